@@ -62,7 +62,9 @@ std::int32_t FormWeeks(TFormType form) {
 }
 
 std::string TSlotKey::ToString() const {
-    return Format("[H%d %s/%d]", Week + 1, ShortDayName(Day).c_str(), Hour + 1);
+    // 64-bit, so a slot read from outside the grid still names itself without overflow.
+    return Format("[H%lld %s/%lld]", static_cast<long long>(Week) + 1, ShortDayName(Day).c_str(),
+                  static_cast<long long>(Hour) + 1);
 }
 
 std::int32_t TSolverOptions::ShiftStart(std::int32_t shiftIdx) const {
