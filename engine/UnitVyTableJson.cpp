@@ -313,7 +313,7 @@ TSolverOptions ReadOptions(const TJson* o) {
     TSolverOptions out = TSolverOptions::Default();
     out.Form = TextToFormType(JsonGetStr(o, "form", "SingleWeek"));
     out.HoursPerDay = JsonGetInt(o, "hoursPerDay", out.HoursPerDay);
-    // Read wide and kept modulo 2^32, as the field has always been stored.
+    // Read as a 64-bit number; the unsigned 32-bit field keeps it modulo 2^32.
     out.TimeLimitMs = static_cast<std::uint32_t>(JsonGetInt64(o, "timeLimitMs", out.TimeLimitMs));
     out.MaxBacktrackSteps = JsonGetInt64(o, "maxBacktrackSteps", out.MaxBacktrackSteps);
     out.AnnealingIterations = JsonGetInt(o, "annealingIterations", out.AnnealingIterations);
