@@ -25,6 +25,7 @@ constexpr std::int32_t kEmptyDayPenalty = 5;
 constexpr std::int32_t kRunAttempts = 10;
 // Random draws among the conflicted atoms before the non-tabu ones are listed.
 constexpr int kCandidateDraws = 8;
+constexpr std::int32_t kClockEvery = 15;  // a mask: the clock is read when i & 15 is 0
 
 std::uint64_t Mix64(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ULL;
@@ -33,7 +34,14 @@ std::uint64_t Mix64(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-int PopCount(std::uint32_t x) { return __builtin_popcount(x); }
+// Inline bit count: the portable build has no popcount instruction, and the
+// library call would cost more than the count itself in the inner loop.
+int PopCount(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
 int HighestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 std::uint32_t BitsBelow(int hour) { return (1u << hour) - 1u; }
 
@@ -278,9 +286,10 @@ void TMinConflictsSolver::ChangeDayMask(std::int32_t c, std::int32_t day, std::u
     FDayTerm[idx] = term;
 }
 
-void TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
+bool TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
     const AtomInfo& a = FAtoms[atom];
     FSlot[atom] = s;
+    bool dayChanged = false;
     if (a.Class >= 0) {
         const std::size_t cell = static_cast<std::size_t>(a.Class) * FSlots + s;
         const std::int32_t n = ++FClassCnt[cell];
@@ -289,6 +298,7 @@ void TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
         if (n == 1) {
             const std::int32_t day = FSlotDay[s];
             ChangeDayMask(a.Class, day, FDayMask[static_cast<std::size_t>(a.Class) * FDays + day] | bit);
+            dayChanged = true;
         }
         PushLink(FClassHead[cell], a.LinkBase, FLinkNext, FLinkPrev);
     }
@@ -303,12 +313,14 @@ void TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
         if (++FRoomCnt[cell] >= 2) ++FRoomExcess;
         PushLink(FRoomHead[cell], a.LinkBase + 1 + a.TeacherCount, FLinkNext, FLinkPrev);
     }
+    return dayChanged;
 }
 
-void TMinConflictsSolver::Unindex(std::int32_t atom) {
+bool TMinConflictsSolver::Unindex(std::int32_t atom) {
     const AtomInfo& a = FAtoms[atom];
     const std::int32_t s = FSlot[atom];
     FSlot[atom] = -1;
+    bool dayChanged = false;
     if (a.Class >= 0) {
         const std::size_t cell = static_cast<std::size_t>(a.Class) * FSlots + s;
         const std::int32_t n = FClassCnt[cell]--;
@@ -317,6 +329,7 @@ void TMinConflictsSolver::Unindex(std::int32_t atom) {
         if (n == 1) {
             const std::int32_t day = FSlotDay[s];
             ChangeDayMask(a.Class, day, FDayMask[static_cast<std::size_t>(a.Class) * FDays + day] & ~bit);
+            dayChanged = true;
         }
         DropLink(FClassHead[cell], a.LinkBase, FLinkNext, FLinkPrev);
     }
@@ -331,6 +344,7 @@ void TMinConflictsSolver::Unindex(std::int32_t atom) {
         if (FRoomCnt[cell]-- >= 2) --FRoomExcess;
         DropLink(FRoomHead[cell], a.LinkBase + 1 + a.TeacherCount, FLinkNext, FLinkPrev);
     }
+    return dayChanged;
 }
 
 // The class-day part of the total: empty working days, hours beyond the
@@ -399,16 +413,22 @@ void TMinConflictsSolver::RefreshConflicted(std::int32_t atom) {
     }
 }
 
-// Re-judges every atom whose conflicts a change at slot s can alter: the
-// class's atoms on that day and the atoms sharing a teacher or the room there.
-void TMinConflictsSolver::RefreshAround(std::int32_t atom, std::int32_t s, bool classDay) {
+// Re-judges every atom whose conflicts a change at slot s can alter: the atoms
+// sharing a teacher or the room there, and the class's atoms in that cell or,
+// when the class's busy hours of the day changed, on the whole day.
+void TMinConflictsSolver::RefreshAround(std::int32_t atom, std::int32_t s, TClassScope scope) {
     const AtomInfo& a = FAtoms[atom];
-    if (a.Class >= 0 && classDay) {
-        const std::int32_t day = FSlotDay[s];
-        const std::size_t dayBase = static_cast<std::size_t>(a.Class) * FSlots + static_cast<std::size_t>(day) * FHours;
-        for (std::uint32_t mask = FDayMask[static_cast<std::size_t>(a.Class) * FDays + day]; mask; mask &= mask - 1)
-            for (std::int32_t l = FClassHead[dayBase + __builtin_ctz(mask)]; l >= 0; l = FLinkNext[l])
-                RefreshConflicted(FLinkAtom[l]);
+    if (a.Class >= 0 && scope != csNone) {
+        const std::size_t cells = static_cast<std::size_t>(a.Class) * FSlots;
+        if (scope == csCell) {
+            for (std::int32_t l = FClassHead[cells + s]; l >= 0; l = FLinkNext[l]) RefreshConflicted(FLinkAtom[l]);
+        } else {
+            const std::int32_t day = FSlotDay[s];
+            const std::size_t dayBase = cells + static_cast<std::size_t>(day) * FHours;
+            for (std::uint32_t mask = FDayMask[static_cast<std::size_t>(a.Class) * FDays + day]; mask; mask &= mask - 1)
+                for (std::int32_t l = FClassHead[dayBase + __builtin_ctz(mask)]; l >= 0; l = FLinkNext[l])
+                    RefreshConflicted(FLinkAtom[l]);
+        }
     }
     const std::int32_t* teachers = TeachersOf(a);
     for (std::int32_t j = 0; j < a.TeacherCount; ++j)
@@ -426,14 +446,20 @@ void TMinConflictsSolver::RefreshAll() {
 void TMinConflictsSolver::Move(std::int32_t atom, std::int32_t s) {
     const std::int32_t old = FSlot[atom];
     if (old == s) return;
+    bool oldDayChanged = false;
     if (old >= 0)
-        Unindex(atom);
+        oldDayChanged = Unindex(atom);
     else
         FAssigned.push_back(atom);
-    Index(atom, s);
+    const bool newDayChanged = Index(atom, s);
     ++FStats.AtomMoves;
-    RefreshAround(atom, s, true);
-    if (old >= 0) RefreshAround(atom, old, FSlotDay[old] != FSlotDay[s]);
+    if (old >= 0 && FSlotDay[old] == FSlotDay[s] && (oldDayChanged || newDayChanged)) {
+        RefreshAround(atom, s, csDay);
+        RefreshAround(atom, old, csNone);
+    } else {
+        RefreshAround(atom, s, newDayChanged ? csDay : csCell);
+        if (old >= 0) RefreshAround(atom, old, oldDayChanged ? csDay : csCell);
+    }
     RefreshConflicted(atom);
     if (FVerify) Verify(Format("atom %d -> %s", FDecomp.Atoms[atom].AtomID, SlotKeyOf(s).ToString().c_str()));
 }
@@ -585,6 +611,10 @@ std::int32_t TMinConflictsSolver::ChooseTarget(std::int32_t atom) {
     const std::int32_t* const* rows = FScratchRows.data();
     const auto rowCount = static_cast<std::int32_t>(FScratchRows.size());
 
+    // A slot is of use only below best, or at best + 1 for a sideways step; the
+    // recount check looks at every slot.
+    const auto limitFor = [&](std::int32_t b) { return FVerify ? INT32_MAX : explore ? b + 2 : b; };
+    std::int32_t limit = limitFor(best);
     std::int32_t target = s0;
     std::int32_t currentDay = -1;
     std::uint32_t others = 0;
@@ -600,9 +630,10 @@ std::int32_t TMinConflictsSolver::ChooseTarget(std::int32_t atom) {
             gapHours = nonAllowed[day];
             dayOff = (cls.WorkingDays >> (day % kDaysPerWeek)) & 1u ? 0 : kWorkingDayPenalty;
         }
-        const std::uint32_t bit = 1u << FSlotHour[s];
         std::int32_t v = classRow[s] + dayOff;
         for (std::int32_t r = 0; r < rowCount; ++r) v += rows[r][s];
+        if (v >= limit) continue;  // the day terms only add
+        const std::uint32_t bit = 1u << FSlotHour[s];
         const std::int32_t hours = 1 + PopCount(others & ~bit);
         if (hours > cls.MaxHours) v += hours - cls.MaxHours;
         const std::uint32_t busy = (others | bit) & cls.Window;
@@ -612,6 +643,7 @@ std::int32_t TMinConflictsSolver::ChooseTarget(std::int32_t atom) {
             best = v;
             target = s;
             if (best == 0 && !explore) break;  // nothing can beat it, and no sideways step is wanted
+            limit = limitFor(best);
         } else if (explore && v == best + 1 && FRandom.Below(3) == 0) {
             target = s;
             break;
@@ -647,15 +679,21 @@ TMinConflictsStats TMinConflictsSolver::RunOnce() {
     std::int32_t stalls = 0;
     std::int32_t kicks = 0;
     std::int32_t kickSize = kKickStart;
-    std::uint32_t lastImprovement = ElapsedMs();
+    std::uint32_t now = ElapsedMs();
+    std::uint32_t lastImprovement = now;
     for (std::int32_t i = 0; i < maxIter; ++i) {
         ++FStats.Iterations;
-        const std::uint32_t now = ElapsedMs();
+        // The clock is read every few iterations: a stop comes microseconds late
+        // at most, and reading it costs as much as an iteration.
+        if ((i & kClockEvery) == 0) now = ElapsedMs();
         if (!WithinTimeLimit(now)) break;
         if (FStats.BestConflicts > 0 && now - lastImprovement > kStallMs) break;
 
         const std::int32_t atom = PickCandidate(i);
         if (atom < 0) {
+            // Conflicts that no single atom sees (an empty working day) leave no
+            // candidate; the check below still counts such iterations as stalled,
+            // so that kicks and restarts get the search out.
             const std::int32_t total = TotalConflicts();
             if (total == 0) {
                 FStats.BestConflicts = 0;
@@ -664,12 +702,12 @@ TMinConflictsStats TMinConflictsSolver::RunOnce() {
             }
             SaveBestIfLower(total);
             ClearTabu();
-            continue;
+        } else {
+            if (FAtoms[atom].DomainLen == 0) continue;
+            Move(atom, ChooseTarget(atom));
+            FTabuEpoch[atom] = FEpoch;
+            FTabuUntil[atom] = i + FTabuTenure;
         }
-        if (FAtoms[atom].DomainLen == 0) continue;
-        Move(atom, ChooseTarget(atom));
-        FTabuEpoch[atom] = FEpoch;
-        FTabuUntil[atom] = i + FTabuTenure;
 
         if (i % kCheckEvery != 0) continue;
         const std::int32_t total = TotalConflicts();
@@ -678,7 +716,7 @@ TMinConflictsStats TMinConflictsSolver::RunOnce() {
             SaveBest();
             stalls = kicks = 0;
             kickSize = kKickStart;
-            lastImprovement = ElapsedMs();
+            lastImprovement = now = ElapsedMs();
         } else if (++stalls == kChecksBeforeKick) {
             Kick(kickSize);
             ClearTabu();

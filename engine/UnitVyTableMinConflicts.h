@@ -132,14 +132,16 @@ private:
     const std::int32_t* DomainOf(const AtomInfo& a) const { return FDomainPool.data() + a.DomainOff; }
 
     // Incremental structures.
-    void Index(std::int32_t atom, std::int32_t s);
-    void Unindex(std::int32_t atom);
+    // Both return whether the class's busy hours of the day changed.
+    bool Index(std::int32_t atom, std::int32_t s);
+    bool Unindex(std::int32_t atom);
     void ChangeDayMask(std::int32_t c, std::int32_t day, std::uint32_t newMask);
     std::int32_t DayTerm(std::int32_t c, std::int32_t day, std::uint32_t mask) const;
     std::int32_t DayPenalty(std::int32_t c, std::int32_t day, std::uint32_t othersMask, std::int32_t hour) const;
     std::int32_t OwnConflicts(std::int32_t atom) const;
     void RefreshConflicted(std::int32_t atom);
-    void RefreshAround(std::int32_t atom, std::int32_t s, bool classDay);
+    enum TClassScope { csNone, csCell, csDay };
+    void RefreshAround(std::int32_t atom, std::int32_t s, TClassScope scope);
     void RefreshAll();
     void Move(std::int32_t atom, std::int32_t s);
     void Verify(const std::string& context) const;

@@ -437,6 +437,22 @@ TEST(MinConflictsSearch, ReachesZeroOnFeasibleSchoolAndPlacesEveryAtom) {
     EXPECT_EQ(p.PlacedInGrid().size(), static_cast<std::size_t>(p.Decomp.AtomCount()));
 }
 
+// Both lessons on one day leave no atom with a conflict of its own, only the
+// empty second day in the total; the stall check must still kick them apart.
+TEST(MinConflictsSearch, LeavesStatesWhoseOnlyConflictIsAnEmptyDay) {
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        Problem p;
+        SetHours(p.Input, 2);
+        p.Input.MutableOptions().AnnealingIterations = 20000;
+        p.Input.MutableOptions().TimeLimitMs = 0;
+        const auto c = p.Input.AddClass("1a", Days({wdMonday, wdTuesday}), 1, 2);
+        p.Input.AddLoad(p.Input.AddTeacher("A"), p.Input.AddSubject("S1"), c, 1);
+        p.Input.AddLoad(p.Input.AddTeacher("B"), p.Input.AddSubject("S2"), c, 1);
+        p.Prepare(seed);
+        EXPECT_EQ(p.Solver->RunOnce().BestConflicts, 0) << "seed " << seed;
+    }
+}
+
 TEST(MinConflictsSearch, ConflictFreeStartReturnsAtOnce) {
     Problem p;
     SetHours(p.Input, 1);
