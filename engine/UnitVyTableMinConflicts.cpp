@@ -201,14 +201,25 @@ void TMinConflictsSolver::BuildAtomTables(const TDomainSet& domains,
             for (const TSlotKey& slot : domain.AllowedSlots())
                 if (FBest->InGrid(slot)) slots.push_back(FBest->SlotIndex(slot));
         // All atoms of a class share one domain: store it once.
-        if (a > 0 && std::equal(slots.begin(), slots.end(), DomainOf(FAtoms[a - 1]),
-                                DomainOf(FAtoms[a - 1]) + FAtoms[a - 1].DomainLen)) {
+        const bool samePrevious = a > 0 && std::equal(slots.begin(), slots.end(), DomainOf(FAtoms[a - 1]),
+                                                      DomainOf(FAtoms[a - 1]) + FAtoms[a - 1].DomainLen);
+        info.DomainLen = static_cast<std::int32_t>(slots.size());
+        if (samePrevious) {
             info.DomainOff = FAtoms[a - 1].DomainOff;
+            info.DomainDayOff = FAtoms[a - 1].DomainDayOff;
+            info.DomainDayCount = FAtoms[a - 1].DomainDayCount;
         } else {
             info.DomainOff = static_cast<std::int32_t>(FDomainPool.size());
             FDomainPool.insert(FDomainPool.end(), slots.begin(), slots.end());
+            info.DomainDayOff = static_cast<std::int32_t>(FDomainDays.size());
+            for (std::int32_t slot : slots) {
+                if (FDomainDays.size() == static_cast<std::size_t>(info.DomainDayOff) ||
+                    FDomainDays.back().Day != FSlotDay[slot])
+                    FDomainDays.push_back({FSlotDay[slot], 0});
+                FDomainDays.back().Hours |= 1u << FSlotHour[slot];
+            }
+            info.DomainDayCount = static_cast<std::int32_t>(FDomainDays.size()) - info.DomainDayOff;
         }
-        info.DomainLen = static_cast<std::int32_t>(slots.size());
     }
     FRoomCount = static_cast<std::int32_t>(roomIndex.size());
 }
@@ -234,6 +245,8 @@ void TMinConflictsSolver::AllocateState() {
             FLinkAtom[FAtoms[a].LinkBase + k] = static_cast<std::int32_t>(a);
     FDayMask.assign(FClasses.size() * FDays, 0);
     FDayTerm.assign(FDayMask.size(), 0);
+    FDayOwn.assign(FDayMask.size(), 0);
+    FZeroRow.assign(FSlots, 0);
 }
 
 std::int32_t TMinConflictsSolver::IndexOfAtom(std::int32_t atomID) const {
@@ -271,6 +284,7 @@ void TMinConflictsSolver::ClearAssignment() {
         for (std::int32_t day = 0; day < FDays; ++day) {
             const std::size_t idx = c * FDays + day;
             FDayTerm[idx] = DayTerm(static_cast<std::int32_t>(c), day, 0);
+            FDayOwn[idx] = DayPenalty(static_cast<std::int32_t>(c), day, 0, -1);
             FDaySum += FDayTerm[idx];
         }
     for (std::int32_t atom : FConflicted) FConflictedPos[atom] = -1;
@@ -284,12 +298,12 @@ void TMinConflictsSolver::ChangeDayMask(std::int32_t c, std::int32_t day, std::u
     const std::int32_t term = DayTerm(c, day, newMask);
     FDaySum += term - FDayTerm[idx];
     FDayTerm[idx] = term;
+    FDayOwn[idx] = DayPenalty(c, day, newMask, -1);
 }
 
-bool TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
+void TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
     const AtomInfo& a = FAtoms[atom];
     FSlot[atom] = s;
-    bool dayChanged = false;
     if (a.Class >= 0) {
         const std::size_t cell = static_cast<std::size_t>(a.Class) * FSlots + s;
         const std::int32_t n = ++FClassCnt[cell];
@@ -298,7 +312,6 @@ bool TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
         if (n == 1) {
             const std::int32_t day = FSlotDay[s];
             ChangeDayMask(a.Class, day, FDayMask[static_cast<std::size_t>(a.Class) * FDays + day] | bit);
-            dayChanged = true;
         }
         PushLink(FClassHead[cell], a.LinkBase, FLinkNext, FLinkPrev);
     }
@@ -313,14 +326,12 @@ bool TMinConflictsSolver::Index(std::int32_t atom, std::int32_t s) {
         if (++FRoomCnt[cell] >= 2) ++FRoomExcess;
         PushLink(FRoomHead[cell], a.LinkBase + 1 + a.TeacherCount, FLinkNext, FLinkPrev);
     }
-    return dayChanged;
 }
 
-bool TMinConflictsSolver::Unindex(std::int32_t atom) {
+void TMinConflictsSolver::Unindex(std::int32_t atom) {
     const AtomInfo& a = FAtoms[atom];
     const std::int32_t s = FSlot[atom];
     FSlot[atom] = -1;
-    bool dayChanged = false;
     if (a.Class >= 0) {
         const std::size_t cell = static_cast<std::size_t>(a.Class) * FSlots + s;
         const std::int32_t n = FClassCnt[cell]--;
@@ -329,7 +340,6 @@ bool TMinConflictsSolver::Unindex(std::int32_t atom) {
         if (n == 1) {
             const std::int32_t day = FSlotDay[s];
             ChangeDayMask(a.Class, day, FDayMask[static_cast<std::size_t>(a.Class) * FDays + day] & ~bit);
-            dayChanged = true;
         }
         DropLink(FClassHead[cell], a.LinkBase, FLinkNext, FLinkPrev);
     }
@@ -344,7 +354,6 @@ bool TMinConflictsSolver::Unindex(std::int32_t atom) {
         if (FRoomCnt[cell]-- >= 2) --FRoomExcess;
         DropLink(FRoomHead[cell], a.LinkBase + 1 + a.TeacherCount, FLinkNext, FLinkPrev);
     }
-    return dayChanged;
 }
 
 // The class-day part of the total: empty working days, hours beyond the
@@ -367,12 +376,14 @@ std::int32_t TMinConflictsSolver::DayTerm(std::int32_t c, std::int32_t day, std:
 }
 
 // The daily-maximum, gap and working-day terms of one atom at one hour of a
-// class day, given the hours the class's other atoms hold that day.
+// class day, given the hours the class's other atoms hold that day. An atom at
+// its own slot has its hour in the day's mask already; with hour -1 the mask is
+// taken as it is, which gives the same terms for every atom of that class day.
 std::int32_t TMinConflictsSolver::DayPenalty(std::int32_t c, std::int32_t day, std::uint32_t othersMask,
                                              std::int32_t hour) const {
     const ClassInfo& cls = FClasses[c];
-    const std::uint32_t bit = 1u << hour;
-    const std::int32_t hours = 1 + PopCount(othersMask & ~bit);
+    const std::uint32_t bit = hour >= 0 ? 1u << hour : 0u;
+    const std::int32_t hours = (hour >= 0 ? 1 : 0) + PopCount(othersMask & ~bit);
     std::int32_t v = hours > cls.MaxHours ? hours - cls.MaxHours : 0;
     const std::uint32_t busy = (othersMask | bit) & cls.Window;
     if (busy) v += PopCount(FNonAllowed[static_cast<std::size_t>(c) * FDays + day] & BitsBelow(HighestBit(busy)) & ~busy);
@@ -384,17 +395,17 @@ std::int32_t TMinConflictsSolver::OwnConflicts(std::int32_t atom) const {
     const AtomInfo& a = FAtoms[atom];
     const std::int32_t s = FSlot[atom];
     if (s < 0 || a.Class < 0) return 0;
-    const std::size_t cell = static_cast<std::size_t>(a.Class) * FSlots + s;
-    std::int32_t v = FClassCnt[cell] - 1;
+    std::int32_t v = FClassCnt[static_cast<std::size_t>(a.Class) * FSlots + s] - 1;
     const std::int32_t* teachers = TeachersOf(a);
     for (std::int32_t j = 0; j < a.TeacherCount; ++j)
         v += FTeacherCnt[static_cast<std::size_t>(teachers[j]) * FSlots + s] - 1;
     if (a.Room >= 0) v += FRoomCnt[static_cast<std::size_t>(a.Room) * FSlots + s] - 1;
-    const std::int32_t day = FSlotDay[s];
-    const std::int32_t hour = FSlotHour[s];
-    std::uint32_t others = FDayMask[static_cast<std::size_t>(a.Class) * FDays + day];
-    if (FClassCnt[cell] == 1) others &= ~(1u << hour);
-    return v + DayPenalty(a.Class, day, others, hour);
+    return v + FDayOwn[static_cast<std::size_t>(a.Class) * FDays + FSlotDay[s]];
+}
+
+bool TMinConflictsSolver::DayOwnConflicted(std::int32_t atom, std::int32_t s) const {
+    const std::int32_t c = FAtoms[atom].Class;
+    return s >= 0 && c >= 0 && FDayOwn[static_cast<std::size_t>(c) * FDays + FSlotDay[s]] > 0;
 }
 
 void TMinConflictsSolver::RefreshConflicted(std::int32_t atom) {
@@ -443,22 +454,25 @@ void TMinConflictsSolver::RefreshAll() {
     for (std::int32_t atom : FAssigned) RefreshConflicted(atom);
 }
 
+// Only the cells whose counts changed need a fresh look, unless the move turned
+// the day part of a class day's conflicts on or off: then its every atom does.
 void TMinConflictsSolver::Move(std::int32_t atom, std::int32_t s) {
     const std::int32_t old = FSlot[atom];
     if (old == s) return;
-    bool oldDayChanged = false;
+    const bool oldDayBefore = DayOwnConflicted(atom, old);
+    const bool newDayBefore = DayOwnConflicted(atom, s);
     if (old >= 0)
-        oldDayChanged = Unindex(atom);
+        Unindex(atom);
     else
         FAssigned.push_back(atom);
-    const bool newDayChanged = Index(atom, s);
+    Index(atom, s);
     ++FStats.AtomMoves;
-    if (old >= 0 && FSlotDay[old] == FSlotDay[s] && (oldDayChanged || newDayChanged)) {
-        RefreshAround(atom, s, csDay);
-        RefreshAround(atom, old, csNone);
-    } else {
-        RefreshAround(atom, s, newDayChanged ? csDay : csCell);
-        if (old >= 0) RefreshAround(atom, old, oldDayChanged ? csDay : csCell);
+    const bool newDayFlipped = newDayBefore != DayOwnConflicted(atom, s);
+    RefreshAround(atom, s, newDayFlipped ? csDay : csCell);
+    if (old >= 0) {
+        const bool sameDay = FSlotDay[old] == FSlotDay[s];
+        const bool oldDayFlipped = oldDayBefore != DayOwnConflicted(atom, old);
+        RefreshAround(atom, old, sameDay && newDayFlipped ? csNone : oldDayFlipped ? csDay : csCell);
     }
     RefreshConflicted(atom);
     if (FVerify) Verify(Format("atom %d -> %s", FDecomp.Atoms[atom].AtomID, SlotKeyOf(s).ToString().c_str()));
@@ -592,7 +606,6 @@ std::int32_t TMinConflictsSolver::PickCandidate(std::int32_t iteration) {
 std::int32_t TMinConflictsSolver::ChooseTarget(std::int32_t atom) {
     const AtomInfo& a = FAtoms[atom];
     const ClassInfo& cls = FClasses[a.Class];
-    const std::int32_t* domain = DomainOf(a);
     const std::int32_t s0 = FSlot[atom];
     std::int32_t best = OwnConflicts(atom);
     const bool explore = FRandom.Below(100) < kExplorePercent;
@@ -603,50 +616,55 @@ std::int32_t TMinConflictsSolver::ChooseTarget(std::int32_t atom) {
     const std::int32_t day0 = FSlotDay[s0];
     std::uint32_t others0 = masks[day0];
     if (classRow[s0] == 1) others0 &= ~(1u << FSlotHour[s0]);
+    // Up to two teacher or room rows are read directly, the rare rest in a loop.
     FScratchRows.clear();
     const std::int32_t* teachers = TeachersOf(a);
     for (std::int32_t j = 0; j < a.TeacherCount; ++j)
         FScratchRows.push_back(FTeacherCnt.data() + static_cast<std::size_t>(teachers[j]) * FSlots);
     if (a.Room >= 0) FScratchRows.push_back(FRoomCnt.data() + static_cast<std::size_t>(a.Room) * FSlots);
-    const std::int32_t* const* rows = FScratchRows.data();
-    const auto rowCount = static_cast<std::int32_t>(FScratchRows.size());
+    while (FScratchRows.size() < 2) FScratchRows.push_back(FZeroRow.data());
+    const std::int32_t* row0 = FScratchRows[0];
+    const std::int32_t* row1 = FScratchRows[1];
+    const std::int32_t* const* moreRows = FScratchRows.data() + 2;
+    const auto moreCount = static_cast<std::int32_t>(FScratchRows.size()) - 2;
 
     // A slot is of use only below best, or at best + 1 for a sideways step; the
     // recount check looks at every slot.
     const auto limitFor = [&](std::int32_t b) { return FVerify ? INT32_MAX : explore ? b + 2 : b; };
     std::int32_t limit = limitFor(best);
     std::int32_t target = s0;
-    std::int32_t currentDay = -1;
-    std::uint32_t others = 0;
-    std::uint32_t gapHours = 0;
-    std::int32_t dayOff = 0;
-    for (std::int32_t j = 0; j < a.DomainLen; ++j) {
-        const std::int32_t s = domain[j];
-        if (s == s0) continue;
-        const std::int32_t day = FSlotDay[s];
-        if (day != currentDay) {
-            currentDay = day;
-            others = day == day0 ? others0 : masks[day];
-            gapHours = nonAllowed[day];
-            dayOff = (cls.WorkingDays >> (day % kDaysPerWeek)) & 1u ? 0 : kWorkingDayPenalty;
-        }
-        std::int32_t v = classRow[s] + dayOff;
-        for (std::int32_t r = 0; r < rowCount; ++r) v += rows[r][s];
-        if (v >= limit) continue;  // the day terms only add
-        const std::uint32_t bit = 1u << FSlotHour[s];
-        const std::int32_t hours = 1 + PopCount(others & ~bit);
-        if (hours > cls.MaxHours) v += hours - cls.MaxHours;
-        const std::uint32_t busy = (others | bit) & cls.Window;
-        if (busy) v += PopCount(gapHours & BitsBelow(HighestBit(busy)) & ~busy);
-        if (FVerify) VerifySlotValue(atom, s, v);
-        if (v < best) {
-            best = v;
-            target = s;
-            if (best == 0 && !explore) break;  // nothing can beat it, and no sideways step is wanted
-            limit = limitFor(best);
-        } else if (explore && v == best + 1 && FRandom.Below(3) == 0) {
-            target = s;
-            break;
+    const TDomainDay* days = DomainDaysOf(a);
+    bool done = false;
+    for (std::int32_t k = 0; k < a.DomainDayCount && !done; ++k) {
+        const std::int32_t day = days[k].Day;
+        std::uint32_t hoursLeft = days[k].Hours;
+        if (day == day0) hoursLeft &= ~(1u << FSlotHour[s0]);
+        const std::uint32_t others = day == day0 ? others0 : masks[day];
+        const std::int32_t othersHours = PopCount(others);
+        const std::uint32_t gapHours = nonAllowed[day];
+        const std::int32_t dayOff = (cls.WorkingDays >> (day % kDaysPerWeek)) & 1u ? 0 : kWorkingDayPenalty;
+        const std::int32_t base = day * FHours;
+        for (; hoursLeft && !done; hoursLeft &= hoursLeft - 1) {
+            const std::int32_t hour = __builtin_ctz(hoursLeft);
+            const std::int32_t s = base + hour;
+            std::int32_t v = classRow[s] + row0[s] + row1[s] + dayOff;
+            for (std::int32_t r = 0; r < moreCount; ++r) v += moreRows[r][s];
+            if (v >= limit) continue;  // the day terms only add
+            const std::uint32_t bit = 1u << hour;
+            const std::int32_t hours = 1 + othersHours - static_cast<std::int32_t>((others >> hour) & 1u);
+            if (hours > cls.MaxHours) v += hours - cls.MaxHours;
+            const std::uint32_t busy = (others | bit) & cls.Window;
+            if (busy) v += PopCount(gapHours & BitsBelow(HighestBit(busy)) & ~busy);
+            if (FVerify) VerifySlotValue(atom, s, v);
+            if (v < best) {
+                best = v;
+                target = s;
+                done = best == 0 && !explore;  // nothing can beat it, and no sideways step is wanted
+                limit = limitFor(best);
+            } else if (explore && v == best + 1 && FRandom.Below(3) == 0) {
+                target = s;
+                done = true;
+            }
         }
     }
     return target;

@@ -110,7 +110,14 @@ private:
         std::int32_t TeacherCount = 0;
         std::int32_t DomainOff = 0;    // allowed slot indices in FDomainPool, ascending
         std::int32_t DomainLen = 0;
+        std::int32_t DomainDayOff = 0; // the same slots by day in FDomainDays
+        std::int32_t DomainDayCount = 0;
         std::int32_t LinkBase = 0;     // class link, then one per teacher, then the room link
+    };
+
+    struct TDomainDay {
+        std::int32_t Day = 0;          // day of the cycle
+        std::uint32_t Hours = 0;
     };
 
     struct ClassInfo {
@@ -130,15 +137,16 @@ private:
     TSlotKey SlotKeyOf(std::int32_t s) const;
     const std::int32_t* TeachersOf(const AtomInfo& a) const { return FAtomTeachers.data() + a.TeacherOff; }
     const std::int32_t* DomainOf(const AtomInfo& a) const { return FDomainPool.data() + a.DomainOff; }
+    const TDomainDay* DomainDaysOf(const AtomInfo& a) const { return FDomainDays.data() + a.DomainDayOff; }
 
     // Incremental structures.
-    // Both return whether the class's busy hours of the day changed.
-    bool Index(std::int32_t atom, std::int32_t s);
-    bool Unindex(std::int32_t atom);
+    void Index(std::int32_t atom, std::int32_t s);
+    void Unindex(std::int32_t atom);
     void ChangeDayMask(std::int32_t c, std::int32_t day, std::uint32_t newMask);
     std::int32_t DayTerm(std::int32_t c, std::int32_t day, std::uint32_t mask) const;
     std::int32_t DayPenalty(std::int32_t c, std::int32_t day, std::uint32_t othersMask, std::int32_t hour) const;
     std::int32_t OwnConflicts(std::int32_t atom) const;
+    bool DayOwnConflicted(std::int32_t atom, std::int32_t s) const;
     void RefreshConflicted(std::int32_t atom);
     enum TClassScope { csNone, csCell, csDay };
     void RefreshAround(std::int32_t atom, std::int32_t s, TClassScope scope);
@@ -173,6 +181,7 @@ private:
     std::vector<AtomInfo> FAtoms;
     std::vector<std::int32_t> FAtomTeachers;
     std::vector<std::int32_t> FDomainPool;
+    std::vector<TDomainDay> FDomainDays;
     std::vector<std::int32_t> FSlotDay;         // slot index -> day of the cycle
     std::vector<std::int32_t> FSlotHour;
     std::int32_t FRoomCount = 0;
@@ -192,6 +201,8 @@ private:
     std::vector<std::int32_t> FLinkAtom;
     std::vector<std::uint32_t> FDayMask;        // [class * FDays + day], bit h: some atom of the class at hour h
     std::vector<std::int32_t> FDayTerm;         // the class-day part of the total
+    std::vector<std::int32_t> FDayOwn;          // the day terms of any atom of the class day at its own slot
+    std::vector<std::int32_t> FZeroRow;
     std::int64_t FDaySum = 0;
     std::int32_t FClassExcess = 0;              // atoms beyond the first per class cell inside the window
     std::int32_t FTeacherExcess = 0;

@@ -282,20 +282,27 @@ void BuildMixedSchool(TScheduleInput& in) {
     const auto c4 = in.AddClass("6b", DefaultWorkingDays(), 1, 5);
     const auto lab = in.AddRoom("Lab");
     std::vector<std::int32_t> t;
-    for (int i = 0; i < 5; ++i) t.push_back(in.AddTeacher("T" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) t.push_back(in.AddTeacher("T" + std::to_string(i)));
     std::vector<std::int32_t> s;
     for (int i = 0; i < 5; ++i) s.push_back(in.AddSubject("S" + std::to_string(i)));
     in.SetSplit(s[0], c1, 2);
-    in.AddLoad(t[0], s[0], c1, 4);
-    in.AddLoad(t[0], s[0], c1, 4);
+    in.AddLoad(t[0], s[0], c1, 8);
+    in.AddLoad(t[0], s[0], c1, 8);
     in.SetSplit(s[1], c2, 2);
-    in.AddLoad(t[1], s[1], c2, 3);
-    in.AddLoad(t[2], s[1], c2, 3);
-    for (auto c : {c1, c2, c3, c4}) in.SetRoomRequirement(c, s[2], lab);
-    for (auto c : {c1, c2, c3, c4}) in.AddLoad(t[3], s[2], c, 2);
-    for (auto c : {c1, c3, c4}) in.AddLoad(t[4], s[3], c, 5);
-    in.AddLoad(t[1], s[4], c4, 6);
-    in.AddLoad(t[2], s[4], c1, 4);
+    in.AddLoad(t[1], s[1], c2, 8);
+    in.AddLoad(t[2], s[1], c2, 8);
+    for (auto c : {c1, c2, c3, c4}) {
+        in.SetRoomRequirement(c, s[2], lab);
+        in.AddLoad(t[3], s[2], c, 2);
+    }
+    in.AddLoad(t[4], s[3], c1, 8);
+    in.AddLoad(t[2], s[4], c1, 10);
+    in.AddLoad(t[5], s[3], c2, 14);
+    in.AddLoad(t[4], s[3], c3, 10);
+    in.AddLoad(t[0], s[0], c3, 10);
+    in.AddLoad(t[5], s[3], c4, 10);
+    in.AddLoad(t[1], s[4], c4, 12);
+    in.AddLoad(t[3], s[1], c4, 12);
     in.AddAllowedGap(c1, 0, wdMonday, 1);
     in.AddAllowedGap(c4, 1, wdFriday, 0);
     in.AddAllowedGap(c3, 0, wdTuesday, 5);
@@ -362,8 +369,8 @@ TEST(MinConflictsIncremental, AgreesWithRecountAfterRandomMovesKicksAndRestarts)
 
 TEST(MinConflictsIncremental, SearchKeepsStructuresInStepThroughKicksAndRestarts) {
     // The plateau school runs past 15 kicks and a restart.
-    const std::pair<void (*)(TScheduleInput&), std::int32_t> runs[] = {{BuildMixedSchool, 3000},
-                                                                       {BuildPlateauSchool, 17000}};
+    const std::pair<void (*)(TScheduleInput&), std::int32_t> runs[] = {
+        {BuildMixedSchool, 5000}, {BuildFeasibleSchool, 5000}, {BuildPlateauSchool, 17000}};
     for (const auto& [build, iterations] : runs) {
         Problem p;
         build(p.Input);
