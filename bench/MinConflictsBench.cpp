@@ -25,7 +25,7 @@ namespace {
 using namespace korvane;
 
 struct Settings {
-    int Runs = 3;
+    int Runs = 10;
     std::int32_t Iterations = 2000000;
     std::uint32_t TimeLimitMs = 20000;
     std::vector<std::string> Files;

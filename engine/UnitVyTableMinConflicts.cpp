@@ -25,7 +25,7 @@ constexpr std::int32_t kEmptyDayPenalty = 5;
 constexpr std::int32_t kRunAttempts = 10;
 // Random draws among the conflicted atoms before the non-tabu ones are listed.
 constexpr int kCandidateDraws = 8;
-constexpr std::int32_t kClockEvery = 15;  // a mask: the clock is read when i & 15 is 0
+constexpr std::int32_t kClockMask = 15;  // the clock is read when i & kClockMask is 0
 
 std::uint64_t Mix64(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ULL;
@@ -703,7 +703,7 @@ TMinConflictsStats TMinConflictsSolver::RunOnce() {
         ++FStats.Iterations;
         // The clock is read every few iterations: a stop comes microseconds late
         // at most, and reading it costs as much as an iteration.
-        if ((i & kClockEvery) == 0) now = ElapsedMs();
+        if ((i & kClockMask) == 0) now = ElapsedMs();
         if (!WithinTimeLimit(now)) break;
         if (FStats.BestConflicts > 0 && now - lastImprovement > kStallMs) break;
 

@@ -8,7 +8,8 @@
 // Conflicts are kept incrementally: occupancy counts per class, teacher and
 // shared room and slot, a busy-hour bit mask per class day, a penalty per class
 // day and the set of conflicted atoms. A move touches only the two class days,
-// the teacher cells and the room cells of its old and new slot. A from-scratch
+// the teacher cells and the room cells of its old and new slot. A teacher who
+// teaches two groups of one atom is counted once for it. A from-scratch
 // recount, independent of those structures, can be switched on to check them
 // after every change.
 

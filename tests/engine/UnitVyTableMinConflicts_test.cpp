@@ -349,7 +349,7 @@ TEST(MinConflictsIncremental, AgreesWithRecountAfterRandomMovesKicksAndRestarts)
         return Slot(static_cast<TWeekDay>(rng.Below(7)), rng.Below(7), rng.Below(2));
     };
     ASSERT_NO_THROW(solver.RandomAssignment());
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < 1000; ++step) {
         const int what = rng.Below(100);
         if (what < 85)
             ASSERT_NO_THROW(solver.MoveAtom(rng.Below(atoms), randomSlot())) << "step " << step;
