@@ -16,12 +16,12 @@
 
 #include <QString>
 
-class QSettings;
-
 #include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
+
+class QSettings;
 
 namespace korvane {
 
