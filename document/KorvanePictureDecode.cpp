@@ -51,11 +51,13 @@ extern "C" void OnJpegWarning(j_common_ptr /*cinfo*/) {}
 void StoreRow(const JSAMPLE* row, QRgb* target, JDIMENSION width, bool cmyk, bool inverted) {
     for (JDIMENSION x = 0; x < width; ++x) {
         if (!cmyk) {
-            target[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            const JSAMPLE* rgb = row + std::size_t{3} * x;
+            target[x] = qRgb(rgb[0], rgb[1], rgb[2]);
             continue;
         }
         // Adobe writes CMYK inverted; plain CMYK counts ink upwards.
-        int c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+        const JSAMPLE* ink = row + std::size_t{4} * x;
+        int c = ink[0], m = ink[1], y = ink[2], k = ink[3];
         if (!inverted) {
             c = 255 - c;
             m = 255 - m;

@@ -127,7 +127,7 @@ void TKorvaneValueReader::Need(qsizetype size) const {
 
 std::uint8_t TKorvaneValueReader::ReadRawUInt8() {
     Need(1);
-    return static_cast<std::uint8_t>(fData[fPos++]);
+    return static_cast<std::uint8_t>(fData.at(fPos++));
 }
 
 std::uint16_t TKorvaneValueReader::ReadRawUInt16() {
@@ -167,7 +167,7 @@ TRect TKorvaneValueReader::ReadRawRect() {
 
 QByteArray TKorvaneValueReader::ReadRaw(qsizetype size) {
     Need(size);
-    QByteArray out(fData.data() + fPos, size);
+    QByteArray out = fData.mid(fPos, size);
     fPos += size;
     return out;
 }

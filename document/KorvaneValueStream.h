@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/KorvaneGeometry.h"
 
@@ -66,12 +67,11 @@ private:
     QByteArray& fTarget;
 };
 
-// Reads values from bytes that the caller keeps alive for the reader's lifetime.
-// Every length read from the data is checked against the bytes left before anything
-// is allocated.
+// Reads values from a byte array (shared, not copied). Every length read from the
+// data is checked against the bytes left before anything is allocated.
 class TKorvaneValueReader {
 public:
-    explicit TKorvaneValueReader(QByteArrayView data) : fData(data) {}
+    explicit TKorvaneValueReader(QByteArray data) : fData(std::move(data)) {}
 
     // Any of the 1, 2 and 4-byte forms, sign-extended.
     std::int32_t ReadInteger();
@@ -99,7 +99,7 @@ private:
     // A 4-byte length; fails unless that many units of unitBytes each are left.
     qsizetype ReadLength(qsizetype unitBytes);
 
-    QByteArrayView fData;
+    QByteArray fData;
     qsizetype fPos = 0;
 };
 
