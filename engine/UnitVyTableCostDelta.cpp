@@ -30,12 +30,13 @@ std::int32_t Extras(std::uint32_t lessons) { return Count(lessons) >= 3 ? Count(
 // day's entry at its first touch. Removals come before additions in every change, so
 // a swap that gives an hour back ends with the hour set.
 template <typename Change>
-void Toggle(std::vector<Change>& changes, std::int32_t key, std::uint32_t current, std::uint32_t bit, bool add) {
+void Toggle(std::vector<Change>& changes, std::int32_t entity, std::int32_t day, std::uint32_t current,
+            std::uint32_t bit, bool add) {
     Change* entry = nullptr;
     for (Change& c : changes)
-        if (c.Key == key) entry = &c;
+        if (c.Entity == entity && c.Day == day) entry = &c;
     if (entry == nullptr) {
-        changes.push_back(Change{key, current, current});
+        changes.push_back(Change{entity, day, current, current});
         entry = &changes.back();
     }
     entry->New = add ? (entry->New | bit) : (entry->New & ~bit);
@@ -86,8 +87,7 @@ void TCostEvaluator::Reset() {
         for (std::int32_t day = 0; day < days; ++day) FSum.TeacherGap += InnerGaps(g.TeacherBusy(teacher, day));
     }
     for (const TRunUnavailability& u : t.Unavailabilities()) {
-        const std::int32_t day = u.Slot / t.HoursPerDay();
-        if ((g.TeacherBusy(u.Teacher, day) >> (u.Slot - day * t.HoursPerDay())) & 1u) ++FSum.TeacherUnavail;
+        if (g.TeacherBusy(u.Teacher, t.SlotDay(u.Slot)) & t.SlotBit(u.Slot)) ++FSum.TeacherUnavail;
     }
     for (std::int32_t p = 0; p < static_cast<std::int32_t>(t.Pairs().size()); ++p) {
         const TRunPair& pair = t.Pairs()[p];
@@ -142,7 +142,6 @@ TCostEvaluator::TPairChange& TCostEvaluator::PairChangeOf(std::int32_t pair) con
 void TCostEvaluator::CollectChanges(const TOp* ops, int count, TRawDelta& d) const {
     const TRunTables& t = *FTables;
     const TDenseGrid& g = *FGrid;
-    const std::int32_t days = t.DayCount();
     FClassDays.clear();
     FPairDays.clear();
     FTeacherDays.clear();
@@ -150,20 +149,19 @@ void TCostEvaluator::CollectChanges(const TOp* ops, int count, TRawDelta& d) con
     for (int i = 0; i < count; ++i) {
         const TOp& op = ops[i];
         const TRunAtom& atom = t.Atoms()[op.Atom];
-        const std::int32_t day = op.Slot / t.HoursPerDay();
-        const std::int32_t hour = op.Slot - day * t.HoursPerDay();
-        const std::uint32_t bit = 1u << hour;
-        Toggle(FClassDays, atom.Class * days + day, g.ClassBusy(atom.Class, day), bit, op.Add);
-        Toggle(FPairDays, atom.Pair * days + day, g.PairBusy(atom.Pair, day), bit, op.Add);
+        const std::int32_t day = t.SlotDay(op.Slot);
+        const std::uint32_t bit = t.SlotBit(op.Slot);
+        Toggle(FClassDays, atom.Class, day, g.ClassBusy(atom.Class, day), bit, op.Add);
+        Toggle(FPairDays, atom.Pair, day, g.PairBusy(atom.Pair, day), bit, op.Add);
         TPairChange& pairChange = PairChangeOf(atom.Pair);
         const TRunClass& cls = t.Classes()[atom.Class];
-        const std::int32_t offset = hour - cls.EarlyStart;
+        const std::int32_t offset = __builtin_ctz(bit) - cls.EarlyStart;
         if (t.Pairs()[atom.Pair].HasEarly && cls.Exists && Working(cls, day) && offset > 0)
             pairChange.EarlyOffsets += op.Add ? offset : -offset;
         const std::int32_t* teachers = t.TeachersOf(op.Atom);
         for (std::int32_t k = 0; k < atom.TeacherCount; ++k) {
             const std::int32_t teacher = teachers[k];
-            Toggle(FTeacherDays, teacher * days + day, g.TeacherBusy(teacher, day), bit, op.Add);
+            Toggle(FTeacherDays, teacher, day, g.TeacherBusy(teacher, day), bit, op.Add);
             const std::int32_t entries = t.UnavailCount(teacher, op.Slot);
             d.TeacherUnavail += op.Add ? entries : -entries;
         }
@@ -171,28 +169,25 @@ void TCostEvaluator::CollectChanges(const TOp* ops, int count, TRawDelta& d) con
 }
 
 void TCostEvaluator::SumClassDays(TRawDelta& d) const {
-    const std::int32_t days = FTables->DayCount();
     for (const TMaskChange& c : FClassDays) {
-        const TRunClass& cls = FTables->Classes()[c.Key / days];
-        if (!cls.Exists || !Working(cls, c.Key % days) || c.Old == c.New) continue;
+        const TRunClass& cls = FTables->Classes()[c.Entity];
+        if (!cls.Exists || !Working(cls, c.Day) || c.Old == c.New) continue;
         d.ClassMinHours += ClassMinCost(cls, c.New) - ClassMinCost(cls, c.Old);
     }
 }
 
 void TCostEvaluator::SumTeacherDays(TRawDelta& d) const {
-    const std::int32_t days = FTables->DayCount();
     for (const TMaskChange& c : FTeacherDays)
-        if (c.Old != c.New && FTables->TeacherInInput(c.Key / days)) d.TeacherGap += InnerGaps(c.New) - InnerGaps(c.Old);
+        if (c.Old != c.New && FTables->TeacherInInput(c.Entity)) d.TeacherGap += InnerGaps(c.New) - InnerGaps(c.Old);
 }
 
 void TCostEvaluator::SumPairs(TRawDelta& d) const {
     const TRunTables& t = *FTables;
-    const std::int32_t days = t.DayCount();
     for (const TMaskChange& c : FPairDays) {
-        const TRunPair& pair = t.Pairs()[c.Key / days];
+        const TRunPair& pair = t.Pairs()[c.Entity];
         const TRunClass& cls = t.Classes()[pair.Class];
-        if (!cls.Exists || !Working(cls, c.Key % days) || c.Old == c.New) continue;
-        TPairChange& change = PairChangeOf(c.Key / days);
+        if (!cls.Exists || !Working(cls, c.Day) || c.Old == c.New) continue;
+        TPairChange& change = PairChangeOf(c.Entity);
         d.Consecutive += ConsecutiveDayCost(pair.Policy, c.New) - ConsecutiveDayCost(pair.Policy, c.Old);
         change.Singles += Singles(c.New) - Singles(c.Old);
         change.Extras += Extras(c.New) - Extras(c.Old);

@@ -58,7 +58,8 @@ private:
         bool Add;
     };
     struct TMaskChange {
-        std::int32_t Key;  // entity * DayCount + day
+        std::int32_t Entity;  // class, pair or teacher index
+        std::int32_t Day;
         std::uint32_t Old;
         std::uint32_t New;
     };
@@ -89,9 +90,7 @@ private:
 
     std::int64_t ForcePairedTotals(const TRunPair& pair, std::int32_t singles, std::int32_t extras) const;
     std::int64_t ClassMinCost(const TRunClass& cls, std::uint32_t busy) const;
-    bool Working(const TRunClass& cls, std::int32_t day) const {
-        return ((cls.WorkingDays >> (day % kDaysPerWeek)) & 1u) != 0;
-    }
+    bool Working(const TRunClass& cls, std::int32_t day) const { return FTables->IsWorkingDay(cls, day); }
 
     const TRunTables* FTables;
     TSolverWeights FWeights;

@@ -10,9 +10,9 @@ bool TFastChecker::CanPlace(const TDenseGrid& grid, std::int32_t atom, std::int3
     const TRunAtom& a = t.Atoms()[atom];
     const TRunClass& cls = t.Classes()[a.Class];
     if (!cls.Exists) throw EConstraints(Format("GetClassInfo: %d ID-li sinif tapılmadı.", cls.ID));
-    const std::int32_t day = slot / t.HoursPerDay();
-    const std::uint32_t bit = 1u << (slot - day * t.HoursPerDay());
-    if (((cls.WorkingDays >> (day % kDaysPerWeek)) & 1u) == 0) return false;
+    const std::int32_t day = t.SlotDay(slot);
+    const std::uint32_t bit = t.SlotBit(slot);
+    if (!t.IsWorkingDay(cls, day)) return false;
     if ((cls.ShiftMask & bit) == 0) return false;
     if (grid.ClassCell(a.Class, slot) != -1) return false;
     const std::int32_t* teachers = t.TeachersOf(atom);
@@ -35,7 +35,7 @@ bool TFastChecker::DayValid(const TDenseGrid& grid, std::int32_t cls, std::int32
 
 bool TFastChecker::DayEmpty(const TDenseGrid& grid, std::int32_t cls, std::int32_t day) const {
     const TRunClass& c = FTables->Classes()[cls];
-    if (!c.Exists || ((c.WorkingDays >> (day % kDaysPerWeek)) & 1u) == 0) return false;
+    if (!c.Exists || !FTables->IsWorkingDay(c, day)) return false;
     return (grid.ClassBusy(cls, day) & c.WindowMask) == 0;
 }
 

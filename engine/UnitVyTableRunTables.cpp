@@ -31,6 +31,11 @@ TRunTables::TRunTables(const TScheduleInput& input, const TAtomDecomposition& de
     if (FHours < 1 || FHours > kMaxHoursPerDay)
         throw EConstraints(Format("TRunTables: HoursPerDay %d aralıqdan kənardadır (1..%d).", FHours, kMaxHoursPerDay));
     FSlotsTotal = FWeeks * kDaysPerWeek * FHours;
+    for (std::int32_t slot = 0; slot < FSlotsTotal; ++slot) {
+        FSlotDay.push_back(slot / FHours);
+        FSlotBit.push_back(1u << (slot % FHours));
+    }
+    for (std::int32_t day = 0; day < DayCount(); ++day) FDayWeekDay.push_back(static_cast<std::uint8_t>(day % kDaysPerWeek));
     BuildClasses(input, decomp);
     BuildTeachers(input, decomp);
     BuildAtoms(input, decomp);
@@ -215,8 +220,8 @@ void TDenseGrid::Clear() {
 void TDenseGrid::EnterClassCell(std::int32_t atom, std::int32_t slot, int step) {
     const TRunTables& t = *FTables;
     const TRunAtom& a = t.Atoms()[atom];
-    const std::int32_t day = slot / t.HoursPerDay();
-    const std::uint32_t bit = 1u << (slot - day * t.HoursPerDay());
+    const std::int32_t day = t.SlotDay(slot);
+    const std::uint32_t bit = t.SlotBit(slot);
     std::uint32_t& pairBusy = FPairBusy[a.Pair * t.DayCount() + day];
     pairBusy = step > 0 ? (pairBusy | bit) : (pairBusy & ~bit);
     if (a.SharedRoom != -1 && t.Classes()[a.Class].Exists) FRoomCounts[a.SharedRoom * t.SlotsTotal() + slot] += step;
@@ -225,8 +230,8 @@ void TDenseGrid::EnterClassCell(std::int32_t atom, std::int32_t slot, int step) 
 void TDenseGrid::Place(std::int32_t atom, std::int32_t slot) {
     const TRunTables& t = *FTables;
     const TRunAtom& a = t.Atoms()[atom];
-    const std::int32_t day = slot / t.HoursPerDay();
-    const std::uint32_t bit = 1u << (slot - day * t.HoursPerDay());
+    const std::int32_t day = t.SlotDay(slot);
+    const std::uint32_t bit = t.SlotBit(slot);
     std::int32_t& cell = FClassCells[a.Class * t.SlotsTotal() + slot];
     if (cell != atom) {
         if (cell != -1) EnterClassCell(cell, slot, -1);
@@ -241,8 +246,8 @@ void TDenseGrid::Place(std::int32_t atom, std::int32_t slot) {
 void TDenseGrid::Unplace(std::int32_t atom, std::int32_t slot) {
     const TRunTables& t = *FTables;
     const TRunAtom& a = t.Atoms()[atom];
-    const std::int32_t day = slot / t.HoursPerDay();
-    const std::uint32_t bit = 1u << (slot - day * t.HoursPerDay());
+    const std::int32_t day = t.SlotDay(slot);
+    const std::uint32_t bit = t.SlotBit(slot);
     std::int32_t& cell = FClassCells[a.Class * t.SlotsTotal() + slot];
     if (cell != -1) {
         EnterClassCell(cell, slot, -1);

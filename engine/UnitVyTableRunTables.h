@@ -76,6 +76,11 @@ public:
         return (slot.Week * kDaysPerWeek + static_cast<std::int32_t>(slot.Day)) * FHours + slot.Hour;
     }
     TSlotKey SlotKey(std::int32_t slot) const;
+    // Table lookups in place of the divisions the inner loops would make.
+    std::int32_t SlotDay(std::int32_t slot) const { return FSlotDay[slot]; }
+    std::uint32_t SlotBit(std::int32_t slot) const { return FSlotBit[slot]; }
+    std::int32_t WeekDayOf(std::int32_t day) const { return FDayWeekDay[day]; }
+    bool IsWorkingDay(const TRunClass& cls, std::int32_t day) const { return (cls.WorkingDays >> FDayWeekDay[day]) & 1u; }
 
     const std::vector<TRunAtom>& Atoms() const { return FAtoms; }
     const std::vector<TRunClass>& Classes() const { return FClasses; }
@@ -112,6 +117,9 @@ private:
     std::int32_t FWeeks;
     std::int32_t FHours;
     std::int32_t FSlotsTotal;
+    std::vector<std::int32_t> FSlotDay;
+    std::vector<std::uint32_t> FSlotBit;
+    std::vector<std::uint8_t> FDayWeekDay;
     std::vector<TRunAtom> FAtoms;
     std::vector<TRunClass> FClasses;
     std::vector<TRunPair> FPairs;
