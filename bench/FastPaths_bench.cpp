@@ -30,7 +30,7 @@ struct TSwap {
 };
 
 class SampleSchool {
-public:
+  public:
     SampleSchool() {
         FillSampleSchool(input);
         decomp = TAtomDecomposer(&input).Decompose();
@@ -38,7 +38,8 @@ public:
         grid = std::make_unique<TDenseGrid>(*tables);
         checker = std::make_unique<TConstraintChecker>(&input, decomp);
         calc = std::make_unique<TCostCalculator>(&input, decomp);
-        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay);
+        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(),
+                                               input.Options().HoursPerDay);
         where.assign(decomp.Atoms.size(), -1);
         const TFastChecker fast(*tables);
         for (std::int32_t a = 0; a < decomp.AtomCount(); ++a)
@@ -100,7 +101,8 @@ public:
         TRandom rng(3);
         std::vector<TMove> checks;
         for (int i = 0; i < count; ++i)
-            checks.push_back(TMove{rng.Below(decomp.AtomCount()), -1, rng.Below(tables->SlotsTotal())});
+            checks.push_back(
+                TMove{rng.Below(decomp.AtomCount()), -1, rng.Below(tables->SlotsTotal())});
         return checks;
     }
 
@@ -149,7 +151,8 @@ void BM_ExactCanPlace(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const TMove& c = checks[i++ % checks.size()];
-        benchmark::DoNotOptimize(s.checker->CanPlace(*s.schedule, s.decomp.Atoms[c.Atom], s.tables->SlotKey(c.To)));
+        benchmark::DoNotOptimize(
+            s.checker->CanPlace(*s.schedule, s.decomp.Atoms[c.Atom], s.tables->SlotKey(c.To)));
     }
     Report(state);
 }

@@ -15,7 +15,7 @@
 namespace korvane {
 
 class EConstraints : public EEngine {
-public:
+  public:
     using EEngine::EEngine;
 };
 
@@ -37,18 +37,26 @@ struct TClassWindow {
     std::int32_t End = 0;
 };
 
+// A class's shift restricts its hours: it has a shift number and the school more
+// than one shift, up to that number.
+bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options);
+
 class TConstraintChecker {
-public:
+  public:
     // Borrows both: the input and the decomposition must outlive the checker.
     TConstraintChecker(const TScheduleInput* input, const TAtomDecomposition& decomp);
 
-    TPlacementCheck CanPlace(const TSchedule& schedule, const TAtomLesson& atom, const TSlotKey& slot) const;
+    TPlacementCheck CanPlace(const TSchedule& schedule, const TAtomLesson& atom,
+                             const TSlotKey& slot) const;
 
     TPlacementCheck CheckClassDayAllowed(const TAtomLesson& atom, const TSlotKey& slot) const;
     TPlacementCheck CheckClassShiftAllowed(const TAtomLesson& atom, const TSlotKey& slot) const;
-    TPlacementCheck CheckClassFree(const TSchedule& schedule, const TAtomLesson& atom, const TSlotKey& slot) const;
-    TPlacementCheck CheckTeacherFree(const TSchedule& schedule, const TAtomLesson& atom, const TSlotKey& slot) const;
-    TPlacementCheck CheckRoomFree(const TSchedule& schedule, const TAtomLesson& atom, const TSlotKey& slot) const;
+    TPlacementCheck CheckClassFree(const TSchedule& schedule, const TAtomLesson& atom,
+                                   const TSlotKey& slot) const;
+    TPlacementCheck CheckTeacherFree(const TSchedule& schedule, const TAtomLesson& atom,
+                                     const TSlotKey& slot) const;
+    TPlacementCheck CheckRoomFree(const TSchedule& schedule, const TAtomLesson& atom,
+                                  const TSlotKey& slot) const;
     TPlacementCheck CheckMaxHoursPerDay(const TSchedule& schedule, const TAtomLesson& atom,
                                         const TSlotKey& slot) const;
     TPlacementCheck CheckGapAfterPlace(const TSchedule& schedule, const TAtomLesson& atom,
@@ -60,7 +68,7 @@ public:
     TClassInfo GetClassInfo(std::int32_t classID) const;
     TClassWindow ClassHourWindow(const TClassInfo& cls) const;
 
-private:
+  private:
     struct TDayOccupancy {
         std::int32_t FirstBusy = -1;
         std::int32_t LastBusy = -1;
@@ -70,12 +78,13 @@ private:
     TClassWindow WindowOn(const TClassInfo& cls, const TSchedule& schedule) const;
     // The atom a schedule cell names, or nullptr when no atom has that ID.
     const TAtomLesson* AtomByID(std::int32_t atomID) const;
-    TDayOccupancy ClassDayOccupancy(const TSchedule& schedule, const TClassInfo& cls, std::int32_t week,
-                                    TWeekDay day) const;
-    bool HasUnallowedGapFrom(const TSchedule& schedule, std::int32_t classID, std::int32_t week, TWeekDay day,
-                             std::int32_t fromHour, std::int32_t toHour) const;
+    TDayOccupancy ClassDayOccupancy(const TSchedule& schedule, const TClassInfo& cls,
+                                    std::int32_t week, TWeekDay day) const;
+    bool HasUnallowedGapFrom(const TSchedule& schedule, std::int32_t classID, std::int32_t week,
+                             TWeekDay day, std::int32_t fromHour, std::int32_t toHour) const;
 
-    void AddUnplacedAtoms(std::vector<TViolation>& out, const std::vector<std::int32_t>& placedAtomIDs) const;
+    void AddUnplacedAtoms(std::vector<TViolation>& out,
+                          const std::vector<std::int32_t>& placedAtomIDs) const;
     void AddClassDays(std::vector<TViolation>& out, const TSchedule& schedule) const;
     void AddClassDay(std::vector<TViolation>& out, const TSchedule& schedule, const TClassInfo& cls,
                      std::int32_t week, TWeekDay day) const;

@@ -46,14 +46,16 @@ struct TGridSpan {
     }
 };
 
-bool RowBusy(const TSchedule::Row& row, std::int32_t cell) { return !row.empty() && row[cell] != -1; }
+bool RowBusy(const TSchedule::Row& row, std::int32_t cell) {
+    return !row.empty() && row[cell] != -1;
+}
 
 TSlotKey SlotOf(std::int32_t week, int day, std::int32_t hour) {
     return TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
 }
 
-TViolation SoftViolation(TViolationKind kind, std::int32_t classID, std::int32_t subjectID, const TSlotKey& slot,
-                         std::string text) {
+TViolation SoftViolation(TViolationKind kind, std::int32_t classID, std::int32_t subjectID,
+                         const TSlotKey& slot, std::string text) {
     TViolation v;
     v.Kind = kind;
     v.AtomID = -1;
@@ -67,7 +69,8 @@ TViolation SoftViolation(TViolationKind kind, std::int32_t classID, std::int32_t
 }
 
 // The subjects of a class's loads with their target hours, in ascending subject ID.
-std::map<std::int32_t, std::int32_t> LoadSubjectsOf(const TScheduleInput& input, std::int32_t classID) {
+std::map<std::int32_t, std::int32_t> LoadSubjectsOf(const TScheduleInput& input,
+                                                    std::int32_t classID) {
     std::map<std::int32_t, std::int32_t> subjects;
     for (const TLoad& load : input.AllLoads()) {
         if (load.ClassID != classID) continue;
@@ -97,10 +100,12 @@ std::int32_t CostWindowStart(const TClassInfo& cls, const TSolverOptions& option
     return 0;
 }
 
-std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID, std::int32_t subjectID) {
+std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID,
+                             std::int32_t subjectID) {
     std::int32_t target = 0;
     for (const TLoad& load : input.AllLoads())
-        if (load.ClassID == classID && load.SubjectID == subjectID) target = std::max(target, load.HoursPerCycle);
+        if (load.ClassID == classID && load.SubjectID == subjectID)
+            target = std::max(target, load.HoursPerCycle);
     return target;
 }
 
@@ -108,10 +113,13 @@ std::string TCostBreakdown::Summary() const {
     std::string s = "--- Soft cost detalları ---\r\n";
     s += Format("  5.1 Erkən saat:        %8.2f  (%d hit)\r\n", EarlyCost, EarlyHits);
     s += Format("  5.2 Ardıcıllıq:        %8.2f  (%d hit)\r\n", ConsecutiveCost, ConsecutiveHits);
-    s += Format("  5.3 Müəllim qadağası:  %8.2f  (%d hit)\r\n", TeacherUnavailCost, TeacherUnavailHits);
+    s += Format("  5.3 Müəllim qadağası:  %8.2f  (%d hit)\r\n", TeacherUnavailCost,
+                TeacherUnavailHits);
     s += Format("  5.4 Müəllim fasiləsi:  %8.2f  (%d hit)\r\n", TeacherGapCost, TeacherGapHits);
-    s += Format("  2.4b Min saat (soft):  %8.2f  (%d hit)\r\n", ClassMinHoursCost, ClassMinHoursHits);
-    s += Format("  Fənn paylanması:       %8.2f  (%d hit)\r\n", SubjectDayDensityCost, SubjectDayDensityHits);
+    s += Format("  2.4b Min saat (soft):  %8.2f  (%d hit)\r\n", ClassMinHoursCost,
+                ClassMinHoursHits);
+    s += Format("  Fənn paylanması:       %8.2f  (%d hit)\r\n", SubjectDayDensityCost,
+                SubjectDayDensityHits);
     s += "  ---\r\n";
     s += Format("  Cəmi:                  %8.2f\r\n", Total);
     return s;
@@ -128,7 +136,8 @@ const TAtomLesson* TCostCalculator::TryFindAtom(std::int32_t atomID) const {
     if (atomID >= 0 && atomID < static_cast<std::int32_t>(atoms.size()) &&
         atoms[static_cast<std::size_t>(atomID)].AtomID == atomID)
         return &atoms[static_cast<std::size_t>(atomID)];
-    const auto it = std::find_if(atoms.begin(), atoms.end(), [&](const TAtomLesson& a) { return a.AtomID == atomID; });
+    const auto it = std::find_if(atoms.begin(), atoms.end(),
+                                 [&](const TAtomLesson& a) { return a.AtomID == atomID; });
     return it == atoms.end() ? nullptr : &*it;
 }
 
@@ -154,7 +163,8 @@ void TCostCalculator::AddEarly(TTerm& term, const TSchedule& schedule) const {
                 for (std::int32_t h = 0; h < span.Hours; ++h) {
                     const std::int32_t subjectID = SubjectAt(row, dayStart + h);
                     TEarlyPreference pref;
-                    if (subjectID == -1 || !FInput->GetEarlyPreference(cls.ID, subjectID, pref)) continue;
+                    if (subjectID == -1 || !FInput->GetEarlyPreference(cls.ID, subjectID, pref))
+                        continue;
                     if (h - start > 0) term.Add((h - start) * pref.Weight);
                 }
             }
@@ -174,9 +184,9 @@ void TCostCalculator::AddConsecutive(TTerm& term, const TSchedule& schedule) con
             for (std::int32_t w = 0; w < span.Weeks; ++w)
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                    const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                        return SubjectAt(row, c) == subject.ID;
-                    });
+                    const TDayHours day =
+                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
+                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
                     const std::int32_t n = day.Count();
                     if (policy == cpForcePaired) {
                         if (n == 1) ++singles;
@@ -185,7 +195,8 @@ void TCostCalculator::AddConsecutive(TTerm& term, const TSchedule& schedule) con
                     if (n < 2) continue;
                     const std::int32_t gaps = day.Span() - n;
                     if (policy == cpPreferConsecutive && gaps > 0) term.Add(10.0 * gaps);
-                    if (policy == cpPreferSpread && day.Neighbours() > 0) term.Add(10.0 * day.Neighbours());
+                    if (policy == cpPreferSpread && day.Neighbours() > 0)
+                        term.Add(10.0 * day.Neighbours());
                     if (policy == cpForcePaired && gaps > 0) term.Add(50.0 * gaps);
                 }
             if (policy != cpForcePaired) continue;
@@ -200,7 +211,8 @@ void TCostCalculator::AddConsecutive(TTerm& term, const TSchedule& schedule) con
 
 void TCostCalculator::AddTeacherUnavail(TTerm& term, const TSchedule& schedule) const {
     for (const TTeacherUnavailability& u : FInput->AllTeacherUnavailabilities())
-        if (schedule.CheckedTeacherAtom(u.TeacherID, TSlotKey::Make(u.Week, u.Day, u.Hour)) != -1) term.Add(1.0);
+        if (schedule.CheckedTeacherAtom(u.TeacherID, TSlotKey::Make(u.Week, u.Day, u.Hour)) != -1)
+            term.Add(1.0);
 }
 
 void TCostCalculator::AddTeacherGaps(TTerm& term, const TSchedule& schedule) const {
@@ -227,9 +239,10 @@ void TCostCalculator::AddClassMinHours(TTerm& term, const TSchedule& schedule) c
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                const std::int32_t n = HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                                           return RowBusy(row, c);
-                                       }).Count();
+                const std::int32_t n =
+                    HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
+                        return RowBusy(row, c);
+                    }).Count();
                 if (n == 0)
                     term.Add(4.0 * m * m);
                 else if (n < cls.MinHoursPerDay)
@@ -246,14 +259,16 @@ void TCostCalculator::AddSubjectDayDensity(TTerm& term, const TSchedule& schedul
         if (dayCount <= 0) continue;
         const TSchedule::Row& row = schedule.ClassRow(cls.ID);
         for (const auto& [subjectID, target] : LoadSubjectsOf(*FInput, cls.ID)) {
-            if (target < 1 || FInput->GetConsecutivePolicy(cls.ID, subjectID) == cpForcePaired) continue;
+            if (target < 1 || FInput->GetConsecutivePolicy(cls.ID, subjectID) == cpForcePaired)
+                continue;
             const double perDay = static_cast<double>(target) / dayCount;
             for (std::int32_t w = 0; w < span.Weeks; ++w)
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                    const std::int32_t n = HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                                               return SubjectAt(row, c) == subjectID;
-                                           }).Count();
+                    const std::int32_t n =
+                        HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
+                            return SubjectAt(row, c) == subjectID;
+                        }).Count();
                     const double x = n - perDay;
                     if (std::fabs(x) <= 0.01) continue;
                     term.Sum += x * x;
@@ -274,7 +289,9 @@ TCostCalculator::TRawTerms TCostCalculator::ComputeRaw(const TSchedule& schedule
     return raw;
 }
 
-double TCostCalculator::ComputeTotal(const TSchedule& schedule) const { return ComputeBreakdown(schedule).Total; }
+double TCostCalculator::ComputeTotal(const TSchedule& schedule) const {
+    return ComputeBreakdown(schedule).Total;
+}
 
 TCostBreakdown TCostCalculator::ComputeBreakdown(const TSchedule& schedule) const {
     const TRawTerms raw = ComputeRaw(schedule);
@@ -285,8 +302,8 @@ TCostBreakdown TCostCalculator::ComputeBreakdown(const TSchedule& schedule) cons
     b.TeacherGapCost = raw.TeacherGap.Sum * FWeights.TeacherGap;
     b.ClassMinHoursCost = raw.ClassMinHours.Sum * FWeights.ClassMinHours;
     b.SubjectDayDensityCost = raw.SubjectDayDensity.Sum * FWeights.SubjectDayDensity;
-    b.Total = b.EarlyCost + b.ConsecutiveCost + b.TeacherUnavailCost + b.TeacherGapCost + b.ClassMinHoursCost +
-              b.SubjectDayDensityCost;
+    b.Total = b.EarlyCost + b.ConsecutiveCost + b.TeacherUnavailCost + b.TeacherGapCost +
+              b.ClassMinHoursCost + b.SubjectDayDensityCost;
     b.EarlyHits = raw.Early.Hits;
     b.ConsecutiveHits = raw.Consecutive.Hits;
     b.TeacherUnavailHits = raw.TeacherUnavail.Hits;
@@ -308,21 +325,24 @@ std::vector<TViolation> TCostCalculator::CollectSoftViolations(const TSchedule& 
     return out;
 }
 
-void TCostCalculator::CollectUnavailable(std::vector<TViolation>& out, const TSchedule& schedule) const {
+void TCostCalculator::CollectUnavailable(std::vector<TViolation>& out,
+                                         const TSchedule& schedule) const {
     for (const TTeacherUnavailability& u : FInput->AllTeacherUnavailabilities()) {
         const TSlotKey slot = TSlotKey::Make(u.Week, u.Day, u.Hour);
         const std::int32_t atomID = schedule.CheckedTeacherAtom(u.TeacherID, slot);
         if (atomID == -1) continue;
-        TViolation v = SoftViolation(vkTeacherUnavailable, -1, -1, slot,
-                                     Format("\"%s\" istəmədiyi slotda dərsi var: %s",
-                                            TeacherName(*FInput, u.TeacherID).c_str(), slot.ToString().c_str()));
+        TViolation v = SoftViolation(
+            vkTeacherUnavailable, -1, -1, slot,
+            Format("\"%s\" istəmədiyi slotda dərsi var: %s",
+                   TeacherName(*FInput, u.TeacherID).c_str(), slot.ToString().c_str()));
         v.AtomID = atomID;
         v.TeacherID = u.TeacherID;
         out.push_back(std::move(v));
     }
 }
 
-void TCostCalculator::CollectConsecutive(std::vector<TViolation>& out, const TSchedule& schedule) const {
+void TCostCalculator::CollectConsecutive(std::vector<TViolation>& out,
+                                         const TSchedule& schedule) const {
     const TGridSpan span(FInput->Options(), schedule);
     const std::vector<TSubjectInfo> subjects = FInput->AllSubjects();
     for (const TClassInfo& cls : FInput->AllClasses()) {
@@ -333,28 +353,32 @@ void TCostCalculator::CollectConsecutive(std::vector<TViolation>& out, const TSc
             for (std::int32_t w = 0; w < span.Weeks; ++w)
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                    const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                        return SubjectAt(row, c) == subject.ID;
-                    });
+                    const TDayHours day =
+                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
+                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
                     const std::int32_t n = day.Count();
                     if (n < 2) continue;
                     const char* fmt = nullptr;
                     if (policy == cpPreferConsecutive && n < day.Span())
                         fmt = "\"%s\"/\"%s\": %s günündə %d saat dərs ardıcıl deyil.";
                     else if (policy == cpPreferSpread && day.Neighbours() > 0)
-                        fmt = "\"%s\"/\"%s\": %s günündə %d saat dərs yan-yanadır (səpələnmə pozulub).";
+                        fmt =
+                            "\"%s\"/\"%s\": %s günündə %d saat dərs yan-yanadır (səpələnmə "
+                            "pozulub).";
                     else if (policy == cpForcePaired && n < day.Span())
                         fmt = "\"%s\"/\"%s\": %s günündə %d saat ardıcıl deyil (qoşalama pozulub).";
                     if (fmt == nullptr) continue;
-                    out.push_back(SoftViolation(vkConsecutivePolicy, cls.ID, subject.ID, SlotOf(w, d, day.First()),
-                                                Format(fmt, cls.Name.c_str(), subject.Name.c_str(),
-                                                       LongDayName(static_cast<TWeekDay>(d)).c_str(), n)));
+                    out.push_back(SoftViolation(
+                        vkConsecutivePolicy, cls.ID, subject.ID, SlotOf(w, d, day.First()),
+                        Format(fmt, cls.Name.c_str(), subject.Name.c_str(),
+                               LongDayName(static_cast<TWeekDay>(d)).c_str(), n)));
                 }
         }
     }
 }
 
-void TCostCalculator::CollectTeacherGaps(std::vector<TViolation>& out, const TSchedule& schedule) const {
+void TCostCalculator::CollectTeacherGaps(std::vector<TViolation>& out,
+                                         const TSchedule& schedule) const {
     const TGridSpan span(FInput->Options(), schedule);
     for (const TTeacherInfo& teacher : FInput->AllTeachers()) {
         const TSchedule::Row& row = schedule.TeacherRow(teacher.ID);
@@ -364,17 +388,19 @@ void TCostCalculator::CollectTeacherGaps(std::vector<TViolation>& out, const TSc
                 const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
                                                  [&](std::int32_t c) { return row[c] != -1; });
                 if (day.Count() < 2 || day.Count() >= day.Span()) continue;
-                TViolation v = SoftViolation(vkTeacherGap, -1, -1, SlotOf(w, d, day.First()),
-                                             Format("\"%s\": %s günündə %d boş slot fasiləsi.", teacher.Name.c_str(),
-                                                    LongDayName(static_cast<TWeekDay>(d)).c_str(),
-                                                    day.Span() - day.Count()));
+                TViolation v = SoftViolation(
+                    vkTeacherGap, -1, -1, SlotOf(w, d, day.First()),
+                    Format("\"%s\": %s günündə %d boş slot fasiləsi.", teacher.Name.c_str(),
+                           LongDayName(static_cast<TWeekDay>(d)).c_str(),
+                           day.Span() - day.Count()));
                 v.TeacherID = teacher.ID;
                 out.push_back(std::move(v));
             }
     }
 }
 
-void TCostCalculator::CollectClassMinHours(std::vector<TViolation>& out, const TSchedule& schedule) const {
+void TCostCalculator::CollectClassMinHours(std::vector<TViolation>& out,
+                                           const TSchedule& schedule) const {
     const TGridSpan span(FInput->Options(), schedule);
     for (const TClassInfo& cls : FInput->AllClasses()) {
         const TSchedule::Row& row = schedule.ClassRow(cls.ID);
@@ -385,15 +411,16 @@ void TCostCalculator::CollectClassMinHours(std::vector<TViolation>& out, const T
                                                  [&](std::int32_t c) { return RowBusy(row, c); });
                 const std::int32_t n = day.Count();
                 if (n == 0 || n >= cls.MinHoursPerDay) continue;
-                out.push_back(SoftViolation(vkClassMinHoursSoft, cls.ID, -1, SlotOf(w, d, day.First()),
-                                            Format("\"%s\": %s günündə yalnız %d saat (Min=%d).", cls.Name.c_str(),
-                                                   LongDayName(static_cast<TWeekDay>(d)).c_str(), n,
-                                                   cls.MinHoursPerDay)));
+                out.push_back(SoftViolation(
+                    vkClassMinHoursSoft, cls.ID, -1, SlotOf(w, d, day.First()),
+                    Format("\"%s\": %s günündə yalnız %d saat (Min=%d).", cls.Name.c_str(),
+                           LongDayName(static_cast<TWeekDay>(d)).c_str(), n, cls.MinHoursPerDay)));
             }
     }
 }
 
-void TCostCalculator::CollectDensity(std::vector<TViolation>& out, const TSchedule& schedule) const {
+void TCostCalculator::CollectDensity(std::vector<TViolation>& out,
+                                     const TSchedule& schedule) const {
     const TSolverOptions& options = FInput->Options();
     const TGridSpan span(options, schedule);
     for (const TClassInfo& cls : FInput->AllClasses()) {
@@ -401,7 +428,8 @@ void TCostCalculator::CollectDensity(std::vector<TViolation>& out, const TSchedu
         if (dayCount <= 0) continue;
         const TSchedule::Row& row = schedule.ClassRow(cls.ID);
         for (const auto& [subjectID, target] : LoadSubjectsOf(*FInput, cls.ID)) {
-            if (target < 1 || FInput->GetConsecutivePolicy(cls.ID, subjectID) == cpForcePaired) continue;
+            if (target < 1 || FInput->GetConsecutivePolicy(cls.ID, subjectID) == cpForcePaired)
+                continue;
             const double perDay = static_cast<double>(target) / dayCount;
             const auto lo = static_cast<std::int32_t>(perDay);
             const std::int32_t hi = perDay > lo ? lo + 1 : lo;
@@ -409,16 +437,17 @@ void TCostCalculator::CollectDensity(std::vector<TViolation>& out, const TSchedu
             for (std::int32_t w = 0; w < span.Weeks; ++w)
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                    const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                        return SubjectAt(row, c) == subjectID;
-                    });
+                    const TDayHours day =
+                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
+                                   [&](std::int32_t c) { return SubjectAt(row, c) == subjectID; });
                     const std::int32_t n = day.Count();
                     if (n >= lo && n <= hi) continue;
                     out.push_back(SoftViolation(
-                        vkSubjectDayDensity, cls.ID, subjectID, SlotOf(w, d, n > 0 ? day.First() : 0),
-                        Format("\"%s\" / %s: %s günündə %d saat (gözlənilən: %d..%d, hədəf=%.2f).", cls.Name.c_str(),
-                               subjectName.c_str(), LongDayName(static_cast<TWeekDay>(d)).c_str(), n, lo, hi,
-                               perDay)));
+                        vkSubjectDayDensity, cls.ID, subjectID,
+                        SlotOf(w, d, n > 0 ? day.First() : 0),
+                        Format("\"%s\" / %s: %s günündə %d saat (gözlənilən: %d..%d, hədəf=%.2f).",
+                               cls.Name.c_str(), subjectName.c_str(),
+                               LongDayName(static_cast<TWeekDay>(d)).c_str(), n, lo, hi, perDay)));
                 }
         }
     }

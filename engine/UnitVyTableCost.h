@@ -15,7 +15,7 @@
 namespace korvane {
 
 class ECost : public EEngine {
-public:
+  public:
     using EEngine::EEngine;
 };
 
@@ -38,7 +38,7 @@ struct TCostBreakdown {
 };
 
 class TCostCalculator {
-public:
+  public:
     // Borrows both; the weights are copied from the input's options now.
     TCostCalculator(const TScheduleInput* input, const TAtomDecomposition& decomp);
 
@@ -49,7 +49,7 @@ public:
     TCostBreakdown ComputeBreakdown(const TSchedule& schedule) const;
     std::vector<TViolation> CollectSoftViolations(const TSchedule& schedule) const;
 
-private:
+  private:
     struct TTerm {
         double Sum = 0.0;
         std::int32_t Hits = 0;
@@ -92,6 +92,7 @@ private:
 // shift rule applies, else 0.
 std::int32_t CostWindowStart(const TClassInfo& cls, const TSolverOptions& options);
 // The largest HoursPerCycle among the loads of the pair, 0 when it has none.
-std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID, std::int32_t subjectID);
+std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID,
+                             std::int32_t subjectID);
 
 }  // namespace korvane

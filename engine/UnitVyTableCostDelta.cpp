@@ -6,32 +6,46 @@ namespace korvane {
 
 namespace {
 
-std::int32_t Count(std::uint32_t mask) { return __builtin_popcount(mask); }
+std::int32_t Count(std::uint32_t mask) {
+    return __builtin_popcount(mask);
+}
 
-std::int32_t Span(std::uint32_t mask) { return 32 - __builtin_clz(mask) - __builtin_ctz(mask); }
+std::int32_t Span(std::uint32_t mask) {
+    return 32 - __builtin_clz(mask) - __builtin_ctz(mask);
+}
 
 // Free hours between the first and the last busy hour of a day with two or more.
-std::int64_t InnerGaps(std::uint32_t mask) { return Count(mask) < 2 ? 0 : Span(mask) - Count(mask); }
+std::int64_t InnerGaps(std::uint32_t mask) {
+    return Count(mask) < 2 ? 0 : Span(mask) - Count(mask);
+}
 
 std::int64_t ConsecutiveDayCost(TConsecutivePolicy policy, std::uint32_t lessons) {
     if (Count(lessons) < 2) return 0;
     switch (policy) {
-        case cpPreferConsecutive: return 10 * InnerGaps(lessons);
-        case cpPreferSpread: return 10 * Count(lessons & (lessons >> 1));
-        case cpForcePaired: return 50 * InnerGaps(lessons);
-        default: return 0;
+        case cpPreferConsecutive:
+            return 10 * InnerGaps(lessons);
+        case cpPreferSpread:
+            return 10 * std::int64_t{Count(lessons & (lessons >> 1))};
+        case cpForcePaired:
+            return 50 * InnerGaps(lessons);
+        default:
+            return 0;
     }
 }
 
-std::int32_t Singles(std::uint32_t lessons) { return Count(lessons) == 1 ? 1 : 0; }
-std::int32_t Extras(std::uint32_t lessons) { return Count(lessons) >= 3 ? Count(lessons) - 2 : 0; }
+std::int32_t Singles(std::uint32_t lessons) {
+    return Count(lessons) == 1 ? 1 : 0;
+}
+std::int32_t Extras(std::uint32_t lessons) {
+    return Count(lessons) >= 3 ? Count(lessons) - 2 : 0;
+}
 
 // Takes the hour out of, or puts it into, the mask of one entity's day, creating the
 // day's entry at its first touch. Removals come before additions in every change, so
 // a swap that gives an hour back ends with the hour set.
 template <typename Change>
-void Toggle(std::vector<Change>& changes, std::int32_t entity, std::int32_t day, std::uint32_t current,
-            std::uint32_t bit, bool add) {
+void Toggle(std::vector<Change>& changes, std::int32_t entity, std::int32_t day,
+            std::uint32_t current, std::uint32_t bit, bool add) {
     Change* entry = nullptr;
     for (Change& c : changes)
         if (c.Entity == entity && c.Day == day) entry = &c;
@@ -44,7 +58,8 @@ void Toggle(std::vector<Change>& changes, std::int32_t entity, std::int32_t day,
 
 }  // namespace
 
-TCostEvaluator::TCostEvaluator(const TRunTables& tables, const TSolverWeights& weights, TDenseGrid& grid)
+TCostEvaluator::TCostEvaluator(const TRunTables& tables, const TSolverWeights& weights,
+                               TDenseGrid& grid)
     : FTables(&tables), FWeights(weights), FGrid(&grid) {
     const auto teachers = static_cast<std::size_t>(tables.MaxTeachersPerAtom());
     FClassDays.reserve(4);
@@ -65,7 +80,8 @@ std::int64_t TCostEvaluator::ForcePairedTotals(const TRunPair& pair, std::int32_
                                                std::int32_t extras) const {
     if (pair.Policy != cpForcePaired || pair.TargetHours <= 0) return 0;
     const std::int64_t excessSingles = singles - pair.TargetHours % 2;
-    return (excessSingles > 0 ? 50 * excessSingles : 0) + (extras > 0 ? 50 * std::int64_t{extras} : 0);
+    return (excessSingles > 0 ? 50 * excessSingles : 0) +
+           (extras > 0 ? 50 * std::int64_t{extras} : 0);
 }
 
 void TCostEvaluator::Reset() {
@@ -82,9 +98,11 @@ void TCostEvaluator::Reset() {
         for (std::int32_t day = 0; day < days; ++day)
             if (Working(cls, day)) FSum.ClassMinHours += ClassMinCost(cls, g.ClassBusy(c, day));
     }
-    for (std::int32_t teacher = 0; teacher < static_cast<std::int32_t>(t.TeacherIDs().size()); ++teacher) {
+    for (std::int32_t teacher = 0; teacher < static_cast<std::int32_t>(t.TeacherIDs().size());
+         ++teacher) {
         if (!t.TeacherInInput(teacher)) continue;
-        for (std::int32_t day = 0; day < days; ++day) FSum.TeacherGap += InnerGaps(g.TeacherBusy(teacher, day));
+        for (std::int32_t day = 0; day < days; ++day)
+            FSum.TeacherGap += InnerGaps(g.TeacherBusy(teacher, day));
     }
     for (const TRunUnavailability& u : t.Unavailabilities()) {
         if (g.TeacherBusy(u.Teacher, t.SlotDay(u.Slot)) & t.SlotBit(u.Slot)) ++FSum.TeacherUnavail;
@@ -123,7 +141,8 @@ TCostTerms TCostEvaluator::Terms() const {
 }
 
 double TCostEvaluator::Weighted(const TRawDelta& d) const {
-    return d.Early * FWeights.EarlyPreference + static_cast<double>(d.Consecutive) * FWeights.ConsecutiveViolation +
+    return d.Early * FWeights.EarlyPreference +
+           static_cast<double>(d.Consecutive) * FWeights.ConsecutiveViolation +
            static_cast<double>(d.TeacherUnavail) * FWeights.TeacherUnavailable +
            static_cast<double>(d.TeacherGap) * FWeights.TeacherGap +
            static_cast<double>(d.ClassMinHours) * FWeights.ClassMinHours +
@@ -178,7 +197,8 @@ void TCostEvaluator::SumClassDays(TRawDelta& d) const {
 
 void TCostEvaluator::SumTeacherDays(TRawDelta& d) const {
     for (const TMaskChange& c : FTeacherDays)
-        if (c.Old != c.New && FTables->TeacherInInput(c.Entity)) d.TeacherGap += InnerGaps(c.New) - InnerGaps(c.Old);
+        if (c.Old != c.New && FTables->TeacherInInput(c.Entity))
+            d.TeacherGap += InnerGaps(c.New) - InnerGaps(c.Old);
 }
 
 void TCostEvaluator::SumPairs(TRawDelta& d) const {
@@ -188,23 +208,27 @@ void TCostEvaluator::SumPairs(TRawDelta& d) const {
         const TRunClass& cls = t.Classes()[pair.Class];
         if (!cls.Exists || !Working(cls, c.Day) || c.Old == c.New) continue;
         TPairChange& change = PairChangeOf(c.Entity);
-        d.Consecutive += ConsecutiveDayCost(pair.Policy, c.New) - ConsecutiveDayCost(pair.Policy, c.Old);
+        d.Consecutive +=
+            ConsecutiveDayCost(pair.Policy, c.New) - ConsecutiveDayCost(pair.Policy, c.Old);
         change.Singles += Singles(c.New) - Singles(c.Old);
         change.Extras += Extras(c.New) - Extras(c.Old);
         // Summed per pair first: a lesson moving between two days whose counts just
         // trade places gives two differences that cancel exactly.
         if (pair.HasDensity)
-            change.Density += t.DensityPenalty(pair, Count(c.New)) - t.DensityPenalty(pair, Count(c.Old));
+            change.Density +=
+                t.DensityPenalty(pair, Count(c.New)) - t.DensityPenalty(pair, Count(c.Old));
     }
     for (const TPairChange& change : FPairChanges) {
         const TRunPair& pair = t.Pairs()[change.Pair];
         if (change.Singles != 0 || change.Extras != 0) {
             const std::int32_t singles = FSingles[change.Pair];
             const std::int32_t extras = FExtras[change.Pair];
-            d.Consecutive += ForcePairedTotals(pair, singles + change.Singles, extras + change.Extras) -
-                             ForcePairedTotals(pair, singles, extras);
+            d.Consecutive +=
+                ForcePairedTotals(pair, singles + change.Singles, extras + change.Extras) -
+                ForcePairedTotals(pair, singles, extras);
         }
-        if (change.EarlyOffsets != 0) d.Early += static_cast<double>(change.EarlyOffsets) * pair.EarlyWeight;
+        if (change.EarlyOffsets != 0)
+            d.Early += static_cast<double>(change.EarlyOffsets) * pair.EarlyWeight;
         d.SubjectDayDensity += change.Density;
     }
 }
@@ -245,7 +269,8 @@ double TCostEvaluator::MoveDelta(std::int32_t atom, std::int32_t from, std::int3
 
 double TCostEvaluator::SwapDelta(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB,
                                  std::int32_t slotB) const {
-    const TOp ops[] = {{atomA, slotA, false}, {atomB, slotB, false}, {atomA, slotB, true}, {atomB, slotA, true}};
+    const TOp ops[] = {
+        {atomA, slotA, false}, {atomB, slotB, false}, {atomA, slotB, true}, {atomB, slotA, true}};
     return Weighted(Evaluate(ops, 4));
 }
 
@@ -256,8 +281,10 @@ double TCostEvaluator::ApplyMove(std::int32_t atom, std::int32_t from, std::int3
     return Weighted(d);
 }
 
-double TCostEvaluator::ApplySwap(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB, std::int32_t slotB) {
-    const TOp ops[] = {{atomA, slotA, false}, {atomB, slotB, false}, {atomA, slotB, true}, {atomB, slotA, true}};
+double TCostEvaluator::ApplySwap(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB,
+                                 std::int32_t slotB) {
+    const TOp ops[] = {
+        {atomA, slotA, false}, {atomB, slotB, false}, {atomA, slotB, true}, {atomB, slotA, true}};
     const TRawDelta d = Evaluate(ops, 4);
     Commit(d, ops, 4);
     return Weighted(d);

@@ -27,14 +27,16 @@ struct TCostTerms {
     double SubjectDayDensity = 0.0;
 
     double Total() const {
-        return Early + Consecutive + TeacherUnavail + TeacherGap + ClassMinHours + SubjectDayDensity;
+        return Early + Consecutive + TeacherUnavail + TeacherGap + ClassMinHours +
+               SubjectDayDensity;
     }
 };
 
 class TCostEvaluator {
-public:
+  public:
     // Borrows the tables and the grid; Reset must follow any change of the grid
-    // made behind the evaluator's back.
+    // made behind the evaluator's back. An evaluator serves one thread (its
+    // evaluations share scratch space); the tables may serve many.
     TCostEvaluator(const TRunTables& tables, const TSolverWeights& weights, TDenseGrid& grid);
 
     void Reset();
@@ -46,12 +48,14 @@ public:
     double MoveDelta(std::int32_t atom, std::int32_t from, std::int32_t to) const;
     // atomA stands at slotA and atomB at slotB; once both are taken out, the class
     // cell and the teachers of each are free at the other's slot.
-    double SwapDelta(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB, std::int32_t slotB) const;
+    double SwapDelta(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB,
+                     std::int32_t slotB) const;
     // Make the change in the grid and in the held cost; return its delta.
     double ApplyMove(std::int32_t atom, std::int32_t from, std::int32_t to);
-    double ApplySwap(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB, std::int32_t slotB);
+    double ApplySwap(std::int32_t atomA, std::int32_t slotA, std::int32_t atomB,
+                     std::int32_t slotB);
 
-private:
+  private:
     struct TOp {
         std::int32_t Atom;
         std::int32_t Slot;
@@ -88,9 +92,12 @@ private:
     void Commit(const TRawDelta& d, const TOp* ops, int count);
     TPairChange& PairChangeOf(std::int32_t pair) const;
 
-    std::int64_t ForcePairedTotals(const TRunPair& pair, std::int32_t singles, std::int32_t extras) const;
+    std::int64_t ForcePairedTotals(const TRunPair& pair, std::int32_t singles,
+                                   std::int32_t extras) const;
     std::int64_t ClassMinCost(const TRunClass& cls, std::uint32_t busy) const;
-    bool Working(const TRunClass& cls, std::int32_t day) const { return FTables->IsWorkingDay(cls, day); }
+    bool Working(const TRunClass& cls, std::int32_t day) const {
+        return FTables->IsWorkingDay(cls, day);
+    }
 
     const TRunTables* FTables;
     TSolverWeights FWeights;

@@ -10,7 +10,7 @@
 namespace korvane {
 
 class TFastChecker {
-public:
+  public:
     explicit TFastChecker(const TRunTables& tables) : FTables(&tables) {}
 
     // TConstraintChecker::CanPlace(...).Allowed for the atom at the slot. Like it,
@@ -37,7 +37,7 @@ public:
         return ((leading | inner) & ~allowed) == 0;
     }
 
-private:
+  private:
     const TRunTables* FTables;
 };
 

@@ -18,10 +18,6 @@ std::uint32_t HourRange(std::int32_t lo, std::int32_t hi) {
     return ((1u << hi) - 1u) & ~((1u << lo) - 1u);
 }
 
-bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options) {
-    return cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
-}
-
 }  // namespace
 
 TRunTables::TRunTables(const TScheduleInput& input, const TAtomDecomposition& decomp) {
@@ -29,13 +25,15 @@ TRunTables::TRunTables(const TScheduleInput& input, const TAtomDecomposition& de
     FWeeks = options.WeeksInCycle();
     FHours = options.HoursPerDay;
     if (FHours < 1 || FHours > kMaxHoursPerDay)
-        throw EConstraints(Format("TRunTables: HoursPerDay %d aralıqdan kənardadır (1..%d).", FHours, kMaxHoursPerDay));
+        throw EConstraints(Format("TRunTables: HoursPerDay %d aralıqdan kənardadır (1..%d).",
+                                  FHours, kMaxHoursPerDay));
     FSlotsTotal = FWeeks * kDaysPerWeek * FHours;
     for (std::int32_t slot = 0; slot < FSlotsTotal; ++slot) {
         FSlotDay.push_back(slot / FHours);
         FSlotBit.push_back(1u << (slot % FHours));
     }
-    for (std::int32_t day = 0; day < DayCount(); ++day) FDayWeekDay.push_back(static_cast<std::uint8_t>(day % kDaysPerWeek));
+    for (std::int32_t day = 0; day < DayCount(); ++day)
+        FDayWeekDay.push_back(static_cast<std::uint8_t>(day % kDaysPerWeek));
     BuildClasses(input, decomp);
     BuildTeachers(input, decomp);
     BuildAtoms(input, decomp);
@@ -46,7 +44,8 @@ TRunTables::TRunTables(const TScheduleInput& input, const TAtomDecomposition& de
 
 TSlotKey TRunTables::SlotKey(std::int32_t slot) const {
     const std::int32_t day = slot / FHours;
-    return TSlotKey::Make(day / kDaysPerWeek, static_cast<TWeekDay>(day % kDaysPerWeek), slot - day * FHours);
+    return TSlotKey::Make(day / kDaysPerWeek, static_cast<TWeekDay>(day % kDaysPerWeek),
+                          slot - day * FHours);
 }
 
 std::int32_t TRunTables::ClassIndex(std::int32_t classID) const {
@@ -116,16 +115,19 @@ void TRunTables::BuildAtoms(const TScheduleInput& input, const TAtomDecompositio
     for (std::int32_t i = 0; i < count; ++i) {
         const TAtomLesson& atom = decomp.Atoms[static_cast<std::size_t>(i)];
         if (atom.AtomID != i)
-            throw EConstraints(Format("TRunTables: %d indeksindəki atomun ID-si %d-dir.", i, atom.AtomID));
+            throw EConstraints(
+                Format("TRunTables: %d indeksindəki atomun ID-si %d-dir.", i, atom.AtomID));
         TRunAtom& run = FAtoms[static_cast<std::size_t>(i)];
         run.Class = ClassIndex(atom.ClassID);
         run.Pair = PairIndex(run.Class, atom.SubjectID);
-        if (const auto room = sharedRooms.find(atom.RoomID); room != sharedRooms.end()) run.SharedRoom = room->second;
+        if (const auto room = sharedRooms.find(atom.RoomID); room != sharedRooms.end())
+            run.SharedRoom = room->second;
         run.FirstTeacher = static_cast<std::int32_t>(FAtomTeachers.size());
         for (const TGroupAssignment& g : atom.Groups) {
             const std::int32_t teacher = TeacherIndex(g.TeacherID);
             const auto begin = FAtomTeachers.begin() + run.FirstTeacher;
-            if (std::find(begin, FAtomTeachers.end(), teacher) == FAtomTeachers.end()) FAtomTeachers.push_back(teacher);
+            if (std::find(begin, FAtomTeachers.end(), teacher) == FAtomTeachers.end())
+                FAtomTeachers.push_back(teacher);
         }
         run.TeacherCount = static_cast<std::int32_t>(FAtomTeachers.size()) - run.FirstTeacher;
         FMaxTeachersPerAtom = std::max(FMaxTeachersPerAtom, run.TeacherCount);
@@ -133,7 +135,8 @@ void TRunTables::BuildAtoms(const TScheduleInput& input, const TAtomDecompositio
 }
 
 std::int32_t TRunTables::PairIndex(std::int32_t cls, std::int32_t subjectID) {
-    const auto [it, inserted] = FPairIndex.try_emplace({cls, subjectID}, static_cast<std::int32_t>(FPairs.size()));
+    const auto [it, inserted] =
+        FPairIndex.try_emplace({cls, subjectID}, static_cast<std::int32_t>(FPairs.size()));
     if (inserted) {
         TRunPair pair;
         pair.Class = cls;
@@ -168,7 +171,7 @@ void TRunTables::BuildPairs(const TScheduleInput& input) {
         pair.DensityTarget = static_cast<double>(pair.TargetHours) / dayCount;
         for (std::int32_t n = 0; n <= FHours; ++n) {
             const double x = n - pair.DensityTarget;
-            FDensityPenalty[static_cast<std::size_t>(pair.FirstDensity + n)] = std::fabs(x) > 0.01 ? x * x : 0.0;
+            FDensityPenalty[pair.FirstDensity + n] = std::fabs(x) > 0.01 ? x * x : 0.0;
         }
     }
 }
@@ -177,10 +180,10 @@ void TRunTables::BuildGaps(const TScheduleInput& input) {
     FGapMasks.assign(FClasses.size() * static_cast<std::size_t>(DayCount()), 0);
     for (const TAllowedGap& gap : input.AllAllowedGaps()) {
         const std::int32_t cls = ClassIndex(gap.ClassID);
-        if (cls == -1 || gap.Week < 0 || gap.Week >= FWeeks || static_cast<int>(gap.Day) >= kDaysPerWeek ||
-            gap.Hour < 0 || gap.Hour >= FHours)
+        if (cls == -1 || gap.Week < 0 || gap.Week >= FWeeks ||
+            static_cast<int>(gap.Day) >= kDaysPerWeek || gap.Hour < 0 || gap.Hour >= FHours)
             continue;
-        FGapMasks[static_cast<std::size_t>(cls * DayCount() + gap.Week * kDaysPerWeek + gap.Day)] |= 1u << gap.Hour;
+        FGapMasks[cls * DayCount() + gap.Week * kDaysPerWeek + gap.Day] |= 1u << gap.Hour;
     }
 }
 
@@ -188,11 +191,11 @@ void TRunTables::BuildUnavailability(const TScheduleInput& input) {
     FUnavailCounts.assign(FTeacherIDs.size() * static_cast<std::size_t>(FSlotsTotal), 0);
     for (const TTeacherUnavailability& u : input.AllTeacherUnavailabilities()) {
         const std::int32_t teacher = TeacherIndex(u.TeacherID);
-        if (teacher == -1 || u.Week < 0 || u.Week >= FWeeks || static_cast<int>(u.Day) >= kDaysPerWeek ||
-            u.Hour < 0 || u.Hour >= FHours)
+        if (teacher == -1 || u.Week < 0 || u.Week >= FWeeks ||
+            static_cast<int>(u.Day) >= kDaysPerWeek || u.Hour < 0 || u.Hour >= FHours)
             continue;
         const std::int32_t slot = SlotIndex(TSlotKey::Make(u.Week, u.Day, u.Hour));
-        ++FUnavailCounts[static_cast<std::size_t>(teacher * FSlotsTotal + slot)];
+        ++FUnavailCounts[teacher * FSlotsTotal + slot];
         FUnavail.push_back(TRunUnavailability{teacher, slot});
     }
 }
@@ -224,7 +227,8 @@ void TDenseGrid::EnterClassCell(std::int32_t atom, std::int32_t slot, int step) 
     const std::uint32_t bit = t.SlotBit(slot);
     std::uint32_t& pairBusy = FPairBusy[a.Pair * t.DayCount() + day];
     pairBusy = step > 0 ? (pairBusy | bit) : (pairBusy & ~bit);
-    if (a.SharedRoom != -1 && t.Classes()[a.Class].Exists) FRoomCounts[a.SharedRoom * t.SlotsTotal() + slot] += step;
+    if (a.SharedRoom != -1 && t.Classes()[a.Class].Exists)
+        FRoomCounts[a.SharedRoom * t.SlotsTotal() + slot] += step;
 }
 
 void TDenseGrid::Place(std::int32_t atom, std::int32_t slot) {
@@ -240,7 +244,8 @@ void TDenseGrid::Place(std::int32_t atom, std::int32_t slot) {
     }
     FClassBusy[a.Class * t.DayCount() + day] |= bit;
     const std::int32_t* teachers = t.TeachersOf(atom);
-    for (std::int32_t i = 0; i < a.TeacherCount; ++i) FTeacherBusy[teachers[i] * t.DayCount() + day] |= bit;
+    for (std::int32_t i = 0; i < a.TeacherCount; ++i)
+        FTeacherBusy[teachers[i] * t.DayCount() + day] |= bit;
 }
 
 void TDenseGrid::Unplace(std::int32_t atom, std::int32_t slot) {
@@ -255,7 +260,8 @@ void TDenseGrid::Unplace(std::int32_t atom, std::int32_t slot) {
     }
     FClassBusy[a.Class * t.DayCount() + day] &= ~bit;
     const std::int32_t* teachers = t.TeachersOf(atom);
-    for (std::int32_t i = 0; i < a.TeacherCount; ++i) FTeacherBusy[teachers[i] * t.DayCount() + day] &= ~bit;
+    for (std::int32_t i = 0; i < a.TeacherCount; ++i)
+        FTeacherBusy[teachers[i] * t.DayCount() + day] &= ~bit;
 }
 
 void TDenseGrid::LoadFrom(const TSchedule& schedule) {
@@ -284,7 +290,9 @@ void TDenseGrid::StoreTo(const TAtomDecomposition& decomp, TSchedule& schedule) 
     for (std::int32_t cls = 0; cls < static_cast<std::int32_t>(t.Classes().size()); ++cls)
         for (std::int32_t slot = 0; slot < t.SlotsTotal(); ++slot) {
             const std::int32_t atom = ClassCell(cls, slot);
-            if (atom != -1) schedule.CheckedPlace(decomp.Atoms[static_cast<std::size_t>(atom)], t.SlotKey(slot));
+            if (atom != -1)
+                schedule.CheckedPlace(decomp.Atoms[static_cast<std::size_t>(atom)],
+                                      t.SlotKey(slot));
         }
 }
 

@@ -38,7 +38,7 @@ struct TRunClass {
 struct TRunAtom {
     std::int32_t Class = -1;
     std::int32_t Pair = -1;
-    std::int32_t SharedRoom = -1;  // -1: no room, a class room or a room the input lacks
+    std::int32_t SharedRoom = -1;   // -1: no room, a class room or a room the input lacks
     std::int32_t FirstTeacher = 0;  // into TRunTables::AtomTeachers
     std::int32_t TeacherCount = 0;  // distinct teachers of the atom's groups
 };
@@ -63,7 +63,7 @@ struct TRunUnavailability {
 };
 
 class TRunTables {
-public:
+  public:
     // Reads the input and the atoms once; both may change or go away afterwards.
     // Atom IDs must equal their index, as the decomposition makes them.
     TRunTables(const TScheduleInput& input, const TAtomDecomposition& decomp);
@@ -73,14 +73,17 @@ public:
     std::int32_t SlotsTotal() const { return FSlotsTotal; }
     std::int32_t DayCount() const { return FWeeks * kDaysPerWeek; }
     std::int32_t SlotIndex(const TSlotKey& slot) const {
-        return (slot.Week * kDaysPerWeek + static_cast<std::int32_t>(slot.Day)) * FHours + slot.Hour;
+        return (slot.Week * kDaysPerWeek + static_cast<std::int32_t>(slot.Day)) * FHours +
+               slot.Hour;
     }
     TSlotKey SlotKey(std::int32_t slot) const;
     // Table lookups in place of the divisions the inner loops would make.
     std::int32_t SlotDay(std::int32_t slot) const { return FSlotDay[slot]; }
     std::uint32_t SlotBit(std::int32_t slot) const { return FSlotBit[slot]; }
     std::int32_t WeekDayOf(std::int32_t day) const { return FDayWeekDay[day]; }
-    bool IsWorkingDay(const TRunClass& cls, std::int32_t day) const { return (cls.WorkingDays >> FDayWeekDay[day]) & 1u; }
+    bool IsWorkingDay(const TRunClass& cls, std::int32_t day) const {
+        return (cls.WorkingDays >> FDayWeekDay[day]) & 1u;
+    }
 
     const std::vector<TRunAtom>& Atoms() const { return FAtoms; }
     const std::vector<TRunClass>& Classes() const { return FClasses; }
@@ -88,10 +91,14 @@ public:
     const std::vector<std::int32_t>& TeacherIDs() const { return FTeacherIDs; }
     bool TeacherInInput(std::int32_t teacher) const { return FTeacherInInput[teacher] != 0; }
     const std::vector<std::int32_t>& SharedRoomIDs() const { return FSharedRoomIDs; }
-    const std::int32_t* TeachersOf(std::int32_t atom) const { return FAtomTeachers.data() + FAtoms[atom].FirstTeacher; }
+    const std::int32_t* TeachersOf(std::int32_t atom) const {
+        return FAtomTeachers.data() + FAtoms[atom].FirstTeacher;
+    }
     std::int32_t MaxTeachersPerAtom() const { return FMaxTeachersPerAtom; }
     // Hours of the class's allowed gaps on a day.
-    std::uint32_t GapMask(std::int32_t cls, std::int32_t day) const { return FGapMasks[cls * DayCount() + day]; }
+    std::uint32_t GapMask(std::int32_t cls, std::int32_t day) const {
+        return FGapMasks[cls * DayCount() + day];
+    }
     // How many unavailability entries the teacher has at the slot.
     std::int32_t UnavailCount(std::int32_t teacher, std::int32_t slot) const {
         return FUnavailCounts[teacher * FSlotsTotal + slot];
@@ -105,7 +112,7 @@ public:
     std::int32_t ClassIndex(std::int32_t classID) const;
     std::int32_t TeacherIndex(std::int32_t teacherID) const;
 
-private:
+  private:
     void BuildClasses(const TScheduleInput& input, const TAtomDecomposition& decomp);
     void BuildTeachers(const TScheduleInput& input, const TAtomDecomposition& decomp);
     void BuildAtoms(const TScheduleInput& input, const TAtomDecomposition& decomp);
@@ -134,14 +141,15 @@ private:
     std::vector<double> FDensityPenalty;
     std::map<std::int32_t, std::int32_t> FClassIndex;    // ID -> index
     std::map<std::int32_t, std::int32_t> FTeacherIndex;  // ID -> index
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> FPairIndex;  // (class, subject) -> index
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t>
+        FPairIndex;  // (class, subject) -> index
 };
 
 // A placed schedule in the dense form. Place and Unplace behave exactly like
 // TSchedule's (a cell is overwritten, unplacing frees the cells whatever they
 // hold), so a grid and a schedule given the same calls stay alike.
 class TDenseGrid {
-public:
+  public:
     explicit TDenseGrid(const TRunTables& tables);
 
     const TRunTables& Tables() const { return *FTables; }
@@ -176,7 +184,7 @@ public:
     // the tables were built from).
     void StoreTo(const TAtomDecomposition& decomp, TSchedule& schedule) const;
 
-private:
+  private:
     void EnterClassCell(std::int32_t atom, std::int32_t slot, int step);
 
     const TRunTables* FTables;

@@ -33,7 +33,8 @@ inline void FillRandomSchool(TScheduleInput& in, TRandom& rng) {
     o.HoursPerDay = 4 + rng.Below(5);
     if (rng.Below(3) == 0) {
         o.ShiftCount = 2;
-        o.ShiftHours = {1 + rng.Below(o.HoursPerDay - 1), 1 + rng.Below(o.HoursPerDay), 0};  // may pass the day
+        o.ShiftHours = {1 + rng.Below(o.HoursPerDay - 1), 1 + rng.Below(o.HoursPerDay),
+                        0};  // may pass the day
     } else {
         o.ShiftCount = 1;
         o.ShiftHours = {o.HoursPerDay, 0, 0};
@@ -48,13 +49,19 @@ inline void FillRandomSchool(TScheduleInput& in, TRandom& rng) {
     for (std::int32_t s = 0; s < subjectCount; ++s) in.AddSubject("F" + std::to_string(s + 1));
     for (std::int32_t t = 0; t < teacherCount; ++t) in.AddTeacher("M" + std::to_string(t + 1));
     for (std::int32_t c = 0; c < classCount; ++c) {
-        TClassInfo cls{-1, "S" + std::to_string(c + 1), RandomWorkingDays(rng), rng.Below(4),
-                       1 + rng.Below(o.HoursPerDay), -1, o.ShiftCount > 1 ? rng.Below(4) : 0};
+        TClassInfo cls{-1,
+                       "S" + std::to_string(c + 1),
+                       RandomWorkingDays(rng),
+                       rng.Below(4),
+                       1 + rng.Below(o.HoursPerDay),
+                       -1,
+                       o.ShiftCount > 1 ? rng.Below(4) : 0};
         in.AddClass(cls);
     }
     const std::int32_t sharedRooms = 1 + rng.Below(2);
     std::vector<std::int32_t> roomIDs;
-    for (std::int32_t r = 0; r < sharedRooms; ++r) roomIDs.push_back(in.AddRoom("Otaq " + std::to_string(r + 1)));
+    for (std::int32_t r = 0; r < sharedRooms; ++r)
+        roomIDs.push_back(in.AddRoom("Otaq " + std::to_string(r + 1)));
 
     for (const TClassInfo& cls : in.AllClasses()) {
         for (const TSubjectInfo& subject : in.AllSubjects()) {
@@ -63,25 +70,30 @@ inline void FillRandomSchool(TScheduleInput& in, TRandom& rng) {
             const std::int32_t teacher = 1 + rng.Below(teacherCount);
             if (rng.Below(5) == 0) {
                 in.SetSplit(subject.ID, cls.ID, 2);
-                in.AddLoad(rng.Below(2) == 0 ? teacher : 1 + rng.Below(teacherCount), subject.ID, cls.ID, hours);
+                in.AddLoad(rng.Below(2) == 0 ? teacher : 1 + rng.Below(teacherCount), subject.ID,
+                           cls.ID, hours);
             }
             in.AddLoad(teacher, subject.ID, cls.ID, hours);
             const std::int32_t roomDraw = rng.Below(10);
-            if (roomDraw < 3) in.SetRoomRequirement(cls.ID, subject.ID, roomIDs[rng.Below(sharedRooms)]);
+            if (roomDraw < 3)
+                in.SetRoomRequirement(cls.ID, subject.ID, roomIDs[rng.Below(sharedRooms)]);
             if (roomDraw == 3) {
                 TClassInfo other;
                 in.FindClass(1 + rng.Below(classCount), other);
                 in.SetRoomRequirement(cls.ID, subject.ID, other.OwnRoomID);
             }
             if (rng.Below(3) == 0) in.SetEarlyPreference(cls.ID, subject.ID, RandomWeight(rng));
-            if (rng.Below(2) == 0) in.SetConsecutivePolicy(cls.ID, subject.ID, static_cast<TConsecutivePolicy>(rng.Below(4)));
+            if (rng.Below(2) == 0)
+                in.SetConsecutivePolicy(cls.ID, subject.ID,
+                                        static_cast<TConsecutivePolicy>(rng.Below(4)));
         }
         for (std::int32_t g = rng.Below(4); g > 0; --g)
-            in.AddAllowedGap(cls.ID, rng.Below(weeks), static_cast<TWeekDay>(rng.Below(7)), rng.Below(o.HoursPerDay));
+            in.AddAllowedGap(cls.ID, rng.Below(weeks), static_cast<TWeekDay>(rng.Below(7)),
+                             rng.Below(o.HoursPerDay));
     }
     for (std::int32_t u = rng.Below(6); u > 0; --u)
-        in.AddTeacherUnavailable(1 + rng.Below(teacherCount), rng.Below(weeks), static_cast<TWeekDay>(rng.Below(7)),
-                                 rng.Below(o.HoursPerDay));
+        in.AddTeacherUnavailable(1 + rng.Below(teacherCount), rng.Below(weeks),
+                                 static_cast<TWeekDay>(rng.Below(7)), rng.Below(o.HoursPerDay));
 }
 
 }  // namespace korvane::testing

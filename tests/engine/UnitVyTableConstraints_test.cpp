@@ -20,7 +20,9 @@ TWeekDays Days(std::initializer_list<TWeekDay> days) {
     return set;
 }
 
-TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) { return TSlotKey::Make(week, day, hour); }
+TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) {
+    return TSlotKey::Make(week, day, hour);
+}
 
 // A school built in each test; Finish decomposes it and makes the checker, the
 // dense tables and an empty schedule of the options' size.
@@ -35,7 +37,8 @@ struct School {
         decomp = TAtomDecomposer(&input).Decompose();
         checker = std::make_unique<TConstraintChecker>(&input, decomp);
         tables = std::make_unique<TRunTables>(input, decomp);
-        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay);
+        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(),
+                                               input.Options().HoursPerDay);
     }
     const TAtomLesson& Atom(std::int32_t id) const { return decomp.Atoms[id]; }
     void Put(std::int32_t atomID, const TSlotKey& slot) { schedule->Place(Atom(atomID), slot); }
@@ -77,7 +80,8 @@ TEST(ConstraintCheckerTest, AnAtomOfAMissingClassRaisesTheClassLookupText) {
     s.decomp.Atoms = {orphan};
     const TRunTables tables(s.input, s.decomp);
     TDenseGrid grid(tables);
-    for (auto check : {std::function<void()>([&] { s.checker->CanPlace(*s.schedule, orphan, Slot(wdMonday, 0)); }),
+    for (auto check : {std::function<void()>(
+                           [&] { s.checker->CanPlace(*s.schedule, orphan, Slot(wdMonday, 0)); }),
                        std::function<void()>([&] { TFastChecker(tables).CanPlace(grid, 0, 0); })}) {
         try {
             check();
@@ -93,14 +97,15 @@ TEST(ConstraintCheckerTest, AnAtomOfAMissingClassRaisesTheClassLookupText) {
 // Atoms: 7a maths 0-3 (Aliyev, Lab), 7a physics 4-5 (Həsənov), 8b physics 6-9
 // (Həsənov, Lab), 9c maths 10-12 (Aliyev).
 class CheckOrderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TSolverOptions& o = s.input.MutableOptions();
         o.ShiftCount = 2;
         o.ShiftHours = {4, 4, 0};
         TClassInfo a{-1, "7a", DefaultWorkingDays(), 1, 2, -1, 2};
         s.input.AddClass(a);
-        s.input.AddClass("8b", Days({wdMonday, wdTuesday, wdWednesday, wdThursday, wdFriday, wdSaturday}), 1, 8);
+        s.input.AddClass(
+            "8b", Days({wdMonday, wdTuesday, wdWednesday, wdThursday, wdFriday, wdSaturday}), 1, 8);
         s.input.AddClass("9c", DefaultWorkingDays(), 1, 8);
         const std::int32_t math = s.input.AddSubject("Riyaziyyat");
         const std::int32_t physics = s.input.AddSubject("Fizika");
@@ -118,8 +123,10 @@ protected:
         s.Put(2, Slot(wdMonday, 0));
         s.Put(3, Slot(wdMonday, 4));
         s.Put(4, Slot(wdTuesday, 4));
-        for (auto [atom, hour] : {std::pair{10, 0}, {11, 4}, {12, 5}}) s.Put(atom, Slot(wdMonday, hour));
-        for (auto [atom, hour] : {std::pair{6, 0}, {7, 4}, {8, 5}, {9, 6}}) s.Put(atom, Slot(wdMonday, hour));
+        for (auto [atom, hour] : {std::pair{10, 0}, {11, 4}, {12, 5}})
+            s.Put(atom, Slot(wdMonday, hour));
+        for (auto [atom, hour] : {std::pair{6, 0}, {7, 4}, {8, 5}, {9, 6}})
+            s.Put(atom, Slot(wdMonday, hour));
     }
 
     School s;
@@ -134,14 +141,19 @@ TEST_F(CheckOrderTest, TheFirstBrokenRuleInCheckOrderIsReported) {
     };
     const Case cases[] = {
         // Every later rule is broken too at this slot.
-        {Slot(wdSaturday, 0), false, vkClassDayNotAllowed, "\"7a\": Saturday sinfin tədris günü deyil."},
+        {Slot(wdSaturday, 0), false, vkClassDayNotAllowed,
+         "\"7a\": Saturday sinfin tədris günü deyil."},
         {Slot(wdMonday, 0), false, vkClassShiftNotAllowed,
          "\"7a\": 2-ci növbənin diapazonundan kənardır (saat 1, icazəli: 5..8)."},
         {Slot(wdMonday, 4), false, vkTeacherCollision, "Sinif 1 artıq slot [H1 Mon/5]-də doludur."},
-        {Slot(wdMonday, 5), false, vkTeacherCollision, "Müəllim 1 artıq slot [H1 Mon/6]-də məşğuldur."},
-        {Slot(wdMonday, 6), false, vkRoomCollision, "Otaq \"Lab\" artıq slot [H1 Mon/7]-də məşğuldur (\"8b\" sinfindən)."},
-        {Slot(wdMonday, 7), false, vkClassMaxHours, "\"7a\": Monday günündə MaxHoursPerDay (2) aşılır."},
-        {Slot(wdTuesday, 6), false, vkClassDayGap, "\"7a\": Tuesday günündə icazəsiz fasilə (saat 6)."},
+        {Slot(wdMonday, 5), false, vkTeacherCollision,
+         "Müəllim 1 artıq slot [H1 Mon/6]-də məşğuldur."},
+        {Slot(wdMonday, 6), false, vkRoomCollision,
+         "Otaq \"Lab\" artıq slot [H1 Mon/7]-də məşğuldur (\"8b\" sinfindən)."},
+        {Slot(wdMonday, 7), false, vkClassMaxHours,
+         "\"7a\": Monday günündə MaxHoursPerDay (2) aşılır."},
+        {Slot(wdTuesday, 6), false, vkClassDayGap,
+         "\"7a\": Tuesday günündə icazəsiz fasilə (saat 6)."},
         {Slot(wdTuesday, 5), true, vkClassDayGap, ""},
     };
     for (const Case& c : cases) {
@@ -165,7 +177,8 @@ TEST(ShiftCheckTest, ShiftMessageNamesShiftHourAndWindow) {
     s.input.AddLoad(1, 1, 1, 1);
     s.Finish();
     const TPlacementCheck check = s.checker->CheckClassShiftAllowed(s.Atom(0), Slot(wdMonday, 3));
-    EXPECT_EQ(check.Description, "\"7a\": 2-ci növbənin diapazonundan kənardır (saat 4, icazəli: 6..9).");
+    EXPECT_EQ(check.Description,
+              "\"7a\": 2-ci növbənin diapazonundan kənardır (saat 4, icazəli: 6..9).");
     EXPECT_TRUE(s.checker->CheckClassShiftAllowed(s.Atom(0), Slot(wdMonday, 5)).Allowed);
 
     // With one shift the class's shift number restricts nothing.
@@ -195,7 +208,8 @@ TEST_P(GapCheckTest, GapRuleOfTheDayAfterPlacing) {
     s.input.AddLoad(1, 1, 1, 6);
     for (std::int32_t h : c.allowedGaps) s.input.AddAllowedGap(1, 0, wdMonday, h);
     s.Finish();
-    for (std::size_t i = 0; i < c.busy.size(); ++i) s.Put(static_cast<std::int32_t>(i + 1), Slot(wdMonday, c.busy[i]));
+    for (std::size_t i = 0; i < c.busy.size(); ++i)
+        s.Put(static_cast<std::int32_t>(i + 1), Slot(wdMonday, c.busy[i]));
 
     const TPlacementCheck check = s.Check(0, Slot(wdMonday, c.add));
     EXPECT_EQ(check.Allowed, std::string(c.text).empty());
@@ -212,11 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"NextToTheBlock", {0, 1}, 2, {}, ""},
         GapCase{"OneHourAway", {0, 1}, 3, {}, "\"7a\": Monday günündə icazəsiz fasilə (saat 3)."},
         GapCase{"OneHourAwayOverAnAllowedGap", {0, 1}, 3, {2}, ""},
-        GapCase{"FirstLessonLate", {}, 2, {}, "\"7a\": Monday günündə 1-ci saat icazəsiz boşdur (saat 1)."},
+        GapCase{"FirstLessonLate",
+                {},
+                2,
+                {},
+                "\"7a\": Monday günündə 1-ci saat icazəsiz boşdur (saat 1)."},
         GapCase{"FirstLessonLateAfterAllowedGaps", {}, 2, {0, 1}, ""},
-        GapCase{"FirstLessonLateAfterOneAllowedGap", {}, 2, {0}, "\"7a\": Monday günündə 1-ci saat icazəsiz boşdur (saat 2)."},
+        GapCase{"FirstLessonLateAfterOneAllowedGap",
+                {},
+                2,
+                {0},
+                "\"7a\": Monday günündə 1-ci saat icazəsiz boşdur (saat 2)."},
         GapCase{"FillingTheLeadingHour", {1}, 0, {}, ""},
-        GapCase{"InnerGapAfterAllowedLeadingGaps", {2}, 4, {0, 1}, "\"7a\": Monday günündə icazəsiz fasilə (saat 4)."},
+        GapCase{"InnerGapAfterAllowedLeadingGaps",
+                {2},
+                4,
+                {0, 1},
+                "\"7a\": Monday günündə icazəsiz fasilə (saat 4)."},
         GapCase{"BothRulesLifted", {2}, 4, {0, 1, 3}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,7 +276,8 @@ TEST(DailyMaximumTest, PlacementCountsTheWholeDayTheFinalCheckTheWindow) {
     s.Put(1, Slot(wdMonday, 0));  // outside the window of shift 2
     s.Put(2, Slot(wdMonday, 4));
 
-    EXPECT_EQ(s.checker->CheckMaxHoursPerDay(*s.schedule, s.Atom(0), Slot(wdMonday, 5)).Kind, vkClassMaxHours);
+    EXPECT_EQ(s.checker->CheckMaxHoursPerDay(*s.schedule, s.Atom(0), Slot(wdMonday, 5)).Kind,
+              vkClassMaxHours);
     EXPECT_FALSE(s.FastCheck(0, Slot(wdMonday, 5)));
 
     for (const TViolation& v : s.checker->ValidateAll(*s.schedule, {1, 2}))
@@ -286,7 +313,8 @@ TEST(RoomCheckTest, ASharedRoomIsTakenOnceAClassRoomNever) {
         const TPlacementCheck check = s.Check(1, Slot(wdMonday, 0));
         if (shared) {
             EXPECT_EQ(check.Kind, vkRoomCollision);
-            EXPECT_EQ(check.Description, "Otaq \"Lab\" artıq slot [H1 Mon/1]-də məşğuldur (\"7a\" sinfindən).");
+            EXPECT_EQ(check.Description,
+                      "Otaq \"Lab\" artıq slot [H1 Mon/1]-də məşğuldur (\"7a\" sinfindən).");
         } else {
             EXPECT_TRUE(check.Allowed) << check.Description;
         }
@@ -371,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(MaxHours, LessonsAtOneAndFourTest, ::testing::Values(1,
 // 7a and 8b both need the Lab; Aliyev teaches mathematics in both classes; 9c has
 // a split whose two groups Aliyev teaches himself.
 class WholeScheduleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         s.input.AddClass("7a", Days({wdMonday}), 1, 8);
         s.input.AddClass("8b", Days({wdMonday}), 1, 8);
@@ -453,7 +481,8 @@ TEST(ClassWindowTest, AWindowPastTheDayIsCutAtTheDaysEnd) {
     EXPECT_TRUE(s.Check(0, Slot(wdSunday, 6)).Allowed);
     EXPECT_TRUE(s.FastCheck(0, Slot(wdSunday, 6)));
     s.Put(2, Slot(wdSunday, 6));
-    EXPECT_TRUE(s.checker->ValidateAll(*s.schedule, {1, 2}).size() == 1u);  // atom 0 unplaced, nothing else
+    EXPECT_TRUE(s.checker->ValidateAll(*s.schedule, {1, 2}).size() ==
+                1u);  // atom 0 unplaced, nothing else
 }
 
 }  // namespace

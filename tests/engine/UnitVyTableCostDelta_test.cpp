@@ -35,10 +35,13 @@ struct Workers {
         calc = std::make_unique<TCostCalculator>(&input, decomp);
         tables = std::make_unique<TRunTables>(input, decomp);
         grid = std::make_unique<TDenseGrid>(*tables);
-        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay);
+        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(),
+                                               input.Options().HoursPerDay);
         where.assign(decomp.Atoms.size(), -1);
     }
-    void StartEvaluator() { eval = std::make_unique<TCostEvaluator>(*tables, calc->Weights(), *grid); }
+    void StartEvaluator() {
+        eval = std::make_unique<TCostEvaluator>(*tables, calc->Weights(), *grid);
+    }
 
     const TAtomLesson& Atom(std::int32_t a) const { return decomp.Atoms[a]; }
     TSlotKey Key(std::int32_t slot) const { return tables->SlotKey(slot); }
@@ -78,7 +81,7 @@ std::int32_t SlotOf(const Workers& r, TWeekDay day, std::int32_t hour) {
 // ---------------------------------------------------------------- random walk
 
 class RandomWalk {
-public:
+  public:
     RandomWalk(Workers& run, std::uint64_t seed) : r(run), rng(seed) {}
 
     void ScatterLessons() {
@@ -200,8 +203,10 @@ public:
             for (std::int32_t day = 0; day < r.tables->DayCount(); ++day) {
                 if (((cls.WorkingDays >> (day % 7)) & 1) == 0) continue;
                 const auto key = std::make_tuple(cls.ID, day / 7, day % 7);
-                ASSERT_EQ(!fast.DayValid(*r.grid, c, day), broken.count(key) == 1) << cls.ID << " day " << day;
-                ASSERT_EQ(fast.DayEmpty(*r.grid, c, day), empty.count(key) == 1) << cls.ID << " day " << day;
+                ASSERT_EQ(!fast.DayValid(*r.grid, c, day), broken.count(key) == 1)
+                    << cls.ID << " day " << day;
+                ASSERT_EQ(fast.DayEmpty(*r.grid, c, day), empty.count(key) == 1)
+                    << cls.ID << " day " << day;
             }
         }
     }
@@ -211,7 +216,8 @@ public:
         r.grid->StoreTo(r.decomp, copy);
         // A row that was never made reads as a row of free cells.
         auto cells = [&](const TSchedule::Row& row) {
-            return row.empty() ? TSchedule::Row(static_cast<std::size_t>(copy.SlotsTotal()), -1) : row;
+            return row.empty() ? TSchedule::Row(static_cast<std::size_t>(copy.SlotsTotal()), -1)
+                               : row;
         };
         for (const TClassInfo& cls : r.input.AllClasses())
             ASSERT_EQ(cells(copy.ClassRow(cls.ID)), cells(r.schedule->ClassRow(cls.ID)));
@@ -264,8 +270,9 @@ TEST(CostDeltaRandomTest, IncrementalCostAndFastCheckAgreeWithTheExactOnes) {
         swaps += walk.swaps;
     }
     // The walk reached every answer of the check and enough changes to mean something.
-    for (const int answer : {-1, int{vkClassDayNotAllowed}, int{vkClassShiftNotAllowed}, int{vkTeacherCollision},
-                             int{vkRoomCollision}, int{vkClassMaxHours}, int{vkClassDayGap}})
+    for (const int answer :
+         {-1, int{vkClassDayNotAllowed}, int{vkClassShiftNotAllowed}, int{vkTeacherCollision},
+          int{vkRoomCollision}, int{vkClassMaxHours}, int{vkClassDayGap}})
         EXPECT_GT(answers[answer], 0) << "answer " << answer;
     EXPECT_GT(moves, 2000);
     EXPECT_GT(swaps, 2000);
@@ -295,7 +302,7 @@ TEST(CostDeltaTest, WithAllWeightsZeroEveryDeltaIsExactlyZero) {
 // Class 7a on Monday to Friday with mathematics (Aliyev) and physics (Həsənov),
 // 7 hours each: 1.4 a day, so every day's density term is a non-round number.
 class TradeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         r.input.AddClass("7a", DefaultWorkingDays(), 1, 8);
         r.input.AddSubject("Riyaziyyat");
@@ -317,7 +324,12 @@ protected:
 };
 
 TEST_F(TradeTest, AMoveWhoseDaysTradeTheirCountsCostsExactlyNothing) {
-    Lay(0, {{wdMonday, 0}, {wdMonday, 1}, {wdTuesday, 0}, {wdWednesday, 0}, {wdWednesday, 1}, {wdThursday, 0},
+    Lay(0, {{wdMonday, 0},
+            {wdMonday, 1},
+            {wdTuesday, 0},
+            {wdWednesday, 0},
+            {wdWednesday, 1},
+            {wdThursday, 0},
             {wdFriday, 0}});
     r.StartEvaluator();
     // Monday 2 -> 1 and Tuesday 1 -> 2 lessons, at the same hour.
@@ -332,9 +344,19 @@ TEST_F(TradeTest, AMoveWhoseDaysTradeTheirCountsCostsExactlyNothing) {
 
 TEST_F(TradeTest, ASwapThatTradesTwoPairsCountsCostsExactlyNothing) {
     // Mathematics 2,1 and physics 1,2 lessons on Monday, Tuesday; 1 a day after.
-    Lay(0, {{wdMonday, 0}, {wdMonday, 2}, {wdTuesday, 0}, {wdWednesday, 0}, {wdThursday, 0}, {wdFriday, 0},
+    Lay(0, {{wdMonday, 0},
+            {wdMonday, 2},
+            {wdTuesday, 0},
+            {wdWednesday, 0},
+            {wdThursday, 0},
+            {wdFriday, 0},
             {wdFriday, 2}});
-    Lay(7, {{wdMonday, 1}, {wdTuesday, 1}, {wdTuesday, 2}, {wdWednesday, 1}, {wdThursday, 1}, {wdFriday, 1},
+    Lay(7, {{wdMonday, 1},
+            {wdTuesday, 1},
+            {wdTuesday, 2},
+            {wdWednesday, 1},
+            {wdThursday, 1},
+            {wdFriday, 1},
             {wdFriday, 3}});
     r.StartEvaluator();
     // Mathematics at Monday 2 and physics at Tuesday 2 change places.
@@ -342,7 +364,8 @@ TEST_F(TradeTest, ASwapThatTradesTwoPairsCountsCostsExactlyNothing) {
     // Two lessons of one pair and one teacher change places.
     EXPECT_EQ(r.eval->SwapDelta(0, SlotOf(r, wdMonday, 0), 3, SlotOf(r, wdWednesday, 0)), 0.0);
     // A real change is not zero: a later hour and a wider gap for Aliyev.
-    EXPECT_NEAR(r.eval->MoveDelta(6, SlotOf(r, wdFriday, 2), SlotOf(r, wdFriday, 4)), 2 * 0.3 + 2 * 2.0, 1e-12);
+    EXPECT_NEAR(r.eval->MoveDelta(6, SlotOf(r, wdFriday, 2), SlotOf(r, wdFriday, 4)),
+                2 * 0.3 + 2 * 2.0, 1e-12);
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,9 @@ TWeekDays Days(std::initializer_list<TWeekDay> days) {
     return set;
 }
 
-TSlotKey Slot(TWeekDay day, std::int32_t hour) { return TSlotKey::Make(0, day, hour); }
+TSlotKey Slot(TWeekDay day, std::int32_t hour) {
+    return TSlotKey::Make(0, day, hour);
+}
 
 TSolverWeights OnlyWeight(double TSolverWeights::*term) {
     TSolverWeights w{0, 0, 0, 0, 0, 0};
@@ -46,7 +47,8 @@ struct School {
     }
     void Finish() {
         decomp = TAtomDecomposer(&input).Decompose();
-        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay);
+        schedule = std::make_unique<TSchedule>(input.Options().WeeksInCycle(),
+                                               input.Options().HoursPerDay);
     }
     // Places atoms 0, 1, ... at the given slots, in order.
     void PutInOrder(const std::vector<TSlotKey>& slots) {
@@ -97,11 +99,14 @@ std::unique_ptr<School> Lessons(TWeekDays days, std::int32_t minHours, std::int3
 std::vector<TSlotKey> DaysAtHourZero(const std::vector<std::int32_t>& lessonsPerDay) {
     std::vector<TSlotKey> slots;
     for (std::size_t d = 0; d < lessonsPerDay.size(); ++d)
-        for (std::int32_t h = 0; h < lessonsPerDay[d]; ++h) slots.push_back(Slot(static_cast<TWeekDay>(d), h));
+        for (std::int32_t h = 0; h < lessonsPerDay[d]; ++h)
+            slots.push_back(Slot(static_cast<TWeekDay>(d), h));
     return slots;
 }
 
-void Policy(TScheduleInput& in, TConsecutivePolicy p) { in.SetConsecutivePolicy(1, 1, p); }
+void Policy(TScheduleInput& in, TConsecutivePolicy p) {
+    in.SetConsecutivePolicy(1, 1, p);
+}
 
 class SoftCostTermTest : public ::testing::TestWithParam<TermCase> {};
 
@@ -116,7 +121,8 @@ TEST_P(SoftCostTermTest, TermAloneGivesTheExpectedCost) {
     EXPECT_EQ(calc.ComputeTotal(*s->schedule), b.Total);
     EXPECT_EQ(HitsOf(b, c.weight), c.hits);
     std::int32_t listed = 0;
-    for (const TViolation& v : calc.CollectSoftViolations(*s->schedule)) listed += v.Kind == KindOf(c.weight);
+    for (const TViolation& v : calc.CollectSoftViolations(*s->schedule))
+        listed += v.Kind == KindOf(c.weight);
     EXPECT_EQ(listed, c.softViolations);
 
     const TRunTables tables(s->input, s->decomp);
@@ -140,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                  20, 1, 1},
         TermCase{"PreferSpreadNeighbours", &TSolverWeights::ConsecutiveViolation,
                  [] {
-                     return Lessons(Days({wdMonday}), 1, 3, {Slot(wdMonday, 1), Slot(wdMonday, 2), Slot(wdMonday, 3)},
+                     return Lessons(Days({wdMonday}), 1, 3,
+                                    {Slot(wdMonday, 1), Slot(wdMonday, 2), Slot(wdMonday, 3)},
                                     [](TScheduleInput& in) { Policy(in, cpPreferSpread); });
                  },
                  20, 1, 1},
@@ -158,20 +165,33 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0, 0},
         TermCase{"ForcePairedSplitPairAndExtra", &TSolverWeights::ConsecutiveViolation,
                  [] {
-                     return Lessons(kWeek, 1, 3, {Slot(wdMonday, 0), Slot(wdMonday, 2), Slot(wdMonday, 3)},
+                     return Lessons(kWeek, 1, 3,
+                                    {Slot(wdMonday, 0), Slot(wdMonday, 2), Slot(wdMonday, 3)},
                                     [](TScheduleInput& in) { Policy(in, cpForcePaired); });
                  },
                  50 + 50, 2, 1},
         // 7 hours over 5 days: 1.4 a day; days with 1 add 0.16 each, days with 2 add
         // 0.36 each and count a hit.
         TermCase{"DensitySevenOverFive", &TSolverWeights::SubjectDayDensity,
-                 [] { return Lessons(kWeek, 1, 7, DaysAtHourZero({1, 2, 2, 1, 1})); }, 3 * 0.16 + 2 * 0.36, 2, 0},
+                 [] {
+                     return Lessons(kWeek, 1, 7, DaysAtHourZero({1, 2, 2, 1, 1}));
+                 },
+                 3 * 0.16 + 2 * 0.36, 2, 0},
         TermCase{"DensityFiveOverFive", &TSolverWeights::SubjectDayDensity,
-                 [] { return Lessons(kWeek, 1, 5, DaysAtHourZero({2, 1, 1, 1, 0})); }, 2.0, 2, 2},
+                 [] {
+                     return Lessons(kWeek, 1, 5, DaysAtHourZero({2, 1, 1, 1, 0}));
+                 },
+                 2.0, 2, 2},
         TermCase{"TeacherGapTwo", &TSolverWeights::TeacherGap,
-                 [] { return Lessons(Days({wdMonday}), 1, 2, {Slot(wdMonday, 0), Slot(wdMonday, 3)}); }, 2, 1, 1},
+                 [] {
+                     return Lessons(Days({wdMonday}), 1, 2, {Slot(wdMonday, 0), Slot(wdMonday, 3)});
+                 },
+                 2, 1, 1},
         TermCase{"TeacherNoGap", &TSolverWeights::TeacherGap,
-                 [] { return Lessons(Days({wdMonday}), 1, 2, {Slot(wdMonday, 0), Slot(wdMonday, 1)}); }, 0, 0, 0},
+                 [] {
+                     return Lessons(Days({wdMonday}), 1, 2, {Slot(wdMonday, 0), Slot(wdMonday, 1)});
+                 },
+                 0, 0, 0},
         TermCase{"EarlyHourThree", &TSolverWeights::EarlyPreference,
                  [] {
                      return Lessons(Days({wdMonday}), 1, 2, {Slot(wdMonday, 0), Slot(wdMonday, 3)},
@@ -192,16 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     });
                  },
                  2 * 2.5, 1, 0},
-        TermCase{"TeacherUnavailableTwice", &TSolverWeights::TeacherUnavailable,
-                 [] {
-                     return Lessons(Days({wdMonday}), 1, 1, {Slot(wdMonday, 2)}, [](TScheduleInput& in) {
-                         in.AddTeacherUnavailable(1, 0, wdMonday, 2);
-                         in.AddTeacherUnavailable(1, 0, wdMonday, 2);
-                         in.AddTeacherUnavailable(1, 0, wdMonday, 3);
-                         in.AddTeacherUnavailable(1, 3, wdMonday, 2);  // outside the grid: never busy
-                     });
-                 },
-                 2, 2, 2}),
+        TermCase{
+            "TeacherUnavailableTwice", &TSolverWeights::TeacherUnavailable,
+            [] {
+                return Lessons(Days({wdMonday}), 1, 1, {Slot(wdMonday, 2)}, [](TScheduleInput& in) {
+                    in.AddTeacherUnavailable(1, 0, wdMonday, 2);
+                    in.AddTeacherUnavailable(1, 0, wdMonday, 2);
+                    in.AddTeacherUnavailable(1, 0, wdMonday, 3);
+                    in.AddTeacherUnavailable(1, 3, wdMonday, 2);  // outside the grid: never busy
+                });
+            },
+            2, 2, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoftCostTest, NilInputIsRefused) {
@@ -229,7 +250,8 @@ TEST(SoftCostTest, WeightsAreTakenAtCreationAndZeroWeightsStillCountHits) {
     EXPECT_EQ(b.ConsecutiveHits, 1);
     EXPECT_EQ(b.TeacherGapHits, 1);
     EXPECT_EQ(b.ClassMinHoursHits, 5);
-    EXPECT_EQ(b.SubjectDayDensityHits, 1);  // Monday: 2 against 0.4; the empty days miss by 0.4 only
+    EXPECT_EQ(b.SubjectDayDensityHits,
+              1);  // Monday: 2 against 0.4; the empty days miss by 0.4 only
 }
 
 TEST(SoftCostTest, SummaryLayout) {
@@ -278,12 +300,16 @@ TEST(SoftViolationsTest, FivePassesInOrderWithTheirFields) {
         const char* text;
     };
     const Expected expected[] = {
-        {vkTeacherUnavailable, 3, -1, 2, -1, Slot(wdTuesday, 1), "\"Həsənov\" istəmədiyi slotda dərsi var: [H1 Tue/2]"},
+        {vkTeacherUnavailable, 3, -1, 2, -1, Slot(wdTuesday, 1),
+         "\"Həsənov\" istəmədiyi slotda dərsi var: [H1 Tue/2]"},
         {vkConsecutivePolicy, -1, 1, -1, 1, Slot(wdMonday, 0),
          "\"7a\"/\"Riyaziyyat\": Monday günündə 2 saat dərs ardıcıl deyil."},
-        {vkTeacherGap, -1, -1, 1, -1, Slot(wdMonday, 0), "\"Aliyev\": Monday günündə 2 boş slot fasiləsi."},
-        {vkClassMinHoursSoft, -1, 1, -1, -1, Slot(wdMonday, 0), "\"7a\": Monday günündə yalnız 2 saat (Min=3)."},
-        {vkClassMinHoursSoft, -1, 1, -1, -1, Slot(wdTuesday, 0), "\"7a\": Tuesday günündə yalnız 2 saat (Min=3)."},
+        {vkTeacherGap, -1, -1, 1, -1, Slot(wdMonday, 0),
+         "\"Aliyev\": Monday günündə 2 boş slot fasiləsi."},
+        {vkClassMinHoursSoft, -1, 1, -1, -1, Slot(wdMonday, 0),
+         "\"7a\": Monday günündə yalnız 2 saat (Min=3)."},
+        {vkClassMinHoursSoft, -1, 1, -1, -1, Slot(wdTuesday, 0),
+         "\"7a\": Tuesday günündə yalnız 2 saat (Min=3)."},
         {vkSubjectDayDensity, -1, 1, -1, 1, Slot(wdMonday, 0),
          "\"7a\" / Riyaziyyat: Monday günündə 2 saat (gözlənilən: 1..1, hədəf=1.00)."},
         {vkSubjectDayDensity, -1, 1, -1, 1, Slot(wdTuesday, 0),
@@ -293,7 +319,8 @@ TEST(SoftViolationsTest, FivePassesInOrderWithTheirFields) {
         {vkSubjectDayDensity, -1, 1, -1, 2, Slot(wdTuesday, 0),
          "\"7a\" / Fizika: Tuesday günündə 2 saat (gözlənilən: 1..1, hədəf=1.00)."},
     };
-    const std::vector<TViolation> v = TCostCalculator(&s.input, s.decomp).CollectSoftViolations(*s.schedule);
+    const std::vector<TViolation> v =
+        TCostCalculator(&s.input, s.decomp).CollectSoftViolations(*s.schedule);
     ASSERT_EQ(v.size(), std::size(expected));
     for (std::size_t i = 0; i < v.size(); ++i) {
         SCOPED_TRACE(i);
