@@ -15,12 +15,13 @@ constexpr TColor kLockColor = 0x553311;
 constexpr TColor kConflictFill = 0x0000FF;
 constexpr TColor kConflictOutline = 0x000080;
 
-constexpr TTextFlags kCentredLine = dtCenter | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
+constexpr TTextFlags kCentredLine =
+    dtCenter | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
 constexpr TTextFlags kLeftLine = dtLeft | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
 
 // Restores the parts of the canvas state the card changes, whatever the caller had.
 class TCanvasStateGuard {
-public:
+  public:
     explicit TCanvasStateGuard(TKorvaneCanvas& canvas)
         : fCanvas(canvas),
           fBrushStyle(canvas.Brush().Style),
@@ -34,7 +35,7 @@ public:
     TCanvasStateGuard(const TCanvasStateGuard&) = delete;
     TCanvasStateGuard& operator=(const TCanvasStateGuard&) = delete;
 
-private:
+  private:
     TKorvaneCanvas& fCanvas;
     TBrushStyle fBrushStyle;
     TColor fPenColor;
@@ -70,7 +71,8 @@ void TKorvane_AtomCard::Draw(TKorvaneCanvas& canvas) {
     DrawWithStyle(canvas, TKorvane_GridStyle::Default());
 }
 
-void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style) const {
+void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
+                                      const TKorvane_GridStyle& style) const {
     const TRect& b = Bounds();
     if (!Visible() || b.Width() <= 0 || b.Height() <= 0) return;
     const TCanvasStateGuard guard(canvas);
@@ -87,15 +89,18 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_Gri
 
     canvas.Font().Name = style.CardFontName;
     canvas.Font().Color = clBlack;
-    const std::int32_t teacherLines = style.ShowTeachers ? static_cast<std::int32_t>(fTeacherTexts.size()) : 0;
+    const std::int32_t teacherLines =
+        style.ShowTeachers ? static_cast<std::int32_t>(fTeacherTexts.size()) : 0;
     FitCardFont(canvas, style, b.Height(), std::max(teacherLines, 1));
 
     const std::int32_t band = SubjectBandHeight(canvas, style, b.Height(), teacherLines);
-    const TRect subject{b.Left + style.CardPadding, b.Top + 1, b.Right - style.CardPadding, b.Top + band};
+    const TRect subject{b.Left + style.CardPadding, b.Top + 1, b.Right - style.CardPadding,
+                        b.Top + band};
     canvas.Brush().Style = bsClear;
     canvas.DrawText(subject, fSubjectText, kCentredLine);
 
-    const TRect body{b.Left + style.CardPadding, subject.Bottom + 1, b.Right - style.CardPadding, b.Bottom - 1};
+    const TRect body{b.Left + style.CardPadding, subject.Bottom + 1, b.Right - style.CardPadding,
+                     b.Bottom - 1};
     canvas.Font().Style = TFontStyles{};
     TRect teacherArea = body;
     if (style.ShowRoom && !fRoomText.isEmpty() && style.RoomBoxWidth + 8 < body.Width()) {
@@ -113,7 +118,8 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_Gri
     std::int32_t y = teacherArea.Top;
     for (const QString& text : fTeacherTexts) {
         if (y >= teacherArea.Bottom) break;
-        canvas.DrawText(TRect{teacherArea.Left, y, teacherArea.Right, std::min(y + lineHeight, teacherArea.Bottom)},
+        canvas.DrawText(TRect{teacherArea.Left, y, teacherArea.Right,
+                              std::min(y + lineHeight, teacherArea.Bottom)},
                         text, kLeftLine);
         y += lineHeight;
     }
@@ -132,8 +138,10 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_Gri
         canvas.Pen().Width = 1;
         canvas.Ellipse(mark);
         canvas.Brush().Style = bsClear;
-        canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 8, TFontStyles::Of(fsBold), clWhite};
-        canvas.DrawText(mark, QStringLiteral("!"), dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+        canvas.Font() =
+            TCanvasFont{QStringLiteral("Segoe UI"), 8, TFontStyles::Of(fsBold), clWhite};
+        canvas.DrawText(mark, QStringLiteral("!"),
+                        dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
     }
 }
 

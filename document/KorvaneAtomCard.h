@@ -14,7 +14,7 @@
 namespace korvane {
 
 class TKorvane_AtomCard : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_AtomCard() = default;
 
     std::int32_t AtomID() const { return fAtomID; }
@@ -63,7 +63,7 @@ public:
     void WriteTo(TKorvaneValueWriter& writer) const override;
     void ReadFrom(TKorvaneValueReader& reader, bool canReadType) override;
 
-private:
+  private:
     std::int32_t fAtomID = -1;
     TSlotKey fSlot;
     std::int32_t fClassID = -1;

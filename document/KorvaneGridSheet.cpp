@@ -17,13 +17,17 @@ constexpr TTextFlags kEllipsisLabelFlags = kLabelFlags | dtEndEllipsis;
 // Sizes come from files and styles the user scales; geometry is computed wide and
 // saturated so that no combination of them overflows.
 std::int32_t Saturate(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+char16_t AsciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
 
 // Code unit by code unit, folding only the ASCII letters.
 int CompareIgnoringAsciiCase(const QString& a, const QString& b) {
@@ -45,7 +49,8 @@ struct TEntity {
 
 void SortEntities(std::vector<TEntity>& entities, TGridSortOrder order) {
     if (order != gsByName) {
-        std::sort(entities.begin(), entities.end(), [](const TEntity& a, const TEntity& b) { return a.ID < b.ID; });
+        std::sort(entities.begin(), entities.end(),
+                  [](const TEntity& a, const TEntity& b) { return a.ID < b.ID; });
         return;
     }
     // Equal names keep a defined order: by ID.
@@ -135,7 +140,8 @@ std::int32_t TKorvane_GridSheet::SlotCount() const {
 TRect TKorvane_GridSheet::ColumnRowRect(std::int64_t column, std::int64_t row) const {
     const std::int64_t left = fStyle.SidebarWidth + column * fStyle.CellWidth;
     const std::int64_t top = fStyle.HeaderHeight + row * fStyle.CellHeight;
-    return TRect{Saturate(left), Saturate(top), Saturate(left + fStyle.CellWidth), Saturate(top + fStyle.CellHeight)};
+    return TRect{Saturate(left), Saturate(top), Saturate(left + fStyle.CellWidth),
+                 Saturate(top + fStyle.CellHeight)};
 }
 
 TRect TKorvane_GridSheet::CellRect(std::int32_t classIdx, TWeekDay day, std::int32_t hour) const {
@@ -153,12 +159,16 @@ bool TKorvane_GridSheet::CellAt(const TPoint& pt, std::int32_t& classIdx, TWeekD
     hour = -1;
     if (pt.X < fStyle.SidebarWidth || pt.Y < fStyle.HeaderHeight) return false;
     if (fStyle.CellWidth <= 0 || fStyle.CellHeight <= 0 || fHoursPerDay <= 0) return false;
-    const std::int64_t cx = (static_cast<std::int64_t>(pt.X) - fStyle.SidebarWidth) / fStyle.CellWidth;
-    const std::int64_t cy = (static_cast<std::int64_t>(pt.Y) - fStyle.HeaderHeight) / fStyle.CellHeight;
+    const std::int64_t cx =
+        (static_cast<std::int64_t>(pt.X) - fStyle.SidebarWidth) / fStyle.CellWidth;
+    const std::int64_t cy =
+        (static_cast<std::int64_t>(pt.Y) - fStyle.HeaderHeight) / fStyle.CellHeight;
     const std::int64_t entity = fTransposed ? cy : cx;
     const std::int64_t slot = fTransposed ? cx : cy;
     TWeekDay found = wdMonday;
-    if (entity >= EntityCount() || !DayAtPosition(static_cast<std::int32_t>(slot / fHoursPerDay), found)) return false;
+    if (entity >= EntityCount() ||
+        !DayAtPosition(static_cast<std::int32_t>(slot / fHoursPerDay), found))
+        return false;
     classIdx = static_cast<std::int32_t>(entity);
     hour = Saturate(slot % fHoursPerDay + fHourOffset);
     day = found;
@@ -177,10 +187,12 @@ TSize TKorvane_GridSheet::ContentSize() const {
 QString TKorvane_GridSheet::LessonStartTime(std::int32_t lesson) const {
     std::int64_t t = fStartTimeMinutes;
     for (std::int32_t i = 0; i < lesson; ++i) {
-        const std::int32_t pause = i < static_cast<std::int32_t>(fBreakDurations.size()) ? fBreakDurations[i] : 5;
+        const std::int32_t pause =
+            i < static_cast<std::int32_t>(fBreakDurations.size()) ? fBreakDurations[i] : 5;
         t += static_cast<std::int64_t>(fLessonDurationMin) + pause;
     }
-    return QString::asprintf("%.2lld:%.2lld", static_cast<long long>((t / 60) % 24), static_cast<long long>(t % 60));
+    return QString::asprintf("%.2lld:%.2lld", static_cast<long long>((t / 60) % 24),
+                             static_cast<long long>(t % 60));
 }
 
 void TKorvane_GridSheet::SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
@@ -202,13 +214,15 @@ void TKorvane_GridSheet::ClearDragHighlight() {
 // ---------------------------------------------------------------- rebuilding
 
 void TKorvane_GridSheet::FillEntities(const TScheduleInput& input, TGridPerspective perspective,
-                                      const std::vector<std::int32_t>& filter, TGridSortOrder sortOrder,
-                                      std::int32_t shiftFilter) {
+                                      const std::vector<std::int32_t>& filter,
+                                      TGridSortOrder sortOrder, std::int32_t shiftFilter) {
     std::vector<TEntity> entities;
     if (perspective == gpTeacher) {
-        for (const TTeacherInfo& t : input.AllTeachers()) entities.push_back({t.ID, FromUtf8(t.Name), 0});
+        for (const TTeacherInfo& t : input.AllTeachers())
+            entities.push_back({t.ID, FromUtf8(t.Name), 0});
     } else {
-        for (const TClassInfo& c : input.AllClasses()) entities.push_back({c.ID, FromUtf8(c.Name), c.Shift});
+        for (const TClassInfo& c : input.AllClasses())
+            entities.push_back({c.ID, FromUtf8(c.Name), c.Shift});
     }
     SortEntities(entities, sortOrder);
     const bool byShift = perspective != gpTeacher && shiftFilter >= 1;
@@ -227,8 +241,10 @@ std::int32_t TKorvane_GridSheet::EntityColumn(std::int32_t entityID) const {
     return it == fClassOrder.end() ? -1 : static_cast<std::int32_t>(it - fClassOrder.begin());
 }
 
-std::unique_ptr<TKorvane_AtomCard> TKorvane_GridSheet::MakeCard(const TScheduleInput& input, const TAtomLesson& atom,
-                                                                const TSlotKey& slot, std::int32_t entityID) const {
+std::unique_ptr<TKorvane_AtomCard> TKorvane_GridSheet::MakeCard(const TScheduleInput& input,
+                                                                const TAtomLesson& atom,
+                                                                const TSlotKey& slot,
+                                                                std::int32_t entityID) const {
     auto card = std::make_unique<TKorvane_AtomCard>();
     card->SetAtomID(atom.AtomID);
     card->SetSlot(slot);
@@ -250,7 +266,8 @@ std::unique_ptr<TKorvane_AtomCard> TKorvane_GridSheet::MakeCard(const TScheduleI
     return card;
 }
 
-void TKorvane_GridSheet::AddCardsOfAtom(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& slot) {
+void TKorvane_GridSheet::AddCardsOfAtom(const TScheduleInput& input, const TAtomLesson& atom,
+                                        const TSlotKey& slot) {
     if (fPerspective != gpTeacher) {
         if (EntityColumn(atom.ClassID) >= 0) AddCard(MakeCard(input, atom, slot, atom.ClassID));
         return;
@@ -261,8 +278,9 @@ void TKorvane_GridSheet::AddCardsOfAtom(const TScheduleInput& input, const TAtom
 }
 
 void TKorvane_GridSheet::RebuildFromResult(const TScheduleInput& input, const TSchedule* schedule,
-                                           const std::vector<TAtomLesson>& atoms, std::int32_t weekIndex,
-                                           TGridPerspective perspective, const std::vector<std::int32_t>& filter,
+                                           const std::vector<TAtomLesson>& atoms,
+                                           std::int32_t weekIndex, TGridPerspective perspective,
+                                           const std::vector<std::int32_t>& filter,
                                            TGridSortOrder sortOrder, std::int32_t shiftFilter) {
     fAtomCards.clear();
     fPerspective = perspective;
@@ -283,7 +301,8 @@ void TKorvane_GridSheet::RebuildFromResult(const TScheduleInput& input, const TS
     for (const TAtomLesson& atom : atoms) {
         TSlotKey slot;
         if (!FindAtomSlot(*schedule, atom, slot) || slot.Week != weekIndex) continue;
-        if (shiftFilter > 0 && (slot.Hour < fHourOffset || slot.Hour >= fHourOffset + fHoursPerDay)) continue;
+        if (shiftFilter > 0 && (slot.Hour < fHourOffset || slot.Hour >= fHourOffset + fHoursPerDay))
+            continue;
         AddCardsOfAtom(input, atom, slot);
     }
 }
@@ -314,8 +333,9 @@ QString TKorvane_GridSheet::EntityName(std::int32_t index) const {
     return index < fClassNames.size() ? fClassNames[index] : QString::number(fClassOrder[index]);
 }
 
-void TKorvane_GridSheet::DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day, std::int32_t hour,
-                                       const QString& separator, TTextFlags flags) const {
+void TKorvane_GridSheet::DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day,
+                                       std::int32_t hour, const QString& separator,
+                                       TTextFlags flags) const {
     canvas.Brush().Style = bsSolid;
     canvas.FillRect(cell);
     canvas.Brush().Style = bsClear;
@@ -328,7 +348,8 @@ void TKorvane_GridSheet::DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell
     }
 }
 
-void TKorvane_GridSheet::DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& cell, std::int32_t index) const {
+void TKorvane_GridSheet::DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& cell,
+                                         std::int32_t index) const {
     canvas.Brush().Style = bsSolid;
     canvas.FillRect(cell);
     canvas.Brush().Style = bsClear;
@@ -340,8 +361,11 @@ void TKorvane_GridSheet::DrawSideBand(TKorvaneCanvas& canvas) const {
     const TKorvane_GridStyle& s = fStyle;
     if (fTransposed) {
         for (std::int32_t i = 0; i < EntityCount(); ++i)
-            DrawEntityLabel(canvas, TRect::FromSize(0, Saturate(s.HeaderHeight + std::int64_t{i} * s.CellHeight),
-                                                    s.SidebarWidth, s.CellHeight), i);
+            DrawEntityLabel(
+                canvas,
+                TRect::FromSize(0, Saturate(s.HeaderHeight + std::int64_t{i} * s.CellHeight),
+                                s.SidebarWidth, s.CellHeight),
+                i);
         return;
     }
     for (int d = 0; d < kDaysPerWeek; ++d) {
@@ -350,8 +374,9 @@ void TKorvane_GridSheet::DrawSideBand(TKorvaneCanvas& canvas) const {
         if (k < 0) continue;
         for (std::int32_t h = 0; h < fHoursPerDay; ++h) {
             const std::int64_t slot = std::int64_t{k} * fHoursPerDay + h;
-            DrawSlotLabel(canvas, TRect::FromSize(0, Saturate(s.HeaderHeight + slot * s.CellHeight), s.SidebarWidth,
-                                                  s.CellHeight),
+            DrawSlotLabel(canvas,
+                          TRect::FromSize(0, Saturate(s.HeaderHeight + slot * s.CellHeight),
+                                          s.SidebarWidth, s.CellHeight),
                           day, h, QStringLiteral("  "), kLabelFlags);
         }
     }
@@ -364,8 +389,11 @@ void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
     canvas.FillRect(TRect{0, 0, s.SidebarWidth, s.HeaderHeight});
     if (!fTransposed) {
         for (std::int32_t i = 0; i < EntityCount(); ++i)
-            DrawEntityLabel(canvas, TRect::FromSize(Saturate(s.SidebarWidth + std::int64_t{i} * s.CellWidth), 0,
-                                                    s.CellWidth, s.HeaderHeight), i);
+            DrawEntityLabel(
+                canvas,
+                TRect::FromSize(Saturate(s.SidebarWidth + std::int64_t{i} * s.CellWidth), 0,
+                                s.CellWidth, s.HeaderHeight),
+                i);
         return;
     }
     for (int d = 0; d < kDaysPerWeek; ++d) {
@@ -374,8 +402,9 @@ void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
         if (k < 0) continue;
         for (std::int32_t h = 0; h < fHoursPerDay; ++h) {
             const std::int64_t slot = std::int64_t{k} * fHoursPerDay + h;
-            DrawSlotLabel(canvas, TRect::FromSize(Saturate(s.SidebarWidth + slot * s.CellWidth), 0, s.CellWidth,
-                                                  s.HeaderHeight),
+            DrawSlotLabel(canvas,
+                          TRect::FromSize(Saturate(s.SidebarWidth + slot * s.CellWidth), 0,
+                                          s.CellWidth, s.HeaderHeight),
                           day, h, QStringLiteral(" "), kEllipsisLabelFlags);
         }
     }
@@ -438,7 +467,8 @@ void TKorvane_GridSheet::DrawDragFrames(TKorvaneCanvas& canvas) const {
 void TKorvane_GridSheet::Draw(TKorvaneCanvas& canvas) {
     if (!Visible()) return;
     canvas.Brush() = TCanvasBrush{fStyle.HeaderBgColor, bsSolid};
-    canvas.Font() = TCanvasFont{fStyle.HeaderFontName, fStyle.HeaderFontSize, TFontStyles{}, fStyle.HeaderFgColor};
+    canvas.Font() = TCanvasFont{fStyle.HeaderFontName, fStyle.HeaderFontSize, TFontStyles{},
+                                fStyle.HeaderFgColor};
     DrawSideBand(canvas);
     DrawHeaderBand(canvas);
     DrawGridLines(canvas);
@@ -475,9 +505,11 @@ void TKorvane_GridSheet::ReadFrom(TKorvaneValueReader& reader, bool canReadType)
     fHoursPerDay = hours;
     fWorkingDays = TWeekDays::FromBits(reader.ReadRawUInt8());
     fClassOrder.clear();
-    for (std::int32_t i = 0, n = reader.ReadCount(); i < n; ++i) fClassOrder.push_back(reader.ReadInteger());
+    for (std::int32_t i = 0, n = reader.ReadCount(); i < n; ++i)
+        fClassOrder.push_back(reader.ReadInteger());
     fClassNames.clear();
-    for (std::int32_t i = 0, n = reader.ReadCount(); i < n; ++i) fClassNames.append(reader.ReadString());
+    for (std::int32_t i = 0, n = reader.ReadCount(); i < n; ++i)
+        fClassNames.append(reader.ReadString());
     ReadGridStyle(reader, fStyle);
     TCardList cards;
     for (std::int32_t i = 0, n = reader.ReadCount(); i < n; ++i) {

@@ -25,7 +25,7 @@ enum TGridSortOrder : std::uint8_t { gsByID = 0, gsByName = 1 };
 inline constexpr int kMaxShifts = 3;
 
 class TKorvane_GridSheet : public TKorvane_GraphicItem {
-public:
+  public:
     using TCardList = std::vector<std::unique_ptr<TKorvane_AtomCard>>;
 
     TKorvane_GridSheet() = default;
@@ -80,7 +80,8 @@ public:
     // "HH:MM" of lesson n of the day, counted from 0.
     QString LessonStartTime(std::int32_t lesson) const;
 
-    void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap, const TRect& swapRect);
+    void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
+                          const TRect& swapRect);
     void ClearDragHighlight();
 
     // Rebuilds the entities and cards of one week from a timetable. A null schedule
@@ -107,7 +108,7 @@ public:
     void WriteTo(TKorvaneValueWriter& writer) const override;
     void ReadFrom(TKorvaneValueReader& reader, bool canReadType) override;
 
-private:
+  private:
     std::int32_t DayPosition(TWeekDay day) const;
     bool DayAtPosition(std::int32_t position, TWeekDay& day) const;
     std::int32_t EntityCount() const { return static_cast<std::int32_t>(fClassOrder.size()); }
@@ -119,8 +120,9 @@ private:
                       const std::vector<std::int32_t>& filter, TGridSortOrder sortOrder,
                       std::int32_t shiftFilter);
     void AddCardsOfAtom(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& slot);
-    std::unique_ptr<TKorvane_AtomCard> MakeCard(const TScheduleInput& input, const TAtomLesson& atom,
-                                                const TSlotKey& slot, std::int32_t entityID) const;
+    std::unique_ptr<TKorvane_AtomCard> MakeCard(const TScheduleInput& input,
+                                                const TAtomLesson& atom, const TSlotKey& slot,
+                                                std::int32_t entityID) const;
     void DrawSideBand(TKorvaneCanvas& canvas) const;
     void DrawHeaderBand(TKorvaneCanvas& canvas) const;
     void DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day, std::int32_t hour,

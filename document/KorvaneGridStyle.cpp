@@ -14,7 +14,9 @@ void WriteColor(TKorvaneValueWriter& writer, TColor color) {
     writer.WriteInteger(static_cast<std::int32_t>(color));
 }
 
-TColor ReadColor(TKorvaneValueReader& reader) { return static_cast<TColor>(reader.ReadInteger()); }
+TColor ReadColor(TKorvaneValueReader& reader) {
+    return static_cast<TColor>(reader.ReadInteger());
+}
 
 }  // namespace
 

@@ -19,7 +19,9 @@ QGuiApplication& App() {
     return app;
 }
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
 
 QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
     QByteArray bytes;
@@ -28,7 +30,8 @@ QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
     return bytes;
 }
 
-std::string ReadFailure(const QByteArray& bytes, const std::function<void(TKorvaneValueReader&)>& read) {
+std::string ReadFailure(const QByteArray& bytes,
+                        const std::function<void(TKorvaneValueReader&)>& read) {
     TKorvaneValueReader reader(bytes);
     try {
         read(reader);
@@ -51,23 +54,23 @@ TEST(KorvanePalette, ChoosesByIndexModTwelveAndWhiteForNegative) {
 
 // Every field of the default style, in stream order, from the encoding's description.
 const char* const kDefaultStyleHex =
-    "0228"              // HeaderHeight 40
-    "0264"              // SidebarWidth 100
-    "038c00"            // CellWidth 140
-    "024b"              // CellHeight 75
-    "04c8c8c800"        // GridLineColor
-    "04f0f0f000"        // HeaderBgColor
-    "0200"              // HeaderFgColor
+    "0228"                  // HeaderHeight 40
+    "0264"                  // SidebarWidth 100
+    "038c00"                // CellWidth 140
+    "024b"                  // CellHeight 75
+    "04c8c8c800"            // GridLineColor
+    "04f0f0f000"            // HeaderBgColor
+    "0200"                  // HeaderFgColor
     "06085365676f65205549"  // "Segoe UI"
-    "020b"              // HeaderFontSize 11
+    "020b"                  // HeaderFontSize 11
     "06085365676f65205549"  // "Segoe UI"
-    "020a"              // CardFontSize 10
-    "01"                // bold, raw
-    "0203"              // CardPadding
-    "04a0a0a000"        // CardBorderColor
-    "0204"              // CardCornerRadius
-    "09"                // ShowRoom
-    "0220";             // RoomBoxWidth 32
+    "020a"                  // CardFontSize 10
+    "01"                    // bold, raw
+    "0203"                  // CardPadding
+    "04a0a0a000"            // CardBorderColor
+    "0204"                  // CardCornerRadius
+    "09"                    // ShowRoom
+    "0220";                 // RoomBoxWidth 32
 
 TEST(KorvaneGridStyle, DefaultIsWrittenAsTheEncodingDescribes) {
     const QByteArray bytes =
@@ -120,19 +123,19 @@ void FillSampleCard(TKorvane_AtomCard& card) {
 }
 
 TEST(KorvaneAtomCardStream, CardIsWrittenAsTheFormatDescribes) {
-    const QByteArray expected = Hex(
-        "0201"                              // header: type 1
-        "01000000020000000300000004000000"  // Bounds
-        "09"                                // Visible
-        "0200"                              // Rotation
-        "0207"                              // AtomID
-        "01000000" "02" "000000" "05000000" // Slot: week, day, padding, hour
-        "03c800"                            // ClassID 200
-        "02ff"                              // SubjectID -1
-        "06044d617468"                      // "Math"
-        "0202" "0603416e6e" "1200000000"    // two teacher texts
-        "1200000000"                        // RoomText empty
-        "04ffe0e000");                      // BackgroundColor
+    const QByteArray expected =
+        Hex("0201"                              // header: type 1
+            "01000000020000000300000004000000"  // Bounds
+            "09"                                // Visible
+            "0200"                              // Rotation
+            "0207"                              // AtomID
+            "010000000200000005000000"          // Slot: week 1, day 2 and padding, hour 5
+            "03c800"                            // ClassID 200
+            "02ff"                              // SubjectID -1
+            "06044d617468"                      // "Math"
+            "02020603416e6e1200000000"          // two teacher texts, "Ann" and ""
+            "1200000000"                        // RoomText empty
+            "04ffe0e000");                      // BackgroundColor
     TKorvane_AtomCard card;
     FillSampleCard(card);
     EXPECT_EQ(Written([&](TKorvaneValueWriter& w) { card.WriteTo(w); }).toHex(), expected.toHex());
@@ -196,14 +199,17 @@ TEST(KorvaneAtomCardStream, DamagedCardsFailWithTheReadErrors) {
 
 constexpr TColor kFill = 0xE0FFE0;
 
-bool IsDark(QRgb p) { return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128; }
+bool IsDark(QRgb p) {
+    return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128;
+}
 
 struct TCardImage {
     QImage Image;
     TCanvasFont FontAfter;
 };
 
-TCardImage DrawCard(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style, int width, int height) {
+TCardImage DrawCard(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style, int width,
+                    int height) {
     App();
     TCardImage out{QImage(width, height, QImage::Format_ARGB32_Premultiplied), {}};
     out.Image.fill(Qt::white);
@@ -240,14 +246,15 @@ TEST(KorvaneAtomCardDrawing, FontShrinksToFitTheLinesButNotBelowFour) {
     TKorvane_GridStyle hidden = style;
     hidden.ShowTeachers = false;
     const int withLines = DrawCard(*CardAt({0, 0, 140, 30}, two), style, 160, 40).FontAfter.Size;
-    const int withoutLines = DrawCard(*CardAt({0, 0, 140, 30}, two), hidden, 160, 40).FontAfter.Size;
+    const int withoutLines =
+        DrawCard(*CardAt({0, 0, 140, 30}, two), hidden, 160, 40).FontAfter.Size;
     EXPECT_GT(withoutLines, withLines);
 }
 
 TEST(KorvaneAtomCardDrawing, InvisibleOrFlatCardsDrawNothing) {
     const TKorvane_GridStyle style;
-    std::unique_ptr<TKorvane_AtomCard> cards[] = {CardAt({0, 0, 140, 75}, {}), CardAt({10, 10, 10, 75}, {}),
-                                                  CardAt({0, 10, 140, 10}, {})};
+    std::unique_ptr<TKorvane_AtomCard> cards[] = {
+        CardAt({0, 0, 140, 75}, {}), CardAt({10, 10, 10, 75}, {}), CardAt({0, 10, 140, 10}, {})};
     cards[0]->SetVisible(false);
     for (const auto& card : cards) {
         const QImage image = DrawCard(*card, style, 150, 90).Image;
@@ -295,18 +302,21 @@ TEST(KorvaneAtomCardDrawing, WithoutTeacherLinesTheSubjectFillsTheCard) {
     TKorvane_GridStyle style;
     style.ShowTeachers = false;
     style.ShowRoom = false;
-    const QImage hidden = DrawCard(*CardAt({0, 0, 140, 75}, {QStringLiteral("Ann Smith")}), style, 140, 75).Image;
+    const QImage hidden =
+        DrawCard(*CardAt({0, 0, 140, 75}, {QStringLiteral("Ann Smith")}), style, 140, 75).Image;
     EXPECT_NEAR(InkCentre(hidden, 2, 73), 36.5, 3.0);
     EXPECT_EQ(InkCentre(hidden, 50, 73), -1) << "no teacher line below the subject";
 
     style.ShowTeachers = true;
-    const QImage shown = DrawCard(*CardAt({0, 0, 140, 75}, {QStringLiteral("Ann Smith")}), style, 140, 75).Image;
+    const QImage shown =
+        DrawCard(*CardAt({0, 0, 140, 75}, {QStringLiteral("Ann Smith")}), style, 140, 75).Image;
     EXPECT_LT(InkCentre(shown, 2, 73), 30.0) << "subject band at the top, teacher below it";
 }
 
 TEST(KorvaneAtomCardDrawing, FrameFillLockAndConflictMarks) {
     const TKorvane_GridStyle style;
-    auto card = CardAt({10, 10, 150, 85}, {QStringLiteral("Aynur Məmmədova"), QStringLiteral("Bob")});
+    auto card =
+        CardAt({10, 10, 150, 85}, {QStringLiteral("Aynur Məmmədova"), QStringLiteral("Bob")});
     card->SetLocked(true);
     card->SetHasConflict(true);
     const QImage image = DrawCard(*card, style, 160, 95).Image;

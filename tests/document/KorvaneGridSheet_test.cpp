@@ -47,8 +47,8 @@ TEST(KorvaneGridSheetGeometry, CellRectPlacesEntitiesOnColumnsOrRows) {
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ThreeClassSheet(c.Transposed)->CellRect(c.ClassIdx, c.Day, c.Hour), c.Expected)
-            << "transposed " << c.Transposed << " class " << c.ClassIdx << " day " << int(c.Day) << " hour "
-            << c.Hour;
+            << "transposed " << c.Transposed << " class " << c.ClassIdx << " day " << int(c.Day)
+            << " hour " << c.Hour;
     }
 }
 
@@ -66,10 +66,10 @@ TEST(KorvaneGridSheetGeometry, CellAtFindsTheCellOrNothing) {
         {false, {100, 40}, true, 0, wdMonday, 0},
         {false, {519, 2289}, true, 2, wdFriday, 5},
         {true, {100 + 140 * 7 + 1, 40 + 75 * 2 + 1}, true, 2, wdTuesday, 1},
-        {false, {99, 500}, false, -1, wdMonday, -1},     // side band
-        {false, {300, 39}, false, -1, wdMonday, -1},     // header band
-        {false, {520, 100}, false, -1, wdMonday, -1},    // past the last class
-        {false, {300, 2290}, false, -1, wdMonday, -1},   // past Friday: no sixth working day
+        {false, {99, 500}, false, -1, wdMonday, -1},    // side band
+        {false, {300, 39}, false, -1, wdMonday, -1},    // header band
+        {false, {520, 100}, false, -1, wdMonday, -1},   // past the last class
+        {false, {300, 2290}, false, -1, wdMonday, -1},  // past Friday: no sixth working day
         {true, {4300, 100}, false, -1, wdMonday, -1},
         {true, {200, 265}, false, -1, wdMonday, -1},
     };
@@ -154,7 +154,8 @@ TEST(KorvaneGridSheetTimes, LessonStartTimesAddLessonsAndBreaks) {
         TKorvane_GridSheet sheet;
         sheet.SetStartTimeMinutes(c.Start);
         sheet.SetBreakDurations(c.Breaks);
-        EXPECT_EQ(sheet.LessonStartTime(c.Lesson).toStdString(), c.Text) << c.Start << " lesson " << c.Lesson;
+        EXPECT_EQ(sheet.LessonStartTime(c.Lesson).toStdString(), c.Text)
+            << c.Start << " lesson " << c.Lesson;
     }
 }
 
@@ -172,7 +173,8 @@ struct TSmallSchool {
         options.RecomputeHoursPerDay();
         options.Form = ftAltUstWeek;
         Input.SetOptions(options);
-        for (const char* name : {"5A", "5B", "6A"}) Input.AddClass(name, DefaultWorkingDays(), 1, 6);
+        for (const char* name : {"5A", "5B", "6A"})
+            Input.AddClass(name, DefaultWorkingDays(), 1, 6);
         for (const char* name : {"Math", "Art", "Bio"}) Input.AddSubject(name);
         for (const char* name : {"Ann", "Bob", "Cem"}) Input.AddTeacher(name);
         Input.AddRoom("Lab");
@@ -180,8 +182,9 @@ struct TSmallSchool {
     }
 
     // Appends an atom and places it unless week is negative.
-    const TAtomLesson& Lesson(std::int32_t classID, std::int32_t subjectID, std::vector<std::int32_t> teachers,
-                              std::int32_t roomID, std::int32_t week, TWeekDay day, std::int32_t hour) {
+    const TAtomLesson& Lesson(std::int32_t classID, std::int32_t subjectID,
+                              std::vector<std::int32_t> teachers, std::int32_t roomID,
+                              std::int32_t week, TWeekDay day, std::int32_t hour) {
         TAtomLesson atom;
         atom.AtomID = static_cast<std::int32_t>(Atoms.size());
         atom.ClassID = classID;
@@ -195,19 +198,22 @@ struct TSmallSchool {
     }
 
     void Standard() {
-        Lesson(1, 1, {1}, 1, 0, wdMonday, 0);          // 0: own class room, no room text
-        Lesson(2, 3, {2}, 4, 0, wdTuesday, 1);         // 1: in the lab
-        Lesson(1, 2, {1, 3}, -1, 0, wdWednesday, 2);   // 2: split between Ann and Cem
-        Lesson(3, 99, {77}, -1, 0, wdThursday, 3);     // 3: unknown subject and teacher
-        Lesson(42, 1, {2}, -1, 0, wdFriday, 0);        // 4: unknown class
-        Lesson(2, 1, {2}, -1, -1, wdMonday, 0);        // 5: not placed
-        Lesson(3, 1, {3}, -1, 1, wdMonday, 0);         // 6: second week
+        Lesson(1, 1, {1}, 1, 0, wdMonday, 0);         // 0: own class room, no room text
+        Lesson(2, 3, {2}, 4, 0, wdTuesday, 1);        // 1: in the lab
+        Lesson(1, 2, {1, 3}, -1, 0, wdWednesday, 2);  // 2: split between Ann and Cem
+        Lesson(3, 99, {77}, -1, 0, wdThursday, 3);    // 3: unknown subject and teacher
+        Lesson(42, 1, {2}, -1, 0, wdFriday, 0);       // 4: unknown class
+        Lesson(2, 1, {2}, -1, -1, wdMonday, 0);       // 5: not placed
+        Lesson(3, 1, {3}, -1, 1, wdMonday, 0);        // 6: second week
     }
 
-    std::unique_ptr<TKorvane_GridSheet> Sheet(TGridPerspective perspective, std::vector<std::int32_t> filter = {},
-                                              std::int32_t shiftFilter = 0, std::int32_t week = 0) const {
+    std::unique_ptr<TKorvane_GridSheet> Sheet(TGridPerspective perspective,
+                                              std::vector<std::int32_t> filter = {},
+                                              std::int32_t shiftFilter = 0,
+                                              std::int32_t week = 0) const {
         auto sheet = std::make_unique<TKorvane_GridSheet>();
-        sheet->RebuildFromResult(Input, Schedule.get(), Atoms, week, perspective, filter, gsByID, shiftFilter);
+        sheet->RebuildFromResult(Input, Schedule.get(), Atoms, week, perspective, filter, gsByID,
+                                 shiftFilter);
         return sheet;
     }
 };
@@ -234,10 +240,12 @@ void ExpectCards(const TKorvane_GridSheet& sheet, const std::vector<TCardView>& 
         EXPECT_EQ(card.TeacherTexts(), e.Lines);
         EXPECT_EQ(card.RoomText(), e.Room);
         EXPECT_TRUE(card.Visible());
-        const auto column = std::find(sheet.ClassOrder().begin(), sheet.ClassOrder().end(), e.EntityID);
+        const auto column =
+            std::find(sheet.ClassOrder().begin(), sheet.ClassOrder().end(), e.EntityID);
         ASSERT_NE(column, sheet.ClassOrder().end());
-        EXPECT_EQ(card.Bounds(), sheet.CellRect(static_cast<std::int32_t>(column - sheet.ClassOrder().begin()),
-                                                e.Slot.Day, e.Slot.Hour));
+        EXPECT_EQ(card.Bounds(),
+                  sheet.CellRect(static_cast<std::int32_t>(column - sheet.ClassOrder().begin()),
+                                 e.Slot.Day, e.Slot.Hour));
     }
 }
 
@@ -310,7 +318,8 @@ TEST(KorvaneGridSheetRebuild, HiddenRoomsGiveNoRoomText) {
     TKorvane_GridStyle style;
     style.ShowRoom = false;
     sheet.SetStyle(style);
-    sheet.RebuildFromResult(school.Input, school.Schedule.get(), school.Atoms, 0, gpClass, {}, gsByID, 0);
+    sheet.RebuildFromResult(school.Input, school.Schedule.get(), school.Atoms, 0, gpClass, {},
+                            gsByID, 0);
     ASSERT_EQ(sheet.AtomCards().size(), 4u);
     EXPECT_EQ(sheet.AtomCards()[1]->RoomText(), QString());
 }
@@ -365,7 +374,7 @@ TEST(KorvaneGridSheetRebuild, ShiftFilterShowsOneShiftsClassesAndHours) {
     school.Lesson(2, 1, {1}, -1, 0, wdTuesday, 5);  // second shift, row 1 of Tuesday
     school.Lesson(2, 2, {2}, -1, 0, wdMonday, 2);   // first-shift hour: no card
     school.Lesson(3, 3, {2}, -1, 0, wdWednesday, 4);
-    school.Lesson(1, 3, {3}, -1, 0, wdMonday, 1);   // class of the first shift
+    school.Lesson(1, 3, {3}, -1, 0, wdMonday, 1);  // class of the first shift
 
     const auto sheet = school.Sheet(gpClass, {}, 2);
     EXPECT_EQ(sheet->ShiftFilter(), 2);
@@ -405,10 +414,12 @@ TEST(KorvaneGridSheetRebuild, SortByNameIgnoresAsciiCaseOnlyAndBreaksTiesByID) {
     for (const TGridPerspective perspective : {gpClass, gpTeacher}) {
         TKorvane_GridSheet sheet;
         sheet.RebuildFromResult(input, nullptr, {}, 0, perspective, {}, gsByName, 0);
-        EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{4, 5, 2, 3, 1})) << int(perspective);
+        EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{4, 5, 2, 3, 1}))
+            << int(perspective);
         EXPECT_EQ(sheet.ClassNames(), (QStringList{"a10", "a9", "Alpha", "alpha", "beta"}));
         sheet.RebuildFromResult(input, nullptr, {}, 0, perspective, {}, gsByID, 0);
-        EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{1, 2, 3, 4, 5})) << int(perspective);
+        EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{1, 2, 3, 4, 5}))
+            << int(perspective);
     }
 }
 
@@ -496,7 +507,8 @@ TEST(KorvaneGridSheetStream, EmptySheetIsWrittenAsTheFormatDescribes) {
                                     "1f"          // Monday to Friday
                                     "0200"        // no entity IDs
                                     "0200") +     // no entity names
-                                style + QByteArray::fromHex("0200");  // no cards
+                                style +
+                                QByteArray::fromHex("0200");  // no cards
     EXPECT_EQ(Written(sheet).toHex(), expected.toHex());
 }
 
