@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
 namespace korvane {
 namespace {
 
@@ -42,6 +46,47 @@ TEST(DecodeJpeg, DecodesColourAndGreyPictures) {
             EXPECT_NEAR(got.blue(), want.blue(), 12);
         }
     }
+}
+
+// A CMYK picture of one colour; libjpeg marks it as Adobe CMYK, whose values are
+// stored inverted (255 = no ink), as picture editors write it.
+QByteArray CmykJpeg(const unsigned char (&cmyk)[4]) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    unsigned char row[8 * 4];
+    for (int x = 0; x < 8; ++x)
+        for (int k = 0; k < 4; ++k) row[x * 4 + k] = cmyk[k];
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = row;
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
+}
+
+TEST(DecodeJpeg, TurnsCmykIntoRgb) {
+    QImage decoded;
+    EXPECT_EQ(Decode(CmykJpeg({255, 0, 0, 255}), decoded), "");
+    ASSERT_EQ(decoded.size(), QSize(8, 8));
+    const QColor got = decoded.pixelColor(4, 4);
+    EXPECT_GE(got.red(), 245);
+    EXPECT_LE(got.green(), 10);
+    EXPECT_LE(got.blue(), 10);
 }
 
 TEST(DecodeJpeg, ReportsDamagedAndForeignData) {
