@@ -23,7 +23,9 @@ constexpr std::int32_t kEmbedShiftFilterSince = 19;
 
 constexpr std::int32_t kDefaultCornerRadius = 8;
 
-bool InLegacyBoolRange(std::int32_t v) { return kLegacyBoolFrom <= v && v <= kLegacyBoolUntil; }
+bool InLegacyBoolRange(std::int32_t v) {
+    return kLegacyBoolFrom <= v && v <= kLegacyBoolUntil;
+}
 
 // An enumeration value read from a stream; anything outside 0..last becomes the
 // fallback, so a damaged or foreign value never reaches a switch or an array index.
@@ -266,8 +268,8 @@ void TKorvane_ScheduleEmbed::ReadFrom(TKorvaneValueReader& reader, bool canReadT
     fFilterIDs.clear();
     for (std::int32_t i = 0; i < count; ++i) fFilterIDs.push_back(reader.ReadInteger());
     fTransposed = v >= kEmbedTransposedSince ? reader.ReadBoolean() : false;
-    fDayFilter = v >= kEmbedDayFilterSince ? TWeekDays::FromBits(reader.ReadRawUInt8())
-                                           : TWeekDays{};
+    fDayFilter =
+        v >= kEmbedDayFilterSince ? TWeekDays::FromBits(reader.ReadRawUInt8()) : TWeekDays{};
     fShiftFilter = v >= kEmbedShiftFilterSince ? reader.ReadInteger() : 0;
 }
 

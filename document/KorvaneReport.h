@@ -20,13 +20,13 @@ namespace korvane {
 
 // An element or a picture file this program cannot use.
 class EKorvaneReport : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A file that cannot be opened or read; the message carries the file system's reason.
 class EFOpenError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -68,7 +68,7 @@ struct TTextLayout {
 };
 
 class TKorvane_TextElement : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_TextElement() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitText; }
@@ -115,7 +115,7 @@ public:
     std::int32_t OffsetY() const { return fOffsetY; }
     void SetOffsetY(std::int32_t v) { fOffsetY = v; }
 
-private:
+  private:
     void DrawFrame(TKorvaneCanvas& canvas, const TRect& b, std::int32_t scale) const;
 
     QString fText;
@@ -136,7 +136,7 @@ private:
 };
 
 class TKorvane_ImageElement : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_ImageElement() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitImage; }
@@ -165,7 +165,7 @@ public:
     // True once drawing found that the bytes do not decode (until new bytes come).
     bool DecodeFailed() const { return fDecodeFailed; }
 
-private:
+  private:
     void DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure);
     void RebuildCache();
     void InvalidateCache();
@@ -181,7 +181,7 @@ private:
 };
 
 class TKorvane_ShapeElement : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_ShapeElement() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitShape; }
@@ -202,7 +202,7 @@ public:
     bool Filled() const { return fFilled; }
     void SetFilled(bool v) { fFilled = v; }
 
-private:
+  private:
     TReportShapeKind fShapeKind = rskRect;
     TColor fFillColor = 0xE0E0E0;
     TColor fBorderColor = clBlack;
@@ -213,7 +213,7 @@ private:
 // The place of a timetable on the page; the designer and the PDF export draw the
 // timetable itself from these values.
 class TKorvane_ScheduleEmbed : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_ScheduleEmbed() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitScheduleEmbed; }
@@ -242,7 +242,7 @@ public:
     std::int32_t ShiftFilter() const { return fShiftFilter; }
     void SetShiftFilter(std::int32_t v) { fShiftFilter = v; }
 
-private:
+  private:
     std::int32_t fWeekIndex = 0;
     std::int32_t fPerspective = 0;
     std::int32_t fSortOrder = 0;
@@ -255,7 +255,7 @@ private:
 using TKorvane_GraphicItemList = std::vector<std::unique_ptr<TKorvane_GraphicItem>>;
 
 class TKorvane_PrintLayout : public TKorvane_GraphicItem {
-public:
+  public:
     TKorvane_PrintLayout() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitPrintLayout; }
@@ -291,7 +291,7 @@ public:
     TKorvane_GraphicItemList& Items() { return fItems; }
     const TKorvane_GraphicItemList& Items() const { return fItems; }
 
-private:
+  private:
     QString fName = QStringLiteral("Layout");
     TReportPageSize fPageSize = rpsA4;
     TReportPageOrientation fOrientation = rpoPortrait;

@@ -20,14 +20,14 @@ constexpr std::int32_t kMinFontSize = 4;
 // Restores the canvas's world transform when drawing leaves the scope, also by an
 // exception.
 class TWorldTransformRestore {
-public:
+  public:
     TWorldTransformRestore(TKorvaneCanvas& canvas, const QTransform& saved)
         : fCanvas(canvas), fSaved(saved) {}
     ~TWorldTransformRestore() { fCanvas.SetWorldTransform(fSaved); }
     TWorldTransformRestore(const TWorldTransformRestore&) = delete;
     TWorldTransformRestore& operator=(const TWorldTransformRestore&) = delete;
 
-private:
+  private:
     TKorvaneCanvas& fCanvas;
     QTransform fSaved;
 };
@@ -99,8 +99,7 @@ bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t
     const double dy = cy * (1 - c) - cx * s;
     const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
     // Qt maps row vectors, so the left factor is applied first.
-    const QTransform rotation(single(c), single(s), single(-s), single(c), single(dx),
-                              single(dy));
+    const QTransform rotation(single(c), single(s), single(-s), single(c), single(dx), single(dy));
     canvas.SetWorldTransform(rotation * saved);
     return true;
 }
@@ -130,8 +129,10 @@ std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r) {
         std::int32_t X, Y;
         double StartDegrees;
     };
-    const TCorner corners[] = {
-        {b.Left, b.Top, 90}, {b.Right, b.Top, 180}, {b.Right, b.Bottom, 270}, {b.Left, b.Bottom, 360}};
+    const TCorner corners[] = {{b.Left, b.Top, 90},
+                               {b.Right, b.Top, 180},
+                               {b.Right, b.Bottom, 270},
+                               {b.Left, b.Bottom, 360}};
     std::array<TPoint, 36> points;
     std::size_t n = 0;
     for (const TCorner& corner : corners) {
@@ -262,8 +263,8 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
         canvas.Rectangle(b);
         return;
     }
-    const TRect d = PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(),
-                                    fFitMode, scale);
+    const TRect d =
+        PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, scale);
     canvas.StretchDraw(d, *fCachedBitmap);
 }
 
@@ -276,9 +277,13 @@ void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDeco
     });
 }
 
-void TKorvane_ImageElement::Draw(TKorvaneCanvas& canvas) { DrawPicture(canvas, true); }
+void TKorvane_ImageElement::Draw(TKorvaneCanvas& canvas) {
+    DrawPicture(canvas, true);
+}
 
-void TKorvane_ImageElement::DrawPreview(TKorvaneCanvas& canvas) { DrawPicture(canvas, false); }
+void TKorvane_ImageElement::DrawPreview(TKorvaneCanvas& canvas) {
+    DrawPicture(canvas, false);
+}
 
 // ---------------------------------------------------------------------------------
 // Shape element

@@ -45,14 +45,18 @@ void Save(const QImage& image, const char* name) {
 
 bool Near(QRgb p, TColor c, int tolerance = 8) {
     const QColor q = ToQColor(c);
-    return std::abs(qRed(p) - q.red()) <= tolerance && std::abs(qGreen(p) - q.green()) <= tolerance &&
+    return std::abs(qRed(p) - q.red()) <= tolerance &&
+           std::abs(qGreen(p) - q.green()) <= tolerance &&
            std::abs(qBlue(p) - q.blue()) <= tolerance;
 }
 
-bool IsDark(QRgb p) { return qGray(p) < 100; }
+bool IsDark(QRgb p) {
+    return qGray(p) < 100;
+}
 
 std::string Describe(QRgb p) {
-    return std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," + std::to_string(qBlue(p));
+    return std::to_string(qRed(p)) + "," + std::to_string(qGreen(p)) + "," +
+           std::to_string(qBlue(p));
 }
 
 // A canvas to measure with; nothing is kept.
@@ -80,11 +84,10 @@ struct FitCase {
 
 TEST(KorvaneReportDraw, TextFontStartsFromTheBandAndShrinksToFit) {
     const FitCase cases[] = {
-        {100, 50, 50, 32, 48},   // 32.5 and 47.5 round to the even neighbour
-        {100, 100, 100, 65, 95},
-        {100, 150, 100, 65, 95},  // limited to 100 %
-        {1000, 1, 10, 6, 10},     // 6.5 -> 6, 9.5 -> 10
-        {3, 100, 4, 4, 4},        // at least 4 pixels and 4 points
+        {100, 50, 50, 32, 48},  // 32.5 and 47.5 round to the even neighbour
+        {100, 100, 100, 65, 95}, {100, 150, 100, 65, 95},  // limited to 100 %
+        {1000, 1, 10, 6, 10},                              // 6.5 -> 6, 9.5 -> 10
+        {3, 100, 4, 4, 4},                                 // at least 4 pixels and 4 points
     };
     TScratch s;
     for (const FitCase& c : cases) {
@@ -145,7 +148,8 @@ TEST(KorvaneReportDraw, WrappedTextIsCentredVertically) {
     EXPECT_EQ(m, 3 * s.Canvas.TextHeight("Mg"));
     EXPECT_EQ(layout.TextRect.Top, (300 - m) / 2);
 
-    const QImage image = Paint(120, 300, clWhite, [&](TKorvaneCanvas& c) { text.DrawContent(c, b, 1); });
+    const QImage image =
+        Paint(120, 300, clWhite, [&](TKorvaneCanvas& c) { text.DrawContent(c, b, 1); });
     Save(image, "report-wrapped-text.png");
     int firstInk = 300, lastInk = -1;
     for (int y = 0; y < 300; ++y) {
@@ -164,7 +168,7 @@ TEST(KorvaneReportDraw, WrappedTextIsCentredVertically) {
 TEST(KorvaneReportDraw, ConcaveFrameCutsTheCornersInwards) {
     const auto points = ConcavePolygonPoints(TRect{0, 0, 100, 50}, 8);
     const std::pair<std::size_t, TPoint> expected[] = {
-        {0, {0, 8}},   {4, {6, 6}},    {8, {8, 0}},    {9, {92, 0}},   {13, {94, 6}},
+        {0, {0, 8}},    {4, {6, 6}},     {8, {8, 0}},    {9, {92, 0}},  {13, {94, 6}},
         {17, {100, 8}}, {18, {100, 42}}, {26, {92, 50}}, {27, {8, 50}}, {35, {0, 42}},
     };
     for (const auto& [index, point] : expected) {
@@ -204,7 +208,7 @@ TEST(KorvaneReportDraw, PictureFitModesPlaceThePicture) {
         {rifCenter, 40, 20, 1, TRect{40, 60, 80, 80}},
         {rifCenter, 40, 20, 2, TRect{20, 50, 100, 90}},
         {rifCenter, 300, 50, 1, TRect{-90, 45, 210, 95}},  // not clipped
-        {static_cast<TReportImageFit>(7), 40, 20, 1, b},  // unknown: stretched
+        {static_cast<TReportImageFit>(7), 40, 20, 1, b},   // unknown: stretched
     };
     for (const FitModeCase& c : cases) {
         EXPECT_EQ(PictureDestRect(b, c.Pw, c.Ph, c.Fit, c.Scale), c.Expected)
@@ -240,7 +244,8 @@ TEST(KorvaneReportDraw, UndecodablePictureFailsTheExportButNotTheDesignerCanvas)
             EXPECT_STREQ(e.what(), "Invalid PNG image");
         }
         EXPECT_TRUE(image.DecodeFailed());
-        const QImage preview = Paint(100, 70, clWhite, [&](TKorvaneCanvas& c) { image.DrawPreview(c); });
+        const QImage preview =
+            Paint(100, 70, clWhite, [&](TKorvaneCanvas& c) { image.DrawPreview(c); });
         EXPECT_TRUE(Near(preview.pixel(50, 35), 0xF0E5D8, 0));
     }
 
@@ -281,9 +286,12 @@ TEST(KorvaneReportDraw, ShapesDrawTheirKind) {
         shape.SetFilled(c.Kind != rskLine);
         const QImage out = Paint(100, 100, clWhite, [&](TKorvaneCanvas& cv) { shape.Draw(cv); });
         const std::string kind = std::to_string(int(c.Kind)) + "/" + std::to_string(c.BorderWidth);
-        EXPECT_TRUE(Near(out.pixel(50, 50), c.Centre, 40)) << kind << " " << Describe(out.pixel(50, 50));
-        EXPECT_TRUE(Near(out.pixel(10, 50), c.LeftEdge, 40)) << kind << " " << Describe(out.pixel(10, 50));
-        EXPECT_TRUE(Near(out.pixel(11, 11), c.Corner, 40)) << kind << " " << Describe(out.pixel(11, 11));
+        EXPECT_TRUE(Near(out.pixel(50, 50), c.Centre, 40))
+            << kind << " " << Describe(out.pixel(50, 50));
+        EXPECT_TRUE(Near(out.pixel(10, 50), c.LeftEdge, 40))
+            << kind << " " << Describe(out.pixel(10, 50));
+        EXPECT_TRUE(Near(out.pixel(11, 11), c.Corner, 40))
+            << kind << " " << Describe(out.pixel(11, 11));
     }
 }
 
@@ -321,7 +329,9 @@ TEST(KorvaneReportDraw, RotationTransformTurnsAboutTheCentreBeforeTheCurrentTran
     ASSERT_TRUE(ApplyRotationTransform(s.Canvas, TRect{100, 100, 300, 200}, 90, saved));
     EXPECT_EQ(saved, QTransform::fromTranslate(10, 20));
     const QTransform t = s.Canvas.WorldTransform();
-    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3; };
+    const auto near = [](QPointF a, QPointF b) {
+        return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3;
+    };
     EXPECT_TRUE(near(t.map(QPointF(200, 150)), QPointF(210, 170)));
     EXPECT_TRUE(near(t.map(QPointF(100, 100)), QPointF(260, 70)));  // top-left to top-right
     EXPECT_TRUE(near(t.map(QPointF(300, 200)), QPointF(160, 270)));
@@ -387,7 +397,8 @@ TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) 
     EXPECT_EQ(turned, plain);
 
     // Pure red becomes 2/3 opaque: (255, 85, 85) on white.
-    EXPECT_TRUE(Near(out.pixel(350, 330), RGBColor(255, 85, 85), 3)) << Describe(out.pixel(350, 330));
+    EXPECT_TRUE(Near(out.pixel(350, 330), RGBColor(255, 85, 85), 3))
+        << Describe(out.pixel(350, 330));
 }
 
 // ---------------------------------------------------------------------------------
@@ -431,8 +442,9 @@ TEST(KorvaneReportDraw, A4PageWithEveryElementKind) {
     right->SetCornerRadius(12);
 
     auto* wrapped = add(std::make_unique<TKorvane_TextElement>(), TRect{60, 190, 380, 330});
-    wrapped->SetText("Word wrap: this paragraph breaks at word boundaries and sits in the "
-                     "vertical middle of its box.");
+    wrapped->SetText(
+        "Word wrap: this paragraph breaks at word boundaries and sits in the "
+        "vertical middle of its box.");
     wrapped->SetWordWrap(true);
     wrapped->SetFontPercent(14);
     wrapped->SetBorderWidth(1);
@@ -450,13 +462,15 @@ TEST(KorvaneReportDraw, A4PageWithEveryElementKind) {
     png.fill(Qt::transparent);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 160; ++x)
-            if ((x - 80) * (x - 80) + (y - 50) * (y - 50) < 45 * 45) png.setPixel(x, y, qRgba(30, 120, 220, 255));
+            if ((x - 80) * (x - 80) + (y - 50) * (y - 50) < 45 * 45)
+                png.setPixel(x, y, qRgba(30, 120, 220, 255));
     QImage jpeg(160, 100, QImage::Format_RGB32);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 160; ++x) jpeg.setPixel(x, y, qRgb(x * 255 / 159, 200 - y, 80));
     QImage bmp(60, 40, QImage::Format_RGB32);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 60; ++x) bmp.setPixel(x, y, ((x / 10 + y / 10) % 2) ? qRgb(200, 40, 40) : qRgb(250, 250, 250));
+        for (int x = 0; x < 60; ++x)
+            bmp.setPixel(x, y, ((x / 10 + y / 10) % 2) ? qRgb(200, 40, 40) : qRgb(250, 250, 250));
 
     const TRect pngBox{60, 360, 280, 520}, jpegBox{300, 360, 500, 520}, bmpBox{520, 360, 734, 520};
     auto* proportional = add(std::make_unique<TKorvane_ImageElement>(), pngBox);

@@ -116,10 +116,10 @@ struct PresetCase {
 
 TEST(KorvaneReport, PagePresetsFollowTheTableAndTurnForLandscape) {
     const PresetCase cases[] = {
-        {rpsA4, rpoPortrait, 1, 1, 210, 297},     {rpsA3, rpoPortrait, 1, 1, 297, 420},
-        {rpsLetter, rpoPortrait, 1, 1, 216, 279}, {rpsA2, rpoPortrait, 1, 1, 420, 594},
-        {rpsA1, rpoPortrait, 1, 1, 594, 841},     {rpsA1, rpoLandscape, 1, 1, 841, 594},
-        {rpsA4, rpoLandscape, 1, 1, 297, 210},    {rpsCustom, rpoPortrait, 100, 50, 100, 50},
+        {rpsA4, rpoPortrait, 1, 1, 210, 297},        {rpsA3, rpoPortrait, 1, 1, 297, 420},
+        {rpsLetter, rpoPortrait, 1, 1, 216, 279},    {rpsA2, rpoPortrait, 1, 1, 420, 594},
+        {rpsA1, rpoPortrait, 1, 1, 594, 841},        {rpsA1, rpoLandscape, 1, 1, 841, 594},
+        {rpsA4, rpoLandscape, 1, 1, 297, 210},       {rpsCustom, rpoPortrait, 100, 50, 100, 50},
         {rpsCustom, rpoLandscape, 100, 50, 50, 100},
     };
     for (const PresetCase& c : cases) {
@@ -130,7 +130,8 @@ TEST(KorvaneReport, PagePresetsFollowTheTableAndTurnForLandscape) {
         layout.SetPageHeight(c.Height);
         layout.ApplyPagePreset();
         EXPECT_EQ(layout.PageWidth(), c.ExpectedWidth) << int(c.Size) << " " << int(c.Orientation);
-        EXPECT_EQ(layout.PageHeight(), c.ExpectedHeight) << int(c.Size) << " " << int(c.Orientation);
+        EXPECT_EQ(layout.PageHeight(), c.ExpectedHeight)
+            << int(c.Size) << " " << int(c.Orientation);
     }
     // A custom landscape page is exchanged on every application.
     TKorvane_PrintLayout custom;
@@ -148,7 +149,7 @@ TEST(KorvaneReport, PagePresetsFollowTheTableAndTurnForLandscape) {
 // Picture loading
 
 class KorvaneReportFiles : public ::testing::Test {
-protected:
+  protected:
     QString WriteFile(const QString& name, const QByteArray& bytes) {
         const QString path = fDir.filePath(name);
         QFile file(path);
@@ -266,7 +267,9 @@ TEST(KorvaneReportStream, ShapeAndScheduleElementsHaveTheirGoldenBytes) {
               "0201"
               "0200"
               "0200"
-              "0202" "0207" "032c01"
+              "0202"
+              "0207"
+              "032c01"
               "08"
               "05"
               "0202");
@@ -365,7 +368,8 @@ void ExpectSameText(const TKorvane_TextElement& a, const TKorvane_TextElement& b
 }
 
 TEST(KorvaneReportStream, LayoutWithEveryElementKindRoundTrips) {
-    const QByteArray picture("\xFF\xD8 not decoded on the way \x00\x01", 30);
+    static const char kBytes[] = "\xFF\xD8 not decoded on the way \x00\x01";
+    const QByteArray picture(kBytes, sizeof kBytes - 1);
     TKorvane_PrintLayout original;
     FillLayout(original, picture);
     original.Items().insert(original.Items().begin() + 2, nullptr);  // written as Int 0
@@ -562,7 +566,7 @@ TEST(KorvaneReportStream, OldImageAndScheduleElementsReadTheirVersionBranches) {
         EXPECT_EQ(image.ImageData(), (std::vector<std::uint8_t>{'B', 'M', '!'}));
     }
     const EmbedGateCase cases[] = {
-        {6, false, 0, 0},        {7, true, 0, 0},         {9, true, 0b0011000, 0},
+        {6, false, 0, 0},         {7, true, 0, 0},          {9, true, 0b0011000, 0},
         {14, true, 0b0011000, 0}, {18, true, 0b0011000, 0}, {19, true, 0b0011000, 3},
     };
     for (const EmbedGateCase& c : cases) {
@@ -685,7 +689,7 @@ TEST(KorvaneReportFactory, TheCodeSelectsTheElementByItsLowByte) {
     const TKorvane_ShapeElement shape;
     const TKorvane_ScheduleEmbed embed;
     const std::pair<const TKorvane_GraphicItem*, FactoryCase> cases[] = {
-        {&text, {3, gitText}},    {&image, {4, gitImage}},         {&shape, {5, gitShape}},
+        {&text, {3, gitText}},           {&image, {4, gitImage}},   {&shape, {5, gitShape}},
         {&embed, {7, gitScheduleEmbed}}, {&text, {0x103, gitText}},
     };
     for (const auto& [item, c] : cases) {
@@ -703,7 +707,8 @@ TEST(KorvaneReportFactory, TheCodeSelectsTheElementByItsLowByte) {
         EXPECT_EQ(ReadGraphicItem(reader), nullptr);
         EXPECT_EQ(reader.ReadInteger(), kSentinel);
     }
-    EXPECT_EQ(Written([](TKorvaneValueWriter& w) { WriteGraphicItem(w, nullptr); }).toHex(), "0200");
+    EXPECT_EQ(Written([](TKorvaneValueWriter& w) { WriteGraphicItem(w, nullptr); }).toHex(),
+              "0200");
 }
 
 TEST(KorvaneReportFactory, CardsSheetsLayoutsAndUnknownCodesAreRefused) {
