@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableFormat.h"
 #include "engine/UnitVyTableJson.h"
+#include "engine/UnitVyTableValidation.h"
 
 namespace korvane {
 namespace {
@@ -53,15 +55,9 @@ std::string ReadFile(const char* path) {
 // Lesson atoms per class by the decomposition rule: one atom per hour of each
 // (class, subject) pair, whose loads must be one per group with equal hours.
 std::map<std::int32_t, std::int32_t> AtomsPerClass(const TScheduleInput& in) {
-    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<TLoad>> pairs;
-    for (const auto& l : in.AllLoads()) pairs[{l.ClassID, l.SubjectID}].push_back(l);
+    const TAtomDecomposition decomp = TAtomDecomposer(&in).Decompose();
     std::map<std::int32_t, std::int32_t> atoms;
-    for (const auto& [key, loads] : pairs) {
-        const auto [classID, subjectID] = key;
-        EXPECT_EQ(static_cast<std::int32_t>(loads.size()), in.GetSplit(subjectID, classID)) << classID << "/" << subjectID;
-        for (const auto& l : loads) EXPECT_EQ(l.HoursPerCycle, loads.front().HoursPerCycle);
-        atoms[classID] += loads.front().HoursPerCycle;
-    }
+    for (const auto& c : in.AllClasses()) atoms[c.ID] = static_cast<std::int32_t>(decomp.AtomsForClass(c.ID).size());
     return atoms;
 }
 
@@ -111,6 +107,11 @@ TEST(SampleSchool, HasItsHoursAndLessonAtomsPerClass) {
         atomTotal += atoms.at(i + 1);
     }
     EXPECT_EQ(atomTotal, 313);
+}
+
+TEST(SampleSchool, ValidatesWithoutErrorOrWarning) {
+    const TScheduleInput in = SampleSchool();
+    EXPECT_EQ(in.Validate().Summary(), "Validasiya: 0 səhv, 0 xəbərdarlıq.\r\n");
 }
 
 TEST(SampleSchool, ReplacesTheInputAndSetsOnlyTheCycleOptions) {

@@ -1,13 +1,127 @@
 // korvane-solve: runs the timetable engine from the command line.
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableInput.h"
+#include "engine/UnitVyTableJson.h"
+#include "engine/UnitVyTableValidation.h"
+#include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
 
+using namespace korvane;
+
+constexpr int kExitBadInput = 2;
+
 int PrintUsage() {
-    std::fprintf(stderr, "usage: korvane-solve version\n");
-    return 2;
+    std::fprintf(stderr,
+                 "usage:\n"
+                 "  korvane-solve version\n"
+                 "  korvane-solve validate FILE.json\n"
+                 "  korvane-solve atoms FILE.json\n"
+                 "  korvane-solve generate --classes N --seed S [--weeks W] [--hours H] [--splits] [--shifts]"
+                 " [-o OUT.json]\n");
+    return kExitBadInput;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Reads an engine JSON input, or prints a one-line reason and returns null.
+std::unique_ptr<TScheduleInput> LoadInput(const std::string& path) {
+    const auto text = ReadFile(path);
+    if (!text) {
+        std::fprintf(stderr, "korvane-solve: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    try {
+        return InputFromJsonText(*text);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvane-solve: %s: %s\n", path.c_str(), e.what());
+        return nullptr;
+    }
+}
+
+int Validate(const std::string& path) {
+    const auto input = LoadInput(path);
+    if (!input) return kExitBadInput;
+    const TValidationResult result = input->Validate();
+    std::fputs(result.Summary().c_str(), stdout);
+    return result.IsValid() ? 0 : 1;
+}
+
+int Atoms(const std::string& path) {
+    const auto input = LoadInput(path);
+    if (!input) return kExitBadInput;
+    try {
+        const TAtomDecomposition decomp = TAtomDecomposer(input.get()).Decompose();
+        std::printf("%d atoms\n", decomp.AtomCount());
+        for (const TClassInfo& c : input->AllClasses())
+            std::printf("  %-24s %zu\n", c.Name.c_str(), decomp.AtomsForClass(c.ID).size());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvane-solve: %s\n", e.what());
+        return 1;
+    }
+}
+
+bool ParseInt(const char* text, std::int64_t& value) {
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+int Generate(const std::vector<std::string>& args) {
+    TSchoolGeneratorOptions options;
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto number = [&](std::int64_t lo, std::int64_t hi, std::int64_t& v) {
+            return i + 1 < args.size() && ParseInt(args[++i].c_str(), v) && v >= lo && v <= hi;
+        };
+        std::int64_t v = 0;
+        if (a == "--classes" && number(1, 200, v)) options.Classes = static_cast<std::int32_t>(v);
+        else if (a == "--seed" && number(0, INT64_MAX, v)) options.Seed = static_cast<std::uint64_t>(v);
+        else if (a == "--weeks" && number(1, 4, v)) options.Weeks = static_cast<std::int32_t>(v);
+        else if (a == "--hours" && number(1, 12, v)) options.Hours = static_cast<std::int32_t>(v);
+        else if (a == "--splits") options.Splits = true;
+        else if (a == "--shifts") options.Shifts = true;
+        else if (a == "-o" && i + 1 < args.size()) out = args[++i];
+        else {
+            std::fprintf(stderr, "korvane-solve generate: bad argument %s\n", a.c_str());
+            return kExitBadInput;
+        }
+    }
+    TScheduleInput input;
+    GenerateSchool(options, input);
+    const std::string json = ToJson(input);
+    if (out.empty()) {
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    std::ofstream file(out, std::ios::binary);
+    file << json;
+    if (!file) {
+        std::fprintf(stderr, "korvane-solve: cannot write %s\n", out.c_str());
+        return kExitBadInput;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -15,9 +129,13 @@ int PrintUsage() {
 int main(int argc, char** argv) {
     if (argc < 2) return PrintUsage();
     const std::string verb = argv[1];
+    const std::vector<std::string> rest(argv + 2, argv + argc);
     if (verb == "version" || verb == "--version") {
         std::printf("korvane-solve %s\n", KORVANE_VERSION);
         return 0;
     }
+    if (verb == "validate" && rest.size() == 1) return Validate(rest[0]);
+    if (verb == "atoms" && rest.size() == 1) return Atoms(rest[0]);
+    if (verb == "generate") return Generate(rest);
     return PrintUsage();
 }

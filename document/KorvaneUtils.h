@@ -1,0 +1,52 @@
+#pragma once
+// Process-wide helpers of the document layer: the zlib wrapping of project files and
+// the fixed number and date formats.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <stdexcept>
+
+namespace korvane {
+
+class EZCompressionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A damaged or truncated zlib stream (zlib's own message), or one that inflates past
+// the size limit.
+class EZDecompressionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kInflatedTooLarge = "Korvane: fayl həddən artıq böyükdür.";
+
+class TKorvaneUtils {
+public:
+    TKorvaneUtils() = delete;
+
+    // A project file is a few megabytes at most; anything that inflates past this is
+    // not one of ours, and must not take the machine's memory.
+    static constexpr qsizetype kMaxInflatedSize = qsizetype(512) * 1024 * 1024;
+
+    // The whole input as one zlib stream (RFC 1950) at level 1, 15-bit window,
+    // memory level 8, default strategy: it begins with the bytes 78 01.
+    static QByteArray SaveToStreamZip(QByteArrayView input);
+    // The inflated content of one zlib stream with a window of up to 15 bits; raw
+    // deflate and gzip streams are refused. Bytes after the stream are ignored.
+    static QByteArray LoadFromStreamZip(QByteArrayView compressed,
+                                        qsizetype maxSize = kMaxInflatedSize);
+
+    // Fixes the number formats: the C library's LC_NUMERIC and Qt's default locale
+    // become "C", so "%.2f" and QLocale print a decimal point and no group separator.
+    // Call it after the application object exists: creating one re-reads the user's
+    // locale on this platform.
+    static void InitFormatSettings();
+
+    // Date and time formats for QDate/QTime::toString wherever dates are shown.
+    static constexpr const char* kDateFormat = "yyyy-MM-dd";
+    static constexpr const char* kTimeFormat = "HH:mm:ss";
+};
+
+}  // namespace korvane

@@ -1,0 +1,104 @@
+#include "document/UnitRegistry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+// Blanks and control characters, the characters a name may not consist of alone.
+bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+
+bool IsBlankName(const QString& name) {
+    return std::all_of(name.begin(), name.end(), IsBlankOrControl);
+}
+
+}  // namespace
+
+TKorvaneRegistry::TKorvaneRegistry(const QString& fileName) : Reg(fileName) {}
+
+int TKorvaneRegistry::LanguageIndex() const {
+    return ReadIntValue(kSectionInterface, kValueLanguageIndex);
+}
+
+void TKorvaneRegistry::SetLanguageIndex(int value) {
+    WriteIntValue(kSectionInterface, kValueLanguageIndex, value);
+}
+
+int TKorvaneRegistry::DesignerGridStepMm() const {
+    const int value = ReadIntValue(kSectionInterface, kValueDesignerGridStepMm);
+    return value > 0 ? value : kDefaultDesignerGridStepMm;
+}
+
+void TKorvaneRegistry::SetDesignerGridStepMm(int value) {
+    WriteIntValue(kSectionInterface, kValueDesignerGridStepMm, value);
+}
+
+QString TKorvaneRegistry::SkinName() const {
+    const QString value = ReadStrValue(kSectionInterface, kValueSkinName);
+    return value.isEmpty() ? kDefaultSkinName : value;
+}
+
+void TKorvaneRegistry::SetSkinName(const QString& value) {
+    WriteStrValue(kSectionInterface, kValueSkinName, value);
+}
+
+QStringList TKorvaneRegistry::ReopenList() const {
+    // A hand-edited or damaged count must not make the menu read without bound.
+    const int count = std::clamp(ReadIntValue(kSectionReopenList, kValueCount), 0, kMaxRecentFiles);
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files.append(ReadStrValue(kSectionReopenList, QString::number(i)));
+    return files;
+}
+
+void TKorvaneRegistry::SetReopenList(const QStringList& files) {
+    std::vector<TSettingsValue> values;
+    if (!files.isEmpty()) {
+        values.push_back({kValueCount, static_cast<int>(files.size())});
+        for (int i = 0; i < files.size(); ++i) values.push_back({QString::number(i), files[i]});
+    }
+    Reg.ReplaceSection(kSectionReopenList, values);
+}
+
+void TKorvaneRegistry::AddRecentFile(const QString& fileName) {
+    if (IsBlankName(fileName)) return;
+    // Two running copies may add files at the same time; without the lock one
+    // copy's read-modify-write would drop the other's entry.
+    Reg.RunLocked([&] {
+        QStringList files = ReopenList();
+        // File names on this platform are case-sensitive: only the very same
+        // name is a duplicate.
+        files.removeAll(fileName);
+        files.prepend(fileName);
+        while (files.size() > kMaxRecentFiles) files.removeLast();
+        SetReopenList(files);
+    });
+}
+
+void TKorvaneRegistry::DeleteKey(const QString& key) { Reg.RemoveSection(key); }
+
+int TKorvaneRegistry::ReadIntValue(const QString& section, const QString& name) const {
+    return Reg.ReadInt(section, name).value_or(0);
+}
+
+QString TKorvaneRegistry::ReadStrValue(const QString& section, const QString& name) const {
+    return Reg.ReadString(section, name).value_or(QString());
+}
+
+void TKorvaneRegistry::WriteIntValue(const QString& section, const QString& name, int value) {
+    Reg.WriteInt(section, name, value);
+}
+
+void TKorvaneRegistry::WriteStrValue(const QString& section, const QString& name,
+                                     const QString& value) {
+    Reg.WriteString(section, name, value);
+}
+
+TKorvaneRegistry& AppRegistry() {
+    static TKorvaneRegistry registry;
+    return registry;
+}
+
+}  // namespace korvane

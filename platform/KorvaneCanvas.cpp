@@ -1,0 +1,333 @@
+#include "platform/KorvaneCanvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QRect>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/KorvaneSymbolGlyphs.h"
+
+namespace korvane {
+
+namespace {
+
+// The stored data names Windows fonts; these are the Debian fonts that stand in.
+const QString kSegoeUi = QStringLiteral("Segoe UI");
+const QString kSegoeUiSemibold = QStringLiteral("Segoe UI Semibold");
+const QString kSegoeSymbols = QStringLiteral("Segoe MDL2 Assets");
+const QString kSansSubstitute = QStringLiteral("DejaVu Sans");
+
+bool SameFamily(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Pixel centres lie at half coordinates; aliased outlines drawn through them cover
+// exactly one row or column of pixels.
+QPointF PixelCentre(TPoint p) { return QPointF(p.X + 0.5, p.Y + 0.5); }
+
+QRectF OutlinePath(const TRect& r) {
+    return QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1.0, r.Height() - 1.0);
+}
+
+int ToQtTextFlags(TTextFlags flags) {
+    int q = 0;
+    if (flags & dtCenter) {
+        q |= Qt::AlignHCenter;
+    } else if (flags & dtRight) {
+        q |= Qt::AlignRight;
+    } else {
+        q |= Qt::AlignLeft;
+    }
+    if (flags & dtSingleLine) {
+        q |= Qt::TextSingleLine;
+        q |= (flags & dtVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+    } else {
+        q |= Qt::AlignTop;
+        if (flags & dtWordBreak) q |= Qt::TextWordWrap;
+    }
+    if (!(flags & dtNoPrefix)) q |= Qt::TextShowMnemonic;
+    return q;
+}
+
+bool Elides(TTextFlags flags) {
+    return (flags & dtEndEllipsis) && ((flags & dtSingleLine) || !(flags & dtWordBreak));
+}
+
+// Applies the end ellipsis: each line (the whole text on one line with dtSingleLine)
+// is cut to the width with "…" at its end.
+QString ShownText(const QString& text, TTextFlags flags, const QFontMetrics& fm, int width) {
+    if (!Elides(flags)) return text;
+    const int mnemonic = (flags & dtNoPrefix) ? 0 : int(Qt::TextShowMnemonic);
+    if (flags & dtSingleLine) {
+        QString flat = text;
+        flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return fm.elidedText(flat, Qt::ElideRight, width, mnemonic);
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width, mnemonic);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) {
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+TColor FromQColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return RGBColor(rgb.red(), rgb.green(), rgb.blue());
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+TRect FromQRect(const QRect& r) {
+    return TRect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
+
+std::int32_t FontPointsToPixels(std::int32_t points) {
+    return std::max(1, RoundHalfEven(points * kScreenDpi / 72.0));
+}
+
+QString SubstituteFontFamily(const QString& storedName) {
+    if (SameFamily(storedName, kSegoeUi) || SameFamily(storedName, kSegoeUiSemibold)) {
+        return kSansSubstitute;
+    }
+    return storedName;
+}
+
+bool IsSymbolFontFamily(const QString& storedName) {
+    return SameFamily(storedName, kSegoeSymbols);
+}
+
+QFont MakeQFont(const TCanvasFont& font) {
+    QFont q(SubstituteFontFamily(font.Name));
+    q.setPixelSize(FontPointsToPixels(font.Size));
+    if (font.Style.Contains(fsBold)) {
+        q.setWeight(QFont::Bold);
+    } else if (SameFamily(font.Name, kSegoeUiSemibold)) {
+        q.setWeight(QFont::DemiBold);
+    } else {
+        q.setWeight(QFont::Normal);
+    }
+    q.setItalic(font.Style.Contains(fsItalic));
+    q.setUnderline(font.Style.Contains(fsUnderline));
+    q.setStrikeOut(font.Style.Contains(fsStrikeOut));
+    return q;
+}
+
+TKorvaneCanvas::TKorvaneCanvas(QPainter& painter) : fPainter(painter) {}
+
+QPaintDevice* TKorvaneCanvas::Device() const { return fPainter.device(); }
+
+void TKorvaneCanvas::ApplyPen(bool antialiased) {
+    fPainter.setRenderHint(QPainter::Antialiasing, antialiased);
+    if (fPen.Style == psClear) {
+        fPainter.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ToQColor(fPen.Color));
+    // Width 0 or less is one device pixel at any scale.
+    pen.setWidth(std::max(0, fPen.Width));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (fPen.Style == psDash) pen.setStyle(Qt::DashLine);
+    if (fPen.Style == psDot) pen.setStyle(Qt::DotLine);
+    fPainter.setPen(pen);
+}
+
+void TKorvaneCanvas::ApplyBrush() {
+    if (fBrush.Style == bsClear) {
+        fPainter.setBrush(Qt::NoBrush);
+    } else {
+        fPainter.setBrush(ToQColor(fBrush.Color));
+    }
+}
+
+void TKorvaneCanvas::FillRect(const TRect& r) {
+    if (r.IsEmpty() || fBrush.Style == bsClear) return;
+    fPainter.fillRect(ToQRect(r), ToQColor(fBrush.Color));
+}
+
+void TKorvaneCanvas::Rectangle(const TRect& r) {
+    if (r.IsEmpty()) return;
+    FillRect(r);
+    if (fPen.Style == psClear) return;
+    ApplyPen(false);
+    fPainter.setBrush(Qt::NoBrush);
+    fPainter.drawRect(OutlinePath(r));
+}
+
+void TKorvaneCanvas::RoundRect(const TRect& r, std::int32_t ellipseWidth,
+                               std::int32_t ellipseHeight) {
+    if (r.IsEmpty()) return;
+    const double rx = std::max(0, ellipseWidth) / 2.0;
+    const double ry = std::max(0, ellipseHeight) / 2.0;
+    fPainter.setRenderHint(QPainter::Antialiasing, true);
+    if (fBrush.Style != bsClear) {
+        QPainterPath fill;
+        fill.addRoundedRect(QRectF(ToQRect(r)), rx, ry);
+        fPainter.fillPath(fill, ToQColor(fBrush.Color));
+    }
+    if (fPen.Style == psClear) return;
+    ApplyPen(true);
+    fPainter.setBrush(Qt::NoBrush);
+    fPainter.drawRoundedRect(OutlinePath(r), rx, ry);
+}
+
+void TKorvaneCanvas::Ellipse(const TRect& r) {
+    if (r.IsEmpty()) return;
+    fPainter.setRenderHint(QPainter::Antialiasing, true);
+    if (fBrush.Style != bsClear) {
+        QPainterPath fill;
+        fill.addEllipse(QRectF(ToQRect(r)));
+        fPainter.fillPath(fill, ToQColor(fBrush.Color));
+    }
+    if (fPen.Style == psClear) return;
+    ApplyPen(true);
+    fPainter.setBrush(Qt::NoBrush);
+    fPainter.drawEllipse(OutlinePath(r));
+}
+
+void TKorvaneCanvas::Polygon(std::span<const TPoint> points) {
+    if (points.size() < 2) return;
+    QPolygonF poly;
+    for (const TPoint& p : points) poly << PixelCentre(p);
+    ApplyPen(false);
+    ApplyBrush();
+    fPainter.drawPolygon(poly, Qt::OddEvenFill);
+}
+
+void TKorvaneCanvas::Polyline(std::span<const TPoint> points) {
+    for (std::size_t i = 1; i < points.size(); ++i) Line(points[i - 1], points[i]);
+}
+
+void TKorvaneCanvas::Line(TPoint from, TPoint to) {
+    if (fPen.Style == psClear || from == to) return;
+    // A flat-capped stroke from half a pixel before the start centre to half a pixel
+    // before the end centre covers the start pixel and stops short of the end pixel.
+    const double dx = to.X - from.X;
+    const double dy = to.Y - from.Y;
+    const double len = std::hypot(dx, dy);
+    const QPointF back(0.5 * dx / len, 0.5 * dy / len);
+    ApplyPen(false);
+    fPainter.drawLine(PixelCentre(from) - back, PixelCentre(to) - back);
+}
+
+std::int32_t TKorvaneCanvas::TextWidth(const QString& text) const {
+    if (IsSymbolFontFamily(fFont.Name)) {
+        return FontPointsToPixels(fFont.Size) * static_cast<std::int32_t>(text.toUcs4().size());
+    }
+    return QFontMetrics(MakeQFont(fFont), Device()).horizontalAdvance(text);
+}
+
+std::int32_t TKorvaneCanvas::TextHeight(const QString& /*text*/) const {
+    if (IsSymbolFontFamily(fFont.Name)) return FontPointsToPixels(fFont.Size);
+    return QFontMetrics(MakeQFont(fFont), Device()).height();
+}
+
+void TKorvaneCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text) {
+    if (text.isEmpty()) return;
+    const TRect box = TRect::FromSize(x, y, TextWidth(text), TextHeight(text));
+    if (IsSymbolFontFamily(fFont.Name)) {
+        DrawSymbolText(box, text, dtSingleLine | dtNoPrefix);
+        return;
+    }
+    const QFont font = MakeQFont(fFont);
+    const QFontMetrics fm(font, Device());
+    FillRect(box);
+    fPainter.setFont(font);
+    fPainter.setPen(ToQColor(fFont.Color));
+    fPainter.drawText(QPointF(x, y + fm.ascent()), text);
+}
+
+void TKorvaneCanvas::DrawText(const TRect& r, const QString& text, TTextFlags flags) {
+    if (r.IsEmpty() || text.isEmpty()) return;
+    if (IsSymbolFontFamily(fFont.Name)) {
+        DrawSymbolText(r, text, flags);
+        return;
+    }
+    const QFont font = MakeQFont(fFont);
+    const QFontMetrics fm(font, Device());
+    const QString shown = ShownText(text, flags, fm, r.Width());
+    const int qflags = ToQtTextFlags(flags);
+    const QRect qr = ToQRect(r);
+    fPainter.save();
+    fPainter.setClipRect(qr, Qt::IntersectClip);
+    fPainter.setFont(font);
+    if (fBrush.Style != bsClear) {
+        fPainter.fillRect(fm.boundingRect(qr, qflags, shown) & qr, ToQColor(fBrush.Color));
+    }
+    fPainter.setPen(ToQColor(fFont.Color));
+    fPainter.drawText(qr, qflags, shown);
+    fPainter.restore();
+}
+
+TRect TKorvaneCanvas::MeasureText(const TRect& r, const QString& text, TTextFlags flags) const {
+    if (text.isEmpty()) return TRect::FromSize(r.Left, r.Top, 0, 0);
+    if (IsSymbolFontFamily(fFont.Name)) {
+        return TRect::FromSize(r.Left, r.Top, TextWidth(text), TextHeight(text));
+    }
+    const QFontMetrics fm(MakeQFont(fFont), Device());
+    const QString shown = ShownText(text, flags, fm, r.Width());
+    const int align = Qt::AlignLeft | Qt::AlignTop;
+    const int qflags = (ToQtTextFlags(flags) & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) | align;
+    const int width = (flags & dtWordBreak) && !(flags & dtSingleLine) ? std::max(0, r.Width())
+                                                                       : 1 << 24;
+    const QRect bounds = fm.boundingRect(QRect(0, 0, width, 1 << 24), qflags, shown);
+    return TRect::FromSize(r.Left, r.Top, bounds.width(), bounds.height());
+}
+
+void TKorvaneCanvas::DrawSymbolText(const TRect& r, const QString& text, TTextFlags flags) {
+    const std::int32_t em = FontPointsToPixels(fFont.Size);
+    const QList<uint> codes = text.toUcs4();
+    const std::int32_t width = em * static_cast<std::int32_t>(codes.size());
+    std::int32_t x = r.Left;
+    if (flags & dtCenter) {
+        x = r.Left + (r.Width() - width) / 2;
+    } else if (flags & dtRight) {
+        x = r.Right - width;
+    }
+    std::int32_t y = r.Top;
+    if ((flags & dtSingleLine) && (flags & dtVCenter)) y = r.Top + (r.Height() - em) / 2;
+    const QColor color = ToQColor(fFont.Color);
+    fPainter.save();
+    fPainter.setClipRect(ToQRect(r), Qt::IntersectClip);
+    FillRect(TRect::FromSize(x, y, width, em));
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QRectF cell(x + double(i) * em, y, em, em);
+        if (!DrawSymbolGlyph(fPainter, cell, codes[i], color)) {
+            // An unknown glyph shows as a box, as a font without that glyph would.
+            fPainter.setRenderHint(QPainter::Antialiasing, false);
+            fPainter.setPen(color);
+            fPainter.setBrush(Qt::NoBrush);
+            fPainter.drawRect(cell.adjusted(0.2 * em + 0.5, 0.1 * em + 0.5, -0.2 * em - 0.5,
+                                            -0.1 * em - 0.5));
+        }
+    }
+    fPainter.restore();
+}
+
+void TKorvaneCanvas::StretchDraw(const TRect& r, const QImage& image) {
+    if (r.IsEmpty() || image.isNull()) return;
+    fPainter.setRenderHint(QPainter::SmoothPixmapTransform, fStretchMode == smHalftone);
+    fPainter.drawImage(ToQRect(r), image);
+}
+
+QTransform TKorvaneCanvas::WorldTransform() const { return fPainter.worldTransform(); }
+
+void TKorvaneCanvas::SetWorldTransform(const QTransform& transform) {
+    fPainter.setWorldTransform(transform, false);
+}
+
+}  // namespace korvane

@@ -1,0 +1,158 @@
+#include "platform/SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVariant>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace korvane {
+
+namespace {
+
+// Long enough for another copy to finish its own short update, short enough
+// that a stuck holder does not freeze the window that waits.
+constexpr int kLockWaitMs = 5000;
+
+QString Key(const QString& section, const QString& name) { return section + '/' + name; }
+
+bool IsIntegerType(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The file holds text; values written by this process may still be cached with
+// their original type, so both forms are accepted.
+std::optional<int> ToInt(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int value = v.toString().toInt(&ok, 10);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    }
+    if (IsIntegerType(v)) {
+        bool ok = false;
+        const qlonglong value = v.toLongLong(&ok);
+        if (ok && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max())
+            return static_cast<int>(value);
+    }
+    return std::nullopt;
+}
+
+// Lists (unquoted commas), byte arrays and other variants are not strings.
+std::optional<QString> ToString(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    if (IsIntegerType(v)) return v.toString();
+    return std::nullopt;
+}
+
+// File times advance in clock ticks of a few milliseconds; once the real time is
+// this far past the file's time, a later write gets a different time.
+constexpr int kTimestampMarginMs = 20;
+
+void WaitUntilModificationTimeIsPast(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) return;
+    const qint64 pastMs =
+        QDateTime::currentMSecsSinceEpoch() - info.lastModified().toMSecsSinceEpoch();
+    // A time in the future (a skewed clock) is not waited for beyond the margin.
+    const qint64 waitMs = std::min<qint64>(kTimestampMarginMs - pastMs, kTimestampMarginMs);
+    if (waitMs > 0) QThread::msleep(static_cast<unsigned long>(waitMs));
+}
+
+}  // namespace
+
+TSettingsStore::TSettingsStore(QString fileName) : FFileName(std::move(fileName)) {}
+
+QString TSettingsStore::UserFileName() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base + QStringLiteral("/Tolvern/Korvane.ini");
+}
+
+QString TSettingsStore::FileName() const {
+    return FFileName.isEmpty() ? UserFileName() : FFileName;
+}
+
+std::optional<int> TSettingsStore::ReadInt(const QString& section, const QString& name) const {
+    const QSettings settings(FileName(), QSettings::IniFormat);
+    return ToInt(settings.value(Key(section, name)));
+}
+
+std::optional<QString> TSettingsStore::ReadString(const QString& section,
+                                                  const QString& name) const {
+    const QSettings settings(FileName(), QSettings::IniFormat);
+    return ToString(settings.value(Key(section, name)));
+}
+
+bool TSettingsStore::SectionExists(const QString& section) const {
+    const QSettings settings(FileName(), QSettings::IniFormat);
+    return settings.childGroups().contains(section);
+}
+
+bool TSettingsStore::WriteInt(const QString& section, const QString& name, int value) {
+    return WriteLocked([&](QSettings& settings) { settings.setValue(Key(section, name), value); });
+}
+
+bool TSettingsStore::WriteString(const QString& section, const QString& name,
+                                 const QString& value) {
+    return WriteLocked([&](QSettings& settings) { settings.setValue(Key(section, name), value); });
+}
+
+bool TSettingsStore::RemoveSection(const QString& section) { return ReplaceSection(section, {}); }
+
+bool TSettingsStore::ReplaceSection(const QString& section,
+                                    const std::vector<TSettingsValue>& values) {
+    if (values.empty() && !SectionExists(section)) return true;
+    return WriteLocked([&](QSettings& settings) {
+        settings.remove(section);
+        for (const TSettingsValue& v : values)
+            std::visit([&](const auto& value) { settings.setValue(Key(section, v.Name), value); },
+                       v.Value);
+    });
+}
+
+bool TSettingsStore::WriteLocked(const std::function<void(QSettings&)>& change) {
+    bool ok = false;
+    RunLocked([&] {
+        QSettings settings(FileName(), QSettings::IniFormat);
+        change(settings);
+        settings.sync();
+        ok = settings.status() == QSettings::NoError;
+    });
+    return ok;
+}
+
+void TSettingsStore::RunLocked(const std::function<void()>& action) {
+    if (FLockDepth > 0) {
+        action();
+        return;
+    }
+    // QSettings takes "<file>.lock" itself while it syncs; ours must differ.
+    const QString fileName = FileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QLockFile lock(fileName + QStringLiteral(".edit-lock"));
+    lock.tryLock(kLockWaitMs);
+    ++FLockDepth;
+    struct TDepthGuard {
+        int& Depth;
+        ~TDepthGuard() { --Depth; }
+    } guard{FLockDepth};
+    action();
+    WaitUntilModificationTimeIsPast(fileName);
+}
+
+}  // namespace korvane

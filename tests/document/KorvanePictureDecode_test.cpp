@@ -1,0 +1,138 @@
+#include "document/KorvanePictureDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace korvane {
+namespace {
+
+QByteArray Saved(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+std::string DecodeError(QImage (*decode)(QByteArrayView), const QByteArray& bytes) {
+    try {
+        decode(bytes);
+    } catch (const EInvalidGraphic& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// An EXIF block saying "rotate 90 degrees clockwise to display" (orientation 6).
+QByteArray ExifOrientation6() {
+    return QByteArray::fromHex(
+        "457869660000"                          // "Exif\0\0"
+        "49492a0008000000"                      // little-endian TIFF, IFD at 8
+        "0100" "120103000100000006000000"       // one entry: Orientation = 6
+        "00000000");
+}
+
+// An 8 x 4 JPEG, left half red and right half blue, tagged with an EXIF rotation.
+QByteArray RotatedJpeg() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 4;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const QByteArray exif = ExifOrientation6();
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
+                      static_cast<unsigned>(exif.size()));
+    std::vector<unsigned char> row(8 * 3);
+    for (int x = 0; x < 8; ++x) {
+        row[3 * x] = x < 4 ? 255 : 0;
+        row[3 * x + 2] = x < 4 ? 0 : 255;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
+}
+
+TEST(KorvanePictureDecode, PngKeepsItsPixelsAndAlpha) {
+    QImage source(3, 2, QImage::Format_ARGB32);
+    source.fill(qRgba(0, 0, 255, 255));
+    source.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    const QImage image = DecodePngPicture(Saved(source, "PNG"));
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixel(0, 0), qRgba(0, 0, 255, 255));
+    // Stored premultiplied: half-transparent red holds red 128.
+    EXPECT_EQ(qAlpha(image.pixel(1, 0)), 128);
+    EXPECT_EQ(qRed(image.pixel(1, 0)), 128);
+    EXPECT_EQ(image.pixelColor(1, 0).red(), 255);
+}
+
+TEST(KorvanePictureDecode, BmpDecodes) {
+    QImage source(4, 4, QImage::Format_RGB32);
+    source.fill(qRgb(10, 200, 30));
+    const QImage image = DecodeBmpPicture(Saved(source, "BMP"));
+    ASSERT_EQ(image.size(), QSize(4, 4));
+    EXPECT_EQ(image.pixel(3, 3), qRgb(10, 200, 30));
+}
+
+TEST(KorvanePictureDecode, TheNamedFormatIsNeverGuessedFromTheContent) {
+    QImage source(2, 2, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    EXPECT_EQ(DecodeError(DecodeBmpPicture, Saved(source, "PNG")), "Invalid BMP image");
+    EXPECT_EQ(DecodeError(DecodePngPicture, Saved(source, "BMP")), "Invalid PNG image");
+    EXPECT_EQ(DecodeError(DecodePngPicture, QByteArray()), "Invalid PNG image");
+    EXPECT_EQ(DecodeError(DecodeJpegPicture, Saved(source, "PNG")),
+              "JPEG error: Not a JPEG file: starts with 0x89 0x50");
+    EXPECT_EQ(DecodeError(DecodeJpegPicture, QByteArray()), "JPEG error: empty data");
+}
+
+TEST(KorvanePictureDecode, JpegIsTakenAsStoredWithoutExifRotation) {
+    const QByteArray jpeg = RotatedJpeg();
+    // The test picture really asks to be turned: a reader that follows EXIF would.
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader turning(&buffer, "jpeg");
+    turning.setAutoTransform(true);
+    if (turning.canRead()) {
+        ASSERT_EQ(turning.read().size(), QSize(4, 8));
+    }
+
+    const QImage image = DecodeJpegPicture(jpeg);
+    ASSERT_EQ(image.size(), QSize(8, 4));
+    const QRgb left = image.pixel(1, 2);
+    const QRgb right = image.pixel(6, 2);
+    EXPECT_GT(qRed(left), 200);
+    EXPECT_LT(qBlue(left), 60);
+    EXPECT_GT(qBlue(right), 200);
+    EXPECT_LT(qRed(right), 60);
+}
+
+TEST(KorvanePictureDecode, TruncatedJpegHeaderFails) {
+    const QByteArray jpeg = RotatedJpeg();
+    EXPECT_EQ(DecodeError(DecodeJpegPicture, jpeg.left(40)),
+              "JPEG error: JPEG datastream contains no image");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,186 @@
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+// Points the user's configuration folder at a fresh temporary folder, so that no
+// test reads or writes a real user's settings.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
+    }
+    void TearDown() override {
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FOldConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    QString IniPath() const { return FDir.path() + "/Tolvern/Korvane.ini"; }
+
+    void WriteIni(const QByteArray& text) const {
+        QDir().mkpath(FDir.path() + "/Tolvern");
+        QFile file(IniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QByteArray ReadIni() const {
+        QFile file(IniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir FDir;
+    QByteArray FOldConfigHome;
+    bool FHadConfigHome = false;
+};
+
+TEST_F(SettingsStoreTest, UserFileLivesUnderTheConfigurationFolder) {
+    EXPECT_EQ(TSettingsStore::UserFileName(), IniPath());
+    EXPECT_EQ(TSettingsStore().FileName(), IniPath());
+    EXPECT_EQ(TSettingsStore("/x/y.ini").FileName(), "/x/y.ini");
+}
+
+TEST_F(SettingsStoreTest, FallsBackToDotConfigWithoutXdgConfigHome) {
+    const QByteArray oldHome = qgetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", FDir.path().toUtf8());
+    const QString name = TSettingsStore::UserFileName();
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(name, FDir.path() + "/.config/Tolvern/Korvane.ini");
+}
+
+TEST_F(SettingsStoreTest, WritesOneIniGroupPerSection) {
+    TSettingsStore store;
+    ASSERT_TRUE(store.WriteInt("Interface", "LanguageIndex", 2));
+    ASSERT_TRUE(store.WriteString("Update", "InstallPath", "/opt/korvane/"));
+    const QByteArray ini = ReadIni();
+    EXPECT_NE(ini.indexOf("[Interface]\nLanguageIndex=2\n"), -1) << ini.constData();
+    EXPECT_NE(ini.indexOf("[Update]\nInstallPath=/opt/korvane/\n"), -1) << ini.constData();
+}
+
+TEST_F(SettingsStoreTest, ValuesRoundTripThroughTheFile) {
+    const QString awkward = QString::fromUtf8("  /home/ülkər/a, b; \"c\" #d=e\\f.korvane ");
+    {
+        TSettingsStore writer;
+        ASSERT_TRUE(writer.WriteInt("Interface", "DesignerGridStepMm", -5));
+        ASSERT_TRUE(writer.WriteString("ReopenList", "0", awkward));
+        ASSERT_TRUE(writer.WriteString("Interface", "SkinName", ""));
+    }
+    const TSettingsStore reader(IniPath());
+    EXPECT_EQ(reader.ReadInt("Interface", "DesignerGridStepMm"), -5);
+    EXPECT_EQ(reader.ReadString("ReopenList", "0"), awkward);
+    EXPECT_EQ(reader.ReadString("Interface", "SkinName"), QString(""));
+}
+
+TEST_F(SettingsStoreTest, ReadsTextWrittenByHand) {
+    WriteIni(
+        "[Interface]\nLanguageIndex = 3\nSkinName=Basic\n"
+        "[ReopenList]\nCount=2\n0=/a.korvane\n");
+    const TSettingsStore store;
+    EXPECT_EQ(store.ReadInt("Interface", "LanguageIndex"), 3);
+    EXPECT_EQ(store.ReadString("Interface", "SkinName"), QString("Basic"));
+    EXPECT_EQ(store.ReadString("ReopenList", "0"), QString("/a.korvane"));
+    EXPECT_EQ(store.ReadInt("Interface", "SkinName"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, MissingOrUnreadableValuesReadAsNothing) {
+    WriteIni(
+        "[Interface]\nText=ten\nHalf=1.5\nHuge=99999999999\nEmpty=\nBytes=@ByteArray(xyz)\n"
+        "List=a, b\nNumber=42\n");
+    const TSettingsStore store;
+    for (const char* name : {"Text", "Half", "Huge", "Empty", "Bytes", "List", "Absent"})
+        EXPECT_EQ(store.ReadInt("Interface", name), std::nullopt) << name;
+    for (const char* name : {"Bytes", "List", "Absent"})
+        EXPECT_EQ(store.ReadString("Interface", name), std::nullopt) << name;
+    // The file knows no types: digits are a valid text too.
+    EXPECT_EQ(store.ReadString("Interface", "Number"), QString("42"));
+    EXPECT_EQ(store.ReadInt("Nowhere", "Number"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, ReplaceSectionDropsTheOldValues) {
+    TSettingsStore store;
+    store.WriteString("ReopenList", "5", "/old.korvane");
+    store.WriteInt("Interface", "LanguageIndex", 1);
+    ASSERT_TRUE(store.ReplaceSection("ReopenList", {{"Count", 1}, {"0", QString("/new.korvane")}}));
+    EXPECT_EQ(store.ReadString("ReopenList", "5"), std::nullopt);
+    EXPECT_EQ(store.ReadInt("ReopenList", "Count"), 1);
+    EXPECT_EQ(store.ReadString("ReopenList", "0"), QString("/new.korvane"));
+    EXPECT_EQ(store.ReadInt("Interface", "LanguageIndex"), 1);
+}
+
+TEST_F(SettingsStoreTest, RemovedOrEmptySectionLeavesNoGroup) {
+    TSettingsStore store;
+    store.WriteInt("ReopenList", "Count", 1);
+    store.WriteInt("Interface", "LanguageIndex", 1);
+    ASSERT_TRUE(store.SectionExists("ReopenList"));
+    ASSERT_TRUE(store.RemoveSection("ReopenList"));
+    EXPECT_FALSE(store.SectionExists("ReopenList"));
+    EXPECT_EQ(ReadIni().indexOf("[ReopenList]"), -1);
+    EXPECT_TRUE(store.SectionExists("Interface"));
+}
+
+TEST_F(SettingsStoreTest, RemovingAnAbsentSectionWritesNoFile) {
+    TSettingsStore store;
+    EXPECT_TRUE(store.RemoveSection("ReopenList"));
+    EXPECT_FALSE(QFile::exists(IniPath()));
+}
+
+TEST_F(SettingsStoreTest, WriteThatCannotReachTheFileReportsFailure) {
+    // A folder where the file should be: no user's rights can write over that.
+    const QString path = FDir.path() + "/taken";
+    ASSERT_TRUE(QDir().mkpath(path));
+    TSettingsStore store(path);
+    EXPECT_FALSE(store.WriteInt("Interface", "LanguageIndex", 1));
+    EXPECT_FALSE(store.ReplaceSection("ReopenList", {{"Count", 0}}));
+}
+
+TEST_F(SettingsStoreTest, RunLockedRunsTheActionAndCreatesTheFolder) {
+    TSettingsStore store;
+    bool ran = false;
+    store.RunLocked([&] {
+        ran = true;
+        EXPECT_TRUE(QDir(FDir.path() + "/Tolvern").exists());
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A program keeps its own copy of the file while size and modification time stay
+// the same; a value another program wrote right after ours, with the same length,
+// must still be seen, and must survive our next write.
+TEST_F(SettingsStoreTest, ValueWrittenByAnotherProgramRightAfterOursIsSeen) {
+    TSettingsStore store;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(store.WriteString("Update", "ExecuteParam", "ours"));
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            TSettingsStore(IniPath()).WriteString("Update", "ExecuteParam", "them");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(store.ReadString("Update", "ExecuteParam"), QString("them")) << round;
+        ASSERT_TRUE(store.WriteInt("Interface", "LanguageIndex", round));
+        ASSERT_EQ(TSettingsStore(IniPath()).ReadString("Update", "ExecuteParam"), QString("them"));
+    }
+}
+
+}  // namespace
+}  // namespace korvane
