@@ -1,6 +1,7 @@
-// Simulated annealing on the sample school, starting from a valid timetable of
-// it (tests/fixtures/sample_school_timetable.json, a min-conflicts result with no
-// hard violation): annealing iterations per second on one thread.
+// Simulated annealing on the sample school (tests/fixtures/sample_school.json),
+// starting from a valid timetable that a min-conflicts search has found, as a
+// build does for a school of this size: annealing iterations per second on one
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "engine/UnitVyTableAnnealer.h"
 #include "engine/UnitVyTableJson.h"
+#include "engine/UnitVyTableMinConflicts.h"
 
 namespace korvane {
 namespace {
@@ -30,7 +32,7 @@ struct TSampleRun {
     std::unique_ptr<TDomainSet> domains;
     std::unique_ptr<TConstraintChecker> checker;
     std::unique_ptr<TCostCalculator> cost;
-    std::unique_ptr<TScheduleResult> timetable;
+    std::unique_ptr<TSchedule> timetable;
     std::vector<std::int32_t> placed;
 
     explicit TSampleRun(std::int32_t iterations) {
@@ -43,16 +45,22 @@ struct TSampleRun {
         domains = TDomainBuilder(input.get(), decomp).Build();
         checker = std::make_unique<TConstraintChecker>(input.get(), decomp);
         cost = std::make_unique<TCostCalculator>(input.get(), decomp);
-        timetable = ResultFromJson(ReadFixture("sample_school_timetable.json"), *input);
         for (const TAtomLesson& atom : decomp.Atoms) placed.push_back(atom.AtomID);
+        // The search seeds itself from the clock; a few attempts find a valid one.
+        for (int attempt = 0; attempt < 10 && !timetable; ++attempt) {
+            TMinConflictsSolver search(input.get(), decomp, domains.get(),
+                                       static_cast<std::uint32_t>(attempt));
+            search.RunOnce();
+            if (checker->ValidateAll(search.Schedule(), placed).empty())
+                timetable = search.Schedule().Clone();
+        }
     }
-    bool Valid() const { return checker->ValidateAll(timetable->Schedule(), placed).empty(); }
 };
 
 void BM_AnnealSampleSchool(benchmark::State& state) {
     const TSampleRun run(static_cast<std::int32_t>(state.range(0)));
-    if (!run.Valid()) {
-        state.SkipWithError("the timetable fixture does not fit the sample school");
+    if (!run.timetable) {
+        state.SkipWithError("no valid timetable of the sample school found");
         return;
     }
     std::int64_t iterations = 0;
@@ -61,7 +69,7 @@ void BM_AnnealSampleSchool(benchmark::State& state) {
     for (auto _ : state) {
         TAnnealer annealer(run.input.get(), run.decomp, run.domains.get(), run.checker.get(),
                            run.cost.get());
-        const TAnnealerStats stats = annealer.Run(run.timetable->Schedule(), run.placed);
+        const TAnnealerStats stats = annealer.Run(*run.timetable, run.placed);
         iterations += stats.Iterations;
         trials += stats.Iterations - stats.InvalidMoves;
         gain = stats.InitialCost - stats.BestCost;
