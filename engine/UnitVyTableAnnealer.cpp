@@ -178,12 +178,11 @@ bool TAnnealer::ClassDayValid(std::int32_t cls, std::int32_t day) const {
 }
 
 bool TAnnealer::IsMoveValid(const TMove& move) {
-    const std::int32_t hours = FTables.HoursPerDay();
     FGrid.Unplace(move.Atom, move.From);
     bool valid = FFast.CanPlace(FGrid, move.Atom, move.To);
     if (valid) {
         FGrid.Place(move.Atom, move.To);
-        valid = ClassDayValid(FTables.Atoms()[move.Atom].Class, move.From / hours);
+        valid = ClassDayValid(FTables.Atoms()[move.Atom].Class, FTables.SlotDay(move.From));
         FGrid.Unplace(move.Atom, move.To);
     }
     FGrid.Place(move.Atom, move.From);
@@ -191,7 +190,6 @@ bool TAnnealer::IsMoveValid(const TMove& move) {
 }
 
 bool TAnnealer::IsSwapValid(const TSwap& swap) {
-    const std::int32_t hours = FTables.HoursPerDay();
     FGrid.Unplace(swap.AtomA, swap.SlotA);
     FGrid.Unplace(swap.AtomB, swap.SlotB);
     bool valid = FFast.CanPlace(FGrid, swap.AtomA, swap.SlotB);
@@ -200,8 +198,8 @@ bool TAnnealer::IsSwapValid(const TSwap& swap) {
         valid = FFast.CanPlace(FGrid, swap.AtomB, swap.SlotA);
         if (valid) {
             FGrid.Place(swap.AtomB, swap.SlotA);
-            const std::int32_t dayA = swap.SlotA / hours;
-            const std::int32_t dayB = swap.SlotB / hours;
+            const std::int32_t dayA = FTables.SlotDay(swap.SlotA);
+            const std::int32_t dayB = FTables.SlotDay(swap.SlotB);
             const std::int32_t classA = FTables.Atoms()[swap.AtomA].Class;
             const std::int32_t classB = FTables.Atoms()[swap.AtomB].Class;
             valid =

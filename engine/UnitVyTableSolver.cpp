@@ -228,10 +228,8 @@ std::int32_t TConstructiveSolver::SelectNextAtom() const {
 }
 
 std::int32_t TConstructiveSolver::SlotFitScore(std::int32_t cls, std::int32_t slot) const {
-    const std::int32_t hours = FTables.HoursPerDay();
-    const std::int32_t day = slot / hours;
-    const std::int32_t hour = slot - day * hours;
-    const std::uint32_t busy = FGrid.ClassBusy(cls, day);
+    const std::int32_t hour = __builtin_ctz(FTables.SlotBit(slot));
+    const std::uint32_t busy = FGrid.ClassBusy(cls, FTables.SlotDay(slot));
     if (busy == 0) return hour == 0 ? 1 : 200;
     const std::int32_t first = __builtin_ctz(busy);
     const std::int32_t last = 31 - __builtin_clz(busy);
