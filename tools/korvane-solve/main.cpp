@@ -16,6 +16,7 @@
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableValidation.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
+#include "tools/korvane-solve/SolveCommand.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int PrintUsage() {
                  "  korvane-solve version\n"
                  "  korvane-solve validate FILE.json\n"
                  "  korvane-solve atoms FILE.json\n"
+                 "  korvane-solve solve IN.json [-o RESULT.json] [--seed N] [--time-limit MS] [--quiet]\n"
                  "  korvane-solve generate --classes N --seed S [--weeks W] [--hours H] [--splits] [--shifts]"
                  " [-o OUT.json]\n");
     return kExitBadInput;
@@ -137,5 +139,6 @@ int main(int argc, char** argv) {
     if (verb == "validate" && rest.size() == 1) return Validate(rest[0]);
     if (verb == "atoms" && rest.size() == 1) return Atoms(rest[0]);
     if (verb == "generate") return Generate(rest);
+    if (verb == "solve") return RunSolveCommand(rest);
     return PrintUsage();
 }

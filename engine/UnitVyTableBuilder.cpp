@@ -1,0 +1,312 @@
+#include "engine/UnitVyTableBuilder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/UnitVyTableAnnealer.h"
+#include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableConstraints.h"
+#include "engine/UnitVyTableCost.h"
+#include "engine/UnitVyTableDomain.h"
+#include "engine/UnitVyTableFormat.h"
+#include "engine/UnitVyTableMinConflicts.h"
+#include "engine/UnitVyTableSolver.h"
+#include "engine/UnitVyTableValidation.h"
+
+namespace korvane {
+
+namespace {
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TViolation RunLevelViolation(std::string text) {
+    TViolation v;
+    v.Kind = vkLoadNotPlaced;
+    v.RoomID = 0;
+    v.Slot = TSlotKey::Make(0, wdMonday, 0);
+    v.Description = std::move(text);
+    return v;
+}
+
+// An empty schedule of the input's dimensions, clamped so that an input with
+// out-of-range options still gets a result instead of an exception.
+std::unique_ptr<TSchedule> EmptySchedule(const TScheduleInput& input) {
+    const std::int32_t weeks = std::clamp(input.Options().WeeksInCycle(), 1, kMaxWeeksInCycle);
+    const std::int32_t hours = std::clamp(input.Options().HoursPerDay, 1, kMaxHoursPerDay);
+    return std::make_unique<TSchedule>(weeks, hours);
+}
+
+std::int32_t FirstCellOf(const TSchedule& schedule, const TAtomLesson& atom) {
+    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
+    const auto it = std::find(row.begin(), row.end(), atom.AtomID);
+    return it == row.end() ? -1 : static_cast<std::int32_t>(it - row.begin());
+}
+
+}  // namespace
+
+// Everything one Build owns; freed when Build returns, whatever happened.
+struct TScheduleBuilder::TRun {
+    explicit TRun(const TScheduleInput& in) : Input(in) {}
+
+    const TScheduleInput& Input;
+    TAtomDecomposition Decomp;
+    std::unique_ptr<TDomainSet> Domains;
+    std::unique_ptr<TConstraintChecker> Checker;
+    std::unique_ptr<TCostCalculator> Cost;
+    std::unique_ptr<TConstructiveSolver> Constructive;
+    std::unique_ptr<TSchedule> McBest;
+    std::unique_ptr<TAnnealer> Annealer;
+
+    const TSchedule* Source = nullptr;  // the solver's schedule
+    std::vector<std::int32_t> Placed;
+    TScheduleResultStatus OutcomeStatus = srInfeasible;
+    std::int64_t BacktrackSteps = 0;
+    std::uint32_t ConstructMs = 0;
+    std::uint32_t OptimizeMs = 0;
+    std::int32_t AnnealingIterations = 0;
+    double InitialCost = 0.0;
+    double FinalCost = 0.0;
+
+    std::int32_t AtomCount() const { return Decomp.AtomCount(); }
+
+    std::vector<std::int32_t> CollectPlacedAtomIDs(const TSchedule& schedule) const {
+        std::vector<std::int32_t> ids;
+        for (const TAtomLesson& atom : Decomp.Atoms)
+            if (FirstCellOf(schedule, atom) >= 0) ids.push_back(atom.AtomID);
+        return ids;
+    }
+
+    void CopyPlacedAtoms(const TSchedule& source, TSchedule& target) const {
+        for (std::int32_t id : Placed) {
+            if (id < 0 || id >= AtomCount()) continue;
+            const TAtomLesson& atom = Decomp.Atoms[static_cast<std::size_t>(id)];
+            const std::int32_t cell = FirstCellOf(source, atom);
+            if (cell >= 0) target.CheckedPlace(atom, source.SlotFromIndex(cell));
+        }
+    }
+};
+
+std::int32_t TScheduleBuilder::AttemptCount() {
+    const auto cpus = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    return std::clamp(cpus, 2, 8);
+}
+
+std::uint32_t TScheduleBuilder::ElapsedMs() const {
+    return static_cast<std::uint32_t>((NowNs() - FStartNs) / 1000000);
+}
+
+void TScheduleBuilder::CheckCancelled() const {
+    if (Cancelled()) throw EAbort();
+}
+
+void TScheduleBuilder::FirePhase(TBuildPhase phase, TPhaseEventKind kind, const std::string& info) {
+    CheckCancelled();
+    if (FOnPhase) FOnPhase(this, phase, kind, ElapsedMs(), info);
+}
+
+std::unique_ptr<TScheduleResult> TScheduleBuilder::Build(const TScheduleInput* input) {
+    if (input == nullptr) throw EBuilder("Build: Input nil ola bilməz.");
+    FStartNs = NowNs();
+    try {
+        return RunPhases(*input);
+    } catch (const EAbort&) {
+        return FailureResult(*input, "Cancelled by user.");
+    } catch (const std::exception& e) {
+        return FailureResult(*input, Cancelled() ? "Cancelled by user." : std::string("Build exception: ") + e.what());
+    } catch (...) {
+        return FailureResult(*input, Cancelled() ? "Cancelled by user." : "Build exception: unknown error");
+    }
+}
+
+std::unique_ptr<TScheduleResult> TScheduleBuilder::FailureResult(const TScheduleInput& input,
+                                                                 const std::string& text) const {
+    auto result = std::make_unique<TScheduleResult>(EmptySchedule(input));
+    result->SetStatus(srInfeasible);
+    result->SetHardViolations({RunLevelViolation(text)});
+    TSolverStats stats;
+    stats.TotalElapsedMs = ElapsedMs();
+    result->SetStats(stats);
+    return result;
+}
+
+std::unique_ptr<TScheduleResult> TScheduleBuilder::InvalidInputResult(const TScheduleInput& input,
+                                                                      const TValidationResult& v) const {
+    auto result = FailureResult(input, "");
+    std::vector<TViolation> hard;
+    for (const TValidationIssue& issue : v.Issues)
+        if (issue.Severity == vsError) hard.push_back(RunLevelViolation("[" + issue.Code + "] " + issue.Description));
+    result->SetHardViolations(std::move(hard));
+    return result;
+}
+
+std::unique_ptr<TScheduleResult> TScheduleBuilder::RunPhases(const TScheduleInput& input) {
+    FirePhase(bpValidate, pekStarted, "");
+    const TValidationResult validation = input.Validate();
+    FirePhase(bpValidate, pekFinished,
+              Format("%d errors, %d warnings", validation.ErrorCount(), validation.WarningCount()));
+    if (!validation.IsValid()) return InvalidInputResult(input, validation);
+
+    TRun run(input);
+    FirePhase(bpDecompose, pekStarted, "");
+    run.Decomp = TAtomDecomposer(&input).Decompose();
+    FirePhase(bpDecompose, pekFinished, Format("%d atoms", run.AtomCount()));
+
+    FirePhase(bpBuildDomain, pekStarted, "");
+    run.Domains = TDomainBuilder(&input, run.Decomp).Build();
+    FirePhase(bpBuildDomain, pekFinished, Format("domains for %d atoms", run.Domains->Count()));
+    run.Checker = std::make_unique<TConstraintChecker>(&input, run.Decomp);
+    run.Cost = std::make_unique<TCostCalculator>(&input, run.Decomp);
+
+    const bool minConflicts = FSolverChoice == scMinConflicts ||
+                              (FSolverChoice == scAuto && run.AtomCount() >= FAutoThreshold);
+    if (minConflicts) RunMinConflicts(run);
+    else RunBacktracking(run);
+
+    if ((run.OutcomeStatus == srOK || run.OutcomeStatus == srPartial) && !FSkipAnnealing &&
+        input.Options().AnnealingIterations > 0 && !run.Placed.empty())
+        RunAnnealing(run);
+    return Finalize(run);
+}
+
+void TScheduleBuilder::RunBacktracking(TRun& run) {
+    FirePhase(bpConstruct, pekStarted, Format("%d atoms", run.AtomCount()));
+    run.Constructive = std::make_unique<TConstructiveSolver>(&run.Input, run.Decomp, run.Domains.get(),
+                                                             run.Checker.get());
+    run.Constructive->SetOnProgress([this](TConstructiveSolver*, std::int32_t placed, std::int32_t total,
+                                           std::int64_t steps, std::uint32_t ms) {
+        if (FOnSolverProgress) FOnSolverProgress(this, placed, total, steps, ms);
+        CheckCancelled();
+    });
+    run.Constructive->SetCancelledPtr(&FCancelled);
+    const TSolverOutcome outcome = run.Constructive->Run();
+    run.Source = outcome.Schedule;
+    run.Placed = outcome.Placed;
+    run.OutcomeStatus = outcome.Status;
+    run.BacktrackSteps = outcome.BacktrackSteps;
+    run.ConstructMs = outcome.ElapsedMs;
+    FirePhase(bpConstruct, pekFinished,
+              Format("%s, %d/%d atoms, %lld backtracks", outcome.Reason.c_str(),
+                     static_cast<int>(outcome.Placed.size()), run.AtomCount(),
+                     static_cast<long long>(outcome.BacktrackSteps)));
+    run.InitialCost = run.FinalCost = run.Cost->ComputeTotal(*run.Source);
+}
+
+void TScheduleBuilder::RunMinConflicts(TRun& run) {
+    const std::int32_t attempts = AttemptCount();
+    FirePhase(bpMinConflicts, pekStarted,
+              Format("%d atoms (auto threshold=%d, %d parallel attempts)", run.AtomCount(), FAutoThreshold, attempts));
+    std::mutex syncLock;
+    std::int32_t bestConflicts = INT32_MAX;
+    TMinConflictsStats bestStats;
+    std::exception_ptr failure;
+
+    const auto attempt = [&](std::int32_t index) {
+        try {
+            TMinConflictsSolver solver(&run.Input, run.Decomp, run.Domains.get(), static_cast<std::uint32_t>(index));
+            if (FAttemptSeed) solver.SetSeed(*FAttemptSeed + static_cast<std::uint64_t>(index));
+            const TMinConflictsStats stats = solver.RunOnce();
+            const std::lock_guard<std::mutex> lock(syncLock);
+            if (stats.BestConflicts < bestConflicts) {
+                bestConflicts = stats.BestConflicts;
+                bestStats = stats;
+                run.McBest = solver.Schedule().Clone();
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(syncLock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (std::int32_t i = 0; i < attempts; ++i) pool.emplace_back(attempt, i);
+    }
+    if (failure) std::rethrow_exception(failure);
+
+    run.ConstructMs = bestStats.ElapsedMs;
+    FirePhase(bpMinConflicts, pekFinished,
+              Format("%d conflicts, %d parallel attempts, %u ms", bestConflicts, attempts, bestStats.ElapsedMs));
+    if (!run.McBest) run.McBest = EmptySchedule(run.Input);
+    run.Source = run.McBest.get();
+    run.Placed = run.CollectPlacedAtomIDs(*run.Source);
+    run.InitialCost = run.FinalCost = run.Cost->ComputeTotal(*run.Source);
+    run.OutcomeStatus = bestConflicts == 0 ? srOK : (run.Placed.empty() ? srInfeasible : srPartial);
+}
+
+void TScheduleBuilder::RunAnnealing(TRun& run) {
+    const char* solverName = run.Constructive ? "Backtracking" : "Min-Conflicts (paralel)";
+    FirePhase(bpAnneal, pekStarted, Format("after %s, initial cost = %.2f", solverName, run.InitialCost));
+    const std::uint32_t startMs = ElapsedMs();
+    run.Annealer = std::make_unique<TAnnealer>(&run.Input, run.Decomp, run.Domains.get(), run.Checker.get(),
+                                               run.Cost.get());
+    run.Annealer->SetOnProgress([this](TAnnealer*, std::int32_t iteration, std::int32_t maxIter, double temperature,
+                                       double current, double best, std::uint32_t ms) {
+        if (FOnAnnealProgress) FOnAnnealProgress(this, iteration, maxIter, temperature, current, best, ms);
+        CheckCancelled();
+    });
+    run.Annealer->SetCancelledPtr(&FCancelled);
+    const TAnnealerStats stats = run.Annealer->Run(*run.Source, run.Placed);
+    run.FinalCost = stats.BestCost;
+    run.AnnealingIterations = stats.Iterations;
+    run.OptimizeMs = ElapsedMs() - startMs;
+    const double improvement =
+        run.InitialCost > 0 ? (run.InitialCost - run.FinalCost) / run.InitialCost * 100.0 : 0.0;
+    FirePhase(bpAnneal, pekFinished, Format("final cost = %.2f (improvement %.1f%%)", run.FinalCost, improvement));
+}
+
+std::unique_ptr<TScheduleResult> TScheduleBuilder::Finalize(TRun& run) {
+    FirePhase(bpFinalize, pekStarted, "");
+    const TSolverOptions& options = run.Input.Options();
+    auto schedule = std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay);
+    const TSchedule* source = run.Annealer ? &run.Annealer->BestSchedule() : run.Source;
+    run.CopyPlacedAtoms(*source, *schedule);
+
+    std::vector<TViolation> hard = run.Checker->ValidateAll(*schedule, run.Placed);
+    std::vector<TViolation> soft = run.Cost->CollectSoftViolations(*schedule);
+    std::vector<bool> isPlaced(static_cast<std::size_t>(run.AtomCount()), false);
+    for (std::int32_t id : run.Placed)
+        if (id >= 0 && id < run.AtomCount()) isPlaced[static_cast<std::size_t>(id)] = true;
+    std::vector<std::int32_t> unplaced;
+    for (const TAtomLesson& atom : run.Decomp.Atoms) {
+        if (isPlaced[static_cast<std::size_t>(atom.AtomID)]) continue;
+        unplaced.push_back(atom.AtomID);
+        TViolation v = RunLevelViolation(Format("Atom #%d yerləşdirilməyib.", atom.AtomID));
+        v.AtomID = atom.AtomID;
+        v.ClassID = atom.ClassID;
+        v.SubjectID = atom.SubjectID;
+        v.TeacherID = atom.Groups.empty() ? -1 : atom.Groups.front().TeacherID;
+        hard.push_back(std::move(v));
+    }
+
+    auto result = std::make_unique<TScheduleResult>(std::move(schedule));
+    result->SetAtoms(run.Decomp.Atoms);
+    result->SetUnplacedAtoms(unplaced);
+    FirePhase(bpFinalize, pekFinished,
+              Format("hard violations: %d, soft violations: %d", static_cast<int>(hard.size()),
+                     static_cast<int>(soft.size())));
+    // A timetable with no hard violation and every atom placed is complete,
+    // whichever solver produced it.
+    const bool complete = hard.empty() && unplaced.empty();
+    result->SetStatus(complete ? srOK : srPartial);
+    result->SetSoftCost(run.FinalCost);
+    result->SetHardViolations(std::move(hard));
+    result->SetSoftViolations(std::move(soft));
+    TSolverStats stats;
+    stats.BacktrackSteps = run.BacktrackSteps;
+    stats.AnnealingIterations = run.AnnealingIterations;
+    stats.TotalElapsedMs = ElapsedMs();
+    stats.ConstructPhaseMs = run.ConstructMs;
+    stats.OptimizePhaseMs = run.OptimizeMs;
+    stats.InitialSoftCost = run.InitialCost;
+    stats.FinalSoftCost = run.FinalCost;
+    result->SetStats(stats);
+    return result;
+}
+
+}  // namespace korvane

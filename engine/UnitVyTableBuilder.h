@@ -1,0 +1,116 @@
+#pragma once
+// The one entry point that runs the engine: validation, decomposition, domains,
+// one solver (backtracking or parallel min-conflicts), annealing and
+// finalisation, with phase and progress events and cancellation. Every failure
+// inside a run becomes a result; only a missing input raises.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/UnitVyTableInput.h"
+#include "engine/UnitVyTableTypes.h"
+
+namespace korvane {
+
+class EBuilder : public EEngine {
+public:
+    using EEngine::EEngine;
+};
+
+// The silent abort that ends a cancelled run; it carries no message for the user.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+enum TSolverChoice : std::uint8_t { scAuto = 0, scBacktracking, scMinConflicts };
+
+enum TBuildPhase : std::uint8_t {
+    bpValidate = 0,
+    bpDecompose,
+    bpBuildDomain,
+    bpConstruct,
+    bpMinConflicts,
+    bpAnneal,
+    bpFinalize
+};
+
+enum TPhaseEventKind : std::uint8_t { pekStarted = 0, pekFinished };
+
+class TScheduleBuilder;
+
+using TBuildPhaseEvent = std::function<void(TScheduleBuilder* sender, TBuildPhase phase, TPhaseEventKind kind,
+                                            std::uint32_t elapsedMs, const std::string& info)>;
+using TBuildSolverProgressEvent = std::function<void(TScheduleBuilder* sender, std::int32_t placedCount,
+                                                     std::int32_t totalCount, std::int64_t backtrackSteps,
+                                                     std::uint32_t elapsedMs)>;
+using TBuildMCProgressEvent =
+    std::function<void(TScheduleBuilder* sender, std::int32_t iteration, std::int32_t maxIter,
+                       std::int32_t currentConflicts, std::int32_t bestConflicts, std::uint32_t elapsedMs)>;
+using TBuildAnnealProgressEvent =
+    std::function<void(TScheduleBuilder* sender, std::int32_t iteration, std::int32_t maxIter, double temperature,
+                       double currentCost, double bestCost, std::uint32_t elapsedMs)>;
+
+class TScheduleBuilder {
+public:
+    TScheduleBuilder() = default;
+    TScheduleBuilder(const TScheduleBuilder&) = delete;
+    TScheduleBuilder& operator=(const TScheduleBuilder&) = delete;
+
+    bool SkipAnnealing() const { return FSkipAnnealing; }
+    void SetSkipAnnealing(bool skip) { FSkipAnnealing = skip; }
+    TSolverChoice SolverChoice() const { return FSolverChoice; }
+    void SetSolverChoice(TSolverChoice choice) { FSolverChoice = choice; }
+    std::int32_t AutoThreshold() const { return FAutoThreshold; }
+    void SetAutoThreshold(std::int32_t threshold) { FAutoThreshold = threshold; }
+
+    void SetOnPhase(TBuildPhaseEvent handler) { FOnPhase = std::move(handler); }
+    void SetOnSolverProgress(TBuildSolverProgressEvent handler) { FOnSolverProgress = std::move(handler); }
+    // Kept for callers that hook it; the parallel attempts report no progress.
+    void SetOnMCProgress(TBuildMCProgressEvent handler) { FOnMCProgress = std::move(handler); }
+    void SetOnAnnealProgress(TBuildAnnealProgressEvent handler) { FOnAnnealProgress = std::move(handler); }
+
+    bool Cancelled() const { return FCancelled.load(); }
+    // Safe from any thread, also before Build; never reset.
+    void Cancel() { FCancelled.store(true); }
+
+    // A new result owned by the caller. Raises EBuilder only for a null input.
+    std::unique_ptr<TScheduleResult> Build(const TScheduleInput* input);
+
+    // Number of parallel min-conflicts attempts: the processors, clamped to 2..8.
+    static std::int32_t AttemptCount();
+    // Test hook: seeds the min-conflicts attempts from this value (plus the
+    // attempt index) instead of the clock, so a run can be repeated.
+    void SetAttemptSeed(std::optional<std::uint64_t> seed) { FAttemptSeed = seed; }
+
+private:
+    struct TRun;
+
+    void CheckCancelled() const;
+    void FirePhase(TBuildPhase phase, TPhaseEventKind kind, const std::string& info);
+    std::uint32_t ElapsedMs() const;
+    std::unique_ptr<TScheduleResult> RunPhases(const TScheduleInput& input);
+    std::unique_ptr<TScheduleResult> InvalidInputResult(const TScheduleInput& input, const TValidationResult& v) const;
+    std::unique_ptr<TScheduleResult> FailureResult(const TScheduleInput& input, const std::string& text) const;
+    void RunBacktracking(TRun& run);
+    void RunMinConflicts(TRun& run);
+    void RunAnnealing(TRun& run);
+    std::unique_ptr<TScheduleResult> Finalize(TRun& run);
+
+    bool FSkipAnnealing = false;
+    TSolverChoice FSolverChoice = scAuto;
+    std::int32_t FAutoThreshold = 100;
+    TBuildPhaseEvent FOnPhase;
+    TBuildSolverProgressEvent FOnSolverProgress;
+    TBuildMCProgressEvent FOnMCProgress;
+    TBuildAnnealProgressEvent FOnAnnealProgress;
+    std::int64_t FStartNs = 0;
+    std::atomic<bool> FCancelled{false};
+    std::optional<std::uint64_t> FAttemptSeed;
+};
+
+}  // namespace korvane
