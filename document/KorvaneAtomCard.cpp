@@ -1,0 +1,187 @@
+#include "document/KorvaneAtomCard.h"
+
+#include <algorithm>
+
+#include "platform/KorvaneSymbolGlyphs.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kMeasureText = QStringLiteral("Mg");
+const QString kSymbolFontName = QStringLiteral("Segoe MDL2 Assets");
+constexpr std::int32_t kSmallestFontSize = 4;
+constexpr TColor kLockColor = 0x553311;
+constexpr TColor kConflictFill = 0x0000FF;
+constexpr TColor kConflictOutline = 0x000080;
+
+constexpr TTextFlags kCentredLine =
+    dtCenter | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
+constexpr TTextFlags kLeftLine = dtLeft | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
+
+// Restores the parts of the canvas state the card changes, whatever the caller had.
+class TCanvasStateGuard {
+  public:
+    explicit TCanvasStateGuard(TKorvaneCanvas& canvas)
+        : fCanvas(canvas),
+          fBrushStyle(canvas.Brush().Style),
+          fPenColor(canvas.Pen().Color),
+          fPenWidth(canvas.Pen().Width) {}
+    ~TCanvasStateGuard() {
+        fCanvas.Brush().Style = fBrushStyle;
+        fCanvas.Pen().Color = fPenColor;
+        fCanvas.Pen().Width = fPenWidth;
+    }
+    TCanvasStateGuard(const TCanvasStateGuard&) = delete;
+    TCanvasStateGuard& operator=(const TCanvasStateGuard&) = delete;
+
+  private:
+    TKorvaneCanvas& fCanvas;
+    TBrushStyle fBrushStyle;
+    TColor fPenColor;
+    std::int32_t fPenWidth;
+};
+
+// Shrinks the card font until the subject band and m lines of text fit the height.
+void FitCardFont(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style, std::int32_t cardHeight,
+                 std::int32_t lineCount) {
+    TCanvasFont& font = canvas.Font();
+    font.Size = style.CardFontSize;
+    font.Style = TFontStyles{};
+    std::int32_t h = canvas.TextHeight(kMeasureText);
+    while (cardHeight < lineCount * h + h + 4 && font.Size > kSmallestFontSize) {
+        --font.Size;
+        h = canvas.TextHeight(kMeasureText);
+    }
+}
+
+std::int32_t SubjectBandHeight(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
+                               std::int32_t cardHeight, std::int32_t teacherLines) {
+    canvas.Font().Style = style.CardSubjectFontStyle;
+    if (teacherLines == 0) return cardHeight - 2;
+    const std::int32_t hs = canvas.TextHeight(kMeasureText);
+    std::int32_t band = hs + 2;
+    band = std::min(band, RoundHalfEven(cardHeight * 0.5));
+    return std::max(band, hs);
+}
+
+}  // namespace
+
+void TKorvane_AtomCard::Draw(TKorvaneCanvas& canvas) {
+    DrawWithStyle(canvas, TKorvane_GridStyle::Default());
+}
+
+void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
+                                      const TKorvane_GridStyle& style) const {
+    const TRect& b = Bounds();
+    if (!Visible() || b.Width() <= 0 || b.Height() <= 0) return;
+    const TCanvasStateGuard guard(canvas);
+
+    canvas.Brush().Style = bsSolid;
+    canvas.Brush().Color = fBackgroundColor;
+    canvas.Pen().Color = style.CardBorderColor;
+    canvas.Pen().Width = (fSelected || fHover) ? 2 : 1;
+    if (style.CardCornerRadius <= 0) {
+        canvas.Rectangle(b);
+    } else {
+        canvas.RoundRect(b, 2 * style.CardCornerRadius, 2 * style.CardCornerRadius);
+    }
+
+    canvas.Font().Name = style.CardFontName;
+    canvas.Font().Color = clBlack;
+    const std::int32_t teacherLines =
+        style.ShowTeachers ? static_cast<std::int32_t>(fTeacherTexts.size()) : 0;
+    FitCardFont(canvas, style, b.Height(), std::max(teacherLines, 1));
+
+    const std::int32_t band = SubjectBandHeight(canvas, style, b.Height(), teacherLines);
+    const TRect subject{b.Left + style.CardPadding, b.Top + 1, b.Right - style.CardPadding,
+                        b.Top + band};
+    canvas.Brush().Style = bsClear;
+    canvas.DrawText(subject, fSubjectText, kCentredLine);
+
+    const TRect body{b.Left + style.CardPadding, subject.Bottom + 1, b.Right - style.CardPadding,
+                     b.Bottom - 1};
+    canvas.Font().Style = TFontStyles{};
+    TRect teacherArea = body;
+    if (style.ShowRoom && !fRoomText.isEmpty() && style.RoomBoxWidth + 8 < body.Width()) {
+        const TRect room{body.Right - style.RoomBoxWidth, body.Top, body.Right, body.Bottom};
+        canvas.Pen().Color = style.GridLineColor;
+        canvas.Pen().Width = 1;
+        canvas.Line(TPoint{room.Left - 1, room.Top}, TPoint{room.Left - 1, room.Bottom});
+        canvas.DrawText(room, fRoomText, kCentredLine);
+        teacherArea.Right = room.Left - 2;
+    }
+
+    // Runs over the texts even when teachers are hidden: the subject band then
+    // fills the card and no line fits.
+    const std::int32_t lineHeight = canvas.TextHeight(kMeasureText);
+    std::int32_t y = teacherArea.Top;
+    for (const QString& text : fTeacherTexts) {
+        if (y >= teacherArea.Bottom) break;
+        canvas.DrawText(TRect{teacherArea.Left, y, teacherArea.Right,
+                              std::min(y + lineHeight, teacherArea.Bottom)},
+                        text, kLeftLine);
+        y += lineHeight;
+    }
+
+    if (fLocked) {
+        canvas.Brush().Style = bsClear;
+        canvas.Font() = TCanvasFont{kSymbolFontName, 9, TFontStyles{}, kLockColor};
+        canvas.TextOut(b.Right - 16, b.Top + 2, QString(QChar(static_cast<char16_t>(kSymbolLock))));
+    }
+
+    if (fHasConflict) {
+        const TRect mark{b.Left + 2, b.Top + 2, b.Left + 14, b.Top + 14};
+        canvas.Brush().Style = bsSolid;
+        canvas.Brush().Color = kConflictFill;
+        canvas.Pen().Color = kConflictOutline;
+        canvas.Pen().Width = 1;
+        canvas.Ellipse(mark);
+        canvas.Brush().Style = bsClear;
+        canvas.Font() =
+            TCanvasFont{QStringLiteral("Segoe UI"), 8, TFontStyles::Of(fsBold), clWhite};
+        canvas.DrawText(mark, QStringLiteral("!"),
+                        dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+    }
+}
+
+void TKorvane_AtomCard::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteInteger(fAtomID);
+    writer.WriteRawInt32(fSlot.Week);
+    writer.WriteRawUInt8(static_cast<std::uint8_t>(fSlot.Day));
+    writer.WriteRaw(QByteArrayView("\0\0\0", 3));
+    writer.WriteRawInt32(fSlot.Hour);
+    writer.WriteInteger(fClassID);
+    writer.WriteInteger(fSubjectID);
+    writer.WriteString(fSubjectText);
+    writer.WriteCount(fTeacherTexts.size());
+    for (const QString& text : fTeacherTexts) writer.WriteString(text);
+    writer.WriteString(fRoomText);
+    writer.WriteInteger(static_cast<std::int32_t>(fBackgroundColor));
+}
+
+void TKorvane_AtomCard::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    fAtomID = reader.ReadInteger();
+    fSlot.Week = reader.ReadRawInt32();
+    const std::uint8_t day = reader.ReadRawUInt8();
+    // A day past Sunday would index the day tables and sets out of range later on.
+    if (day >= kDaysPerWeek) throw EReadError(kInvalidPropertyValue);
+    fSlot.Day = static_cast<TWeekDay>(day);
+    reader.ReadRaw(3);
+    fSlot.Hour = reader.ReadRawInt32();
+    fClassID = reader.ReadInteger();
+    fSubjectID = reader.ReadInteger();
+    fSubjectText = reader.ReadString();
+    const std::int32_t count = reader.ReadCount();
+    fTeacherTexts.clear();
+    for (std::int32_t i = 0; i < count; ++i) fTeacherTexts.append(reader.ReadString());
+    fRoomText = reader.ReadString();
+    fBackgroundColor = static_cast<TColor>(reader.ReadInteger());
+    fSelected = false;
+    fHover = false;
+    fEntityID = -1;
+}
+
+}  // namespace korvane

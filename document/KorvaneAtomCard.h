@@ -1,0 +1,83 @@
+#pragma once
+// The lesson card: the small box that shows one lesson atom on a grid sheet, with
+// its subject, its teachers (or its class on a teacher sheet), its room, and the
+// lock and conflict marks.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "document/KorvaneGraphics.h"
+#include "document/KorvaneGridStyle.h"
+#include "engine/UnitVyTableTypes.h"
+
+namespace korvane {
+
+class TKorvane_AtomCard : public TKorvane_GraphicItem {
+  public:
+    TKorvane_AtomCard() = default;
+
+    std::int32_t AtomID() const { return fAtomID; }
+    void SetAtomID(std::int32_t id) { fAtomID = id; }
+    const TSlotKey& Slot() const { return fSlot; }
+    void SetSlot(const TSlotKey& slot) { fSlot = slot; }
+    std::int32_t ClassID() const { return fClassID; }
+    void SetClassID(std::int32_t id) { fClassID = id; }
+    std::int32_t SubjectID() const { return fSubjectID; }
+    void SetSubjectID(std::int32_t id) { fSubjectID = id; }
+    const QString& SubjectText() const { return fSubjectText; }
+    void SetSubjectText(const QString& text) { fSubjectText = text; }
+    // Teacher names on a class sheet, the class name on a teacher sheet.
+    const QStringList& TeacherTexts() const { return fTeacherTexts; }
+    void SetTeacherTexts(const QStringList& texts) { fTeacherTexts = texts; }
+    // Empty for none.
+    const QString& RoomText() const { return fRoomText; }
+    void SetRoomText(const QString& text) { fRoomText = text; }
+    TColor BackgroundColor() const { return fBackgroundColor; }
+    void SetBackgroundColor(TColor color) { fBackgroundColor = color; }
+    bool Selected() const { return fSelected; }
+    void SetSelected(bool selected) { fSelected = selected; }
+    bool Hover() const { return fHover; }
+    void SetHover(bool hover) { fHover = hover; }
+    bool Locked() const { return fLocked; }
+    void SetLocked(bool locked) { fLocked = locked; }
+    bool HasConflict() const { return fHasConflict; }
+    void SetHasConflict(bool conflict) { fHasConflict = conflict; }
+    const QString& ConflictReason() const { return fConflictReason; }
+    void SetConflictReason(const QString& reason) { fConflictReason = reason; }
+
+    // The class or teacher whose column the card stands in, so that a teacher
+    // sheet can lay its cards out again; -1 when unknown (a card read from a file),
+    // and the card's class then stands for it. Not stored.
+    std::int32_t EntityID() const { return fEntityID; }
+    void SetEntityID(std::int32_t id) { fEntityID = id; }
+    std::int32_t ColumnEntityID() const { return fEntityID >= 0 ? fEntityID : fClassID; }
+
+    TKorvane_GraphicItemType ItemType() const override { return gitAtomCard; }
+    // With the default grid style.
+    void Draw(TKorvaneCanvas& canvas) override;
+    void DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style) const;
+
+    // Selection, hover, lock and conflict are not stored: the project recomputes
+    // them. Reading clears Selected and Hover and leaves the others.
+    void WriteTo(TKorvaneValueWriter& writer) const override;
+    void ReadFrom(TKorvaneValueReader& reader, bool canReadType) override;
+
+  private:
+    std::int32_t fAtomID = -1;
+    TSlotKey fSlot;
+    std::int32_t fClassID = -1;
+    std::int32_t fSubjectID = -1;
+    QString fSubjectText;
+    QStringList fTeacherTexts;
+    QString fRoomText;
+    TColor fBackgroundColor = clWhite;
+    bool fSelected = false;
+    bool fHover = false;
+    bool fLocked = false;
+    bool fHasConflict = false;
+    QString fConflictReason;
+    std::int32_t fEntityID = -1;
+};
+
+}  // namespace korvane
