@@ -14,6 +14,7 @@ namespace korvane {
 
 namespace {
 
+constexpr int kRowWeek = 102;
 constexpr int kRowNotWorkingDay = 156;
 constexpr int kRowTeacherBusy = 158;
 constexpr int kRowTeacherUnavailable = 159;
@@ -183,6 +184,7 @@ TKorvane_Project::~TKorvane_Project() {
     FreeAll(fRedoStack);
     FreeAll(fUndoStack);
     fLockedSlots.clear();
+    fGridSheets.clear();
     fScheduleResult.reset();
     fScheduleInput.reset();
 }
@@ -294,21 +296,86 @@ void SwapID(std::int32_t& id, std::int32_t idA, std::int32_t idB) {
 
 void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB) {
     if (idA == idB || !fScheduleInput->SwapClassIDs(idA, idB)) return;
+    // A filter naming the old IDs would now show the other class.
+    if (fScheduleViewMode == gpClass) SwapIDsIn(fScheduleFilterIDs, idA, idB);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapClassIDs(idA, idB);
         for (TAtomLesson& atom : fScheduleResult->MutableAtoms()) SwapID(atom.ClassID, idA, idB);
+        RebuildGraphicsFromResult();
     }
     fIsModified = true;
 }
 
 void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB) {
     if (idA == idB || !fScheduleInput->SwapTeacherIDs(idA, idB)) return;
+    if (fScheduleViewMode == gpTeacher) SwapIDsIn(fScheduleFilterIDs, idA, idB);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapTeacherIDs(idA, idB);
         for (TAtomLesson& atom : fScheduleResult->MutableAtoms())
             for (TGroupAssignment& group : atom.Groups) SwapID(group.TeacherID, idA, idB);
+        RebuildGraphicsFromResult();
     }
     fIsModified = true;
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+TKorvane_GridSheet* TKorvane_Project::FindSheetByWeek(std::int32_t w) const {
+    for (const auto& sheet : fGridSheets)
+        if (sheet->WeekIndex() == w) return sheet.get();
+    return nullptr;
+}
+
+void TKorvane_Project::ClearGraphics() { fGridSheets.clear(); }
+
+void TKorvane_Project::RebuildGraphicsFromResult() {
+    ClearGraphics();
+    if (!fScheduleResult || !fScheduleInput) return;
+    const TSolverOptions& options = fScheduleInput->Options();
+    for (std::int32_t w = 0; w < options.WeeksInCycle(); ++w) {
+        auto sheet = std::make_unique<TKorvane_GridSheet>();
+        sheet->SetStyle(fGridStyle);
+        sheet->SetName(TextOf(kRowWeek) + u' ' + QString::number(w + 1));
+        sheet->SetWeekIndex(w);
+        sheet->SetHoursPerDay(options.HoursPerDay);
+        sheet->SetWorkingDays(fScheduleInput->UnionWorkingDays());
+        sheet->SetStartTimeMinutes(fStartTimeMinutes);
+        sheet->SetLessonDurationMin(fLessonDurationMin);
+        sheet->SetBreakDurations(fBreakDurations);
+        sheet->SetShiftCount(options.ShiftCount);
+        for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
+        sheet->RebuildFromResult(*fScheduleInput, &fScheduleResult->Schedule(), fScheduleResult->Atoms(), w,
+                                 fScheduleViewMode, fScheduleFilterIDs, fScheduleSortBy, fShiftFilter);
+        for (const auto& card : sheet->AtomCards()) card->SetLocked(IsAtomLocked(card->AtomID()));
+        fGridSheets.push_back(std::move(sheet));
+    }
+    RecomputeAtomConflicts();
+}
+
+void TKorvane_Project::SetCardSlots(std::int32_t week, std::initializer_list<TCardSlotChange> changes) {
+    TKorvane_GridSheet* sheet = FindSheetByWeek(week);
+    if (sheet == nullptr) return;
+    // Every card is matched before any moves, so that in a swap a card that just got
+    // its new slot is not matched again.
+    std::vector<std::pair<TKorvane_AtomCard*, TSlotKey>> moves;
+    for (const auto& card : sheet->AtomCards()) {
+        for (const TCardSlotChange& change : changes) {
+            if (card->AtomID() != change.AtomID) continue;
+            moves.emplace_back(card.get(), change.Slot);
+            break;
+        }
+    }
+    if (moves.empty()) return;
+    for (const auto& [card, slot] : moves) card->SetSlot(slot);
+    sheet->RelayoutCards();
+}
+
+void TKorvane_Project::SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked) {
+    TKorvane_GridSheet* sheet = FindSheetByWeek(week);
+    if (sheet == nullptr) return;
+    for (const auto& card : sheet->AtomCards())
+        if (card->AtomID() == atomID) card->SetLocked(locked);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,11 +384,20 @@ void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t id
 void TKorvane_Project::RecomputeAtomConflicts() {
     fConflictCount = 0;
     if (!fScheduleResult) return;
+    const int language = CurrentLanguage();
+    for (const auto& sheet : fGridSheets) {
+        std::vector<TCardPosition> cards;
+        cards.reserve(sheet->AtomCards().size());
+        for (const auto& card : sheet->AtomCards()) cards.push_back({card->AtomID(), card->ClassID(), card->Slot()});
+        const std::vector<TCardConflict> marks = FindSheetConflicts(*fScheduleInput, *fScheduleResult, cards, language);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            TKorvane_AtomCard& card = *sheet->AtomCards()[i];
+            card.SetHasConflict(marks[i].HasConflict);
+            card.SetConflictReason(marks[i].Reason);
+            if (marks[i].HasConflict) ++fConflictCount;
+        }
+    }
 }
-
-void TKorvane_Project::SetCardSlots(std::int32_t /*week*/, std::initializer_list<TCardSlotChange> /*changes*/) {}
-
-void TKorvane_Project::SetCardsLocked(std::int32_t /*week*/, std::int32_t /*atomID*/, bool /*locked*/) {}
 
 std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input, const TScheduleResult& result,
                                               std::span<const TCardPosition> cards, int language) {

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "document/KorvaneGridSheet.h"
+#include "document/KorvaneGridStyle.h"
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableTypes.h"
 #include "platform/KorvaneCanvas.h"
@@ -58,8 +60,20 @@ public:
     bool IsModified() const { return fIsModified; }
     void SetIsModified(bool value) { fIsModified = value; }
 
+    // One sheet per week of the cycle while there is a result; the project owns them.
+    std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() { return fGridSheets; }
+    const std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() const { return fGridSheets; }
+    // Copied into every sheet the project builds.
+    const TKorvane_GridStyle& GridStyle() const { return fGridStyle; }
+    void SetGridStyle(const TKorvane_GridStyle& style) { fGridStyle = style; }
+
     bool UseRoomMode() const { return fUseRoomMode; }
     void SetUseRoomMode(bool value) { fUseRoomMode = value; }
+    // Whether the sheets show classes or teachers, and in which order.
+    TGridPerspective ScheduleViewMode() const { return fScheduleViewMode; }
+    void SetScheduleViewMode(TGridPerspective mode) { fScheduleViewMode = mode; }
+    TGridSortOrder ScheduleSortBy() const { return fScheduleSortBy; }
+    void SetScheduleSortBy(TGridSortOrder order) { fScheduleSortBy = order; }
     // Empty = every class (or teacher) of the current view.
     const std::vector<std::int32_t>& ScheduleFilterIDs() const { return fScheduleFilterIDs; }
     void SetScheduleFilterIDs(std::vector<std::int32_t> ids) { fScheduleFilterIDs = std::move(ids); }
@@ -117,8 +131,16 @@ public:
     QString PeekRedoDescription(int language) const;
     void ClearUndoRedo();
 
-    // Exchange two IDs everywhere the project names them: the input, the timetable
-    // and the view filter. Nothing when the IDs are equal or the input refuses.
+    // The first sheet showing week w, or nil.
+    TKorvane_GridSheet* FindSheetByWeek(std::int32_t w) const;
+    void ClearGraphics();
+    // One sheet per week of the cycle from the result with the view settings, the
+    // lock marks, then the conflict marks; no sheets without a result.
+    void RebuildGraphicsFromResult();
+
+    // Exchange two IDs everywhere the project names them: the input, the timetable,
+    // and the view filter when it lists classes (teachers); then the sheets are
+    // rebuilt. Nothing when the IDs are equal or the input refuses.
     void SwapClassIDsInProject(std::int32_t idA, std::int32_t idB);
     void SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB);
 
@@ -146,8 +168,12 @@ private:
     TProjectStatus fProjectStatus;
     QString fFileName;
     bool fIsModified = false;
+    std::vector<std::unique_ptr<TKorvane_GridSheet>> fGridSheets;
+    TKorvane_GridStyle fGridStyle = TKorvane_GridStyle::Default();
     bool fUseRoomMode = false;
+    TGridPerspective fScheduleViewMode = gpClass;
     std::vector<std::int32_t> fScheduleFilterIDs;
+    TGridSortOrder fScheduleSortBy = gsByName;
     std::int32_t fShiftFilter = 0;
     TSolverQuality fSolverQuality = sqBalanced;
     std::int32_t fStartTimeMinutes = 480;

@@ -45,6 +45,10 @@ TEST(ProjectTest, NewProjectHasTheDocumentedDefaults) {
     EXPECT_EQ(p.MarginBottom(), 10);
     EXPECT_EQ(p.PageBackgroundColor(), 0xFFFFFFu);
     EXPECT_EQ(p.ConflictCount(), 0);
+    EXPECT_TRUE(p.GridSheets().empty());
+    EXPECT_EQ(p.GridStyle(), TKorvane_GridStyle::Default());
+    EXPECT_EQ(p.ScheduleViewMode(), gpClass);
+    EXPECT_EQ(p.ScheduleSortBy(), gsByName);
     EXPECT_FALSE(p.CanUndo());
     EXPECT_FALSE(p.CanRedo());
     EXPECT_EQ(p.PeekUndoDescription(0), "");
@@ -274,6 +278,140 @@ TEST(ProjectSwapTest, SwapWithoutResultChangesTheInputOnly) {
     ASSERT_TRUE(p.Input().FindClass(kClass5A, cls));
     EXPECT_EQ(cls.Name, "5B");
     EXPECT_TRUE(p.IsModified());
+}
+
+TEST(ProjectSwapTest, TheViewFilterFollowsTheSwapOfItsOwnKindOnly) {
+    auto p = MakeSmallSchool();
+    p->SetScheduleFilterIDs({kClass5A});
+    p->SwapClassIDsInProject(kClass5A, kClass5B);
+    EXPECT_EQ(p->ScheduleFilterIDs(), std::vector<std::int32_t>{kClass5B});
+    ASSERT_EQ(p->GridSheets().size(), 1u);
+    EXPECT_EQ(p->GridSheets()[0]->ClassNames(), QStringList{"5A"});  // still the same class
+    p->SwapTeacherIDsInProject(kClass5B, kAliyev);  // teacher 2 and 1: not a class filter
+    EXPECT_EQ(p->ScheduleFilterIDs(), std::vector<std::int32_t>{kClass5B});
+
+    p->SetScheduleViewMode(gpTeacher);
+    p->SetScheduleFilterIDs({kCavadov});
+    p->SwapClassIDsInProject(kClass5A, kClass5B);
+    EXPECT_EQ(p->ScheduleFilterIDs(), std::vector<std::int32_t>{kCavadov});
+    p->SwapTeacherIDsInProject(kCavadov, kAliyev);
+    EXPECT_EQ(p->ScheduleFilterIDs(), std::vector<std::int32_t>{kAliyev});
+    EXPECT_EQ(p->GridSheets()[0]->ClassNames(), QStringList{"Cavadov"});
+}
+
+TEST(ProjectSwapTest, SheetsAreRebuiltAfterASwap) {
+    auto p = MakeSmallSchool();
+    p->RebuildGraphicsFromResult();
+    p->SwapClassIDsInProject(kClass5A, kClass5B);
+    const TKorvane_GridSheet& sheet = *p->GridSheets()[0];
+    EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{kClass5B, kClass5A}));  // by name: 5A, 5B
+    const TKorvane_AtomCard* card = sheet.FindCardByAtomID(1);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->ClassID(), kClass5B);
+    EXPECT_EQ(card->Bounds(), sheet.CellRect(0, wdMonday, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+TEST(ProjectSheetsTest, NoResultNoSheets) {
+    auto p = MakeSmallSchool();
+    p->RebuildGraphicsFromResult();
+    ASSERT_FALSE(p->GridSheets().empty());
+    p->SetResult(nullptr);
+    p->RebuildGraphicsFromResult();
+    EXPECT_TRUE(p->GridSheets().empty());
+    EXPECT_EQ(p->FindSheetByWeek(0), nullptr);
+}
+
+class ProjectTwoWeekTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FillSmallSchoolInput(project.Input());
+        TSolverOptions options = project.Input().Options();
+        options.Form = ftAltUstWeek;
+        options.ShiftCount = 2;
+        options.ShiftHours = {4, 2, 0};
+        options.RecomputeHoursPerDay();
+        project.Input().SetOptions(options);
+        TClassInfo cls;
+        project.Input().FindClass(kClass5B, cls);
+        cls.WorkingDays.Include(wdSaturday);
+        project.Input().UpdateClass(kClass5B, cls);
+        // The same teacher twice at Monday 0 of each week: two conflicting cards per week.
+        project.SetResult(MakeResult({{Atom(1, kClass5A, kMath, {kAliyev}), Slot(wdMonday, 0)},
+                                      {Atom(3, kClass5B, kMath, {kAliyev}), Slot(wdMonday, 0)},
+                                      {Atom(5, kClass5A, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
+                                      {Atom(6, kClass5B, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
+                                      {Atom(7, kClass5B, kPhysics, {kCavadov}), TSlotKey::Make(1, wdSaturday, 1)}},
+                                     2));
+    }
+    void TearDown() override { SetCurrentLanguage(0); }
+
+    TKorvane_Project project{psNew, ""};
+};
+
+TEST_F(ProjectTwoWeekTest, MakesOneSheetPerWeekWithTheProjectsSettings) {
+    TKorvane_GridStyle style = TKorvane_GridStyle::Default();
+    style.CellWidth = 90;
+    project.SetGridStyle(style);
+    project.SetStartTimeMinutes(510);
+    project.SetLessonDurationMin(40);
+    project.SetBreakDurations({10, 20});
+    project.SetAtomLock(7, TSlotKey::Make(1, wdSaturday, 1));
+    project.RebuildGraphicsFromResult();
+    ASSERT_EQ(project.GridSheets().size(), 2u);
+    for (std::int32_t w = 0; w < 2; ++w) {
+        const TKorvane_GridSheet& sheet = *project.GridSheets()[w];
+        EXPECT_EQ(sheet.Name(), QString("Week %1").arg(w + 1));
+        EXPECT_EQ(sheet.WeekIndex(), w);
+        EXPECT_EQ(project.FindSheetByWeek(w), &sheet);
+        EXPECT_EQ(sheet.Style(), style);
+        EXPECT_EQ(sheet.HoursPerDay(), 6);
+        EXPECT_EQ(sheet.WorkingDays().Bits, 0x3F);  // Monday to Saturday
+        EXPECT_EQ(sheet.StartTimeMinutes(), 510);
+        EXPECT_EQ(sheet.LessonDurationMin(), 40);
+        EXPECT_EQ(sheet.BreakDurations(), (std::vector<std::int32_t>{10, 20}));
+        EXPECT_EQ(sheet.ShiftCount(), 2);
+        EXPECT_EQ(sheet.GetShiftHours(0), 4);
+        EXPECT_EQ(sheet.GetShiftHours(1), 2);
+    }
+    EXPECT_EQ(project.FindSheetByWeek(2), nullptr);
+    EXPECT_TRUE(project.GridSheets()[1]->FindCardByAtomID(7)->Locked());
+    EXPECT_FALSE(project.GridSheets()[1]->FindCardByAtomID(5)->Locked());
+}
+
+TEST_F(ProjectTwoWeekTest, SheetNamesAndReasonsFollowTheCurrentLanguage) {
+    SetCurrentLanguage(1);
+    project.RebuildGraphicsFromResult();
+    EXPECT_EQ(project.GridSheets()[1]->Name(), "Həftə 2");
+    EXPECT_EQ(project.GridSheets()[0]->FindCardByAtomID(1)->ConflictReason(),
+              "Müəllim Aliyev başqa sinifdə məşğuldur");
+}
+
+TEST_F(ProjectTwoWeekTest, ConflictCountAddsUpTheMarkedCardsOfEverySheet) {
+    project.RebuildGraphicsFromResult();
+    EXPECT_EQ(project.ConflictCount(), 4);
+    const TKorvane_AtomCard* saturday = project.GridSheets()[1]->FindCardByAtomID(7);
+    EXPECT_FALSE(saturday->HasConflict());
+    EXPECT_TRUE(saturday->ConflictReason().isEmpty());
+    // A teacher sheet of Cavadov alone shows none of Aliyev's clashes.
+    project.SetScheduleViewMode(gpTeacher);
+    project.SetScheduleFilterIDs({kCavadov});
+    project.RebuildGraphicsFromResult();
+    EXPECT_EQ(project.ConflictCount(), 0);
+}
+
+TEST_F(ProjectTwoWeekTest, ShiftFilterAndSortReachTheSheets) {
+    project.SetShiftFilter(2);
+    project.SetScheduleSortBy(gsByID);
+    project.RebuildGraphicsFromResult();
+    const TKorvane_GridSheet& sheet = *project.GridSheets()[1];
+    EXPECT_EQ(sheet.ShiftFilter(), 2);
+    EXPECT_EQ(sheet.HourOffset(), 4);
+    EXPECT_EQ(sheet.HoursPerDay(), 2);
+    EXPECT_TRUE(sheet.ClassOrder().empty());  // no class is taught in shift 2
+    EXPECT_TRUE(sheet.AtomCards().empty());
 }
 
 // ---------------------------------------------------------------------------

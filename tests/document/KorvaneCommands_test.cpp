@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,167 @@ TEST_F(CommandTest, CompositeOfMovesIsUndoneAsOneStep) {
     ASSERT_TRUE(project->Undo());
     EXPECT_EQ(Cells(), before);
     EXPECT_FALSE(project->CanUndo());
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+using namespace korvane::test;
+
+// What a step of card editing can change, to compare states after undo and redo.
+struct TCardState {
+    std::int32_t AtomID;
+    TSlotKey Slot;
+    TRect Bounds;
+    bool Locked;
+    bool HasConflict;
+    friend bool operator==(const TCardState&, const TCardState&) = default;
+};
+
+struct TEditState {
+    TScheduleCells Cells;
+    std::vector<TCardState> Cards;
+    std::map<std::int32_t, TSlotKey> Locks;
+    std::int32_t ConflictCount;
+    friend bool operator==(const TEditState&, const TEditState&) = default;
+};
+
+class SheetCommandTest : public ::testing::Test {
+protected:
+    void Build(TGridPerspective view) {
+        project->SetScheduleViewMode(view);
+        project->RebuildGraphicsFromResult();
+        ASSERT_EQ(project->GridSheets().size(), 1u);
+    }
+    TKorvane_GridSheet& Sheet() { return *project->GridSheets()[0]; }
+    TSchedule& Schedule() { return project->Result()->Schedule(); }
+    std::int32_t Column(std::int32_t entityID) {
+        const auto& order = Sheet().ClassOrder();
+        return static_cast<std::int32_t>(std::find(order.begin(), order.end(), entityID) - order.begin());
+    }
+    std::vector<const TKorvane_AtomCard*> CardsOf(std::int32_t atomID) {
+        std::vector<const TKorvane_AtomCard*> cards;
+        for (const auto& card : Sheet().AtomCards())
+            if (card->AtomID() == atomID) cards.push_back(card.get());
+        return cards;
+    }
+    // The card of an atom in an entity's column stands in the cell of the slot.
+    void ExpectCardAt(std::int32_t atomID, std::int32_t entityID, const TSlotKey& slot) {
+        for (const TKorvane_AtomCard* card : CardsOf(atomID)) {
+            if (card->ColumnEntityID() != entityID) continue;
+            EXPECT_EQ(card->Slot(), slot) << "atom " << atomID;
+            EXPECT_EQ(card->Bounds(), Sheet().CellRect(Column(entityID), slot.Day, slot.Hour))
+                << "atom " << atomID;
+            return;
+        }
+        ADD_FAILURE() << "no card of atom " << atomID << " under " << entityID;
+    }
+    TEditState State() {
+        TEditState state{CellsOf(Schedule()), {}, project->LockedSlots(), project->ConflictCount()};
+        for (const auto& c : Sheet().AtomCards())
+            state.Cards.push_back({c->AtomID(), c->Slot(), c->Bounds(), c->Locked(), c->HasConflict()});
+        return state;
+    }
+
+    std::unique_ptr<TKorvane_Project> project = MakeSmallSchool();
+};
+
+TEST_F(SheetCommandTest, MoveSwapLockAreUndoneAndRedoneStepByStep) {
+    project->Input().AddTeacherUnavailable(kAliyev, 0, wdThursday, 4);
+    Build(gpClass);
+    std::vector<TEditState> states{State()};
+    EXPECT_EQ(project->ConflictCount(), 0);
+
+    // Move: 5A's math to Thursday 4, where its teacher is unavailable.
+    project->ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(1, Slot(wdMonday, 0), Slot(wdThursday, 4)));
+    EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdMonday, 0)), -1);
+    EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdThursday, 4)), 1);
+    EXPECT_EQ(Schedule().TeacherAtom(kAliyev, Slot(wdThursday, 4)), 1);
+    ExpectCardAt(1, kClass5A, Slot(wdThursday, 4));
+    EXPECT_EQ(project->ConflictCount(), 1);
+    EXPECT_TRUE(CardsOf(1)[0]->HasConflict());
+    EXPECT_EQ(CardsOf(1)[0]->ConflictReason(), "Teacher Aliyev is unavailable at this time");
+    states.push_back(State());
+
+    // Swap it with the split physics lesson of Monday 1.
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneSwapAtomsCommand>(1, 2, Slot(wdThursday, 4), Slot(wdMonday, 1)));
+    EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdMonday, 1)), 1);
+    EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdThursday, 4)), 2);
+    EXPECT_EQ(Schedule().TeacherAtom(kAliyev, Slot(wdThursday, 4)), -1);
+    EXPECT_EQ(Schedule().TeacherAtom(kAliyev, Slot(wdMonday, 1)), 1);
+    for (std::int32_t t : {kBabayev, kCavadov}) {
+        EXPECT_EQ(Schedule().TeacherAtom(t, Slot(wdThursday, 4)), 2);
+        EXPECT_EQ(Schedule().TeacherAtom(t, Slot(wdMonday, 1)), -1);
+    }
+    ExpectCardAt(1, kClass5A, Slot(wdMonday, 1));
+    ExpectCardAt(2, kClass5A, Slot(wdThursday, 4));
+    EXPECT_EQ(project->ConflictCount(), 0);
+    states.push_back(State());
+
+    // Lock the physics lesson where it now is.
+    project->ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdThursday, 4), true));
+    EXPECT_TRUE(project->IsAtomLocked(2));
+    EXPECT_TRUE(CardsOf(2)[0]->Locked());
+    EXPECT_FALSE(CardsOf(1)[0]->Locked());
+    states.push_back(State());
+
+    for (int step = 2; step >= 0; --step) {
+        ASSERT_TRUE(project->Undo());
+        EXPECT_EQ(State(), states[step]) << "after undoing to step " << step;
+    }
+    EXPECT_FALSE(project->CanUndo());
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(project->Redo());
+        EXPECT_EQ(State(), states[step]) << "after redoing step " << step;
+    }
+    EXPECT_FALSE(project->CanRedo());
+}
+
+TEST_F(SheetCommandTest, MoveOnATeacherSheetMovesTheCardOfEveryTeacher) {
+    Build(gpTeacher);
+    ASSERT_EQ(CardsOf(2).size(), 2u);  // one in Babayev's column, one in Cavadov's
+    const TEditState before = State();
+    project->ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(2, Slot(wdMonday, 1), Slot(wdWednesday, 3)));
+    ExpectCardAt(2, kBabayev, Slot(wdWednesday, 3));
+    ExpectCardAt(2, kCavadov, Slot(wdWednesday, 3));
+    ASSERT_TRUE(project->Undo());
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(SheetCommandTest, SwapOnATeacherSheetMovesEveryCardOfBothLessons) {
+    Build(gpTeacher);
+    const TEditState before = State();
+    // Cavadov teaches both: the split lesson on Monday 1 and 5B's physics on Monday 2.
+    project->ExecuteCommand(std::make_unique<TKorvaneSwapAtomsCommand>(2, 4, Slot(wdMonday, 1), Slot(wdMonday, 2)));
+    ExpectCardAt(2, kBabayev, Slot(wdMonday, 2));
+    ExpectCardAt(2, kCavadov, Slot(wdMonday, 2));
+    ExpectCardAt(4, kCavadov, Slot(wdMonday, 1));
+    EXPECT_EQ(Schedule().TeacherAtom(kCavadov, Slot(wdMonday, 1)), 4);
+    EXPECT_EQ(Schedule().TeacherAtom(kCavadov, Slot(wdMonday, 2)), 2);
+    EXPECT_EQ(project->ConflictCount(), 0);
+    ASSERT_TRUE(project->Undo());
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(SheetCommandTest, LockOnATeacherSheetMarksEveryCardOfTheLesson) {
+    Build(gpTeacher);
+    project->ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdMonday, 1), true));
+    for (const TKorvane_AtomCard* card : CardsOf(2)) EXPECT_TRUE(card->Locked());
+    ASSERT_TRUE(project->Undo());
+    for (const TKorvane_AtomCard* card : CardsOf(2)) EXPECT_FALSE(card->Locked());
+}
+
+TEST_F(SheetCommandTest, CardsOfAnotherWeekOrWithoutSheetAreLeftAlone) {
+    // No sheets yet: the schedule changes, the graphics wait for the next rebuild.
+    TKorvaneMoveAtomCommand move(1, Slot(wdMonday, 0), Slot(wdFriday, 5));
+    move.Execute(project.get());
+    EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdFriday, 5)), 1);
+    project->RebuildGraphicsFromResult();
+    ExpectCardAt(1, kClass5A, Slot(wdFriday, 5));
 }
 
 }  // namespace

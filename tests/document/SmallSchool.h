@@ -54,10 +54,10 @@ inline void FillSmallSchoolInput(TScheduleInput& input) {
     input.AddSubject("Physics");
 }
 
-// Places each atom at its slot in a new one-week result.
+// Places each atom at its slot in a new result of the given weeks.
 inline std::unique_ptr<TScheduleResult> MakeResult(
-    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed) {
-    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, kHoursPerDay));
+    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed, std::int32_t weeks = 1) {
+    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, kHoursPerDay));
     std::vector<TAtomLesson> atoms;
     for (const auto& [atom, slot] : placed) {
         result->Schedule().Place(atom, slot);
