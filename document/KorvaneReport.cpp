@@ -1,0 +1,347 @@
+#include "document/KorvaneReport.h"
+
+#include <QFile>
+#include <algorithm>
+#include <utility>
+
+#include "engine/UnitVyTableFormat.h"
+
+namespace korvane {
+
+namespace {
+
+// Version gates of the element streams.
+constexpr std::int32_t kTextLegacyIntsUntil = 10;
+constexpr std::int32_t kLegacyBoolFrom = 6;
+constexpr std::int32_t kLegacyBoolUntil = 9;
+constexpr std::int32_t kTextShapeSince = 12;
+constexpr std::int32_t kTextFontPercentSince = 13;
+constexpr std::int32_t kTextOffsetsSince = 14;
+constexpr std::int32_t kEmbedTransposedSince = 7;
+constexpr std::int32_t kEmbedDayFilterSince = 8;
+constexpr std::int32_t kEmbedShiftFilterSince = 19;
+
+constexpr std::int32_t kDefaultCornerRadius = 8;
+
+bool InLegacyBoolRange(std::int32_t v) {
+    return kLegacyBoolFrom <= v && v <= kLegacyBoolUntil;
+}
+
+// An enumeration value read from a stream; anything outside 0..last becomes the
+// fallback, so a damaged or foreign value never reaches a switch or an array index.
+template <typename TEnum>
+TEnum ReadEnum(TKorvaneValueReader& reader, TEnum last, TEnum fallback) {
+    const std::int32_t v = reader.ReadInteger();
+    return v >= 0 && v <= static_cast<std::int32_t>(last) ? static_cast<TEnum>(v) : fallback;
+}
+
+TColor ReadColor(TKorvaneValueReader& reader) {
+    return static_cast<TColor>(reader.ReadInteger());
+}
+
+void WriteColor(TKorvaneValueWriter& writer, TColor color) {
+    writer.WriteInteger(static_cast<std::int32_t>(color));
+}
+
+// The extension with its dot, in lower case; empty when the name has none.
+QString LowerExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < fileName.lastIndexOf(QLatin1Char('/'))) return QString();
+    return fileName.mid(dot).toLower();
+}
+
+TReportImageFormat FormatOfExtension(const QString& extension) {
+    if (extension == QLatin1String(".png")) return rifPng;
+    if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg")) return rifJpeg;
+    if (extension == QLatin1String(".bmp")) return rifBmp;
+    throw EKorvaneReport(
+        Format("Dəstəklənməyən şəkil formatı: %s", extension.toUtf8().constData()));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const QString& fileName) {
+    QFile file(fileName);
+    const auto fail = [&] {
+        return EFOpenError(Format("Cannot open file \"%s\". %s", fileName.toUtf8().constData(),
+                                  file.errorString().toUtf8().constData()));
+    };
+    if (!file.open(QIODevice::ReadOnly)) throw fail();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw fail();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Page presets
+
+void ApplyPagePreset(TReportPageSize size, TReportPageOrientation orientation,
+                     std::int32_t& widthMm, std::int32_t& heightMm) {
+    struct TPreset {
+        TReportPageSize Size;
+        std::int32_t Width, Height;
+    };
+    static constexpr TPreset kPresets[] = {
+        {rpsA4, 210, 297}, {rpsA3, 297, 420}, {rpsLetter, 216, 279},
+        {rpsA2, 420, 594}, {rpsA1, 594, 841},
+    };
+    for (const TPreset& p : kPresets) {
+        if (p.Size != size) continue;
+        widthMm = p.Width;
+        heightMm = p.Height;
+    }
+    if (orientation == rpoLandscape) std::swap(widthMm, heightMm);
+}
+
+TRect PageBoundsPx(std::int32_t widthMm, std::int32_t heightMm, std::int32_t dpi) {
+    const float f = static_cast<float>(dpi / 25.4);
+    return TRect{0, 0, RoundHalfEven(widthMm * static_cast<double>(f)),
+                 RoundHalfEven(heightMm * static_cast<double>(f))};
+}
+
+void TKorvane_PrintLayout::ApplyPagePreset() {
+    korvane::ApplyPagePreset(fPageSize, fOrientation, fPageWidth, fPageHeight);
+}
+
+TRect TKorvane_PrintLayout::PageBoundsPx(std::int32_t dpi) const {
+    return korvane::PageBoundsPx(fPageWidth, fPageHeight, dpi);
+}
+
+// ---------------------------------------------------------------------------------
+// Text element stream
+
+void TKorvane_TextElement::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteString(fText);
+    writer.WriteString(fFontName);
+    writer.WriteInteger(fFontStyle.Bits);
+    WriteColor(writer, fFontColor);
+    writer.WriteInteger(fHAlignment);
+    writer.WriteBoolean(fWordWrap);
+    WriteColor(writer, fBackgroundColor);
+    writer.WriteBoolean(fTransparent);
+    WriteColor(writer, fBorderColor);
+    writer.WriteInteger(fBorderWidth);
+    writer.WriteInteger(fShapeKind);
+    writer.WriteInteger(fCornerRadius);
+    writer.WriteInteger(fFontPercent);
+    writer.WriteInteger(fOffsetX);
+    writer.WriteInteger(fOffsetY);
+}
+
+void TKorvane_TextElement::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    const std::int32_t v = FileFormatVersion();
+    fText = reader.ReadString();
+    fFontName = reader.ReadString();
+    if (v <= kTextLegacyIntsUntil) reader.ReadInteger();
+    fFontStyle = TFontStyles::FromBits(static_cast<std::uint8_t>(reader.ReadInteger() & 0x0F));
+    fFontColor = ReadColor(reader);
+    fHAlignment = ReadEnum(reader, rhaRight, rhaLeft);
+    if (v <= kTextLegacyIntsUntil) reader.ReadInteger();
+    fWordWrap = reader.ReadBoolean();
+    fBackgroundColor = ReadColor(reader);
+    fTransparent = reader.ReadBoolean();
+    fBorderColor = ReadColor(reader);
+    fBorderWidth = reader.ReadInteger();
+    if (InLegacyBoolRange(v)) reader.ReadBoolean();
+    fShapeKind = rskRect;
+    fCornerRadius = kDefaultCornerRadius;
+    if (v >= kTextShapeSince) {
+        // A text frame is a rectangle, a rounded or a concave one; lines and ellipses
+        // are not frames.
+        const TReportShapeKind kind = ReadEnum(reader, rskConcaveRect, rskRect);
+        fShapeKind = kind == rskLine || kind == rskEllipse ? rskRect : kind;
+        fCornerRadius = reader.ReadInteger();
+    }
+    fFontPercent = v >= kTextFontPercentSince ? reader.ReadInteger() : 100;
+    fFontPercent = std::clamp(fFontPercent, 1, 100);
+    fOffsetX = 0;
+    fOffsetY = 0;
+    if (v >= kTextOffsetsSince) {
+        fOffsetX = reader.ReadInteger();
+        fOffsetY = reader.ReadInteger();
+    }
+    fOffsetX = std::clamp(fOffsetX, 0, 100);
+    fOffsetY = std::clamp(fOffsetY, 0, 100);
+}
+
+// ---------------------------------------------------------------------------------
+// Image element: loading and stream
+
+void TKorvane_ImageElement::LoadFromFile(const QString& fileName) {
+    // Nothing changes until the new picture is known to be usable: the designer has
+    // no undo, and a wrong pick must not destroy the picture already there.
+    const TReportImageFormat format = FormatOfExtension(LowerExtension(fileName));
+    std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+    Clear();
+    fImageData = std::move(bytes);
+    fImageFormat = format;
+    fSourcePath = fileName;
+}
+
+void TKorvane_ImageElement::Clear() {
+    fImageData.clear();
+    fImageFormat = rifNone;
+    fSourcePath.clear();
+    InvalidateCache();
+}
+
+void TKorvane_ImageElement::InvalidateCache() {
+    fCachedBitmap.reset();
+    fCacheValid = false;
+    fDecodeFailed = false;
+    fDecodeError.clear();
+}
+
+void TKorvane_ImageElement::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteInteger(fImageFormat);
+    writer.WriteString(fSourcePath);
+    writer.WriteInteger(fFitMode);
+    writer.WriteInteger(static_cast<std::int32_t>(fImageData.size()));
+    if (!fImageData.empty()) {
+        writer.WriteRaw(QByteArrayView(reinterpret_cast<const char*>(fImageData.data()),
+                                       static_cast<qsizetype>(fImageData.size())));
+    }
+}
+
+void TKorvane_ImageElement::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    fImageFormat = ReadEnum(reader, rifBmp, rifNone);
+    fSourcePath = reader.ReadString();
+    fFitMode = ReadEnum(reader, rifCenter, rifStretch);
+    const std::int32_t size = reader.ReadInteger();
+    if (size > reader.BytesLeft()) throw EReadError(kStreamReadError);
+    fImageData.clear();
+    if (size > 0) {
+        const QByteArray bytes = reader.ReadRaw(size);
+        fImageData.assign(bytes.begin(), bytes.end());
+    }
+    if (InLegacyBoolRange(FileFormatVersion())) reader.ReadBoolean();
+    InvalidateCache();
+}
+
+// ---------------------------------------------------------------------------------
+// Shape element stream
+
+void TKorvane_ShapeElement::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteInteger(fShapeKind);
+    WriteColor(writer, fFillColor);
+    WriteColor(writer, fBorderColor);
+    writer.WriteInteger(fBorderWidth);
+    writer.WriteBoolean(fFilled);
+}
+
+void TKorvane_ShapeElement::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    fShapeKind = ReadEnum(reader, rskConcaveRect, rskRect);
+    fFillColor = ReadColor(reader);
+    fBorderColor = ReadColor(reader);
+    fBorderWidth = reader.ReadInteger();
+    fFilled = reader.ReadBoolean();
+}
+
+// ---------------------------------------------------------------------------------
+// Schedule element stream
+
+void TKorvane_ScheduleEmbed::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteInteger(fWeekIndex);
+    writer.WriteInteger(fPerspective);
+    writer.WriteInteger(fSortOrder);
+    writer.WriteCount(static_cast<qsizetype>(fFilterIDs.size()));
+    for (std::int32_t id : fFilterIDs) writer.WriteInteger(id);
+    writer.WriteBoolean(fTransposed);
+    writer.WriteRawUInt8(fDayFilter.Bits);
+    writer.WriteInteger(fShiftFilter);
+}
+
+void TKorvane_ScheduleEmbed::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    const std::int32_t v = FileFormatVersion();
+    fWeekIndex = reader.ReadInteger();
+    fPerspective = reader.ReadInteger();
+    fSortOrder = reader.ReadInteger();
+    const std::int32_t count = reader.ReadCount();
+    fFilterIDs.clear();
+    for (std::int32_t i = 0; i < count; ++i) fFilterIDs.push_back(reader.ReadInteger());
+    fTransposed = v >= kEmbedTransposedSince ? reader.ReadBoolean() : false;
+    fDayFilter =
+        v >= kEmbedDayFilterSince ? TWeekDays::FromBits(reader.ReadRawUInt8()) : TWeekDays{};
+    fShiftFilter = v >= kEmbedShiftFilterSince ? reader.ReadInteger() : 0;
+}
+
+// ---------------------------------------------------------------------------------
+// Layout stream and the element factory
+
+void TKorvane_PrintLayout::WriteTo(TKorvaneValueWriter& writer) const {
+    TKorvane_GraphicItem::WriteTo(writer);
+    writer.WriteString(fName);
+    writer.WriteInteger(fPageSize);
+    writer.WriteInteger(fOrientation);
+    writer.WriteInteger(fPageWidth);
+    writer.WriteInteger(fPageHeight);
+    writer.WriteInteger(fMarginLeft);
+    writer.WriteInteger(fMarginTop);
+    writer.WriteInteger(fMarginRight);
+    writer.WriteInteger(fMarginBottom);
+    WriteColor(writer, fBackgroundColor);
+    writer.WriteCount(static_cast<qsizetype>(fItems.size()));
+    for (const auto& item : fItems) WriteGraphicItem(writer, item.get());
+}
+
+void TKorvane_PrintLayout::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
+    TKorvane_GraphicItem::ReadFrom(reader, canReadType);
+    fName = reader.ReadString();
+    fPageSize = ReadEnum(reader, rpsA1, rpsCustom);
+    fOrientation = ReadEnum(reader, rpoLandscape, rpoPortrait);
+    fPageWidth = reader.ReadInteger();
+    fPageHeight = reader.ReadInteger();
+    fMarginLeft = reader.ReadInteger();
+    fMarginTop = reader.ReadInteger();
+    fMarginRight = reader.ReadInteger();
+    fMarginBottom = reader.ReadInteger();
+    fBackgroundColor = ReadColor(reader);
+    fItems.clear();
+    const std::int32_t count = reader.ReadCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (auto item = ReadGraphicItem(reader)) fItems.push_back(std::move(item));
+    }
+}
+
+void WriteGraphicItem(TKorvaneValueWriter& writer, const TKorvane_GraphicItem* item) {
+    if (item == nullptr) {
+        writer.WriteInteger(gitNone);
+        return;
+    }
+    item->WriteTo(writer);
+}
+
+std::unique_ptr<TKorvane_GraphicItem> ReadGraphicItem(TKorvaneValueReader& reader) {
+    const std::int32_t code = reader.ReadInteger();
+    std::unique_ptr<TKorvane_GraphicItem> item;
+    switch (static_cast<std::uint8_t>(code & 0xFF)) {
+        case gitNone:
+            return nullptr;
+        case gitText:
+            item = std::make_unique<TKorvane_TextElement>();
+            break;
+        case gitImage:
+            item = std::make_unique<TKorvane_ImageElement>();
+            break;
+        case gitShape:
+            item = std::make_unique<TKorvane_ShapeElement>();
+            break;
+        case gitScheduleEmbed:
+            item = std::make_unique<TKorvane_ScheduleEmbed>();
+            break;
+        default:
+            throw EKorvaneReport(Format("Naməlum graphic item növü: %d", code));
+    }
+    item->ReadFrom(reader, false);
+    return item;
+}
+
+}  // namespace korvane

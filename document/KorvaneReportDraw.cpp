@@ -1,0 +1,347 @@
+#include "document/KorvaneReportDraw.h"
+
+#include <QByteArrayView>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "document/KorvanePictureDecode.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr TColor kPicturePlaceholderFill = 0xF0E5D8;
+constexpr TColor kSchedulePlaceholderFill = 0xF8F4ED;
+constexpr TColor kSchedulePlaceholderInk = 0x808080;
+constexpr std::int32_t kMinFontSize = 4;
+
+// Restores the canvas's world transform when drawing leaves the scope, also by an
+// exception.
+class TWorldTransformRestore {
+  public:
+    TWorldTransformRestore(TKorvaneCanvas& canvas, const QTransform& saved)
+        : fCanvas(canvas), fSaved(saved) {}
+    ~TWorldTransformRestore() { fCanvas.SetWorldTransform(fSaved); }
+    TWorldTransformRestore(const TWorldTransformRestore&) = delete;
+    TWorldTransformRestore& operator=(const TWorldTransformRestore&) = delete;
+
+  private:
+    TKorvaneCanvas& fCanvas;
+    QTransform fSaved;
+};
+
+// Premultiplied ink on a transparent ground: grey level g gives alpha 255 - g.
+void TurnIntoInk(QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int r = qRed(line[x]);
+            const int g = qGreen(line[x]);
+            const int b = qBlue(line[x]);
+            const int a = 255 - (r + g + b) / 3;
+            line[x] = qRgba(r * a / 255, g * a / 255, b * a / 255, a);
+        }
+    }
+}
+
+QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
+    QImage picture(2 * r.Width(), 2 * r.Height(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return picture;
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    TKorvaneCanvas canvas(painter);
+    drawProc(canvas, TRect{0, 0, picture.width(), picture.height()}, 2);
+    painter.end();
+    return picture;
+}
+
+// The element's own draw: nothing for an invisible or empty element.
+void DrawElement(const TKorvane_GraphicItem& item, TKorvaneCanvas& canvas,
+                 const TDrawProc& content) {
+    if (!item.Visible() || item.Bounds().IsEmpty()) return;
+    DrawRotated(canvas, item.Bounds(), item.Rotation(), content);
+}
+
+QImage DecodePicture(const std::vector<std::uint8_t>& data, TReportImageFormat format) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()),
+                               static_cast<qsizetype>(data.size()));
+    switch (format) {
+        case rifPng:
+            return DecodePngPicture(bytes);
+        case rifJpeg:
+            return DecodeJpegPicture(bytes);
+        case rifBmp:
+            return DecodeBmpPicture(bytes);
+        case rifNone:
+            break;
+    }
+    return QImage();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Rotation
+
+bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
+                            QTransform& saved) {
+    if (angle == 0) return false;
+    saved = canvas.WorldTransform();
+    const double theta = angle * std::numbers::pi / 180.0;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    const double cx = (r.Left + r.Right) * 0.5;
+    const double cy = (r.Top + r.Bottom) * 0.5;
+    const double dx = cx * (1 - c) + cy * s;
+    const double dy = cy * (1 - c) - cx * s;
+    const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    // Qt maps row vectors, so the left factor is applied first.
+    const QTransform rotation(single(c), single(s), single(-s), single(c), single(dx), single(dy));
+    canvas.SetWorldTransform(rotation * saved);
+    return true;
+}
+
+void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
+                 const TDrawProc& drawProc) {
+    if (!drawProc || r.IsEmpty()) return;
+    if (angle == 0) {
+        drawProc(canvas, r, 1);
+        return;
+    }
+    QImage picture = DrawDoubleSize(r, drawProc);
+    if (picture.isNull()) return;
+    TurnIntoInk(picture);
+    QTransform saved;
+    ApplyRotationTransform(canvas, r, angle, saved);
+    TWorldTransformRestore restore(canvas, saved);
+    canvas.SetStretchMode(smHalftone);
+    canvas.StretchDraw(r, picture);
+}
+
+// ---------------------------------------------------------------------------------
+// Text element
+
+std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r) {
+    struct TCorner {
+        std::int32_t X, Y;
+        double StartDegrees;
+    };
+    const TCorner corners[] = {{b.Left, b.Top, 90},
+                               {b.Right, b.Top, 180},
+                               {b.Right, b.Bottom, 270},
+                               {b.Left, b.Bottom, 360}};
+    std::array<TPoint, 36> points;
+    std::size_t n = 0;
+    for (const TCorner& corner : corners) {
+        for (int step = 0; step <= 8; ++step) {
+            const double a = (corner.StartDegrees - step * 90.0 / 8) * std::numbers::pi / 180.0;
+            points[n++] = TPoint{corner.X + RoundHalfEven(r * std::cos(a)),
+                                 corner.Y + RoundHalfEven(r * std::sin(a))};
+        }
+    }
+    return points;
+}
+
+TTextLayout TKorvane_TextElement::LayoutText(TKorvaneCanvas& canvas, const TRect& b) const {
+    TTextLayout layout;
+    const std::int32_t pct = std::clamp(fFontPercent, 1, 100);
+    const std::int32_t h = std::max(b.Height(), 4);
+    layout.Band = std::max(RoundHalfEven(h * pct / 100.0), 4);
+
+    TCanvasFont& font = canvas.Font();
+    font.Name = fFontName;
+    font.Style = fFontStyle;
+    font.Color = fFontColor;
+    font.Size = std::max(RoundHalfEven(layout.Band * 0.65), kMinFontSize);
+    const std::int32_t maxHeight = RoundHalfEven(layout.Band * 0.95);
+    while (canvas.TextHeight(QStringLiteral("Mg")) > maxHeight && font.Size > kMinFontSize) {
+        --font.Size;
+    }
+    layout.Font = font;
+
+    layout.Flags = dtNoPrefix | (fWordWrap ? dtWordBreak : dtSingleLine | dtVCenter);
+    if (fHAlignment == rhaCenter) layout.Flags |= dtCenter;
+    if (fHAlignment == rhaRight) layout.Flags |= dtRight;
+
+    TRect t = b;
+    if (fWordWrap) {
+        const std::int32_t m = canvas.MeasureText(b, fText, layout.Flags).Height();
+        if (m > 0 && m < b.Height()) {
+            t.Top = b.Top + (b.Height() - m) / 2;
+            t.Bottom = t.Top + m;
+        }
+    }
+    const std::int32_t dx = RoundHalfEven(b.Width() * fOffsetX / 100.0);
+    if (fHAlignment == rhaLeft) t.Left += dx;
+    if (fHAlignment == rhaRight) t.Right -= dx;
+    const std::int32_t dy = RoundHalfEven(b.Height() * fOffsetY / 100.0);
+    t.Top += dy;
+    t.Bottom += dy;
+    layout.TextRect = t;
+    return layout;
+}
+
+void TKorvane_TextElement::DrawFrame(TKorvaneCanvas& canvas, const TRect& b,
+                                     std::int32_t scale) const {
+    canvas.Brush() = TCanvasBrush{fBackgroundColor, fTransparent ? bsClear : bsSolid};
+    canvas.Pen() = fBorderWidth <= 0 ? TCanvasPen{fBorderColor, 1, psClear}
+                                     : TCanvasPen{fBorderColor, fBorderWidth * scale, psSolid};
+    const std::int32_t r =
+        std::min(std::max(fCornerRadius, 0) * scale, std::min(b.Width(), b.Height()) / 2);
+    if (fShapeKind == rskRoundRect) {
+        canvas.RoundRect(b, 2 * r, 2 * r);
+    } else if (fShapeKind == rskConcaveRect && r > 0) {
+        canvas.Polygon(ConcavePolygonPoints(b, r));
+    } else {
+        canvas.Rectangle(b);
+    }
+    canvas.Pen().Style = psSolid;
+}
+
+void TKorvane_TextElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
+                                       std::int32_t scale) const {
+    const TTextLayout layout = LayoutText(canvas, b);
+    if (!fTransparent || fBorderWidth > 0) DrawFrame(canvas, b, scale);
+    canvas.Brush().Style = bsClear;
+    canvas.DrawText(layout.TextRect, fText, layout.Flags);
+}
+
+void TKorvane_TextElement::Draw(TKorvaneCanvas& canvas) {
+    DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
+        DrawContent(c, b, scale);
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// Image element
+
+TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportImageFit fit,
+                      std::int32_t scale) {
+    const std::int32_t w = b.Width();
+    const std::int32_t h = b.Height();
+    switch (fit) {
+        case rifProportional: {
+            if (pw <= 0 || ph <= 0) return TRect{};
+            const float k = static_cast<float>(std::min(double(w) / pw, double(h) / ph));
+            const std::int32_t dw = RoundHalfEven(pw * static_cast<double>(k));
+            const std::int32_t dh = RoundHalfEven(ph * static_cast<double>(k));
+            return TRect::FromSize(b.Left + (w - dw) / 2, b.Top + (h - dh) / 2, dw, dh);
+        }
+        case rifCenter: {
+            const std::int32_t sw = pw * scale;
+            const std::int32_t sh = ph * scale;
+            return TRect::FromSize(b.Left + (w - sw) / 2, b.Top + (h - sh) / 2, sw, sh);
+        }
+        case rifStretch:
+            break;
+    }
+    return b;
+}
+
+void TKorvane_ImageElement::RebuildCache() {
+    if (fCacheValid) return;
+    fCachedBitmap.reset();
+    if (fImageData.empty()) return;
+    try {
+        fCachedBitmap = std::make_unique<QImage>(DecodePicture(fImageData, fImageFormat));
+    } catch (const EInvalidGraphic& e) {
+        // Remembered, so that a repaint does not decode the same bytes again.
+        fDecodeFailed = true;
+        fDecodeError = e.what();
+    }
+    fCacheValid = true;
+}
+
+void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
+                                        std::int32_t scale) const {
+    if (!fCachedBitmap) {
+        canvas.Brush() = TCanvasBrush{kPicturePlaceholderFill, bsSolid};
+        canvas.Pen() = TCanvasPen{clGrayText, scale, psSolid};
+        canvas.Rectangle(b);
+        return;
+    }
+    const TRect d =
+        PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, scale);
+    canvas.StretchDraw(d, *fCachedBitmap);
+}
+
+void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure) {
+    if (!Visible()) return;
+    RebuildCache();
+    if (fDecodeFailed && raiseOnDecodeFailure) throw EInvalidGraphic(fDecodeError);
+    DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
+        DrawContent(c, b, scale);
+    });
+}
+
+void TKorvane_ImageElement::Draw(TKorvaneCanvas& canvas) {
+    DrawPicture(canvas, true);
+}
+
+void TKorvane_ImageElement::DrawPreview(TKorvaneCanvas& canvas) {
+    DrawPicture(canvas, false);
+}
+
+// ---------------------------------------------------------------------------------
+// Shape element
+
+void TKorvane_ShapeElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
+                                        std::int32_t scale) const {
+    canvas.Brush() = TCanvasBrush{fFillColor, fFilled ? bsSolid : bsClear};
+    // A width of 0 is the thinnest line; in the double-size picture that is 2 pixels.
+    const std::int32_t width = scale > 1 ? std::max(fBorderWidth, 1) * scale : fBorderWidth;
+    canvas.Pen() = TCanvasPen{fBorderColor, width, fBorderWidth < 0 ? psClear : psSolid};
+    switch (fShapeKind) {
+        case rskRect:
+            canvas.Rectangle(b);
+            break;
+        case rskLine:
+            canvas.Line(b.TopLeft(), b.BottomRight());
+            break;
+        case rskEllipse:
+            canvas.Ellipse(b);
+            break;
+        case rskRoundRect:
+        case rskConcaveRect:
+            break;
+    }
+    canvas.Pen().Style = psSolid;
+}
+
+void TKorvane_ShapeElement::Draw(TKorvaneCanvas& canvas) {
+    DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
+        DrawContent(c, b, scale);
+    });
+}
+
+// ---------------------------------------------------------------------------------
+// Schedule placeholder and page
+
+void TKorvane_ScheduleEmbed::Draw(TKorvaneCanvas& canvas) {
+    if (!Visible() || Bounds().IsEmpty()) return;
+    canvas.Brush() = TCanvasBrush{kSchedulePlaceholderFill, bsSolid};
+    canvas.Pen() = TCanvasPen{kSchedulePlaceholderInk, 1, psDash};
+    canvas.Rectangle(Bounds());
+    canvas.Pen().Style = psSolid;
+    canvas.Brush().Style = bsClear;
+    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 12, TFontStyles::Of(fsBold),
+                                kSchedulePlaceholderInk};
+    canvas.DrawText(Bounds(), QStringLiteral("Schedule"),
+                    dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+}
+
+void TKorvane_PrintLayout::Draw(TKorvaneCanvas& canvas) {
+    if (!Visible()) return;
+    const TRect page = PageBoundsPx(96);
+    canvas.Brush() = TCanvasBrush{fBackgroundColor, bsSolid};
+    canvas.FillRect(page);
+    canvas.Pen() = TCanvasPen{clGrayText, 1, psSolid};
+    canvas.Brush().Style = bsClear;
+    canvas.Rectangle(page);
+    for (const auto& item : fItems) item->Draw(canvas);
+}
+
+}  // namespace korvane

@@ -1,0 +1,40 @@
+#pragma once
+// Drawing helpers of the print-layout elements: the rotation every rotatable element
+// goes through, the concave frame and the placement of a picture.
+
+#include <QTransform>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "document/KorvaneReport.h"
+
+namespace korvane {
+
+// Draws an element's content in the rectangle given. scale is 1 when drawn directly
+// and 2 when drawn into the double-size picture of a rotated element; widths, radii
+// and natural picture sizes are multiplied by it so the turned element keeps them.
+using TDrawProc = std::function<void(TKorvaneCanvas&, const TRect&, std::int32_t scale)>;
+
+// False and nothing else for angle 0. Otherwise saves the canvas's world transform in
+// saved and applies, before it, a rotation by angle degrees (clockwise on screen)
+// about the centre of r; true.
+bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
+                            QTransform& saved);
+
+// Angle 0: drawProc directly in r. Otherwise the content is drawn at twice the size on
+// white, turned into premultiplied ink (white becomes transparent, black opaque,
+// colours partly transparent) and stretched into r under the rotation.
+void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
+                 const TDrawProc& drawProc);
+
+// The 36 points of the concave frame: quarter circles of radius r about the four
+// corners of b, cutting the corners inwards.
+std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r);
+
+// Where a picture of pw x ph pixels goes in b for the fit mode; an empty rectangle when
+// nothing is drawn. A centred picture keeps its size (times scale) and is not clipped.
+TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportImageFit fit,
+                      std::int32_t scale);
+
+}  // namespace korvane
