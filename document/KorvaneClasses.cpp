@@ -183,6 +183,7 @@ TKorvane_Project::TKorvane_Project(TProjectStatus status, const QString& name)
 TKorvane_Project::~TKorvane_Project() {
     FreeAll(fRedoStack);
     FreeAll(fUndoStack);
+    fPrintLayouts.clear();
     fLockedSlots.clear();
     fGridSheets.clear();
     fScheduleResult.reset();
@@ -194,11 +195,12 @@ std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(std::unique_ptr<TSc
     return result;
 }
 
+void TKorvane_Project::ApplyPagePreset() {
+    korvane::ApplyPagePreset(fPageSize, fPageOrientation, fPageWidth, fPageHeight);
+}
+
 TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
-    // The factor is held in single precision, as the page sizes have always been
-    // computed; the products are exact enough in double.
-    const double f = static_cast<float>(dpi / 25.4);
-    return TRect{0, 0, RoundHalfEven(fPageWidth * f), RoundHalfEven(fPageHeight * f)};
+    return korvane::PageBoundsPx(fPageWidth, fPageHeight, dpi);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,6 +286,24 @@ void SwapIDsIn(std::vector<std::int32_t>& ids, std::int32_t idA, std::int32_t id
     }
 }
 
+// The perspective codes of a layout's timetable element.
+constexpr std::int32_t kEmbedClasses = 0;
+constexpr std::int32_t kEmbedTeachers = 1;
+
+// A printed timetable of that perspective would otherwise show the other record.
+void SwapIDsInLayouts(std::vector<std::unique_ptr<TKorvane_PrintLayout>>& layouts, std::int32_t perspective,
+                      std::int32_t idA, std::int32_t idB) {
+    for (const auto& layout : layouts) {
+        for (const auto& item : layout->Items()) {
+            auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(item.get());
+            if (embed == nullptr || embed->Perspective() != perspective) continue;
+            std::vector<std::int32_t> ids = embed->FilterIDs();
+            SwapIDsIn(ids, idA, idB);
+            embed->SetFilterIDs(std::move(ids));
+        }
+    }
+}
+
 void SwapID(std::int32_t& id, std::int32_t idA, std::int32_t idB) {
     if (id == idA) {
         id = idB;
@@ -298,6 +318,7 @@ void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB)
     if (idA == idB || !fScheduleInput->SwapClassIDs(idA, idB)) return;
     // A filter naming the old IDs would now show the other class.
     if (fScheduleViewMode == gpClass) SwapIDsIn(fScheduleFilterIDs, idA, idB);
+    SwapIDsInLayouts(fPrintLayouts, kEmbedClasses, idA, idB);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapClassIDs(idA, idB);
         for (TAtomLesson& atom : fScheduleResult->MutableAtoms()) SwapID(atom.ClassID, idA, idB);
@@ -309,6 +330,7 @@ void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB)
 void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB) {
     if (idA == idB || !fScheduleInput->SwapTeacherIDs(idA, idB)) return;
     if (fScheduleViewMode == gpTeacher) SwapIDsIn(fScheduleFilterIDs, idA, idB);
+    SwapIDsInLayouts(fPrintLayouts, kEmbedTeachers, idA, idB);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapTeacherIDs(idA, idB);
         for (TAtomLesson& atom : fScheduleResult->MutableAtoms())

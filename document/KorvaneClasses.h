@@ -18,6 +18,7 @@
 
 #include "document/KorvaneGridSheet.h"
 #include "document/KorvaneGridStyle.h"
+#include "document/KorvaneReport.h"
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableTypes.h"
 #include "platform/KorvaneCanvas.h"
@@ -91,7 +92,19 @@ public:
     const std::vector<std::int32_t>& BreakDurations() const { return fBreakDurations; }
     void SetBreakDurations(std::vector<std::int32_t> minutes) { fBreakDurations = std::move(minutes); }
 
-    // Page settings in whole millimetres.
+    // Printable pages; the project owns them.
+    std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() { return fPrintLayouts; }
+    const std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() const { return fPrintLayouts; }
+
+    // The default page: size, orientation, then width, height and margins in whole
+    // millimetres.
+    TReportPageSize PageSize() const { return fPageSize; }
+    void SetPageSize(TReportPageSize size) { fPageSize = size; }
+    TReportPageOrientation PageOrientation() const { return fPageOrientation; }
+    void SetPageOrientation(TReportPageOrientation orientation) { fPageOrientation = orientation; }
+    // Width and height from PageSize and PageOrientation by the layouts' preset table;
+    // a size unknown to the table (say, from a file) counts as custom.
+    void ApplyPagePreset();
     std::int32_t PageWidth() const { return fPageWidth; }
     void SetPageWidth(std::int32_t mm) { fPageWidth = mm; }
     std::int32_t PageHeight() const { return fPageHeight; }
@@ -139,8 +152,9 @@ public:
     void RebuildGraphicsFromResult();
 
     // Exchange two IDs everywhere the project names them: the input, the timetable,
-    // and the view filter when it lists classes (teachers); then the sheets are
-    // rebuilt. Nothing when the IDs are equal or the input refuses.
+    // and the filters of the view and of the layouts' timetables that list classes
+    // (teachers); then the sheets are rebuilt. Nothing when the IDs are equal or the
+    // input refuses.
     void SwapClassIDsInProject(std::int32_t idA, std::int32_t idB);
     void SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB);
 
@@ -180,6 +194,9 @@ private:
     std::int32_t fLessonDurationMin = 45;
     std::vector<std::int32_t> fBreakDurations;
     std::map<std::int32_t, TSlotKey> fLockedSlots;
+    std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
+    TReportPageSize fPageSize = rpsA4;
+    TReportPageOrientation fPageOrientation = rpoPortrait;
     std::int32_t fPageWidth = 210;
     std::int32_t fPageHeight = 297;
     std::int32_t fMarginLeft = 10;

@@ -49,6 +49,9 @@ TEST(ProjectTest, NewProjectHasTheDocumentedDefaults) {
     EXPECT_EQ(p.GridStyle(), TKorvane_GridStyle::Default());
     EXPECT_EQ(p.ScheduleViewMode(), gpClass);
     EXPECT_EQ(p.ScheduleSortBy(), gsByName);
+    EXPECT_TRUE(p.PrintLayouts().empty());
+    EXPECT_EQ(p.PageSize(), rpsA4);
+    EXPECT_EQ(p.PageOrientation(), rpoPortrait);
     EXPECT_FALSE(p.CanUndo());
     EXPECT_FALSE(p.CanRedo());
     EXPECT_EQ(p.PeekUndoDescription(0), "");
@@ -70,6 +73,33 @@ TEST(ProjectTest, PageBoundsRoundTheMillimetresAtTheGivenDpi) {
     for (const TCase& c : {TCase{96, {0, 0, 794, 1123}}, TCase{72, {0, 0, 595, 842}},
                            TCase{300, {0, 0, 2480, 3508}}, TCase{0, {0, 0, 0, 0}}}) {
         EXPECT_EQ(p.PageBoundsPx(c.Dpi), c.Expected) << c.Dpi;
+    }
+}
+
+TEST(ProjectTest, PagePresetSetsTheSizeByTheLayoutTable) {
+    struct TCase {
+        TReportPageSize Size;
+        TReportPageOrientation Orientation;
+        std::int32_t Width, Height;
+    };
+    const TCase cases[] = {
+        {rpsLetter, rpoLandscape, 279, 216},
+        {rpsA1, rpoPortrait, 594, 841},
+        {rpsA3, rpoLandscape, 420, 297},
+        {rpsCustom, rpoPortrait, 100, 150},            // kept
+        {rpsCustom, rpoLandscape, 150, 100},           // kept, then exchanged
+        {TReportPageSize(9), rpoPortrait, 100, 150},   // from a damaged file: custom
+        {TReportPageSize(200), rpoLandscape, 150, 100},
+    };
+    for (const TCase& c : cases) {
+        TKorvane_Project p(psNew, "");
+        p.SetPageWidth(100);
+        p.SetPageHeight(150);
+        p.SetPageSize(c.Size);
+        p.SetPageOrientation(c.Orientation);
+        p.ApplyPagePreset();
+        EXPECT_EQ(p.PageWidth(), c.Width) << int(c.Size) << "/" << int(c.Orientation);
+        EXPECT_EQ(p.PageHeight(), c.Height) << int(c.Size) << "/" << int(c.Orientation);
     }
 }
 
@@ -297,6 +327,30 @@ TEST(ProjectSwapTest, TheViewFilterFollowsTheSwapOfItsOwnKindOnly) {
     p->SwapTeacherIDsInProject(kCavadov, kAliyev);
     EXPECT_EQ(p->ScheduleFilterIDs(), std::vector<std::int32_t>{kAliyev});
     EXPECT_EQ(p->GridSheets()[0]->ClassNames(), QStringList{"Cavadov"});
+}
+
+TEST(ProjectSwapTest, LayoutTimetablesFollowTheSwapOfTheirPerspective) {
+    auto p = MakeSmallSchool();
+    auto layout = std::make_unique<TKorvane_PrintLayout>();
+    auto classes = std::make_unique<TKorvane_ScheduleEmbed>();
+    classes->SetPerspective(0);
+    classes->SetFilterIDs({kClass5A, 7});
+    auto teachers = std::make_unique<TKorvane_ScheduleEmbed>();
+    teachers->SetPerspective(1);
+    teachers->SetFilterIDs({kAliyev});
+    TKorvane_ScheduleEmbed& classEmbed = *classes;
+    TKorvane_ScheduleEmbed& teacherEmbed = *teachers;
+    layout->Items().push_back(std::make_unique<TKorvane_TextElement>());
+    layout->Items().push_back(std::move(classes));
+    layout->Items().push_back(std::move(teachers));
+    p->PrintLayouts().push_back(std::move(layout));
+
+    p->SwapClassIDsInProject(kClass5A, kClass5B);
+    EXPECT_EQ(classEmbed.FilterIDs(), (std::vector<std::int32_t>{kClass5B, 7}));
+    EXPECT_EQ(teacherEmbed.FilterIDs(), std::vector<std::int32_t>{kAliyev});  // teacher 1 is not class 1
+    p->SwapTeacherIDsInProject(kAliyev, kCavadov);
+    EXPECT_EQ(teacherEmbed.FilterIDs(), std::vector<std::int32_t>{kCavadov});
+    EXPECT_EQ(classEmbed.FilterIDs(), (std::vector<std::int32_t>{kClass5B, 7}));
 }
 
 TEST(ProjectSwapTest, SheetsAreRebuiltAfterASwap) {
