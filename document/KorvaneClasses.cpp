@@ -32,7 +32,8 @@ QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> 
     QString out;
     auto arg = args.begin();
     for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() &&
+            pattern[i + 1] == u's') {
             out += *arg++;
             ++i;
         } else {
@@ -42,7 +43,9 @@ QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> 
     return out;
 }
 
-QString NameOf(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString NameOf(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 // The reason texts, taken once per check in one language.
 struct TConflictTexts {
@@ -63,7 +66,7 @@ struct TConflictTexts {
 // One pass over a sheet's cards: lookups built once so that a check after every edit
 // stays fast on a full school.
 class TSheetConflictCheck {
-public:
+  public:
     TSheetConflictCheck(const TScheduleInput& input, const TScheduleResult& result,
                         std::span<const TCardPosition> cards, int language)
         : fInput(input), fCards(cards), fTexts(language) {
@@ -88,7 +91,7 @@ public:
         return {};
     }
 
-private:
+  private:
     const TAtomLesson* FindAtom(std::int32_t atomID) const {
         const auto it = fAtoms.find(atomID);
         return it == fAtoms.end() ? nullptr : it->second;
@@ -96,8 +99,9 @@ private:
 
     QString TeacherText(const QString& pattern, std::int32_t teacherID) const {
         TTeacherInfo teacher;
-        return fInput.FindTeacher(teacherID, teacher) ? FillPlaceholders(pattern, {NameOf(teacher.Name)})
-                                                      : pattern;
+        return fInput.FindTeacher(teacherID, teacher)
+                   ? FillPlaceholders(pattern, {NameOf(teacher.Name)})
+                   : pattern;
     }
 
     std::optional<QString> UnavailableTeacher(const TAtomLesson& atom, const TSlotKey& slot) const {
@@ -134,8 +138,10 @@ private:
             if (fCards[j].AtomID == card.AtomID) continue;
             const TAtomLesson* other = FindAtom(fCards[j].AtomID);
             if (other == nullptr) continue;
-            if (auto teacher = SharedTeacher(atom, *other)) return TeacherText(fTexts.TeacherBusy, *teacher);
-            if (atom.RoomID >= 0 && atom.RoomID == other->RoomID) return RoomText(atom.RoomID, other->ClassID);
+            if (auto teacher = SharedTeacher(atom, *other))
+                return TeacherText(fTexts.TeacherBusy, *teacher);
+            if (atom.RoomID >= 0 && atom.RoomID == other->RoomID)
+                return RoomText(atom.RoomID, other->ClassID);
         }
         return std::nullopt;
     }
@@ -190,7 +196,8 @@ TKorvane_Project::~TKorvane_Project() {
     fScheduleInput.reset();
 }
 
-std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(std::unique_ptr<TScheduleResult> result) {
+std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
+    std::unique_ptr<TScheduleResult> result) {
     std::swap(fScheduleResult, result);
     return result;
 }
@@ -206,11 +213,17 @@ TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
 // ---------------------------------------------------------------------------
 // Locks
 
-void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) { fLockedSlots[atomID] = slot; }
+void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) {
+    fLockedSlots[atomID] = slot;
+}
 
-void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) { fLockedSlots.erase(atomID); }
+void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) {
+    fLockedSlots.erase(atomID);
+}
 
-bool TKorvane_Project::IsAtomLocked(std::int32_t atomID) const { return fLockedSlots.count(atomID) != 0; }
+bool TKorvane_Project::IsAtomLocked(std::int32_t atomID) const {
+    return fLockedSlots.count(atomID) != 0;
+}
 
 bool TKorvane_Project::TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const {
     const auto it = fLockedSlots.find(atomID);
@@ -219,7 +232,9 @@ bool TKorvane_Project::TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const
     return true;
 }
 
-void TKorvane_Project::ClearAllLocks() { fLockedSlots.clear(); }
+void TKorvane_Project::ClearAllLocks() {
+    fLockedSlots.clear();
+}
 
 // ---------------------------------------------------------------------------
 // Undo and redo
@@ -291,8 +306,8 @@ constexpr std::int32_t kEmbedClasses = 0;
 constexpr std::int32_t kEmbedTeachers = 1;
 
 // A printed timetable of that perspective would otherwise show the other record.
-void SwapIDsInLayouts(std::vector<std::unique_ptr<TKorvane_PrintLayout>>& layouts, std::int32_t perspective,
-                      std::int32_t idA, std::int32_t idB) {
+void SwapIDsInLayouts(std::vector<std::unique_ptr<TKorvane_PrintLayout>>& layouts,
+                      std::int32_t perspective, std::int32_t idA, std::int32_t idB) {
     for (const auto& layout : layouts) {
         for (const auto& item : layout->Items()) {
             auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(item.get());
@@ -349,7 +364,9 @@ TKorvane_GridSheet* TKorvane_Project::FindSheetByWeek(std::int32_t w) const {
     return nullptr;
 }
 
-void TKorvane_Project::ClearGraphics() { fGridSheets.clear(); }
+void TKorvane_Project::ClearGraphics() {
+    fGridSheets.clear();
+}
 
 void TKorvane_Project::RebuildGraphicsFromResult() {
     ClearGraphics();
@@ -366,16 +383,19 @@ void TKorvane_Project::RebuildGraphicsFromResult() {
         sheet->SetLessonDurationMin(fLessonDurationMin);
         sheet->SetBreakDurations(fBreakDurations);
         sheet->SetShiftCount(options.ShiftCount);
-        for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
-        sheet->RebuildFromResult(*fScheduleInput, &fScheduleResult->Schedule(), fScheduleResult->Atoms(), w,
-                                 fScheduleViewMode, fScheduleFilterIDs, fScheduleSortBy, fShiftFilter);
+        for (std::int32_t i = 0; i < kMaxShifts; ++i)
+            sheet->SetShiftHours(i, options.ShiftHours[i]);
+        sheet->RebuildFromResult(*fScheduleInput, &fScheduleResult->Schedule(),
+                                 fScheduleResult->Atoms(), w, fScheduleViewMode, fScheduleFilterIDs,
+                                 fScheduleSortBy, fShiftFilter);
         for (const auto& card : sheet->AtomCards()) card->SetLocked(IsAtomLocked(card->AtomID()));
         fGridSheets.push_back(std::move(sheet));
     }
     RecomputeAtomConflicts();
 }
 
-void TKorvane_Project::SetCardSlots(std::int32_t week, std::initializer_list<TCardSlotChange> changes) {
+void TKorvane_Project::SetCardSlots(std::int32_t week,
+                                    std::initializer_list<TCardSlotChange> changes) {
     TKorvane_GridSheet* sheet = FindSheetByWeek(week);
     if (sheet == nullptr) return;
     // Every card is matched before any moves, so that in a swap a card that just got
@@ -410,8 +430,10 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     for (const auto& sheet : fGridSheets) {
         std::vector<TCardPosition> cards;
         cards.reserve(sheet->AtomCards().size());
-        for (const auto& card : sheet->AtomCards()) cards.push_back({card->AtomID(), card->ClassID(), card->Slot()});
-        const std::vector<TCardConflict> marks = FindSheetConflicts(*fScheduleInput, *fScheduleResult, cards, language);
+        for (const auto& card : sheet->AtomCards())
+            cards.push_back({card->AtomID(), card->ClassID(), card->Slot()});
+        const std::vector<TCardConflict> marks =
+            FindSheetConflicts(*fScheduleInput, *fScheduleResult, cards, language);
         for (std::size_t i = 0; i < marks.size(); ++i) {
             TKorvane_AtomCard& card = *sheet->AtomCards()[i];
             card.SetHasConflict(marks[i].HasConflict);
@@ -421,7 +443,8 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     }
 }
 
-std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input, const TScheduleResult& result,
+std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
+                                              const TScheduleResult& result,
                                               std::span<const TCardPosition> cards, int language) {
     const TSheetConflictCheck check(input, result, cards, language);
     std::vector<TCardConflict> marks;
@@ -433,9 +456,13 @@ std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input, const
 // ---------------------------------------------------------------------------
 // Unit procedures
 
-TKorvane_Project* CurrentProject() { return CurrentProjectSlot().get(); }
+TKorvane_Project* CurrentProject() {
+    return CurrentProjectSlot().get();
+}
 
-void SetCurrentProject(std::unique_ptr<TKorvane_Project> project) { CurrentProjectSlot() = std::move(project); }
+void SetCurrentProject(std::unique_ptr<TKorvane_Project> project) {
+    CurrentProjectSlot() = std::move(project);
+}
 
 TSolverOptions ApplySolverQualityPreset(TSolverQuality quality, const TSolverOptions& base) {
     TSolverOptions options = base;
@@ -461,9 +488,17 @@ TSolverOptions ApplySolverQualityPreset(TSolverQuality quality, const TSolverOpt
     return options;
 }
 
-void SortTeachers(std::span<TTeacherInfo> items) { SortByNaturalName(items); }
-void SortSubjects(std::span<TSubjectInfo> items) { SortByNaturalName(items); }
-void SortClasses(std::span<TClassInfo> items) { SortByNaturalName(items); }
-void SortRooms(std::span<TRoomInfo> items) { SortByNaturalName(items); }
+void SortTeachers(std::span<TTeacherInfo> items) {
+    SortByNaturalName(items);
+}
+void SortSubjects(std::span<TSubjectInfo> items) {
+    SortByNaturalName(items);
+}
+void SortClasses(std::span<TClassInfo> items) {
+    SortByNaturalName(items);
+}
+void SortRooms(std::span<TRoomInfo> items) {
+    SortByNaturalName(items);
+}
 
 }  // namespace korvane

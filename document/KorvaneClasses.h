@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -35,7 +34,7 @@ enum TSolverQuality : std::uint8_t { sqFast = 0, sqBalanced, sqThorough, sqCusto
 inline constexpr std::size_t kUndoDepth = 50;
 
 class TKorvane_Project {
-public:
+  public:
     TKorvane_Project(TProjectStatus status, const QString& name);
     ~TKorvane_Project();
     TKorvane_Project(const TKorvane_Project&) = delete;
@@ -63,7 +62,9 @@ public:
 
     // One sheet per week of the cycle while there is a result; the project owns them.
     std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() { return fGridSheets; }
-    const std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() const { return fGridSheets; }
+    const std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() const {
+        return fGridSheets;
+    }
     // Copied into every sheet the project builds.
     const TKorvane_GridStyle& GridStyle() const { return fGridStyle; }
     void SetGridStyle(const TKorvane_GridStyle& style) { fGridStyle = style; }
@@ -77,7 +78,9 @@ public:
     void SetScheduleSortBy(TGridSortOrder order) { fScheduleSortBy = order; }
     // Empty = every class (or teacher) of the current view.
     const std::vector<std::int32_t>& ScheduleFilterIDs() const { return fScheduleFilterIDs; }
-    void SetScheduleFilterIDs(std::vector<std::int32_t> ids) { fScheduleFilterIDs = std::move(ids); }
+    void SetScheduleFilterIDs(std::vector<std::int32_t> ids) {
+        fScheduleFilterIDs = std::move(ids);
+    }
     // 0 = the whole day, s = 1..3 = only shift s.
     std::int32_t ShiftFilter() const { return fShiftFilter; }
     void SetShiftFilter(std::int32_t shift) { fShiftFilter = shift; }
@@ -90,11 +93,15 @@ public:
     void SetLessonDurationMin(std::int32_t minutes) { fLessonDurationMin = minutes; }
     // Entry i: the break after lesson i, in minutes.
     const std::vector<std::int32_t>& BreakDurations() const { return fBreakDurations; }
-    void SetBreakDurations(std::vector<std::int32_t> minutes) { fBreakDurations = std::move(minutes); }
+    void SetBreakDurations(std::vector<std::int32_t> minutes) {
+        fBreakDurations = std::move(minutes);
+    }
 
     // Printable pages; the project owns them.
     std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() { return fPrintLayouts; }
-    const std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() const { return fPrintLayouts; }
+    const std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() const {
+        return fPrintLayouts;
+    }
 
     // The default page: size, orientation, then width, height and margins in whole
     // millimetres.
@@ -171,7 +178,7 @@ public:
     void SetCardSlots(std::int32_t week, std::initializer_list<TCardSlotChange> changes);
     void SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked);
 
-private:
+  private:
     void AfterCommandRun();
 
     QString fName;
@@ -241,7 +248,8 @@ struct TCardConflict {
 // The first broken rule of each card of one sheet, in the order non-working day,
 // unavailable teacher, daily hour limit, shared teacher or room at the same hour;
 // reasons in the given language. A card whose atom or class is unknown has none.
-std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input, const TScheduleResult& result,
+std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
+                                              const TScheduleResult& result,
                                               std::span<const TCardPosition> cards, int language);
 
 }  // namespace korvane

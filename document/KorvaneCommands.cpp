@@ -26,11 +26,17 @@ TKorvaneMoveAtomCommand::TKorvaneMoveAtomCommand(std::int32_t atomID, const TSlo
                                                  const TSlotKey& toSlot)
     : fAtomID(atomID), fFromSlot(fromSlot), fToSlot(toSlot) {}
 
-void TKorvaneMoveAtomCommand::Execute(TKorvane_Project* project) { MoveAtom(project, fFromSlot, fToSlot); }
+void TKorvaneMoveAtomCommand::Execute(TKorvane_Project* project) {
+    MoveAtom(project, fFromSlot, fToSlot);
+}
 
-void TKorvaneMoveAtomCommand::Undo(TKorvane_Project* project) { MoveAtom(project, fToSlot, fFromSlot); }
+void TKorvaneMoveAtomCommand::Undo(TKorvane_Project* project) {
+    MoveAtom(project, fToSlot, fFromSlot);
+}
 
-QString TKorvaneMoveAtomCommand::Description(int language) const { return TextOf(kRowMoveAtom, language); }
+QString TKorvaneMoveAtomCommand::Description(int language) const {
+    return TextOf(kRowMoveAtom, language);
+}
 
 void TKorvaneMoveAtomCommand::MoveAtom(TKorvane_Project* project, const TSlotKey& from,
                                        const TSlotKey& to) const {
@@ -54,9 +60,13 @@ TKorvaneSwapAtomsCommand::TKorvaneSwapAtomsCommand(std::int32_t atomAID, std::in
                                                    const TSlotKey& slotA, const TSlotKey& slotB)
     : fAtomAID(atomAID), fAtomBID(atomBID), fSlotA(slotA), fSlotB(slotB) {}
 
-void TKorvaneSwapAtomsCommand::Execute(TKorvane_Project* project) { SwapAtoms(project, fSlotA, fSlotB); }
+void TKorvaneSwapAtomsCommand::Execute(TKorvane_Project* project) {
+    SwapAtoms(project, fSlotA, fSlotB);
+}
 
-void TKorvaneSwapAtomsCommand::Undo(TKorvane_Project* project) { SwapAtoms(project, fSlotB, fSlotA); }
+void TKorvaneSwapAtomsCommand::Undo(TKorvane_Project* project) {
+    SwapAtoms(project, fSlotB, fSlotA);
+}
 
 QString TKorvaneSwapAtomsCommand::Description(int language) const {
     return TextOf(kRowSwapAtoms, language);
@@ -85,9 +95,13 @@ TKorvaneToggleLockCommand::TKorvaneToggleLockCommand(std::int32_t atomID, const 
                                                      bool newLockState)
     : fAtomID(atomID), fSlot(slot), fNewLockState(newLockState) {}
 
-void TKorvaneToggleLockCommand::Execute(TKorvane_Project* project) { ApplyLock(project, fNewLockState); }
+void TKorvaneToggleLockCommand::Execute(TKorvane_Project* project) {
+    ApplyLock(project, fNewLockState);
+}
 
-void TKorvaneToggleLockCommand::Undo(TKorvane_Project* project) { ApplyLock(project, !fNewLockState); }
+void TKorvaneToggleLockCommand::Undo(TKorvane_Project* project) {
+    ApplyLock(project, !fNewLockState);
+}
 
 QString TKorvaneToggleLockCommand::Description(int language) const {
     return TextOf(fNewLockState ? kRowLock : kRowUnlock, language);
@@ -121,6 +135,8 @@ void TKorvaneCompositeCommand::Undo(TKorvane_Project* project) {
     for (auto it = fCommands.rbegin(); it != fCommands.rend(); ++it) (*it)->Undo(project);
 }
 
-QString TKorvaneCompositeCommand::Description(int /*language*/) const { return fDescription; }
+QString TKorvaneCompositeCommand::Description(int /*language*/) const {
+    return fDescription;
+}
 
 }  // namespace korvane

@@ -7,7 +7,6 @@
 // does not test whether the target cell is free.
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,7 +18,7 @@ namespace korvane {
 class TKorvane_Project;
 
 class TKorvaneCommand {
-public:
+  public:
     virtual ~TKorvaneCommand() = default;
     TKorvaneCommand(const TKorvaneCommand&) = delete;
     TKorvaneCommand& operator=(const TKorvaneCommand&) = delete;
@@ -31,19 +30,19 @@ public:
     // The name in language 0 English, 1 Azerbaijani, 2 Russian, 3 Turkish.
     virtual QString Description(int language) const = 0;
 
-protected:
+  protected:
     TKorvaneCommand() = default;
 };
 
 class TKorvaneMoveAtomCommand : public TKorvaneCommand {
-public:
+  public:
     TKorvaneMoveAtomCommand(std::int32_t atomID, const TSlotKey& fromSlot, const TSlotKey& toSlot);
 
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
 
-private:
+  private:
     void MoveAtom(TKorvane_Project* project, const TSlotKey& from, const TSlotKey& to) const;
 
     std::int32_t fAtomID;
@@ -52,7 +51,7 @@ private:
 };
 
 class TKorvaneSwapAtomsCommand : public TKorvaneCommand {
-public:
+  public:
     TKorvaneSwapAtomsCommand(std::int32_t atomAID, std::int32_t atomBID, const TSlotKey& slotA,
                              const TSlotKey& slotB);
 
@@ -60,7 +59,7 @@ public:
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
 
-private:
+  private:
     // A from slotA to slotB and B from slotB to slotA; Undo calls it with the slots
     // exchanged.
     void SwapAtoms(TKorvane_Project* project, const TSlotKey& slotA, const TSlotKey& slotB) const;
@@ -73,14 +72,14 @@ private:
 
 // Needs no result: locks can be set and removed without a timetable.
 class TKorvaneToggleLockCommand : public TKorvaneCommand {
-public:
+  public:
     TKorvaneToggleLockCommand(std::int32_t atomID, const TSlotKey& slot, bool newLockState);
 
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
 
-private:
+  private:
     void ApplyLock(TKorvane_Project* project, bool locked) const;
 
     std::int32_t fAtomID;
@@ -90,7 +89,7 @@ private:
 
 // Children run first to last and are undone last to first.
 class TKorvaneCompositeCommand : public TKorvaneCommand {
-public:
+  public:
     // The description is fixed in the language current when the command is built.
     explicit TKorvaneCompositeCommand(const QString& description);
 
@@ -102,7 +101,7 @@ public:
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
 
-private:
+  private:
     std::vector<std::unique_ptr<TKorvaneCommand>> fCommands;
     QString fDescription;
 };

@@ -2,14 +2,15 @@
 
 #include <QList>
 #include <QString>
-
 #include <string>
 
 namespace korvane {
 
 namespace {
 
-bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
 // One name as case-folded code points, so that letters outside the basic plane and
 // their case pairs compare as whole characters.

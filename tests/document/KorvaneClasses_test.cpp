@@ -86,9 +86,9 @@ TEST(ProjectTest, PagePresetSetsTheSizeByTheLayoutTable) {
         {rpsLetter, rpoLandscape, 279, 216},
         {rpsA1, rpoPortrait, 594, 841},
         {rpsA3, rpoLandscape, 420, 297},
-        {rpsCustom, rpoPortrait, 100, 150},            // kept
-        {rpsCustom, rpoLandscape, 150, 100},           // kept, then exchanged
-        {TReportPageSize(9), rpoPortrait, 100, 150},   // from a damaged file: custom
+        {rpsCustom, rpoPortrait, 100, 150},           // kept
+        {rpsCustom, rpoLandscape, 150, 100},          // kept, then exchanged
+        {TReportPageSize(9), rpoPortrait, 100, 150},  // from a damaged file: custom
         {TReportPageSize(200), rpoLandscape, 150, 100},
     };
     for (const TCase& c : cases) {
@@ -154,7 +154,7 @@ TEST(ProjectTest, LocksAreAddedReplacedAndRemovedByAtom) {
 
 // Records its runs in a shared log and its destruction in a flag.
 class TRecordingCommand : public TKorvaneCommand {
-public:
+  public:
     TRecordingCommand(int id, std::vector<std::string>& log, bool* destroyed = nullptr)
         : fID(id), fLog(log), fDestroyed(destroyed) {}
     ~TRecordingCommand() override {
@@ -166,14 +166,14 @@ public:
         return QString("cmd%1/%2").arg(fID).arg(language);
     }
 
-private:
+  private:
     int fID;
     std::vector<std::string>& fLog;
     bool* fDestroyed;
 };
 
 class ProjectUndoTest : public ::testing::Test {
-protected:
+  protected:
     void Run(int id, bool* destroyed = nullptr) {
         project.ExecuteCommand(std::make_unique<TRecordingCommand>(id, log, destroyed));
     }
@@ -347,7 +347,8 @@ TEST(ProjectSwapTest, LayoutTimetablesFollowTheSwapOfTheirPerspective) {
 
     p->SwapClassIDsInProject(kClass5A, kClass5B);
     EXPECT_EQ(classEmbed.FilterIDs(), (std::vector<std::int32_t>{kClass5B, 7}));
-    EXPECT_EQ(teacherEmbed.FilterIDs(), std::vector<std::int32_t>{kAliyev});  // teacher 1 is not class 1
+    EXPECT_EQ(teacherEmbed.FilterIDs(),
+              std::vector<std::int32_t>{kAliyev});  // teacher 1 is not class 1
     p->SwapTeacherIDsInProject(kAliyev, kCavadov);
     EXPECT_EQ(teacherEmbed.FilterIDs(), std::vector<std::int32_t>{kCavadov});
     EXPECT_EQ(classEmbed.FilterIDs(), (std::vector<std::int32_t>{kClass5B, 7}));
@@ -358,7 +359,8 @@ TEST(ProjectSwapTest, SheetsAreRebuiltAfterASwap) {
     p->RebuildGraphicsFromResult();
     p->SwapClassIDsInProject(kClass5A, kClass5B);
     const TKorvane_GridSheet& sheet = *p->GridSheets()[0];
-    EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{kClass5B, kClass5A}));  // by name: 5A, 5B
+    EXPECT_EQ(sheet.ClassOrder(),
+              (std::vector<std::int32_t>{kClass5B, kClass5A}));  // by name: 5A, 5B
     const TKorvane_AtomCard* card = sheet.FindCardByAtomID(1);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->ClassID(), kClass5B);
@@ -379,7 +381,7 @@ TEST(ProjectSheetsTest, NoResultNoSheets) {
 }
 
 class ProjectTwoWeekTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FillSmallSchoolInput(project.Input());
         TSolverOptions options = project.Input().Options();
@@ -393,12 +395,13 @@ protected:
         cls.WorkingDays.Include(wdSaturday);
         project.Input().UpdateClass(kClass5B, cls);
         // The same teacher twice at Monday 0 of each week: two conflicting cards per week.
-        project.SetResult(MakeResult({{Atom(1, kClass5A, kMath, {kAliyev}), Slot(wdMonday, 0)},
-                                      {Atom(3, kClass5B, kMath, {kAliyev}), Slot(wdMonday, 0)},
-                                      {Atom(5, kClass5A, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
-                                      {Atom(6, kClass5B, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
-                                      {Atom(7, kClass5B, kPhysics, {kCavadov}), TSlotKey::Make(1, wdSaturday, 1)}},
-                                     2));
+        project.SetResult(MakeResult(
+            {{Atom(1, kClass5A, kMath, {kAliyev}), Slot(wdMonday, 0)},
+             {Atom(3, kClass5B, kMath, {kAliyev}), Slot(wdMonday, 0)},
+             {Atom(5, kClass5A, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
+             {Atom(6, kClass5B, kMath, {kAliyev}), TSlotKey::Make(1, wdMonday, 0)},
+             {Atom(7, kClass5B, kPhysics, {kCavadov}), TSlotKey::Make(1, wdSaturday, 1)}},
+            2));
     }
     void TearDown() override { SetCurrentLanguage(0); }
 
@@ -530,8 +533,8 @@ TEST(NameSortTest, SortsByNaturalNameWithTheIdBreakingTies) {
     }
     std::swap(classes[2], classes[3]);  // B1#4 now comes before b1#3
     SortClasses(classes);
-    EXPECT_EQ(NamesOf(classes), (std::vector<std::string>{"1A#7", "2A#2", "10A#1", "a2b#6", "a10b#5",
-                                                          "b1#3", "B1#4"}));
+    EXPECT_EQ(NamesOf(classes), (std::vector<std::string>{"1A#7", "2A#2", "10A#1", "a2b#6",
+                                                          "a10b#5", "b1#3", "B1#4"}));
 }
 
 TEST(NameSortTest, EveryRecordKindSortsByName) {
@@ -540,7 +543,8 @@ TEST(NameSortTest, EveryRecordKindSortsByName) {
     EXPECT_EQ(NamesOf(teachers), (std::vector<std::string>{"Zeynalov#1", "Əhmədov#3", "əliyev#2"}));
     std::vector<TSubjectInfo> subjects{{1, "Physics 2"}, {2, "physics 10"}, {3, "Art"}};
     SortSubjects(subjects);
-    EXPECT_EQ(NamesOf(subjects), (std::vector<std::string>{"Art#3", "Physics 2#1", "physics 10#2"}));
+    EXPECT_EQ(NamesOf(subjects),
+              (std::vector<std::string>{"Art#3", "Physics 2#1", "physics 10#2"}));
     std::vector<TRoomInfo> rooms{{1, "Room 12", false, -1}, {2, "Room 3", false, -1}};
     SortRooms(rooms);
     EXPECT_EQ(NamesOf(rooms), (std::vector<std::string>{"Room 3#2", "Room 12#1"}));
@@ -592,21 +596,26 @@ const std::vector<TConflictCase>& ConflictCases() {
          },
          {Atom(2, kClass5A, kPhysics, {kBabayev, kCavadov}), Atom(1, kClass5A, kMath, {kAliyev}),
           Atom(4, kClass5B, kPhysics, {kCavadov})},
-         {Card(2, kClass5A, wdMonday, 1), Card(1, kClass5A, wdMonday, 0), Card(4, kClass5B, wdMonday, 1)},
+         {Card(2, kClass5A, wdMonday, 1), Card(1, kClass5A, wdMonday, 0),
+          Card(4, kClass5B, wdMonday, 1)},
          {"Teacher Cavadov is unavailable at this time", "Daily hour limit exceeded",
           "Teacher Cavadov is unavailable at this time"}},
         {"daily limit wins over a clash",
          [](TScheduleInput& in) { SetMaxHours(in, kClass5A, 1); },
          {Atom(1, kClass5A, kMath, {kAliyev}), Atom(2, kClass5A, kPhysics, {kBabayev}),
           Atom(3, kClass5B, kMath, {kAliyev})},
-         {Card(1, kClass5A, wdMonday, 0), Card(2, kClass5A, wdMonday, 1), Card(3, kClass5B, wdMonday, 0)},
-         {"Daily hour limit exceeded", "Daily hour limit exceeded", "Teacher Aliyev is busy in another class"}},
+         {Card(1, kClass5A, wdMonday, 0), Card(2, kClass5A, wdMonday, 1),
+          Card(3, kClass5B, wdMonday, 0)},
+         {"Daily hour limit exceeded", "Daily hour limit exceeded",
+          "Teacher Aliyev is busy in another class"}},
         {"a shared teacher marks both lessons, a group teacher included",
          NoSetup,
-         {Atom(2, kClass5A, kPhysics, {kBabayev, kCavadov}), Atom(4, kClass5B, kPhysics, {kCavadov}),
-          Atom(1, kClass5A, kMath, {kAliyev})},
-         {Card(2, kClass5A, wdMonday, 1), Card(4, kClass5B, wdMonday, 1), Card(1, kClass5A, wdMonday, 2)},
-         {"Teacher Cavadov is busy in another class", "Teacher Cavadov is busy in another class", nullptr}},
+         {Atom(2, kClass5A, kPhysics, {kBabayev, kCavadov}),
+          Atom(4, kClass5B, kPhysics, {kCavadov}), Atom(1, kClass5A, kMath, {kAliyev})},
+         {Card(2, kClass5A, wdMonday, 1), Card(4, kClass5B, wdMonday, 1),
+          Card(1, kClass5A, wdMonday, 2)},
+         {"Teacher Cavadov is busy in another class", "Teacher Cavadov is busy in another class",
+          nullptr}},
         {"a shared room names the room and the other class",
          [](TScheduleInput& in) { in.AddRoom("Lab"); },
          {Atom(1, kClass5A, kMath, {kAliyev}, 3), Atom(4, kClass5B, kPhysics, {kCavadov}, 3)},
@@ -622,10 +631,11 @@ const std::vector<TConflictCase>& ConflictCases() {
              in.AddTeacherUnavailable(77, 0, wdMonday, 0);
              in.AddRoom("Gym");
          },
-         {Atom(1, kClass5A, kMath, {77}), Atom(2, kClass5A, kMath, {99}), Atom(3, kClass5B, kMath, {99}),
-          Atom(4, kClass5A, kPhysics, {kAliyev}, 3), Atom(5, 42, kPhysics, {kBabayev}, 3)},
-         {Card(1, kClass5A, wdMonday, 0), Card(2, kClass5A, wdMonday, 1), Card(3, kClass5B, wdMonday, 1),
-          Card(4, kClass5A, wdMonday, 3), Card(5, 42, wdMonday, 3)},
+         {Atom(1, kClass5A, kMath, {77}), Atom(2, kClass5A, kMath, {99}),
+          Atom(3, kClass5B, kMath, {99}), Atom(4, kClass5A, kPhysics, {kAliyev}, 3),
+          Atom(5, 42, kPhysics, {kBabayev}, 3)},
+         {Card(1, kClass5A, wdMonday, 0), Card(2, kClass5A, wdMonday, 1),
+          Card(3, kClass5B, wdMonday, 1), Card(4, kClass5A, wdMonday, 3), Card(5, 42, wdMonday, 3)},
          {"Teacher %s is unavailable at this time", "Teacher %s is busy in another class",
           "Teacher %s is busy in another class", "Room \"%s\" is occupied by class %s", nullptr}},
         {"cards of unknown atoms are skipped and do not clash",
@@ -650,7 +660,8 @@ TEST(ConflictTest, MarksTheFirstBrokenRuleOfEachCard) {
         c.Setup(input);
         TScheduleResult result(std::make_unique<TSchedule>(1, kHoursPerDay));
         result.SetAtoms(c.Atoms);
-        const std::vector<TCardConflict> marks = FindSheetConflicts(input, result, c.Cards, c.Language);
+        const std::vector<TCardConflict> marks =
+            FindSheetConflicts(input, result, c.Cards, c.Language);
         ASSERT_EQ(marks.size(), c.Cards.size()) << c.Name;
         for (std::size_t i = 0; i < marks.size(); ++i) {
             EXPECT_EQ(marks[i].HasConflict, c.Reasons[i] != nullptr) << c.Name << ", card " << i;
@@ -666,8 +677,10 @@ TEST(ConflictTest, ANameHoldingAPlaceholderIsNotFilledAgain) {
     input.UpdateTeacher(kAliyev, TTeacherInfo{kAliyev, "A %s B", 0});
     TScheduleResult result(std::make_unique<TSchedule>(1, kHoursPerDay));
     result.SetAtoms({Atom(1, kClass5A, kMath, {kAliyev}), Atom(3, kClass5B, kMath, {kAliyev})});
-    const std::vector<TCardPosition> cards{Card(1, kClass5A, wdMonday, 0), Card(3, kClass5B, wdMonday, 0)};
-    EXPECT_EQ(FindSheetConflicts(input, result, cards, 0)[0].Reason, "Teacher A %s B is busy in another class");
+    const std::vector<TCardPosition> cards{Card(1, kClass5A, wdMonday, 0),
+                                           Card(3, kClass5B, wdMonday, 0)};
+    EXPECT_EQ(FindSheetConflicts(input, result, cards, 0)[0].Reason,
+              "Teacher A %s B is busy in another class");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using namespace korvane::test;
 
 class CommandTest : public ::testing::Test {
-protected:
+  protected:
     TSchedule& Schedule() { return project->Result()->Schedule(); }
     TScheduleCells Cells() { return CellsOf(Schedule()); }
 
@@ -133,13 +133,13 @@ TEST(CommandDescriptionTest, FollowsTheLanguageArgument) {
 }
 
 class TLoggingCommand : public TKorvaneCommand {
-public:
+  public:
     TLoggingCommand(int id, std::vector<std::string>& log) : fID(id), fLog(log) {}
     void Execute(TKorvane_Project*) override { fLog.push_back("do" + std::to_string(fID)); }
     void Undo(TKorvane_Project*) override { fLog.push_back("undo" + std::to_string(fID)); }
     QString Description(int) const override { return {}; }
 
-private:
+  private:
     int fID;
     std::vector<std::string>& fLog;
 };
@@ -198,7 +198,7 @@ struct TEditState {
 };
 
 class SheetCommandTest : public ::testing::Test {
-protected:
+  protected:
     void Build(TGridPerspective view) {
         project->SetScheduleViewMode(view);
         project->RebuildGraphicsFromResult();
@@ -208,7 +208,8 @@ protected:
     TSchedule& Schedule() { return project->Result()->Schedule(); }
     std::int32_t Column(std::int32_t entityID) {
         const auto& order = Sheet().ClassOrder();
-        return static_cast<std::int32_t>(std::find(order.begin(), order.end(), entityID) - order.begin());
+        return static_cast<std::int32_t>(std::find(order.begin(), order.end(), entityID) -
+                                         order.begin());
     }
     std::vector<const TKorvane_AtomCard*> CardsOf(std::int32_t atomID) {
         std::vector<const TKorvane_AtomCard*> cards;
@@ -230,7 +231,8 @@ protected:
     TEditState State() {
         TEditState state{CellsOf(Schedule()), {}, project->LockedSlots(), project->ConflictCount()};
         for (const auto& c : Sheet().AtomCards())
-            state.Cards.push_back({c->AtomID(), c->Slot(), c->Bounds(), c->Locked(), c->HasConflict()});
+            state.Cards.push_back(
+                {c->AtomID(), c->Slot(), c->Bounds(), c->Locked(), c->HasConflict()});
         return state;
     }
 
@@ -244,7 +246,8 @@ TEST_F(SheetCommandTest, MoveSwapLockAreUndoneAndRedoneStepByStep) {
     EXPECT_EQ(project->ConflictCount(), 0);
 
     // Move: 5A's math to Thursday 4, where its teacher is unavailable.
-    project->ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(1, Slot(wdMonday, 0), Slot(wdThursday, 4)));
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneMoveAtomCommand>(1, Slot(wdMonday, 0), Slot(wdThursday, 4)));
     EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdMonday, 0)), -1);
     EXPECT_EQ(Schedule().ClassAtom(kClass5A, Slot(wdThursday, 4)), 1);
     EXPECT_EQ(Schedule().TeacherAtom(kAliyev, Slot(wdThursday, 4)), 1);
@@ -271,7 +274,8 @@ TEST_F(SheetCommandTest, MoveSwapLockAreUndoneAndRedoneStepByStep) {
     states.push_back(State());
 
     // Lock the physics lesson where it now is.
-    project->ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdThursday, 4), true));
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdThursday, 4), true));
     EXPECT_TRUE(project->IsAtomLocked(2));
     EXPECT_TRUE(CardsOf(2)[0]->Locked());
     EXPECT_FALSE(CardsOf(1)[0]->Locked());
@@ -293,7 +297,8 @@ TEST_F(SheetCommandTest, MoveOnATeacherSheetMovesTheCardOfEveryTeacher) {
     Build(gpTeacher);
     ASSERT_EQ(CardsOf(2).size(), 2u);  // one in Babayev's column, one in Cavadov's
     const TEditState before = State();
-    project->ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(2, Slot(wdMonday, 1), Slot(wdWednesday, 3)));
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneMoveAtomCommand>(2, Slot(wdMonday, 1), Slot(wdWednesday, 3)));
     ExpectCardAt(2, kBabayev, Slot(wdWednesday, 3));
     ExpectCardAt(2, kCavadov, Slot(wdWednesday, 3));
     ASSERT_TRUE(project->Undo());
@@ -304,7 +309,8 @@ TEST_F(SheetCommandTest, SwapOnATeacherSheetMovesEveryCardOfBothLessons) {
     Build(gpTeacher);
     const TEditState before = State();
     // Cavadov teaches both: the split lesson on Monday 1 and 5B's physics on Monday 2.
-    project->ExecuteCommand(std::make_unique<TKorvaneSwapAtomsCommand>(2, 4, Slot(wdMonday, 1), Slot(wdMonday, 2)));
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneSwapAtomsCommand>(2, 4, Slot(wdMonday, 1), Slot(wdMonday, 2)));
     ExpectCardAt(2, kBabayev, Slot(wdMonday, 2));
     ExpectCardAt(2, kCavadov, Slot(wdMonday, 2));
     ExpectCardAt(4, kCavadov, Slot(wdMonday, 1));
@@ -317,7 +323,8 @@ TEST_F(SheetCommandTest, SwapOnATeacherSheetMovesEveryCardOfBothLessons) {
 
 TEST_F(SheetCommandTest, LockOnATeacherSheetMarksEveryCardOfTheLesson) {
     Build(gpTeacher);
-    project->ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdMonday, 1), true));
+    project->ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>(2, Slot(wdMonday, 1), true));
     for (const TKorvane_AtomCard* card : CardsOf(2)) EXPECT_TRUE(card->Locked());
     ASSERT_TRUE(project->Undo());
     for (const TKorvane_AtomCard* card : CardsOf(2)) EXPECT_FALSE(card->Locked());

@@ -25,7 +25,9 @@ inline constexpr std::int32_t kMath = 1;
 inline constexpr std::int32_t kPhysics = 2;
 inline constexpr std::int32_t kHoursPerDay = 6;
 
-inline TSlotKey Slot(TWeekDay day, std::int32_t hour) { return TSlotKey::Make(0, day, hour); }
+inline TSlotKey Slot(TWeekDay day, std::int32_t hour) {
+    return TSlotKey::Make(0, day, hour);
+}
 
 inline TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
                         std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
@@ -57,7 +59,8 @@ inline void FillSmallSchoolInput(TScheduleInput& input) {
 // Places each atom at its slot in a new result of the given weeks.
 inline std::unique_ptr<TScheduleResult> MakeResult(
     const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed, std::int32_t weeks = 1) {
-    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, kHoursPerDay));
+    auto result =
+        std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, kHoursPerDay));
     std::vector<TAtomLesson> atoms;
     for (const auto& [atom, slot] : placed) {
         result->Schedule().Place(atom, slot);
@@ -90,7 +93,8 @@ struct TScheduleCells {
 inline TScheduleCells CellsOf(const TSchedule& schedule) {
     TScheduleCells cells;
     for (std::int32_t id : schedule.RegisteredClasses()) cells.Classes[id] = schedule.ClassRow(id);
-    for (std::int32_t id : schedule.RegisteredTeachers()) cells.Teachers[id] = schedule.TeacherRow(id);
+    for (std::int32_t id : schedule.RegisteredTeachers())
+        cells.Teachers[id] = schedule.TeacherRow(id);
     return cells;
 }
 
