@@ -1,0 +1,504 @@
+#include "document/KorvaneClasses.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "document/KorvaneCommands.h"
+#include "document/UnitTranslate.h"
+#include "platform/NaturalCompare.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kRowWeek = 102;
+constexpr int kRowNotWorkingDay = 156;
+constexpr int kRowTeacherBusy = 158;
+constexpr int kRowTeacherUnavailable = 159;
+constexpr int kRowRoomOccupied = 160;
+constexpr int kRowDailyLimit = 161;
+
+std::unique_ptr<TKorvane_Project>& CurrentProjectSlot() {
+    static std::unique_ptr<TKorvane_Project> project;
+    return project;
+}
+
+// Fills each "%s" of pattern with the next argument; the arguments are not scanned
+// again, so a name holding "%s" stays as it is.
+QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args) {
+    QString out;
+    auto arg = args.begin();
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() &&
+            pattern[i + 1] == u's') {
+            out += *arg++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+QString NameOf(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// The reason texts, taken once per check in one language.
+struct TConflictTexts {
+    explicit TConflictTexts(int language)
+        : NotWorkingDay(TextOf(kRowNotWorkingDay, language)),
+          TeacherBusy(TextOf(kRowTeacherBusy, language)),
+          TeacherUnavailable(TextOf(kRowTeacherUnavailable, language)),
+          RoomOccupied(TextOf(kRowRoomOccupied, language)),
+          DailyLimit(TextOf(kRowDailyLimit, language)) {}
+
+    QString NotWorkingDay;
+    QString TeacherBusy;
+    QString TeacherUnavailable;
+    QString RoomOccupied;
+    QString DailyLimit;
+};
+
+// One pass over a sheet's cards: lookups built once so that a check after every edit
+// stays fast on a full school.
+class TSheetConflictCheck {
+  public:
+    TSheetConflictCheck(const TScheduleInput& input, const TScheduleResult& result,
+                        std::span<const TCardPosition> cards, int language)
+        : fInput(input), fCards(cards), fTexts(language) {
+        for (const TAtomLesson& atom : result.Atoms()) fAtoms.emplace(atom.AtomID, &atom);
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            const TCardPosition& card = cards[i];
+            fLessonsOfClassDay[{card.ClassID, card.Slot.Day}].insert(card.AtomID);
+            fCardsAtCell[{card.Slot.Day, card.Slot.Hour}].push_back(i);
+        }
+    }
+
+    TCardConflict Check(std::size_t index) const {
+        const TCardPosition& card = fCards[index];
+        const TAtomLesson* atom = FindAtom(card.AtomID);
+        TClassInfo cls;
+        if (atom == nullptr || !fInput.FindClass(atom->ClassID, cls)) return {};
+        if (card.Slot.Day >= kDaysPerWeek || !cls.WorkingDays.Contains(card.Slot.Day))
+            return {true, fTexts.NotWorkingDay};
+        if (auto reason = UnavailableTeacher(*atom, card.Slot)) return {true, *reason};
+        if (LessonsOnDay(card) > cls.MaxHoursPerDay) return {true, fTexts.DailyLimit};
+        if (auto reason = Clash(index, *atom)) return {true, *reason};
+        return {};
+    }
+
+  private:
+    const TAtomLesson* FindAtom(std::int32_t atomID) const {
+        const auto it = fAtoms.find(atomID);
+        return it == fAtoms.end() ? nullptr : it->second;
+    }
+
+    QString TeacherText(const QString& pattern, std::int32_t teacherID) const {
+        TTeacherInfo teacher;
+        return fInput.FindTeacher(teacherID, teacher)
+                   ? FillPlaceholders(pattern, {NameOf(teacher.Name)})
+                   : pattern;
+    }
+
+    std::optional<QString> UnavailableTeacher(const TAtomLesson& atom, const TSlotKey& slot) const {
+        for (const TGroupAssignment& group : atom.Groups)
+            if (fInput.IsTeacherUnavailable(group.TeacherID, slot))
+                return TeacherText(fTexts.TeacherUnavailable, group.TeacherID);
+        return std::nullopt;
+    }
+
+    std::int32_t LessonsOnDay(const TCardPosition& card) const {
+        const auto it = fLessonsOfClassDay.find({card.ClassID, card.Slot.Day});
+        return it == fLessonsOfClassDay.end() ? 0 : static_cast<std::int32_t>(it->second.size());
+    }
+
+    static std::optional<std::int32_t> SharedTeacher(const TAtomLesson& a, const TAtomLesson& b) {
+        for (const TGroupAssignment& ga : a.Groups)
+            for (const TGroupAssignment& gb : b.Groups)
+                if (ga.TeacherID == gb.TeacherID) return ga.TeacherID;
+        return std::nullopt;
+    }
+
+    QString RoomText(std::int32_t roomID, std::int32_t otherClassID) const {
+        TRoomInfo room;
+        TClassInfo other;
+        if (!fInput.FindRoom(roomID, room) || !fInput.FindClass(otherClassID, other))
+            return fTexts.RoomOccupied;
+        return FillPlaceholders(fTexts.RoomOccupied, {NameOf(room.Name), NameOf(other.Name)});
+    }
+
+    // The first other lesson in the same cell that shares a teacher or the room.
+    std::optional<QString> Clash(std::size_t index, const TAtomLesson& atom) const {
+        const TCardPosition& card = fCards[index];
+        for (std::size_t j : fCardsAtCell.at({card.Slot.Day, card.Slot.Hour})) {
+            if (fCards[j].AtomID == card.AtomID) continue;
+            const TAtomLesson* other = FindAtom(fCards[j].AtomID);
+            if (other == nullptr) continue;
+            if (auto teacher = SharedTeacher(atom, *other))
+                return TeacherText(fTexts.TeacherBusy, *teacher);
+            if (atom.RoomID >= 0 && atom.RoomID == other->RoomID)
+                return RoomText(atom.RoomID, other->ClassID);
+        }
+        return std::nullopt;
+    }
+
+    const TScheduleInput& fInput;
+    std::span<const TCardPosition> fCards;
+    TConflictTexts fTexts;
+    // The first atom of each ID, as TScheduleResult::FindAtom finds it.
+    std::unordered_map<std::int32_t, const TAtomLesson*> fAtoms;
+    // Distinct lessons per (class, day); one lesson may show on several cards.
+    std::map<std::pair<std::int32_t, int>, std::set<std::int32_t>> fLessonsOfClassDay;
+    // Card indices per (day, hour), in list order.
+    std::map<std::pair<int, std::int32_t>, std::vector<std::size_t>> fCardsAtCell;
+};
+
+template <typename T>
+void SortByNaturalName(std::span<T> items) {
+    std::vector<std::pair<QString, T>> keyed;
+    keyed.reserve(items.size());
+    for (T& item : items) keyed.emplace_back(NameOf(item.Name), std::move(item));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = NaturalCompare(a.first, b.first);
+        return c != 0 ? c < 0 : a.second.ID < b.second.ID;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) items[i] = std::move(keyed[i].second);
+}
+
+template <typename Stack>
+void FreeAll(Stack& stack) {
+    // Newest first, the reverse of the order they were built in.
+    while (!stack.empty()) stack.pop_back();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TKorvane_Project::TKorvane_Project(TProjectStatus status, const QString& name)
+    : fName(name),
+      fGUID(QUuid::createUuid()),
+      fScheduleInput(std::make_unique<TScheduleInput>()),
+      fProjectStatus(status) {}
+
+TKorvane_Project::~TKorvane_Project() {
+    FreeAll(fRedoStack);
+    FreeAll(fUndoStack);
+    fPrintLayouts.clear();
+    fLockedSlots.clear();
+    fGridSheets.clear();
+    fScheduleResult.reset();
+    fScheduleInput.reset();
+}
+
+std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
+    std::unique_ptr<TScheduleResult> result) {
+    std::swap(fScheduleResult, result);
+    return result;
+}
+
+void TKorvane_Project::ApplyPagePreset() {
+    korvane::ApplyPagePreset(fPageSize, fPageOrientation, fPageWidth, fPageHeight);
+}
+
+TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
+    return korvane::PageBoundsPx(fPageWidth, fPageHeight, dpi);
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+
+void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) {
+    fLockedSlots[atomID] = slot;
+}
+
+void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) {
+    fLockedSlots.erase(atomID);
+}
+
+bool TKorvane_Project::IsAtomLocked(std::int32_t atomID) const {
+    return fLockedSlots.count(atomID) != 0;
+}
+
+bool TKorvane_Project::TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const {
+    const auto it = fLockedSlots.find(atomID);
+    if (it == fLockedSlots.end()) return false;
+    slot = it->second;
+    return true;
+}
+
+void TKorvane_Project::ClearAllLocks() {
+    fLockedSlots.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+void TKorvane_Project::ExecuteCommand(std::unique_ptr<TKorvaneCommand> cmd) {
+    if (!cmd) return;
+    cmd->Execute(this);
+    FreeAll(fRedoStack);
+    fUndoStack.push_back(std::move(cmd));
+    while (fUndoStack.size() > kUndoDepth) fUndoStack.pop_front();
+    AfterCommandRun();
+}
+
+bool TKorvane_Project::Undo() {
+    if (fUndoStack.empty()) return false;
+    std::unique_ptr<TKorvaneCommand> cmd = std::move(fUndoStack.back());
+    fUndoStack.pop_back();
+    cmd->Undo(this);
+    fRedoStack.push_back(std::move(cmd));
+    AfterCommandRun();
+    return true;
+}
+
+bool TKorvane_Project::Redo() {
+    if (fRedoStack.empty()) return false;
+    std::unique_ptr<TKorvaneCommand> cmd = std::move(fRedoStack.back());
+    fRedoStack.pop_back();
+    cmd->Execute(this);
+    fUndoStack.push_back(std::move(cmd));
+    AfterCommandRun();
+    return true;
+}
+
+void TKorvane_Project::AfterCommandRun() {
+    fIsModified = true;
+    RecomputeAtomConflicts();
+}
+
+QString TKorvane_Project::PeekUndoDescription(int language) const {
+    return fUndoStack.empty() ? QString() : fUndoStack.back()->Description(language);
+}
+
+QString TKorvane_Project::PeekRedoDescription(int language) const {
+    return fRedoStack.empty() ? QString() : fRedoStack.back()->Description(language);
+}
+
+void TKorvane_Project::ClearUndoRedo() {
+    FreeAll(fRedoStack);
+    FreeAll(fUndoStack);
+}
+
+// ---------------------------------------------------------------------------
+// ID swaps
+
+namespace {
+
+void SwapIDsIn(std::vector<std::int32_t>& ids, std::int32_t idA, std::int32_t idB) {
+    for (std::int32_t& id : ids) {
+        if (id == idA) {
+            id = idB;
+        } else if (id == idB) {
+            id = idA;
+        }
+    }
+}
+
+// The perspective codes of a layout's timetable element.
+constexpr std::int32_t kEmbedClasses = 0;
+constexpr std::int32_t kEmbedTeachers = 1;
+
+// A printed timetable of that perspective would otherwise show the other record.
+void SwapIDsInLayouts(std::vector<std::unique_ptr<TKorvane_PrintLayout>>& layouts,
+                      std::int32_t perspective, std::int32_t idA, std::int32_t idB) {
+    for (const auto& layout : layouts) {
+        for (const auto& item : layout->Items()) {
+            auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(item.get());
+            if (embed == nullptr || embed->Perspective() != perspective) continue;
+            std::vector<std::int32_t> ids = embed->FilterIDs();
+            SwapIDsIn(ids, idA, idB);
+            embed->SetFilterIDs(std::move(ids));
+        }
+    }
+}
+
+void SwapID(std::int32_t& id, std::int32_t idA, std::int32_t idB) {
+    if (id == idA) {
+        id = idB;
+    } else if (id == idB) {
+        id = idA;
+    }
+}
+
+}  // namespace
+
+void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB) {
+    if (idA == idB || !fScheduleInput->SwapClassIDs(idA, idB)) return;
+    // A filter naming the old IDs would now show the other class.
+    if (fScheduleViewMode == gpClass) SwapIDsIn(fScheduleFilterIDs, idA, idB);
+    SwapIDsInLayouts(fPrintLayouts, kEmbedClasses, idA, idB);
+    if (fScheduleResult) {
+        fScheduleResult->Schedule().SwapClassIDs(idA, idB);
+        for (TAtomLesson& atom : fScheduleResult->MutableAtoms()) SwapID(atom.ClassID, idA, idB);
+        RebuildGraphicsFromResult();
+    }
+    fIsModified = true;
+}
+
+void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB) {
+    if (idA == idB || !fScheduleInput->SwapTeacherIDs(idA, idB)) return;
+    if (fScheduleViewMode == gpTeacher) SwapIDsIn(fScheduleFilterIDs, idA, idB);
+    SwapIDsInLayouts(fPrintLayouts, kEmbedTeachers, idA, idB);
+    if (fScheduleResult) {
+        fScheduleResult->Schedule().SwapTeacherIDs(idA, idB);
+        for (TAtomLesson& atom : fScheduleResult->MutableAtoms())
+            for (TGroupAssignment& group : atom.Groups) SwapID(group.TeacherID, idA, idB);
+        RebuildGraphicsFromResult();
+    }
+    fIsModified = true;
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+TKorvane_GridSheet* TKorvane_Project::FindSheetByWeek(std::int32_t w) const {
+    for (const auto& sheet : fGridSheets)
+        if (sheet->WeekIndex() == w) return sheet.get();
+    return nullptr;
+}
+
+void TKorvane_Project::ClearGraphics() {
+    fGridSheets.clear();
+}
+
+void TKorvane_Project::RebuildGraphicsFromResult() {
+    ClearGraphics();
+    if (!fScheduleResult || !fScheduleInput) return;
+    const TSolverOptions& options = fScheduleInput->Options();
+    for (std::int32_t w = 0; w < options.WeeksInCycle(); ++w) {
+        auto sheet = std::make_unique<TKorvane_GridSheet>();
+        sheet->SetStyle(fGridStyle);
+        sheet->SetName(TextOf(kRowWeek) + u' ' + QString::number(w + 1));
+        sheet->SetWeekIndex(w);
+        sheet->SetHoursPerDay(options.HoursPerDay);
+        sheet->SetWorkingDays(fScheduleInput->UnionWorkingDays());
+        sheet->SetStartTimeMinutes(fStartTimeMinutes);
+        sheet->SetLessonDurationMin(fLessonDurationMin);
+        sheet->SetBreakDurations(fBreakDurations);
+        sheet->SetShiftCount(options.ShiftCount);
+        for (std::int32_t i = 0; i < kMaxShifts; ++i)
+            sheet->SetShiftHours(i, options.ShiftHours[i]);
+        sheet->RebuildFromResult(*fScheduleInput, &fScheduleResult->Schedule(),
+                                 fScheduleResult->Atoms(), w, fScheduleViewMode, fScheduleFilterIDs,
+                                 fScheduleSortBy, fShiftFilter);
+        for (const auto& card : sheet->AtomCards()) card->SetLocked(IsAtomLocked(card->AtomID()));
+        fGridSheets.push_back(std::move(sheet));
+    }
+    RecomputeAtomConflicts();
+}
+
+void TKorvane_Project::SetCardSlots(std::int32_t week,
+                                    std::initializer_list<TCardSlotChange> changes) {
+    TKorvane_GridSheet* sheet = FindSheetByWeek(week);
+    if (sheet == nullptr) return;
+    // Every card is matched before any moves, so that in a swap a card that just got
+    // its new slot is not matched again.
+    std::vector<std::pair<TKorvane_AtomCard*, TSlotKey>> moves;
+    for (const auto& card : sheet->AtomCards()) {
+        for (const TCardSlotChange& change : changes) {
+            if (card->AtomID() != change.AtomID) continue;
+            moves.emplace_back(card.get(), change.Slot);
+            break;
+        }
+    }
+    if (moves.empty()) return;
+    for (const auto& [card, slot] : moves) card->SetSlot(slot);
+    sheet->RelayoutCards();
+}
+
+void TKorvane_Project::SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked) {
+    TKorvane_GridSheet* sheet = FindSheetByWeek(week);
+    if (sheet == nullptr) return;
+    for (const auto& card : sheet->AtomCards())
+        if (card->AtomID() == atomID) card->SetLocked(locked);
+}
+
+// ---------------------------------------------------------------------------
+// Conflicts
+
+void TKorvane_Project::RecomputeAtomConflicts() {
+    fConflictCount = 0;
+    if (!fScheduleResult) return;
+    const int language = CurrentLanguage();
+    for (const auto& sheet : fGridSheets) {
+        std::vector<TCardPosition> cards;
+        cards.reserve(sheet->AtomCards().size());
+        for (const auto& card : sheet->AtomCards())
+            cards.push_back({card->AtomID(), card->ClassID(), card->Slot()});
+        const std::vector<TCardConflict> marks =
+            FindSheetConflicts(*fScheduleInput, *fScheduleResult, cards, language);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            TKorvane_AtomCard& card = *sheet->AtomCards()[i];
+            card.SetHasConflict(marks[i].HasConflict);
+            card.SetConflictReason(marks[i].Reason);
+            if (marks[i].HasConflict) ++fConflictCount;
+        }
+    }
+}
+
+std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
+                                              const TScheduleResult& result,
+                                              std::span<const TCardPosition> cards, int language) {
+    const TSheetConflictCheck check(input, result, cards, language);
+    std::vector<TCardConflict> marks;
+    marks.reserve(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) marks.push_back(check.Check(i));
+    return marks;
+}
+
+// ---------------------------------------------------------------------------
+// Unit procedures
+
+TKorvane_Project* CurrentProject() {
+    return CurrentProjectSlot().get();
+}
+
+void SetCurrentProject(std::unique_ptr<TKorvane_Project> project) {
+    CurrentProjectSlot() = std::move(project);
+}
+
+TSolverOptions ApplySolverQualityPreset(TSolverQuality quality, const TSolverOptions& base) {
+    TSolverOptions options = base;
+    switch (quality) {
+        case sqFast:
+        case sqBalanced:
+            options.TimeLimitMs = 180000;
+            options.MaxBacktrackSteps = 10000000;
+            options.AnnealingIterations = 2000000;
+            options.InitialTemperature = 12.0;
+            options.CoolingFactor = 0.998;
+            break;
+        case sqThorough:
+            options.TimeLimitMs = 900000;
+            options.MaxBacktrackSteps = 100000000;
+            options.AnnealingIterations = 10000000;
+            options.InitialTemperature = 15.0;
+            options.CoolingFactor = 0.9995;
+            break;
+        default:
+            break;
+    }
+    return options;
+}
+
+void SortTeachers(std::span<TTeacherInfo> items) {
+    SortByNaturalName(items);
+}
+void SortSubjects(std::span<TSubjectInfo> items) {
+    SortByNaturalName(items);
+}
+void SortClasses(std::span<TClassInfo> items) {
+    SortByNaturalName(items);
+}
+void SortRooms(std::span<TRoomInfo> items) {
+    SortByNaturalName(items);
+}
+
+}  // namespace korvane

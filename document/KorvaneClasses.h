@@ -1,0 +1,255 @@
+#pragma once
+// The project document every window works on: the school's data, the current
+// timetable result, the lock table, page, view and solver settings, and the undo and
+// redo stacks of card edits. Also the solver-quality presets, the natural-order name
+// sorts of the editors and the designer, and the process-wide current project.
+// User-interface thread only.
+
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "document/KorvaneGridSheet.h"
+#include "document/KorvaneGridStyle.h"
+#include "document/KorvaneReport.h"
+#include "engine/UnitVyTableInput.h"
+#include "engine/UnitVyTableTypes.h"
+#include "platform/KorvaneCanvas.h"
+#include "platform/KorvaneGeometry.h"
+
+namespace korvane {
+
+class TKorvaneCommand;
+
+enum TProjectStatus : std::uint8_t { psNew = 0, psModified, psSolving, psSolved, psError };
+enum TSolverQuality : std::uint8_t { sqFast = 0, sqBalanced, sqThorough, sqCustom };
+
+// Executed edits kept for undo; the oldest falls off beyond this.
+inline constexpr std::size_t kUndoDepth = 50;
+
+class TKorvane_Project {
+  public:
+    TKorvane_Project(TProjectStatus status, const QString& name);
+    ~TKorvane_Project();
+    TKorvane_Project(const TKorvane_Project&) = delete;
+    TKorvane_Project& operator=(const TKorvane_Project&) = delete;
+
+    TScheduleInput& Input() { return *fScheduleInput; }
+    const TScheduleInput& Input() const { return *fScheduleInput; }
+    // Nil until a run or a file brings a timetable.
+    TScheduleResult* Result() { return fScheduleResult.get(); }
+    const TScheduleResult* Result() const { return fScheduleResult.get(); }
+    // Replaces the result and hands the previous one back; dropping it frees it.
+    std::unique_ptr<TScheduleResult> SetResult(std::unique_ptr<TScheduleResult> result);
+
+    const QString& Name() const { return fName; }
+    void SetName(const QString& name) { fName = name; }
+    const QUuid& GUID() const { return fGUID; }
+    // Days since 1899-12-30, the time of day as the fraction.
+    double LastSaveDate() const { return fLastSaveDate; }
+    TProjectStatus ProjectStatus() const { return fProjectStatus; }
+    void SetProjectStatus(TProjectStatus status) { fProjectStatus = status; }
+    const QString& FileName() const { return fFileName; }
+    void SetFileName(const QString& fileName) { fFileName = fileName; }
+    bool IsModified() const { return fIsModified; }
+    void SetIsModified(bool value) { fIsModified = value; }
+
+    // One sheet per week of the cycle while there is a result; the project owns them.
+    std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() { return fGridSheets; }
+    const std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() const {
+        return fGridSheets;
+    }
+    // Copied into every sheet the project builds.
+    const TKorvane_GridStyle& GridStyle() const { return fGridStyle; }
+    void SetGridStyle(const TKorvane_GridStyle& style) { fGridStyle = style; }
+
+    bool UseRoomMode() const { return fUseRoomMode; }
+    void SetUseRoomMode(bool value) { fUseRoomMode = value; }
+    // Whether the sheets show classes or teachers, and in which order.
+    TGridPerspective ScheduleViewMode() const { return fScheduleViewMode; }
+    void SetScheduleViewMode(TGridPerspective mode) { fScheduleViewMode = mode; }
+    TGridSortOrder ScheduleSortBy() const { return fScheduleSortBy; }
+    void SetScheduleSortBy(TGridSortOrder order) { fScheduleSortBy = order; }
+    // Empty = every class (or teacher) of the current view.
+    const std::vector<std::int32_t>& ScheduleFilterIDs() const { return fScheduleFilterIDs; }
+    void SetScheduleFilterIDs(std::vector<std::int32_t> ids) {
+        fScheduleFilterIDs = std::move(ids);
+    }
+    // 0 = the whole day, s = 1..3 = only shift s.
+    std::int32_t ShiftFilter() const { return fShiftFilter; }
+    void SetShiftFilter(std::int32_t shift) { fShiftFilter = shift; }
+    TSolverQuality SolverQuality() const { return fSolverQuality; }
+    void SetSolverQuality(TSolverQuality quality) { fSolverQuality = quality; }
+    // Minutes after midnight.
+    std::int32_t StartTimeMinutes() const { return fStartTimeMinutes; }
+    void SetStartTimeMinutes(std::int32_t minutes) { fStartTimeMinutes = minutes; }
+    std::int32_t LessonDurationMin() const { return fLessonDurationMin; }
+    void SetLessonDurationMin(std::int32_t minutes) { fLessonDurationMin = minutes; }
+    // Entry i: the break after lesson i, in minutes.
+    const std::vector<std::int32_t>& BreakDurations() const { return fBreakDurations; }
+    void SetBreakDurations(std::vector<std::int32_t> minutes) {
+        fBreakDurations = std::move(minutes);
+    }
+
+    // Printable pages; the project owns them.
+    std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() { return fPrintLayouts; }
+    const std::vector<std::unique_ptr<TKorvane_PrintLayout>>& PrintLayouts() const {
+        return fPrintLayouts;
+    }
+
+    // The default page: size, orientation, then width, height and margins in whole
+    // millimetres.
+    TReportPageSize PageSize() const { return fPageSize; }
+    void SetPageSize(TReportPageSize size) { fPageSize = size; }
+    TReportPageOrientation PageOrientation() const { return fPageOrientation; }
+    void SetPageOrientation(TReportPageOrientation orientation) { fPageOrientation = orientation; }
+    // Width and height from PageSize and PageOrientation by the layouts' preset table;
+    // a size unknown to the table (say, from a file) counts as custom.
+    void ApplyPagePreset();
+    std::int32_t PageWidth() const { return fPageWidth; }
+    void SetPageWidth(std::int32_t mm) { fPageWidth = mm; }
+    std::int32_t PageHeight() const { return fPageHeight; }
+    void SetPageHeight(std::int32_t mm) { fPageHeight = mm; }
+    std::int32_t MarginLeft() const { return fMarginLeft; }
+    void SetMarginLeft(std::int32_t mm) { fMarginLeft = mm; }
+    std::int32_t MarginTop() const { return fMarginTop; }
+    void SetMarginTop(std::int32_t mm) { fMarginTop = mm; }
+    std::int32_t MarginRight() const { return fMarginRight; }
+    void SetMarginRight(std::int32_t mm) { fMarginRight = mm; }
+    std::int32_t MarginBottom() const { return fMarginBottom; }
+    void SetMarginBottom(std::int32_t mm) { fMarginBottom = mm; }
+    TColor PageBackgroundColor() const { return fPageBackgroundColor; }
+    void SetPageBackgroundColor(TColor color) { fPageBackgroundColor = color; }
+    // (0, 0, page width, page height) in pixels at dpi.
+    TRect PageBoundsPx(std::int32_t dpi) const;
+
+    std::int32_t ConflictCount() const { return fConflictCount; }
+
+    // A locked lesson keeps its cell when a new run replaces the result.
+    const std::map<std::int32_t, TSlotKey>& LockedSlots() const { return fLockedSlots; }
+    void SetAtomLock(std::int32_t atomID, const TSlotKey& slot);
+    void RemoveAtomLock(std::int32_t atomID);
+    bool IsAtomLocked(std::int32_t atomID) const;
+    bool TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const;
+    void ClearAllLocks();
+
+    // The project owns the command from here on; nil is ignored.
+    void ExecuteCommand(std::unique_ptr<TKorvaneCommand> cmd);
+    // False, and nothing marked, when there is nothing to undo (redo).
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return !fUndoStack.empty(); }
+    bool CanRedo() const { return !fRedoStack.empty(); }
+    // The top command's name in language 0..3; empty when the stack is empty.
+    QString PeekUndoDescription(int language) const;
+    QString PeekRedoDescription(int language) const;
+    void ClearUndoRedo();
+
+    // The first sheet showing week w, or nil.
+    TKorvane_GridSheet* FindSheetByWeek(std::int32_t w) const;
+    void ClearGraphics();
+    // One sheet per week of the cycle from the result with the view settings, the
+    // lock marks, then the conflict marks; no sheets without a result.
+    void RebuildGraphicsFromResult();
+
+    // Exchange two IDs everywhere the project names them: the input, the timetable,
+    // and the filters of the view and of the layouts' timetables that list classes
+    // (teachers); then the sheets are rebuilt. Nothing when the IDs are equal or the
+    // input refuses.
+    void SwapClassIDsInProject(std::int32_t idA, std::int32_t idB);
+    void SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB);
+
+    void RecomputeAtomConflicts();
+
+    // The card edits of the commands, on the sheet of the given week when there is
+    // one: every card of each atom (a teacher sheet shows a lesson of two teachers
+    // twice) gets its new slot and the sheet re-lays out its cards; or every card of
+    // the atom gets the lock mark.
+    struct TCardSlotChange {
+        std::int32_t AtomID = -1;
+        TSlotKey Slot;
+    };
+    void SetCardSlots(std::int32_t week, std::initializer_list<TCardSlotChange> changes);
+    void SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked);
+
+  private:
+    void AfterCommandRun();
+
+    QString fName;
+    QUuid fGUID;
+    std::unique_ptr<TScheduleInput> fScheduleInput;
+    std::unique_ptr<TScheduleResult> fScheduleResult;
+    double fLastSaveDate = 0.0;
+    TProjectStatus fProjectStatus;
+    QString fFileName;
+    bool fIsModified = false;
+    std::vector<std::unique_ptr<TKorvane_GridSheet>> fGridSheets;
+    TKorvane_GridStyle fGridStyle = TKorvane_GridStyle::Default();
+    bool fUseRoomMode = false;
+    TGridPerspective fScheduleViewMode = gpClass;
+    std::vector<std::int32_t> fScheduleFilterIDs;
+    TGridSortOrder fScheduleSortBy = gsByName;
+    std::int32_t fShiftFilter = 0;
+    TSolverQuality fSolverQuality = sqBalanced;
+    std::int32_t fStartTimeMinutes = 480;
+    std::int32_t fLessonDurationMin = 45;
+    std::vector<std::int32_t> fBreakDurations;
+    std::map<std::int32_t, TSlotKey> fLockedSlots;
+    std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
+    TReportPageSize fPageSize = rpsA4;
+    TReportPageOrientation fPageOrientation = rpoPortrait;
+    std::int32_t fPageWidth = 210;
+    std::int32_t fPageHeight = 297;
+    std::int32_t fMarginLeft = 10;
+    std::int32_t fMarginTop = 10;
+    std::int32_t fMarginRight = 10;
+    std::int32_t fMarginBottom = 10;
+    TColor fPageBackgroundColor = clWhite;
+    // Top = back.
+    std::deque<std::unique_ptr<TKorvaneCommand>> fUndoStack;
+    std::deque<std::unique_ptr<TKorvaneCommand>> fRedoStack;
+    std::int32_t fConflictCount = 0;
+};
+
+// The project the main window works on; nil at start. Setting a new one frees the
+// old; the project still set at program end is freed then.
+TKorvane_Project* CurrentProject();
+void SetCurrentProject(std::unique_ptr<TKorvane_Project> project);
+
+// A copy of base with the run limits of the quality; sqCustom (or a value outside
+// the enumeration) keeps base's limits.
+TSolverOptions ApplySolverQualityPreset(TSolverQuality quality, const TSolverOptions& base);
+
+// Sort by Name in natural order (NaturalCompare); equal names are ordered by ID, so
+// the result never depends on the order the records came in.
+void SortTeachers(std::span<TTeacherInfo> items);
+void SortSubjects(std::span<TSubjectInfo> items);
+void SortClasses(std::span<TClassInfo> items);
+void SortRooms(std::span<TRoomInfo> items);
+
+// One lesson card as the conflict check sees it: the card's atom, class and cell.
+struct TCardPosition {
+    std::int32_t AtomID = -1;
+    std::int32_t ClassID = -1;
+    TSlotKey Slot;
+};
+
+struct TCardConflict {
+    bool HasConflict = false;
+    QString Reason;
+};
+
+// The first broken rule of each card of one sheet, in the order non-working day,
+// unavailable teacher, daily hour limit, shared teacher or room at the same hour;
+// reasons in the given language. A card whose atom or class is unknown has none.
+std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
+                                              const TScheduleResult& result,
+                                              std::span<const TCardPosition> cards, int language);
+
+}  // namespace korvane
