@@ -18,6 +18,7 @@
 #include "document/KorvaneGridSheet.h"
 #include "document/KorvaneGridStyle.h"
 #include "document/KorvaneReport.h"
+#include "document/KorvaneValueStream.h"
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableTypes.h"
 #include "platform/KorvaneCanvas.h"
@@ -178,8 +179,22 @@ class TKorvane_Project {
     void SetCardSlots(std::int32_t week, std::initializer_list<TCardSlotChange> changes);
     void SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked);
 
+    // The project file (KorvaneProjectFile.cpp). WriteTo writes the newest version;
+    // ReadFrom takes every version from the first and sets FileFormatVersion. An
+    // error part-way leaves the project partly read.
+    void WriteTo(TKorvaneValueWriter& writer) const;
+    void ReadFrom(TKorvaneValueReader& reader);
+    // The file is replaced only when everything was written; on failure the old file,
+    // FileName, LastSaveDate and IsModified stay as they were.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
+
   private:
     void AfterCommandRun();
+    void ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t version);
+    void ReadLocks(TKorvaneValueReader& reader, std::int32_t version);
+    void ReadLayouts(TKorvaneValueReader& reader, std::int32_t version);
+    void ReadPageSettings(TKorvaneValueReader& reader, std::int32_t version);
 
     QString fName;
     QUuid fGUID;

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/KorvaneClasses.h"
+#include "document/KorvaneGraphics.h"
+#include "document/KorvaneUtils.h"
 #include "engine/UnitVyTableFormat.h"
+#include "engine/UnitVyTableJson.h"
 
 namespace korvane {
 
@@ -101,6 +105,228 @@ void WriteFileAtomically(const QString& fileName, QByteArrayView bytes) {
         }
     }
     if (!file.commit()) throw EProjectFile(file.errorString().toStdString());
+}
+
+// ---- the project body ----
+
+namespace {
+
+// Fields the version gates add, by the first version that carries them.
+constexpr std::int32_t kLessonTimesSince = 2;
+constexpr std::int32_t kBreakListSince = 3;
+constexpr std::int32_t kLocksSince = 4;
+constexpr std::int32_t kLayoutsSince = 5;
+constexpr std::int32_t kPageSettingsSince = 15;
+constexpr std::int32_t kViewSettingsSince = 16;
+constexpr std::int32_t kSolverQualitySince = 17;
+constexpr std::int32_t kShowTeachersSince = 18;
+
+constexpr std::int32_t kFlagUseRoomMode = 1;
+constexpr std::int32_t kDefaultStartTimeMinutes = 480;
+constexpr std::int32_t kDefaultLessonDurationMin = 45;
+
+// An enumeration value from a file: one outside 0..last becomes fallback.
+template <typename E>
+E EnumOr(std::int32_t value, E last, E fallback) {
+    return value >= 0 && value <= static_cast<std::int32_t>(last) ? static_cast<E>(value) : fallback;
+}
+
+std::int32_t ReadListCount(TKorvaneValueReader& reader) { return std::max(reader.ReadCount(), 0); }
+
+QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
+    writer.WriteRaw(QByteArrayView(kProjectMagic, sizeof kProjectMagic));
+    writer.WriteInteger(kProjectFileVersion);
+    writer.WriteInteger(fUseRoomMode ? kFlagUseRoomMode : 0);
+    writer.WriteString(fName);
+    writer.WriteRaw(GuidToBytes(fGUID));
+    writer.WriteRawDouble(fLastSaveDate);
+    writer.WriteRawUInt8(fProjectStatus);
+    writer.WriteBoolean(true);  // the project always has an input
+    writer.WriteString(ToQString(ToJson(*fScheduleInput)));
+    writer.WriteBoolean(fScheduleResult != nullptr);
+    if (fScheduleResult)
+        writer.WriteString(ToQString(ResultToJson(*fScheduleResult, *fScheduleInput, fScheduleResult->Atoms())));
+    WriteGridStyle(writer, fGridStyle);
+    writer.WriteCount(static_cast<qsizetype>(fGridSheets.size()));
+    for (const auto& sheet : fGridSheets) sheet->WriteTo(writer);
+    writer.WriteInteger(fStartTimeMinutes);
+    writer.WriteInteger(fLessonDurationMin);
+    writer.WriteCount(static_cast<qsizetype>(fBreakDurations.size()));
+    for (std::int32_t minutes : fBreakDurations) writer.WriteInteger(minutes);
+    writer.WriteCount(static_cast<qsizetype>(fLockedSlots.size()));
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        writer.WriteInteger(atomID);
+        writer.WriteInteger(slot.Week);
+        writer.WriteRawUInt8(slot.Day);
+        writer.WriteInteger(slot.Hour);
+    }
+    writer.WriteCount(static_cast<qsizetype>(fPrintLayouts.size()));
+    for (const auto& layout : fPrintLayouts) layout->WriteTo(writer);
+    writer.WriteInteger(fPageSize);
+    writer.WriteInteger(fPageOrientation);
+    writer.WriteInteger(fPageWidth);
+    writer.WriteInteger(fPageHeight);
+    writer.WriteInteger(fMarginLeft);
+    writer.WriteInteger(fMarginTop);
+    writer.WriteInteger(fMarginRight);
+    writer.WriteInteger(fMarginBottom);
+    writer.WriteInteger(static_cast<std::int32_t>(fPageBackgroundColor));
+    writer.WriteInteger(fScheduleViewMode);
+    writer.WriteInteger(fScheduleSortBy);
+    writer.WriteCount(static_cast<qsizetype>(fScheduleFilterIDs.size()));
+    for (std::int32_t id : fScheduleFilterIDs) writer.WriteInteger(id);
+    writer.WriteInteger(fSolverQuality);
+    writer.WriteBoolean(fGridStyle.ShowTeachers);
+}
+
+void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
+    if (reader.ReadRaw(sizeof kProjectMagic) != QByteArrayView(kProjectMagic, sizeof kProjectMagic))
+        throw EProjectFile(kBadMagicMessage);
+    const std::int32_t v = reader.ReadInteger();
+    if (v < kProjectFileMinVersion || v > kProjectFileVersion) throw EProjectFile(UnsupportedVersionMessage(v));
+    SetFileFormatVersion(v);
+
+    fUseRoomMode = (reader.ReadInteger() & kFlagUseRoomMode) != 0;
+    fName = reader.ReadString();
+    fGUID = GuidFromBytes(reader.ReadRaw(kGuidBytes));
+    fLastSaveDate = reader.ReadRawDouble();
+    fProjectStatus = EnumOr(reader.ReadRawUInt8(), psError, psNew);
+
+    if (reader.ReadBoolean()) fScheduleInput = InputFromJsonText(reader.ReadString().toStdString());
+    fScheduleResult.reset();
+    if (reader.ReadBoolean()) {
+        const std::string text = reader.ReadString().toStdString();
+        try {
+            fScheduleResult = ResultFromJson(text, *fScheduleInput);
+        } catch (const std::exception&) {
+            // A damaged timetable costs the timetable only; the school's data opens.
+        }
+    }
+
+    ReadGridStyle(reader, fGridStyle);
+    ClearGraphics();
+    for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) {
+        auto sheet = std::make_unique<TKorvane_GridSheet>();
+        sheet->ReadFrom(reader, true);
+        fGridSheets.push_back(std::move(sheet));
+    }
+
+    ReadLessonTimes(reader, v);
+    ReadLocks(reader, v);
+    ReadLayouts(reader, v);
+    ReadPageSettings(reader, v);
+    if (v >= kViewSettingsSince) {
+        fScheduleViewMode = EnumOr(reader.ReadInteger(), gpTeacher, gpClass);
+        fScheduleSortBy = EnumOr(reader.ReadInteger(), gsByName, gsByName);
+        fScheduleFilterIDs.clear();
+        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) fScheduleFilterIDs.push_back(reader.ReadInteger());
+    }
+    if (v >= kSolverQualitySince) fSolverQuality = EnumOr(reader.ReadInteger(), sqCustom, sqBalanced);
+    if (v >= kShowTeachersSince) fGridStyle.ShowTeachers = reader.ReadBoolean();
+
+    // Sheets exist only while there is a result; those of the file are replaced.
+    if (fScheduleResult)
+        RebuildGraphicsFromResult();
+    else
+        ClearGraphics();
+    fIsModified = false;
+}
+
+void TKorvane_Project::ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t version) {
+    fStartTimeMinutes = kDefaultStartTimeMinutes;
+    fLessonDurationMin = kDefaultLessonDurationMin;
+    fBreakDurations.clear();
+    if (version < kLessonTimesSince) return;
+    fStartTimeMinutes = reader.ReadInteger();
+    fLessonDurationMin = reader.ReadInteger();
+    if (version >= kBreakListSince) {
+        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) fBreakDurations.push_back(reader.ReadInteger());
+        return;
+    }
+    // One length for every break of the day; the hours come from the input's text,
+    // which no one has checked yet.
+    const std::int32_t minutes = reader.ReadInteger();
+    const std::int32_t breaks = std::clamp(fScheduleInput->Options().HoursPerDay - 1, 0, kMaxHoursPerDay - 1);
+    fBreakDurations.assign(static_cast<std::size_t>(breaks), minutes);
+}
+
+void TKorvane_Project::ReadLocks(TKorvaneValueReader& reader, std::int32_t version) {
+    fLockedSlots.clear();
+    if (version < kLocksSince) return;
+    for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) {
+        const std::int32_t atomID = reader.ReadInteger();
+        const std::int32_t week = reader.ReadInteger();
+        const std::uint8_t day = reader.ReadRawUInt8();
+        const std::int32_t hour = reader.ReadInteger();
+        // A week or hour outside the grid is kept: settings changes keep locks while
+        // they drop the result. A day that is no weekday cannot be kept.
+        if (day <= wdSunday) fLockedSlots[atomID] = TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
+    }
+}
+
+void TKorvane_Project::ReadLayouts(TKorvaneValueReader& reader, std::int32_t version) {
+    fPrintLayouts.clear();
+    if (version < kLayoutsSince) return;
+    for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) {
+        auto layout = std::make_unique<TKorvane_PrintLayout>();
+        layout->ReadFrom(reader, true);
+        fPrintLayouts.push_back(std::move(layout));
+    }
+}
+
+void TKorvane_Project::ReadPageSettings(TKorvaneValueReader& reader, std::int32_t version) {
+    if (version < kPageSettingsSince) {
+        // Older files kept the page on the layouts only.
+        if (fPrintLayouts.empty()) return;
+        const TKorvane_PrintLayout& first = *fPrintLayouts.front();
+        fPageSize = first.PageSize();
+        fPageOrientation = first.Orientation();
+        fPageWidth = first.PageWidth();
+        fPageHeight = first.PageHeight();
+        fMarginLeft = first.MarginLeft();
+        fMarginTop = first.MarginTop();
+        fMarginRight = first.MarginRight();
+        fMarginBottom = first.MarginBottom();
+        fPageBackgroundColor = first.BackgroundColor();
+        return;
+    }
+    fPageSize = EnumOr(reader.ReadInteger(), rpsA1, rpsCustom);
+    fPageOrientation = EnumOr(reader.ReadInteger(), rpoLandscape, rpoPortrait);
+    fPageWidth = reader.ReadInteger();
+    fPageHeight = reader.ReadInteger();
+    fMarginLeft = reader.ReadInteger();
+    fMarginTop = reader.ReadInteger();
+    fMarginRight = reader.ReadInteger();
+    fMarginBottom = reader.ReadInteger();
+    fPageBackgroundColor = static_cast<TColor>(reader.ReadInteger());
+}
+
+void TKorvane_Project::SaveToFile(const QString& fileName) {
+    QByteArray body;
+    TKorvaneValueWriter writer(body);
+    WriteTo(writer);
+    WriteFileAtomically(fileName, TKorvaneUtils::SaveToStreamZip(body));
+    fFileName = fileName;
+    fLastSaveDate = DateTimeToDays(QDateTime::currentDateTime());
+    fIsModified = false;
+}
+
+void TKorvane_Project::LoadFromFile(const QString& fileName) {
+    TKorvaneValueReader reader(TKorvaneUtils::LoadFromStreamZip(ReadWholeFile(fileName)));
+    ReadFrom(reader);
+    fFileName = fileName;
+    fIsModified = false;
+    RecomputeAtomConflicts();
+    // Sheets do not store the shifts.
+    const TSolverOptions& options = fScheduleInput->Options();
+    for (const auto& sheet : fGridSheets) {
+        sheet->SetShiftCount(options.ShiftCount);
+        for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
+    }
 }
 
 }  // namespace korvane

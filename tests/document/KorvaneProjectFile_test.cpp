@@ -6,12 +6,47 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
+
+#include "document/KorvaneClasses.h"
+#include "document/KorvaneGraphics.h"
+#include "document/KorvaneUtils.h"
+#include "engine/UnitVyTableJson.h"
 
 namespace korvane {
 namespace {
+
+QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Inflated(const QString& path) { return TKorvaneUtils::LoadFromStreamZip(ReadWholeFile(path)); }
+
+// The message of the error that loading the file raises, or "" when it loads.
+std::string LoadError(TKorvane_Project& project, const QString& path) {
+    try {
+        project.LoadFromFile(path);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string LoadBodyError(TKorvane_Project& project, const QByteArray& body, const QTemporaryDir& dir) {
+    const QString path = dir.filePath("body.korvane");
+    WriteFile(path, TKorvaneUtils::SaveToStreamZip(body));
+    return LoadError(project, path);
+}
 
 TEST(KorvaneProjectFile, GuidIsStoredWithItsFirstThreeFieldsLittleEndian) {
     const QUuid guid("{00112233-4455-6677-8899-aabbccddeeff}");
@@ -99,6 +134,764 @@ TEST(KorvaneProjectFile, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.korvane"});
 
     EXPECT_THROW(WriteFileAtomically(dir.filePath("no-folder/p.korvane"), old), EProjectFile);
+}
+
+// ---------------------------------------------------------------------------
+// The project body
+
+const QUuid kFixedGuid("{00112233-4455-6677-8899-aabbccddeeff}");
+
+QByteArray BodyOf(const TKorvane_Project& project) {
+    QByteArray body;
+    TKorvaneValueWriter writer(body);
+    project.WriteTo(writer);
+    return body;
+}
+
+void ReadBody(TKorvane_Project& project, const QByteArray& body) {
+    TKorvaneValueReader reader(body);
+    project.ReadFrom(reader);
+    EXPECT_EQ(reader.BytesLeft(), 0);
+}
+
+// A string value as the writer stores pure ASCII text.
+QByteArray AsciiStr(const std::string& text) {
+    QByteArray out;
+    if (text.size() <= 255) {
+        out.append(char(0x06)).append(char(text.size()));
+    } else {
+        out.append(char(0x0C));
+        for (int i = 0; i < 4; ++i) out.append(char((text.size() >> (8 * i)) & 0xFF));
+    }
+    return out + QByteArray::fromStdString(text);
+}
+
+// The empty version-19 project named "Test", built from the format description: magic,
+// version, flags, name, GUID, save date, status, the input, no result, the default grid
+// style, no sheets, lesson times, breaks, locks, layouts, the default page, the view,
+// the solver quality and ShowTeachers.
+QByteArray GoldenEmptyProject(const QUuid& guid) {
+    const std::string inputJson = ToJson(TScheduleInput());
+    return Hex("4b52564e"   // "KRVN"
+               "0213"       // version 19
+               "0200"       // flags
+               "060454657374")  // "Test"
+           + GuidToBytes(guid)
+           + Hex("0000000000000000"  // never saved
+                 "00"                // psNew
+                 "09")               // has input
+           + AsciiStr(inputJson)
+           + Hex("08"                     // no result
+                 "0228" "0264" "038c00" "024b"           // header 40, sidebar 100, cell 140 x 75
+                 "04c8c8c800" "04f0f0f000" "0200"        // grid line, header background, header text
+                 "06085365676f65205549" "020b"           // "Segoe UI", 11 pt
+                 "06085365676f65205549" "020a"           // "Segoe UI", 10 pt
+                 "01" "0203" "04a0a0a000" "0204"         // bold, padding 3, card border, radius 4
+                 "09" "0220"                             // ShowRoom, room box 32
+                 "0200"                                  // no sheets
+                 "03e001" "022d"                         // 08:00, 45 minutes
+                 "0200" "0200" "0200"                    // no breaks, locks, layouts
+                 "0200" "0200" "03d200" "032901"         // A4 portrait 210 x 297
+                 "020a020a020a020a" "04ffffff00"         // margins 10, white
+                 "0200" "0201" "0200"                    // classes by name, no filter
+                 "0201"                                  // balanced
+                 "09");                                  // ShowTeachers
+}
+
+TEST(KorvaneProjectFile, EmptyProjectBodyMatchesTheGoldenBytes) {
+    const std::string inputJson = ToJson(TScheduleInput());
+    ASSERT_GT(inputJson.size(), 255u);  // the golden bytes assume the long ASCII form
+
+    const TKorvane_Project fresh(psNew, "Test");
+    EXPECT_EQ(BodyOf(fresh).toHex(), GoldenEmptyProject(fresh.GUID()).toHex());
+
+    const QByteArray golden = GoldenEmptyProject(kFixedGuid);
+    TKorvane_Project read(psSolved, "Other");
+    ReadBody(read, golden);
+    EXPECT_EQ(read.Name(), QString("Test"));
+    EXPECT_EQ(read.GUID(), kFixedGuid);
+    EXPECT_EQ(read.ProjectStatus(), psNew);
+    EXPECT_EQ(BodyOf(read), golden);
+}
+
+TEST(KorvaneProjectFile, EmptyNameIsStoredAsAnEmptyUtf16String) {
+    const TKorvane_Project project(psNew, "");
+    EXPECT_EQ(BodyOf(project).mid(8, 5).toHex(), QByteArray("1200000000"));
+}
+
+TEST(KorvaneProjectFile, FileIsOneZlibStreamAtTheFastestLevel) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.korvane");
+    TKorvane_Project project(psNew, "Test");
+    project.SaveToFile(path);
+    const QByteArray file = ReadWholeFile(path);
+    EXPECT_EQ(file.left(2).toHex(), QByteArray("7801"));
+    // The file holds the save date from before the save: never.
+    const qsizetype dateAt = 4 + 2 + 2 + 6 + kGuidBytes;
+    EXPECT_EQ(TKorvaneUtils::LoadFromStreamZip(file), BodyOf(project).replace(dateAt, 8, QByteArray(8, '\0')));
+}
+
+// Two classes over a two-week cycle of 6 hours; Fizika of 5A is split between
+// teachers 2 and 3, taught in room "Lab" (room 3 after the two class rooms).
+void FillSchool(TScheduleInput& input) {
+    TSolverOptions options = input.Options();
+    options.Form = ftAltUstWeek;
+    options.HoursPerDay = 6;
+    options.RecomputeHoursPerDay();
+    input.SetOptions(options);
+    input.AddClass("5A", DefaultWorkingDays(), 1, 6);
+    input.AddClass("5B", DefaultWorkingDays(), 1, 6);
+    input.AddTeacher("Əliyev");
+    input.AddTeacher("Babayev");
+    input.AddTeacher("Cavadov");
+    input.AddSubject("Riyaziyyat");
+    input.AddSubject("Fizika");
+    const std::int32_t lab = input.AddRoom("Lab");
+    input.AddLoad(1, 1, 1, 2);
+    input.AddLoad(2, 2, 1, 1);
+    input.AddLoad(3, 2, 1, 1);
+    input.SetSplit(2, 1, 2);
+    input.SetRoomRequirement(1, 2, lab);
+    input.AddLoad(1, 1, 2, 1);
+}
+
+TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID, std::vector<std::int32_t> teachers,
+                 std::int32_t roomID = -1) {
+    TAtomLesson atom;
+    atom.AtomID = id;
+    atom.ClassID = classID;
+    atom.SubjectID = subjectID;
+    for (std::size_t g = 0; g < teachers.size(); ++g) atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
+    atom.RoomID = roomID;
+    return atom;
+}
+
+std::unique_ptr<TScheduleResult> SchoolResult(const TScheduleInput& input) {
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay));
+    const std::pair<TAtomLesson, TSlotKey> placed[] = {
+        {Atom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0)},
+        {Atom(1, 1, 2, {2, 3}, 3), TSlotKey::Make(0, wdWednesday, 1)},
+        {Atom(2, 1, 1, {1}), TSlotKey::Make(1, wdTuesday, 2)},
+        {Atom(3, 2, 1, {1}), TSlotKey::Make(1, wdFriday, 5)},
+    };
+    std::vector<TAtomLesson> atoms;
+    for (const auto& [atom, slot] : placed) {
+        result->Schedule().Place(atom, slot);
+        atoms.push_back(atom);
+    }
+    result->SetAtoms(atoms);
+    result->SetStatus(srOK);
+    result->SetSoftCost(12.5);
+    return result;
+}
+
+std::unique_ptr<TKorvane_PrintLayout> CoverLayout(const QString& picturePath) {
+    auto layout = std::make_unique<TKorvane_PrintLayout>();
+    layout->SetName("Üz qabığı");
+    layout->SetPageSize(rpsA3);
+    layout->SetOrientation(rpoLandscape);
+    layout->ApplyPagePreset();
+    layout->SetMarginLeft(12);
+    layout->SetBackgroundColor(0x00F0E0D0);
+
+    auto text = std::make_unique<TKorvane_TextElement>();
+    text->SetBounds(TRect{10, 20, 300, 80});
+    text->SetRotation(90);
+    text->SetText("Cədvəl 2026");
+    text->SetFontName("DejaVu Sans");
+    text->SetFontStyle(TFontStyles::Of(fsBold));
+    text->SetFontColor(0x00112233);
+    text->SetHAlignment(rhaCenter);
+    text->SetWordWrap(true);
+    text->SetTransparent(false);
+    text->SetBorderWidth(2);
+    text->SetShapeKind(rskRoundRect);
+    text->SetCornerRadius(6);
+    text->SetFontPercent(80);
+    text->SetOffsetX(5);
+    text->SetOffsetY(7);
+    layout->Items().push_back(std::move(text));
+
+    auto image = std::make_unique<TKorvane_ImageElement>();
+    image->LoadFromFile(picturePath);
+    image->SetFitMode(rifCenter);
+    image->SetBounds(TRect{0, 100, 50, 150});
+    layout->Items().push_back(std::move(image));
+
+    auto shape = std::make_unique<TKorvane_ShapeElement>();
+    shape->SetShapeKind(rskEllipse);
+    shape->SetFilled(true);
+    shape->SetFillColor(0x0000FF00);
+    shape->SetVisible(false);
+    layout->Items().push_back(std::move(shape));
+    return layout;
+}
+
+std::unique_ptr<TKorvane_PrintLayout> TimetableLayout() {
+    auto layout = std::make_unique<TKorvane_PrintLayout>();
+    layout->SetName("Cədvəl");
+    layout->SetPageSize(rpsCustom);
+    layout->SetPageWidth(333);
+    layout->SetPageHeight(222);
+    auto embed = std::make_unique<TKorvane_ScheduleEmbed>();
+    embed->SetBounds(TRect{5, 5, 600, 400});
+    embed->SetWeekIndex(1);
+    embed->SetPerspective(1);
+    embed->SetSortOrder(1);
+    embed->SetFilterIDs({2, 3});
+    embed->SetTransposed(true);
+    embed->SetDayFilter(TWeekDays::FromBits(0x05));
+    embed->SetShiftFilter(2);
+    layout->Items().push_back(std::move(embed));
+    return layout;
+}
+
+// Every stored field changed from its default; the layout's picture is written into dir.
+std::unique_ptr<TKorvane_Project> RichProject(const QTemporaryDir& dir) {
+    const QString picturePath = dir.filePath("logo.png");
+    WriteFile(picturePath, Hex("89504e470d0a1a0a0000000d49484452"));
+    auto project = std::make_unique<TKorvane_Project>(psSolved, "Məktəb №5");
+    FillSchool(project->Input());
+    project->SetResult(SchoolResult(project->Input()));
+    project->SetUseRoomMode(true);
+    TKorvane_GridStyle style = project->GridStyle();
+    style.CellWidth = 120;
+    style.CardFontName = "DejaVu Sans";
+    style.ShowRoom = false;
+    style.ShowTeachers = false;
+    project->SetGridStyle(style);
+    project->SetStartTimeMinutes(510);
+    project->SetLessonDurationMin(40);
+    project->SetBreakDurations({10, 20, 5});
+    project->SetAtomLock(1, TSlotKey::Make(0, wdWednesday, 1));
+    project->SetAtomLock(77, TSlotKey::Make(3, wdSunday, 20));  // outside today's grid: kept
+    project->PrintLayouts().push_back(CoverLayout(picturePath));
+    project->PrintLayouts().push_back(TimetableLayout());
+    project->SetPageSize(rpsCustom);
+    project->SetPageOrientation(rpoLandscape);
+    project->SetPageWidth(300);
+    project->SetPageHeight(200);
+    project->SetMarginLeft(5);
+    project->SetMarginTop(6);
+    project->SetMarginRight(7);
+    project->SetMarginBottom(8);
+    project->SetPageBackgroundColor(0x00EEDDCC);
+    project->SetScheduleViewMode(gpTeacher);
+    project->SetScheduleSortBy(gsByID);
+    project->SetScheduleFilterIDs({3, 1});
+    project->SetSolverQuality(sqThorough);
+    project->RebuildGraphicsFromResult();
+    return project;
+}
+
+QByteArray ItemBytes(const TKorvane_GraphicItem& item) {
+    QByteArray out;
+    TKorvaneValueWriter writer(out);
+    item.WriteTo(writer);
+    return out;
+}
+
+TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
+    QTemporaryDir dir;
+    const auto saved = RichProject(dir);
+    const QString picture = dir.filePath("logo.png");
+    const QString path = dir.filePath("rich.korvane");
+    saved->SaveToFile(path);
+
+    TKorvane_Project p(psNew, "");
+    p.LoadFromFile(path);
+    EXPECT_EQ(p.FileName(), path);
+    EXPECT_FALSE(p.IsModified());
+    EXPECT_EQ(p.Name(), QString("Məktəb №5"));
+    EXPECT_EQ(p.GUID(), saved->GUID());
+    EXPECT_EQ(p.ProjectStatus(), psSolved);
+    EXPECT_EQ(p.LastSaveDate(), 0.0);  // the file holds the date from before this save
+    EXPECT_TRUE(p.UseRoomMode());
+    EXPECT_EQ(ToJson(p.Input()), ToJson(saved->Input()));
+
+    ASSERT_NE(p.Result(), nullptr);
+    EXPECT_EQ(p.Result()->Status(), srOK);
+    EXPECT_EQ(p.Result()->SoftCost(), 12.5);
+    ASSERT_EQ(p.Result()->Atoms().size(), 4u);
+    TAtomLesson split;
+    ASSERT_TRUE(p.Result()->FindAtom(1, split));
+    EXPECT_EQ(split.Groups, (std::vector<TGroupAssignment>{{0, 2}, {1, 3}}));
+    EXPECT_EQ(split.RoomID, 3);
+    for (std::int32_t id : {1, 2})
+        EXPECT_EQ(p.Result()->Schedule().ClassRow(id), saved->Result()->Schedule().ClassRow(id));
+    for (std::int32_t id : {1, 2, 3})
+        EXPECT_EQ(p.Result()->Schedule().TeacherRow(id), saved->Result()->Schedule().TeacherRow(id));
+
+    EXPECT_EQ(p.GridStyle(), saved->GridStyle());
+    EXPECT_FALSE(p.GridStyle().ShowTeachers);
+    EXPECT_EQ(p.StartTimeMinutes(), 510);
+    EXPECT_EQ(p.LessonDurationMin(), 40);
+    EXPECT_EQ(p.BreakDurations(), (std::vector<std::int32_t>{10, 20, 5}));
+    EXPECT_EQ(p.LockedSlots(), saved->LockedSlots());
+
+    EXPECT_EQ(p.PageSize(), rpsCustom);
+    EXPECT_EQ(p.PageOrientation(), rpoLandscape);
+    EXPECT_EQ(p.PageWidth(), 300);
+    EXPECT_EQ(p.PageHeight(), 200);
+    EXPECT_EQ(p.MarginLeft(), 5);
+    EXPECT_EQ(p.MarginTop(), 6);
+    EXPECT_EQ(p.MarginRight(), 7);
+    EXPECT_EQ(p.MarginBottom(), 8);
+    EXPECT_EQ(p.PageBackgroundColor(), 0x00EEDDCCu);
+    EXPECT_EQ(p.ScheduleViewMode(), gpTeacher);
+    EXPECT_EQ(p.ScheduleSortBy(), gsByID);
+    EXPECT_EQ(p.ScheduleFilterIDs(), (std::vector<std::int32_t>{3, 1}));
+    EXPECT_EQ(p.SolverQuality(), sqThorough);
+
+    ASSERT_EQ(p.PrintLayouts().size(), 2u);
+    const TKorvane_PrintLayout& cover = *p.PrintLayouts()[0];
+    EXPECT_EQ(cover.Name(), QString("Üz qabığı"));
+    EXPECT_EQ(cover.PageSize(), rpsA3);
+    EXPECT_EQ(cover.Orientation(), rpoLandscape);
+    EXPECT_EQ(cover.PageWidth(), 420);
+    EXPECT_EQ(cover.MarginLeft(), 12);
+    ASSERT_EQ(cover.Items().size(), 3u);
+    const auto& text = dynamic_cast<const TKorvane_TextElement&>(*cover.Items()[0]);
+    EXPECT_EQ(text.Text(), QString("Cədvəl 2026"));
+    EXPECT_EQ(text.Rotation(), 90);
+    EXPECT_EQ(text.ShapeKind(), rskRoundRect);
+    EXPECT_EQ(text.FontPercent(), 80);
+    const auto& image = dynamic_cast<const TKorvane_ImageElement&>(*cover.Items()[1]);
+    EXPECT_EQ(image.ImageFormat(), rifPng);
+    EXPECT_EQ(image.ImageData().size(), 16u);
+    EXPECT_EQ(image.SourcePath(), picture);
+    const auto& shape = dynamic_cast<const TKorvane_ShapeElement&>(*cover.Items()[2]);
+    EXPECT_EQ(shape.ShapeKind(), rskEllipse);
+    EXPECT_FALSE(shape.Visible());
+    const TKorvane_PrintLayout& table = *p.PrintLayouts()[1];
+    ASSERT_EQ(table.Items().size(), 1u);
+    const auto& embed = dynamic_cast<const TKorvane_ScheduleEmbed&>(*table.Items()[0]);
+    EXPECT_EQ(embed.FilterIDs(), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(embed.DayFilter(), TWeekDays::FromBits(0x05));
+    EXPECT_EQ(embed.ShiftFilter(), 2);
+    EXPECT_TRUE(embed.Transposed());
+    // Every other stored field of every item, at once.
+    for (std::size_t l = 0; l < 2; ++l) {
+        EXPECT_EQ(ItemBytes(*p.PrintLayouts()[l]), ItemBytes(*saved->PrintLayouts()[l])) << "layout " << l;
+    }
+
+    // Sheets are rebuilt from the result with the stored view: one per week, teachers.
+    ASSERT_EQ(p.GridSheets().size(), 2u);
+    for (std::size_t w = 0; w < 2; ++w) {
+        const TKorvane_GridSheet& sheet = *p.GridSheets()[w];
+        EXPECT_EQ(sheet.WeekIndex(), static_cast<std::int32_t>(w));
+        EXPECT_EQ(sheet.Perspective(), gpTeacher);
+        EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{1, 3}));
+        EXPECT_EQ(ItemBytes(sheet), ItemBytes(*saved->GridSheets()[w]));
+    }
+    const auto& locked = p.GridSheets()[0]->AtomCards();
+    EXPECT_TRUE(std::any_of(locked.begin(), locked.end(), [](const auto& c) { return c->AtomID() == 1 && c->Locked(); }));
+
+    // Nothing stored was lost: the loaded project writes the file's content again.
+    EXPECT_EQ(BodyOf(p), Inflated(path));
+}
+
+// ---------------------------------------------------------------------------
+// Older versions, damaged and foreign files
+
+// Fields 1 to 13 of a file of the given version: no result unless resultJson is
+// given, the default grid style, sheets as given.
+QByteArray Head(std::int32_t version, std::uint8_t status = psModified, const QString* resultJson = nullptr,
+                const TKorvane_GridSheet* sheet = nullptr) {
+    QByteArray out;
+    TKorvaneValueWriter w(out);
+    w.WriteRaw("KRVN");
+    w.WriteInteger(version);
+    w.WriteInteger(1);
+    w.WriteString("Köhnə");
+    w.WriteRaw(GuidToBytes(kFixedGuid));
+    w.WriteRawDouble(45293.5);
+    w.WriteRawUInt8(status);
+    w.WriteBoolean(true);
+    TScheduleInput input;
+    FillSchool(input);
+    w.WriteString(QString::fromStdString(ToJson(input)));
+    w.WriteBoolean(resultJson != nullptr);
+    if (resultJson) w.WriteString(*resultJson);
+    WriteGridStyle(w, TKorvane_GridStyle::Default());
+    w.WriteInteger(sheet ? 1 : 0);
+    if (sheet) sheet->WriteTo(w);
+    return out;
+}
+
+using TWrite = std::function<void(TKorvaneValueWriter&)>;
+
+QByteArray Body(std::int32_t version, const TWrite& tail, std::uint8_t status = psModified) {
+    QByteArray out = Head(version, status);
+    TKorvaneValueWriter w(out);
+    tail(w);
+    return out;
+}
+
+// A layout as versions before 9 wrote it: the item header ends after Visible.
+void OldLayout(TKorvaneValueWriter& w, TReportPageSize size, TReportPageOrientation orientation, int width,
+               int height, int margin, TColor background) {
+    w.WriteInteger(gitPrintLayout);
+    w.WriteRawRect(TRect{0, 0, 0, 0});
+    w.WriteBoolean(true);
+    w.WriteString("Köhnə səhifə");
+    for (int v : {int(size), int(orientation), width, height, margin, margin + 1, margin + 2, margin + 3}) w.WriteInteger(v);
+    w.WriteInteger(static_cast<std::int32_t>(background));
+    w.WriteInteger(0);
+}
+
+void NewLayout(TKorvaneValueWriter& w, TReportPageSize size, int width, TColor background) {
+    TKorvane_PrintLayout layout;
+    layout.SetPageSize(size);
+    layout.SetPageWidth(width);
+    layout.SetBackgroundColor(background);
+    layout.WriteTo(w);
+}
+
+void Ints(TKorvaneValueWriter& w, std::initializer_list<std::int32_t> values) {
+    for (std::int32_t v : values) w.WriteInteger(v);
+}
+
+void Lock(TKorvaneValueWriter& w, std::int32_t atomID, std::int32_t week, std::uint8_t day, std::int32_t hour) {
+    Ints(w, {atomID, week});
+    w.WriteRawUInt8(day);
+    Ints(w, {hour});
+}
+
+struct TOldCase {
+    const char* Name;
+    std::int32_t Version;
+    TWrite Tail;
+    std::function<void(const TKorvane_Project&)> Check;
+};
+
+void ExpectDefaultPage(const TKorvane_Project& p) {
+    EXPECT_EQ(p.PageSize(), rpsA4);
+    EXPECT_EQ(p.PageWidth(), 210);
+    EXPECT_EQ(p.PageHeight(), 297);
+    EXPECT_EQ(p.MarginLeft(), 10);
+}
+
+void ExpectDefaultView(const TKorvane_Project& p) {
+    EXPECT_EQ(p.ScheduleViewMode(), gpClass);
+    EXPECT_EQ(p.ScheduleSortBy(), gsByName);
+    EXPECT_TRUE(p.ScheduleFilterIDs().empty());
+    EXPECT_EQ(p.SolverQuality(), sqBalanced);
+    EXPECT_TRUE(p.GridStyle().ShowTeachers);
+}
+
+void WriteV15Page(TKorvaneValueWriter& w) { Ints(w, {rpsLetter, rpoLandscape, 279, 216, 1, 2, 3, 4, 0x123456}); }
+
+TEST(KorvaneProjectFile, OlderVersionsReadWithTheDefaultsOfWhatTheyLack) {
+    const TOldCase cases[] = {
+        {"v1 ends after the sheets", 1, [](TKorvaneValueWriter&) {},
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.StartTimeMinutes(), 480);
+             EXPECT_EQ(p.LessonDurationMin(), 45);
+             EXPECT_TRUE(p.BreakDurations().empty());
+             EXPECT_TRUE(p.LockedSlots().empty());
+             EXPECT_TRUE(p.PrintLayouts().empty());
+             ExpectDefaultPage(p);
+             ExpectDefaultView(p);
+         }},
+        {"v2 stores one break for all", 2, [](TKorvaneValueWriter& w) { Ints(w, {500, 40, 10}); },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.StartTimeMinutes(), 500);
+             EXPECT_EQ(p.LessonDurationMin(), 40);
+             EXPECT_EQ(p.BreakDurations(), std::vector<std::int32_t>(5, 10));  // 6 hours a day
+             EXPECT_TRUE(p.LockedSlots().empty());
+         }},
+        {"v3 stores the break list", 3, [](TKorvaneValueWriter& w) { Ints(w, {500, 40, 2, 10, 15}); },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.BreakDurations(), (std::vector<std::int32_t>{10, 15}));
+             EXPECT_TRUE(p.LockedSlots().empty());
+         }},
+        {"v4 adds locks; a later lock of an atom wins", 4,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 2});
+             Lock(w, 5, 0, wdTuesday, 3);
+             Lock(w, 5, 1, wdFriday, 0);
+         },
+         [](const TKorvane_Project& p) {
+             ASSERT_EQ(p.LockedSlots().size(), 1u);
+             EXPECT_EQ(p.LockedSlots().at(5), TSlotKey::Make(1, wdFriday, 0));
+             EXPECT_TRUE(p.PrintLayouts().empty());
+         }},
+        {"v5 adds layouts, whose page the project takes", 5,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 1});
+             OldLayout(w, rpsA3, rpoLandscape, 420, 297, 11, 0x00ABCDEF);
+         },
+         [](const TKorvane_Project& p) {
+             ASSERT_EQ(p.PrintLayouts().size(), 1u);
+             EXPECT_EQ(p.PrintLayouts()[0]->Name(), QString("Köhnə səhifə"));
+             EXPECT_EQ(p.PageSize(), rpsA3);
+             EXPECT_EQ(p.PageOrientation(), rpoLandscape);
+             EXPECT_EQ(p.PageWidth(), 420);
+             EXPECT_EQ(p.PageHeight(), 297);
+             EXPECT_EQ(p.MarginLeft(), 11);
+             EXPECT_EQ(p.MarginTop(), 12);
+             EXPECT_EQ(p.MarginRight(), 13);
+             EXPECT_EQ(p.MarginBottom(), 14);
+             EXPECT_EQ(p.PageBackgroundColor(), 0x00ABCDEFu);
+             ExpectDefaultView(p);
+         }},
+        {"v14 takes the page of the first of two layouts", 14,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 2});
+             NewLayout(w, rpsA2, 420, 0x00111111);
+             NewLayout(w, rpsLetter, 216, 0x00222222);
+         },
+         [](const TKorvane_Project& p) {
+             ASSERT_EQ(p.PrintLayouts().size(), 2u);
+             EXPECT_EQ(p.PageSize(), rpsA2);
+             EXPECT_EQ(p.PageWidth(), 420);
+             EXPECT_EQ(p.MarginLeft(), 15);  // the layout's own default
+             EXPECT_EQ(p.PageBackgroundColor(), 0x00111111u);
+         }},
+        {"v14 without layouts keeps the new project's page", 14, [](TKorvaneValueWriter& w) { Ints(w, {500, 40, 0, 0, 0}); },
+         [](const TKorvane_Project& p) { ExpectDefaultPage(p); }},
+        {"v15 stores its own page", 15,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 1});
+             NewLayout(w, rpsA2, 420, 0x00111111);
+             WriteV15Page(w);
+         },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.PageSize(), rpsLetter);
+             EXPECT_EQ(p.PageOrientation(), rpoLandscape);
+             EXPECT_EQ(p.PageWidth(), 279);
+             EXPECT_EQ(p.PageHeight(), 216);
+             EXPECT_EQ(p.MarginBottom(), 4);
+             EXPECT_EQ(p.PageBackgroundColor(), 0x123456u);
+             ExpectDefaultView(p);
+         }},
+        {"v16 adds the view", 16,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 0});
+             WriteV15Page(w);
+             Ints(w, {gpTeacher, gsByID, 2, 4, 7});
+         },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.ScheduleViewMode(), gpTeacher);
+             EXPECT_EQ(p.ScheduleSortBy(), gsByID);
+             EXPECT_EQ(p.ScheduleFilterIDs(), (std::vector<std::int32_t>{4, 7}));
+             EXPECT_EQ(p.SolverQuality(), sqBalanced);
+             EXPECT_TRUE(p.GridStyle().ShowTeachers);
+         }},
+        {"v17 adds the solver quality", 17,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 0});
+             WriteV15Page(w);
+             Ints(w, {gpClass, gsByName, 0, sqThorough});
+         },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.SolverQuality(), sqThorough);
+             EXPECT_TRUE(p.GridStyle().ShowTeachers);
+         }},
+        {"v18 adds ShowTeachers", 18,
+         [](TKorvaneValueWriter& w) {
+             Ints(w, {500, 40, 0, 0, 0});
+             WriteV15Page(w);
+             Ints(w, {gpClass, gsByName, 0, sqFast});
+             w.WriteBoolean(false);
+         },
+         [](const TKorvane_Project& p) {
+             EXPECT_EQ(p.SolverQuality(), sqFast);
+             EXPECT_FALSE(p.GridStyle().ShowTeachers);
+         }},
+    };
+    for (const TOldCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKorvane_Project p(psNew, "");
+        p.SetIsModified(true);
+        ReadBody(p, Body(c.Version, c.Tail));
+        EXPECT_EQ(FileFormatVersion(), c.Version);
+        EXPECT_EQ(p.Name(), QString("Köhnə"));
+        EXPECT_EQ(p.GUID(), kFixedGuid);
+        EXPECT_EQ(p.LastSaveDate(), 45293.5);
+        EXPECT_EQ(p.ProjectStatus(), psModified);
+        EXPECT_TRUE(p.UseRoomMode());
+        EXPECT_EQ(p.Input().ClassCount(), 2);
+        EXPECT_EQ(p.Result(), nullptr);
+        EXPECT_FALSE(p.IsModified());
+        c.Check(p);
+    }
+}
+
+TEST(KorvaneProjectFile, VersionTwoWithOneHourADayHasNoBreaks) {
+    QByteArray body;
+    TKorvaneValueWriter w(body);
+    w.WriteRaw("KRVN");
+    Ints(w, {2, 0});
+    w.WriteString("x");
+    w.WriteRaw(GuidToBytes(kFixedGuid));
+    w.WriteRawDouble(0);
+    w.WriteRawUInt8(psNew);
+    w.WriteBoolean(true);
+    TScheduleInput input;
+    TSolverOptions options = input.Options();
+    options.HoursPerDay = 1;
+    options.RecomputeHoursPerDay();
+    input.SetOptions(options);
+    w.WriteString(QString::fromStdString(ToJson(input)));
+    w.WriteBoolean(false);
+    WriteGridStyle(w, TKorvane_GridStyle::Default());
+    Ints(w, {0, 480, 45, 10});
+    TKorvane_Project p(psNew, "");
+    ReadBody(p, body);
+    EXPECT_TRUE(p.BreakDurations().empty());
+}
+
+TEST(KorvaneProjectFile, OutOfRangeEnumerationsReadAsSafeDefaults) {
+    const QByteArray body = Body(
+        19,
+        [](TKorvaneValueWriter& w) {
+            Ints(w, {480, 45, 0, 3});
+            Lock(w, 1, 0, 7, 0);          // no weekday: dropped
+            Lock(w, 2, 3, wdSunday, 30);  // outside the grid: kept, never placed
+            Lock(w, 3, 0, 255, 1);        // dropped
+            Ints(w, {0, 99, 5, 250, 180, 1, 2, 3, 4, 0, 9, -4, -3, 12});
+            w.WriteBoolean(true);
+        },
+        200);
+    TKorvane_Project p(psNew, "");
+    ReadBody(p, body);
+    EXPECT_EQ(p.ProjectStatus(), psNew);
+    ASSERT_EQ(p.LockedSlots().size(), 1u);
+    EXPECT_EQ(p.LockedSlots().at(2), TSlotKey::Make(3, wdSunday, 30));
+    EXPECT_EQ(p.PageSize(), rpsCustom);
+    EXPECT_EQ(p.PageOrientation(), rpoPortrait);
+    EXPECT_EQ(p.PageWidth(), 250);
+    EXPECT_EQ(p.ScheduleViewMode(), gpClass);
+    EXPECT_EQ(p.ScheduleSortBy(), gsByName);
+    EXPECT_TRUE(p.ScheduleFilterIDs().empty());  // a negative count is none
+    EXPECT_EQ(p.SolverQuality(), sqBalanced);
+}
+
+TEST(KorvaneProjectFile, ACountBeyondTheDataFailsAtOnce) {
+    const QByteArray body = Body(19, [](TKorvaneValueWriter& w) { Ints(w, {480, 45, 2000000000}); });
+    TKorvane_Project p(psNew, "");
+    TKorvaneValueReader reader(body);
+    try {
+        p.ReadFrom(reader);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Stream read error");
+    }
+}
+
+TEST(KorvaneProjectFile, DamagedResultOpensWithoutResultAndWithoutSheets) {
+    QTemporaryDir dir;
+    const QString damaged = "{\"placed\": [";
+    TKorvane_GridSheet sheet;
+    sheet.SetName("Week 1");
+    QByteArray body = Head(19, psSolved, &damaged, &sheet);
+    TKorvaneValueWriter w(body);
+    Ints(w, {480, 45, 0, 0, 0});
+    WriteV15Page(w);
+    Ints(w, {gpClass, gsByName, 0, sqBalanced});
+    w.WriteBoolean(true);
+
+    TKorvane_Project p(psNew, "");
+    EXPECT_EQ(LoadBodyError(p, body, dir), "");
+    EXPECT_EQ(p.Result(), nullptr);
+    EXPECT_TRUE(p.GridSheets().empty());
+    EXPECT_EQ(p.Input().ClassCount(), 2);
+    EXPECT_EQ(p.PageSize(), rpsLetter);
+}
+
+struct TErrorCase {
+    const char* Name;
+    QByteArray File;  // the file's bytes as they stand
+    std::string Message;
+};
+
+QByteArray Zipped(const QByteArray& body) { return TKorvaneUtils::SaveToStreamZip(body); }
+
+TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
+    QTemporaryDir dir;
+    const QByteArray good = BodyOf(*RichProject(dir));
+    QByteArray badMagic = good;
+    badMagic[3] = 'X';
+    QByteArray v0 = good;
+    v0[5] = 0;
+    QByteArray v20 = good;
+    v20[5] = 20;
+    QByteArray badJson = Head(19);
+    badJson.replace(badJson.indexOf("{"), 1, "[");
+    const TErrorCase cases[] = {
+        {"bad magic", Zipped(badMagic), "Korvane: yararsız fayl formatı (magic uyğun deyil)."},
+        {"version 0", Zipped(v0), "Korvane: dəstəklənməyən format versiyası: 0"},
+        {"version 20", Zipped(v20), "Korvane: dəstəklənməyən format versiyası: 20"},
+        {"truncated content", Zipped(good.left(good.size() - 3)), "Stream read error"},
+        {"no zlib stream", QByteArray("plain text, not a project"), "incorrect header check"},
+        {"truncated zlib stream", Zipped(good).left(40), "buffer error"},
+        {"input JSON that does not parse", Zipped(badJson), "JSON parse uğursuz oldu."},
+    };
+    for (const TErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath("bad.korvane");
+        WriteFile(path, c.File);
+        TKorvane_Project p(psNew, "Unchanged");
+        EXPECT_EQ(LoadError(p, path), c.Message);
+        EXPECT_TRUE(p.FileName().isEmpty());
+    }
+    TKorvane_Project p(psNew, "Unchanged");
+    const QString missing = dir.filePath("missing.korvane");
+    EXPECT_EQ(LoadError(p, missing), "Fayl tapılmadı: " + missing.toStdString());
+    WriteFile(dir.filePath("magic.korvane"), Zipped(badMagic));
+    LoadError(p, dir.filePath("magic.korvane"));
+    EXPECT_EQ(p.Name(), QString("Unchanged"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST(KorvaneProjectFile, EachSaveStoresTheDateOfTheSaveBefore) {
+    QTemporaryDir dir;
+    TKorvane_Project project(psNew, "Test");
+    project.SetIsModified(true);
+    const double before = DateTimeToDays(QDateTime::currentDateTime());
+    project.SaveToFile(dir.filePath("first.korvane"));
+    const double firstSave = project.LastSaveDate();
+    EXPECT_GE(firstSave, before);
+    EXPECT_LT(firstSave - before, 1.0 / 24);  // within the hour, whatever the clock does
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_EQ(project.FileName(), dir.filePath("first.korvane"));
+
+    project.SaveToFile(dir.filePath("second.korvane"));
+    TKorvane_Project first(psNew, "");
+    first.LoadFromFile(dir.filePath("first.korvane"));
+    EXPECT_EQ(first.LastSaveDate(), 0.0);
+    TKorvane_Project second(psNew, "");
+    second.LoadFromFile(dir.filePath("second.korvane"));
+    EXPECT_EQ(second.LastSaveDate(), firstSave);
+}
+
+TEST(KorvaneProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectAsTheyWere) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.korvane");
+    const auto project = RichProject(dir);
+    project->SaveToFile(path);
+    const QByteArray old = ReadWholeFile(path);
+    const double savedAt = project->LastSaveDate();
+
+    project->SetName("Yeni ad");
+    project->SetIsModified(true);
+    {
+        TFileSizeLimit limit(old.size() / 2);
+        EXPECT_THROW(project->SaveToFile(path), EProjectFile);
+    }
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"logo.png", "p.korvane"}));  // no temporary left
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_EQ(project->LastSaveDate(), savedAt);
+
+    EXPECT_THROW(project->SaveToFile(dir.filePath("no-folder/p.korvane")), EProjectFile);
+    EXPECT_EQ(project->FileName(), path);
+    EXPECT_TRUE(project->IsModified());
 }
 
 }  // namespace
