@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "document/KorvaneClasses.h"
+
 namespace korvane {
 
 namespace {
@@ -125,6 +127,22 @@ TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input, const TSc
     stats.TotalAtoms = static_cast<std::int32_t>(result->Atoms().size());
     for (const TClassInfo& c : input.AllClasses()) stats.PlacedAtoms += BusyCells(result->Schedule().ClassRow(c.ID));
     return stats;
+}
+
+std::vector<TKorvane_ClassStats> ComputeClassStats(const TKorvane_Project* project) {
+    if (project == nullptr) return {};
+    return ComputeClassStats(project->Input(), project->Result());
+}
+
+std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TKorvane_Project* project) {
+    if (project == nullptr) return {};
+    return ComputeTeacherStats(project->Input(), project->Result());
+}
+
+TKorvane_OverallStats ComputeOverallStats(const TKorvane_Project* project) {
+    if (project == nullptr) return {};
+    return ComputeOverallStats(project->Input(), project->Result(),
+                               static_cast<std::int32_t>(project->LockedSlots().size()));
 }
 
 }  // namespace korvane

@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+class TKorvane_Project;
+
 // One byte; assigned against the required (or target) hours.
 enum TCoverageStatus : std::uint8_t { csUnderfilled = 0, csExact, csOverfilled, csUnknown };
 
@@ -64,7 +66,14 @@ TCoverageStatus CoverageFor(std::int32_t assigned, std::int32_t required);
 // lesson atoms do.
 std::int32_t RequiredClassHours(const TScheduleInput& input, std::int32_t classID);
 
-// One entry per class (teacher) in the input's order; empty without a result.
+// The figures of the project's timetable: one entry per class (teacher) in the
+// input's order, empty for a nil project or one without a result; the overall
+// figures are all zero for a nil project and count the locks also without a result.
+std::vector<TKorvane_ClassStats> ComputeClassStats(const TKorvane_Project* project);
+std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TKorvane_Project* project);
+TKorvane_OverallStats ComputeOverallStats(const TKorvane_Project* project);
+
+// The same over an input and a result (which may be nil).
 std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input, const TScheduleResult* result);
 std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& input, const TScheduleResult* result);
 // lockedAtoms is counted also without a result; everything else stays 0 then.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <memory>
 #include <vector>
+
+#include "document/KorvaneClasses.h"
 
 namespace korvane {
 namespace {
@@ -205,6 +209,52 @@ TEST_F(KorvaneStatsSchool, WithoutAResultOnlyTheLocksAreCounted) {
     const TKorvane_OverallStats stats = ComputeOverallStats(input, nullptr, 3);
     EXPECT_EQ(stats.LockedAtoms, 3);
     EXPECT_EQ(stats.HardViolations + stats.SoftViolations + stats.TotalAtoms + stats.PlacedAtoms, 0);
+}
+
+TEST(KorvaneStats, ProjectFiguresComeFromItsInputResultAndLocks) {
+    EXPECT_TRUE(ComputeClassStats(nullptr).empty());
+    EXPECT_TRUE(ComputeTeacherStats(nullptr).empty());
+    EXPECT_EQ(ComputeOverallStats(nullptr).LockedAtoms, 0);
+
+    TKorvane_Project project(psNew, "Stats");
+    const std::int32_t c = project.Input().AddClass("5A", DefaultWorkingDays(), 1, 6);
+    const std::int32_t t = project.Input().AddTeacher("Aliyev");
+    const std::int32_t s = project.Input().AddSubject("Math");
+    project.Input().AddLoad(t, s, c, 3);
+    project.SetAtomLock(0, TSlotKey::Make(0, wdMonday, 0));
+    project.SetAtomLock(1, TSlotKey::Make(0, wdMonday, 1));
+    EXPECT_TRUE(ComputeClassStats(&project).empty());
+    TKorvane_OverallStats overall = ComputeOverallStats(&project);
+    EXPECT_EQ(overall.LockedAtoms, 2);
+    EXPECT_EQ(overall.TotalAtoms, 0);
+
+    // Three atoms, one of them left unplaced by the run.
+    const TSolverOptions& options = project.Input().Options();
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay));
+    std::vector<TAtomLesson> atoms{Atom(0, c, s, {t}), Atom(1, c, s, {t}), Atom(2, c, s, {t})};
+    result->Schedule().Place(atoms[0], TSlotKey::Make(0, wdMonday, 0));
+    result->Schedule().Place(atoms[1], TSlotKey::Make(0, wdMonday, 1));
+    result->SetAtoms(atoms);
+    result->SetUnplacedAtoms({2});
+    project.SetResult(std::move(result));
+    const auto classes = ComputeClassStats(&project);
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0].Coverage, csUnderfilled);
+    EXPECT_EQ(ComputeTeacherStats(&project).at(0).AssignedHours, 2);
+    overall = ComputeOverallStats(&project);
+    EXPECT_EQ(overall.TotalAtoms, 3);
+    EXPECT_EQ(overall.PlacedAtoms, 2);
+
+    // A file keeps the placed lessons only.
+    QTemporaryDir dir;
+    project.SaveToFile(dir.filePath("stats.korvane"));
+    TKorvane_Project opened(psNew, "");
+    opened.LoadFromFile(dir.filePath("stats.korvane"));
+    overall = ComputeOverallStats(&opened);
+    EXPECT_EQ(overall.TotalAtoms, 2);
+    EXPECT_EQ(overall.PlacedAtoms, 2);
+    EXPECT_EQ(overall.LockedAtoms, 2);
 }
 
 }  // namespace
