@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +19,9 @@ namespace {
 constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
 constexpr double kMsPerDay = 86400000.0;
 
-QDate DayZero() { return QDate(1899, 12, 30); }
+QDate DayZero() {
+    return QDate(1899, 12, 30);
+}
 
 void PutLE(QByteArray& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -28,7 +29,8 @@ void PutLE(QByteArray& out, std::uint32_t value, int bytes) {
 
 std::uint32_t GetLE(QByteArrayView in, int at, int bytes) {
     std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= std::uint32_t(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        value |= std::uint32_t(static_cast<std::uint8_t>(in[at + i])) << (8 * i);
     return value;
 }
 
@@ -55,8 +57,9 @@ QUuid GuidFromBytes(QByteArrayView bytes) {
     if (bytes.size() != kGuidBytes) return QUuid();
     std::uint8_t tail[8];
     for (int i = 0; i < 8; ++i) tail[i] = static_cast<std::uint8_t>(bytes[8 + i]);
-    return QUuid(GetLE(bytes, 0, 4), static_cast<ushort>(GetLE(bytes, 4, 2)), static_cast<ushort>(GetLE(bytes, 6, 2)),
-                 tail[0], tail[1], tail[2], tail[3], tail[4], tail[5], tail[6], tail[7]);
+    return QUuid(GetLE(bytes, 0, 4), static_cast<ushort>(GetLE(bytes, 4, 2)),
+                 static_cast<ushort>(GetLE(bytes, 6, 2)), tail[0], tail[1], tail[2], tail[3],
+                 tail[4], tail[5], tail[6], tail[7]);
 }
 
 double DateTimeToDays(const QDateTime& when) {
@@ -95,7 +98,8 @@ void WriteFileAtomically(const QString& fileName, QByteArrayView bytes) {
     QSaveFile file(fileName);
     // Unbuffered: a buffered QSaveFile meets a failing write only when commit flushes,
     // and commit then goes on to replace the old file with the short one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EProjectFile(file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EProjectFile(file.errorString().toStdString());
     for (qsizetype pos = 0; pos < bytes.size(); pos += kCopyChunk) {
         const QByteArrayView chunk = bytes.sliced(pos, std::min(kCopyChunk, bytes.size() - pos));
         if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
@@ -128,12 +132,17 @@ constexpr std::int32_t kDefaultLessonDurationMin = 45;
 // An enumeration value from a file: one outside 0..last becomes fallback.
 template <typename E>
 E EnumOr(std::int32_t value, E last, E fallback) {
-    return value >= 0 && value <= static_cast<std::int32_t>(last) ? static_cast<E>(value) : fallback;
+    return value >= 0 && value <= static_cast<std::int32_t>(last) ? static_cast<E>(value)
+                                                                  : fallback;
 }
 
-std::int32_t ReadListCount(TKorvaneValueReader& reader) { return std::max(reader.ReadCount(), 0); }
+std::int32_t ReadListCount(TKorvaneValueReader& reader) {
+    return std::max(reader.ReadCount(), 0);
+}
 
-QString ToQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString ToQString(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 }  // namespace
 
@@ -149,7 +158,8 @@ void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
     writer.WriteString(ToQString(ToJson(*fScheduleInput)));
     writer.WriteBoolean(fScheduleResult != nullptr);
     if (fScheduleResult)
-        writer.WriteString(ToQString(ResultToJson(*fScheduleResult, *fScheduleInput, fScheduleResult->Atoms())));
+        writer.WriteString(
+            ToQString(ResultToJson(*fScheduleResult, *fScheduleInput, fScheduleResult->Atoms())));
     WriteGridStyle(writer, fGridStyle);
     writer.WriteCount(static_cast<qsizetype>(fGridSheets.size()));
     for (const auto& sheet : fGridSheets) sheet->WriteTo(writer);
@@ -187,7 +197,8 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     if (reader.ReadRaw(sizeof kProjectMagic) != QByteArrayView(kProjectMagic, sizeof kProjectMagic))
         throw EProjectFile(kBadMagicMessage);
     const std::int32_t v = reader.ReadInteger();
-    if (v < kProjectFileMinVersion || v > kProjectFileVersion) throw EProjectFile(UnsupportedVersionMessage(v));
+    if (v < kProjectFileMinVersion || v > kProjectFileVersion)
+        throw EProjectFile(UnsupportedVersionMessage(v));
     SetFileFormatVersion(v);
 
     fUseRoomMode = (reader.ReadInteger() & kFlagUseRoomMode) != 0;
@@ -223,9 +234,11 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
         fScheduleViewMode = EnumOr(reader.ReadInteger(), gpTeacher, gpClass);
         fScheduleSortBy = EnumOr(reader.ReadInteger(), gsByName, gsByName);
         fScheduleFilterIDs.clear();
-        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) fScheduleFilterIDs.push_back(reader.ReadInteger());
+        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i)
+            fScheduleFilterIDs.push_back(reader.ReadInteger());
     }
-    if (v >= kSolverQualitySince) fSolverQuality = EnumOr(reader.ReadInteger(), sqCustom, sqBalanced);
+    if (v >= kSolverQualitySince)
+        fSolverQuality = EnumOr(reader.ReadInteger(), sqCustom, sqBalanced);
     if (v >= kShowTeachersSince) fGridStyle.ShowTeachers = reader.ReadBoolean();
 
     // Sheets exist only while there is a result; those of the file are replaced.
@@ -244,13 +257,15 @@ void TKorvane_Project::ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t
     fStartTimeMinutes = reader.ReadInteger();
     fLessonDurationMin = reader.ReadInteger();
     if (version >= kBreakListSince) {
-        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i) fBreakDurations.push_back(reader.ReadInteger());
+        for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i)
+            fBreakDurations.push_back(reader.ReadInteger());
         return;
     }
     // One length for every break of the day; the hours come from the input's text,
     // which no one has checked yet.
     const std::int32_t minutes = reader.ReadInteger();
-    const std::int32_t breaks = std::clamp(fScheduleInput->Options().HoursPerDay - 1, 0, kMaxHoursPerDay - 1);
+    const std::int32_t breaks =
+        std::clamp(fScheduleInput->Options().HoursPerDay - 1, 0, kMaxHoursPerDay - 1);
     fBreakDurations.assign(static_cast<std::size_t>(breaks), minutes);
 }
 
@@ -264,7 +279,8 @@ void TKorvane_Project::ReadLocks(TKorvaneValueReader& reader, std::int32_t versi
         const std::int32_t hour = reader.ReadInteger();
         // A week or hour outside the grid is kept: settings changes keep locks while
         // they drop the result. A day that is no weekday cannot be kept.
-        if (day <= wdSunday) fLockedSlots[atomID] = TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
+        if (day <= wdSunday)
+            fLockedSlots[atomID] = TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
     }
 }
 
@@ -325,7 +341,8 @@ void TKorvane_Project::LoadFromFile(const QString& fileName) {
     const TSolverOptions& options = fScheduleInput->Options();
     for (const auto& sheet : fGridSheets) {
         sheet->SetShiftCount(options.ShiftCount);
-        for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
+        for (std::int32_t i = 0; i < kMaxShifts; ++i)
+            sheet->SetShiftHours(i, options.ShiftHours[i]);
     }
 }
 

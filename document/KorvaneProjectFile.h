@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -19,7 +18,7 @@ namespace korvane {
 // other failures of opening keep their own types: the zlib layer's
 // EZDecompressionError, the value stream's EReadError, the engine JSON's errors.
 class EProjectFile : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,7 +27,8 @@ inline constexpr const char kProjectMagic[4] = {'K', 'R', 'V', 'N'};
 inline constexpr std::int32_t kProjectFileVersion = 19;
 inline constexpr std::int32_t kProjectFileMinVersion = 1;
 
-inline constexpr const char* kBadMagicMessage = "Korvane: yararsız fayl formatı (magic uyğun deyil).";
+inline constexpr const char* kBadMagicMessage =
+    "Korvane: yararsız fayl formatı (magic uyğun deyil).";
 std::string FileNotFoundMessage(const QString& fileName);
 std::string UnsupportedVersionMessage(std::int32_t version);
 

@@ -14,7 +14,8 @@ bool IsBusy(const TSchedule::Row& row, std::int32_t pos) {
 }
 
 // Adds the counts of the hours first .. first + hours - 1 of one day.
-void AddDay(const TSchedule::Row& row, std::int32_t first, std::int32_t hours, TDayBusyCounts& counts) {
+void AddDay(const TSchedule::Row& row, std::int32_t first, std::int32_t hours,
+            TDayBusyCounts& counts) {
     std::int32_t busy = 0;
     std::int32_t firstBusy = -1;
     std::int32_t lastBusy = -1;
@@ -30,7 +31,8 @@ void AddDay(const TSchedule::Row& row, std::int32_t first, std::int32_t hours, T
 }
 
 std::int32_t BusyCells(const TSchedule::Row& row) {
-    return static_cast<std::int32_t>(std::count_if(row.begin(), row.end(), [](std::int32_t id) { return id != -1; }));
+    return static_cast<std::int32_t>(
+        std::count_if(row.begin(), row.end(), [](std::int32_t id) { return id != -1; }));
 }
 
 }  // namespace
@@ -65,9 +67,9 @@ std::int32_t RequiredClassHours(const TScheduleInput& input, std::int32_t classI
     for (const auto& [subjectID, loads] : bySubject) {
         if (input.GetSplit(subjectID, classID) > 1) {
             // The pair's atoms take their hours from the load of the lowest teacher ID.
-            const auto first = std::min_element(loads.begin(), loads.end(), [](const TLoad& a, const TLoad& b) {
-                return a.TeacherID < b.TeacherID;
-            });
+            const auto first = std::min_element(
+                loads.begin(), loads.end(),
+                [](const TLoad& a, const TLoad& b) { return a.TeacherID < b.TeacherID; });
             required += first->HoursPerCycle;
         } else {
             for (const TLoad& load : loads) required += load.HoursPerCycle;
@@ -76,7 +78,8 @@ std::int32_t RequiredClassHours(const TScheduleInput& input, std::int32_t classI
     return required;
 }
 
-std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input, const TScheduleResult* result) {
+std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input,
+                                                   const TScheduleResult* result) {
     std::vector<TKorvane_ClassStats> stats;
     if (result == nullptr) return stats;
     const TSchedule& schedule = result->Schedule();
@@ -87,7 +90,8 @@ std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input, 
         s.ClassName = QString::fromStdString(c.Name);
         s.RequiredHours = RequiredClassHours(input, c.ID);
         s.TotalDays = c.WorkingDays.Count() * weeks;
-        const TDayBusyCounts counts = DayBusyStats(schedule, schedule.ClassRow(c.ID), c.WorkingDays);
+        const TDayBusyCounts counts =
+            DayBusyStats(schedule, schedule.ClassRow(c.ID), c.WorkingDays);
         s.AssignedHours = counts.Busy;
         s.GapCount = counts.Gaps;
         s.ActiveDays = counts.ActiveDays;
@@ -97,7 +101,8 @@ std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input, 
     return stats;
 }
 
-std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& input, const TScheduleResult* result) {
+std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& input,
+                                                       const TScheduleResult* result) {
     std::vector<TKorvane_TeacherStats> stats;
     if (result == nullptr) return stats;
     const TSchedule& schedule = result->Schedule();
@@ -117,15 +122,16 @@ std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& inp
     return stats;
 }
 
-TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input, const TScheduleResult* result,
-                                          std::int32_t lockedAtoms) {
+TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input,
+                                          const TScheduleResult* result, std::int32_t lockedAtoms) {
     TKorvane_OverallStats stats;
     stats.LockedAtoms = lockedAtoms;
     if (result == nullptr) return stats;
     stats.HardViolations = static_cast<std::int32_t>(result->HardViolations().size());
     stats.SoftViolations = static_cast<std::int32_t>(result->SoftViolations().size());
     stats.TotalAtoms = static_cast<std::int32_t>(result->Atoms().size());
-    for (const TClassInfo& c : input.AllClasses()) stats.PlacedAtoms += BusyCells(result->Schedule().ClassRow(c.ID));
+    for (const TClassInfo& c : input.AllClasses())
+        stats.PlacedAtoms += BusyCells(result->Schedule().ClassRow(c.ID));
     return stats;
 }
 

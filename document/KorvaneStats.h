@@ -4,7 +4,6 @@
 // input and the result's schedule.
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -74,10 +73,12 @@ std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TKorvane_Project* p
 TKorvane_OverallStats ComputeOverallStats(const TKorvane_Project* project);
 
 // The same over an input and a result (which may be nil).
-std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input, const TScheduleResult* result);
-std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& input, const TScheduleResult* result);
+std::vector<TKorvane_ClassStats> ComputeClassStats(const TScheduleInput& input,
+                                                   const TScheduleResult* result);
+std::vector<TKorvane_TeacherStats> ComputeTeacherStats(const TScheduleInput& input,
+                                                       const TScheduleResult* result);
 // lockedAtoms is counted also without a result; everything else stays 0 then.
-TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input, const TScheduleResult* result,
-                                          std::int32_t lockedAtoms);
+TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input,
+                                          const TScheduleResult* result, std::int32_t lockedAtoms);
 
 }  // namespace korvane

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <memory>
 #include <vector>
 
@@ -14,12 +13,14 @@ namespace {
 
 constexpr std::int32_t kHours = 6;
 
-TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID, std::vector<std::int32_t> teachers) {
+TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
+                 std::vector<std::int32_t> teachers) {
     TAtomLesson atom;
     atom.AtomID = id;
     atom.ClassID = classID;
     atom.SubjectID = subjectID;
-    for (std::size_t g = 0; g < teachers.size(); ++g) atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
+    for (std::size_t g = 0; g < teachers.size(); ++g)
+        atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
     return atom;
 }
 
@@ -33,19 +34,33 @@ struct TRowCase {
 
 TEST(KorvaneStats, DayBusyStatsCountsBusyHoursGapsAndActiveDays) {
     const TRowCase cases[] = {
-        {"hours 0, 1 and 4 leave two gaps", {{wdMonday, 0}, {wdMonday, 1}, {wdMonday, 4}}, 0x1F, {3, 2, 1}},
+        {"hours 0, 1 and 4 leave two gaps",
+         {{wdMonday, 0}, {wdMonday, 1}, {wdMonday, 4}},
+         0x1F,
+         {3, 2, 1}},
         {"hours 2 and 3 only leave none", {{wdMonday, 2}, {wdMonday, 3}}, 0x1F, {2, 0, 1}},
         {"one lesson makes no gap", {{wdTuesday, 5}}, 0x1F, {1, 0, 1}},
-        {"gaps are counted per day", {{wdMonday, 0}, {wdMonday, 2}, {wdFriday, 1}, {wdFriday, 5}}, 0x1F, {4, 4, 2}},
-        {"the last hour of a day and the first of the next are apart", {{wdMonday, 5}, {wdTuesday, 0}}, 0x1F, {2, 0, 2}},
-        {"days outside the set are not counted", {{wdMonday, 0}, {wdSaturday, 0}, {wdSaturday, 3}}, 0x1F, {1, 0, 1}},
+        {"gaps are counted per day",
+         {{wdMonday, 0}, {wdMonday, 2}, {wdFriday, 1}, {wdFriday, 5}},
+         0x1F,
+         {4, 4, 2}},
+        {"the last hour of a day and the first of the next are apart",
+         {{wdMonday, 5}, {wdTuesday, 0}},
+         0x1F,
+         {2, 0, 2}},
+        {"days outside the set are not counted",
+         {{wdMonday, 0}, {wdSaturday, 0}, {wdSaturday, 3}},
+         0x1F,
+         {1, 0, 1}},
         {"an empty set counts nothing", {{wdMonday, 0}}, 0x00, {0, 0, 0}},
     };
     for (const TRowCase& c : cases) {
         TSchedule schedule(1, kHours);
         std::int32_t id = 0;
-        for (const auto& [day, hour] : c.Lessons) schedule.Place(Atom(id++, 1, 1, {1}), TSlotKey::Make(0, day, hour));
-        const TDayBusyCounts counts = DayBusyStats(schedule, schedule.ClassRow(1), TWeekDays::FromBits(c.Days));
+        for (const auto& [day, hour] : c.Lessons)
+            schedule.Place(Atom(id++, 1, 1, {1}), TSlotKey::Make(0, day, hour));
+        const TDayBusyCounts counts =
+            DayBusyStats(schedule, schedule.ClassRow(1), TWeekDays::FromBits(c.Days));
         EXPECT_EQ(counts.Busy, c.Expected.Busy) << c.Name;
         EXPECT_EQ(counts.Gaps, c.Expected.Gaps) << c.Name;
         EXPECT_EQ(counts.ActiveDays, c.Expected.ActiveDays) << c.Name;
@@ -57,7 +72,8 @@ TEST(KorvaneStats, DayBusyStatsWalksEveryWeekAndToleratesShortRows) {
     schedule.Place(Atom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0));
     schedule.Place(Atom(1, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 0));
     schedule.Place(Atom(2, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 3));
-    const TDayBusyCounts counts = DayBusyStats(schedule, schedule.ClassRow(1), DefaultWorkingDays());
+    const TDayBusyCounts counts =
+        DayBusyStats(schedule, schedule.ClassRow(1), DefaultWorkingDays());
     EXPECT_EQ(counts.Busy, 3);
     EXPECT_EQ(counts.Gaps, 2);
     EXPECT_EQ(counts.ActiveDays, 2);
@@ -79,17 +95,19 @@ TEST(KorvaneStats, CoverageComparesAssignedWithRequired) {
         std::int32_t Assigned, Required;
         TCoverageStatus Expected;
     } const cases[] = {
-        {28, 30, csUnderfilled}, {30, 30, csExact}, {31, 30, csOverfilled},
+        {28, 30, csUnderfilled}, {30, 30, csExact},  {31, 30, csOverfilled},
         {5, 0, csUnknown},       {0, -3, csUnknown}, {0, 1, csUnderfilled},
     };
-    for (const auto& c : cases) EXPECT_EQ(CoverageFor(c.Assigned, c.Required), c.Expected) << c.Assigned << "/" << c.Required;
+    for (const auto& c : cases)
+        EXPECT_EQ(CoverageFor(c.Assigned, c.Required), c.Expected)
+            << c.Assigned << "/" << c.Required;
 }
 
 // Two weeks of 6 hours. Class 5A (Mon-Fri): Math 3 h by teacher 1, Physics split into two
 // groups of 2 h by teachers 3 and 2. Class 5B (Mon-Fri) has no loads but one lesson.
 // Teacher 1 also gets a Saturday lesson in 5A, which the class does not work on.
 class KorvaneStatsSchool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TSolverOptions options = input.Options();
         options.Form = ftAltUstWeek;
@@ -137,7 +155,8 @@ protected:
     TScheduleInput input;
     std::unique_ptr<TScheduleResult> result;
     std::vector<TAtomLesson> atoms;
-    std::int32_t classA = 0, classB = 0, aliyev = 0, babayev = 0, cavadov = 0, math = 0, physics = 0;
+    std::int32_t classA = 0, classB = 0, aliyev = 0, babayev = 0, cavadov = 0, math = 0,
+                 physics = 0;
 };
 
 TEST_F(KorvaneStatsSchool, ClassStatsCountWorkingDaysOnlyAndASplitOnce) {
@@ -168,7 +187,8 @@ TEST_F(KorvaneStatsSchool, RequiredHoursSumUnsplitLoadsAndTakeASplitPairOnce) {
     input.RemoveSplit(physics, classA);  // without the split both loads count
     EXPECT_EQ(RequiredClassHours(input, classA), 7);
     input.SetSplit(physics, classA, 2);
-    input.UpdateLoadAt(2, TLoad{babayev, physics, classA, 1});  // uneven: the lowest teacher ID decides
+    input.UpdateLoadAt(
+        2, TLoad{babayev, physics, classA, 1});  // uneven: the lowest teacher ID decides
     EXPECT_EQ(RequiredClassHours(input, classA), 3 + 1);
     EXPECT_EQ(RequiredClassHours(input, 99), 0);
 }
@@ -181,8 +201,8 @@ TEST_F(KorvaneStatsSchool, TeacherStatsCountEveryDayAgainstTheTarget) {
     EXPECT_EQ(al.TeacherName, QString("Aliyev"));
     EXPECT_EQ(al.AssignedHours, 5);  // the Saturday lesson counts for the teacher
     EXPECT_EQ(al.TargetHours, 4);
-    EXPECT_EQ(al.GapCount, 3);       // Monday 0, 2 and 5 of week 1; Saturday alone
-    EXPECT_EQ(al.ActiveDays, 3);     // Monday and Saturday of week 1, Tuesday of week 2
+    EXPECT_EQ(al.GapCount, 3);    // Monday 0, 2 and 5 of week 1; Saturday alone
+    EXPECT_EQ(al.ActiveDays, 3);  // Monday and Saturday of week 1, Tuesday of week 2
     EXPECT_EQ(al.Coverage, csOverfilled);
 
     const TKorvane_TeacherStats& ba = stats[1];
@@ -208,7 +228,8 @@ TEST_F(KorvaneStatsSchool, WithoutAResultOnlyTheLocksAreCounted) {
     EXPECT_TRUE(ComputeTeacherStats(input, nullptr).empty());
     const TKorvane_OverallStats stats = ComputeOverallStats(input, nullptr, 3);
     EXPECT_EQ(stats.LockedAtoms, 3);
-    EXPECT_EQ(stats.HardViolations + stats.SoftViolations + stats.TotalAtoms + stats.PlacedAtoms, 0);
+    EXPECT_EQ(stats.HardViolations + stats.SoftViolations + stats.TotalAtoms + stats.PlacedAtoms,
+              0);
 }
 
 TEST(KorvaneStats, ProjectFiguresComeFromItsInputResultAndLocks) {

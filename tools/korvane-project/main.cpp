@@ -1,7 +1,6 @@
 // korvane-project: shows what a project file holds, and writes a solved sample school.
 #include <QDateTime>
 #include <QString>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +33,14 @@ int PrintUsage() {
     return kExitUsage;
 }
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
 
 // Padded by characters, not by UTF-8 bytes, so that table columns line up.
-std::string Column(const QString& text, int width) { return Utf8(text.leftJustified(width)); }
+std::string Column(const QString& text, int width) {
+    return Utf8(text.leftJustified(width));
+}
 
 const char* StatusText(TProjectStatus status) {
     static const char* const kTexts[] = {"new", "modified", "solving", "solved", "error"};
@@ -82,8 +85,8 @@ void PrintHeader(const TKorvane_Project& p) {
     std::printf("GUID:        %s\n", Utf8(p.GUID().toString()).c_str());
     const QDateTime saved = DaysToDateTime(p.LastSaveDate());
     std::printf("Saved:       %s\n", p.LastSaveDate() == 0.0 || !saved.isValid()
-                                          ? "never"
-                                          : Utf8(saved.toString("yyyy-MM-dd HH:mm:ss")).c_str());
+                                         ? "never"
+                                         : Utf8(saved.toString("yyyy-MM-dd HH:mm:ss")).c_str());
     std::printf("Status:      %s\n", StatusText(p.ProjectStatus()));
     std::printf("Room mode:   %s\n", p.UseRoomMode() ? "on" : "off");
 }
@@ -91,13 +94,15 @@ void PrintHeader(const TKorvane_Project& p) {
 void PrintInput(const TKorvane_Project& p) {
     const TScheduleInput& in = p.Input();
     const TSolverOptions& o = in.Options();
-    std::printf("Input:       %d classes, %d subjects, %d teachers, %d rooms, %d loads, %zu splits\n",
-                in.ClassCount(), in.SubjectCount(), in.TeacherCount(), in.RoomCount(), in.LoadCount(),
-                in.AllSplits().size());
-    std::printf("Cycle:       %d week(s), %d hours a day, %d shift(s)\n", o.WeeksInCycle(), o.HoursPerDay,
-                o.ShiftCount);
-    std::printf("Lessons:     start %s, %d minutes, breaks %s\n", Clock(p.StartTimeMinutes()).c_str(),
-                p.LessonDurationMin(), IntList(p.BreakDurations()).c_str());
+    std::printf(
+        "Input:       %d classes, %d subjects, %d teachers, %d rooms, %d loads, %zu splits\n",
+        in.ClassCount(), in.SubjectCount(), in.TeacherCount(), in.RoomCount(), in.LoadCount(),
+        in.AllSplits().size());
+    std::printf("Cycle:       %d week(s), %d hours a day, %d shift(s)\n", o.WeeksInCycle(),
+                o.HoursPerDay, o.ShiftCount);
+    std::printf("Lessons:     start %s, %d minutes, breaks %s\n",
+                Clock(p.StartTimeMinutes()).c_str(), p.LessonDurationMin(),
+                IntList(p.BreakDurations()).c_str());
 }
 
 void PrintResult(const TKorvane_Project& p) {
@@ -106,15 +111,16 @@ void PrintResult(const TKorvane_Project& p) {
         std::printf("Result:      none\n");
         return;
     }
-    std::printf("Result:      %s, %zu placed lessons, soft cost %.2f\n", StatusToText(r->Status()).c_str(),
-                r->Atoms().size(), r->SoftCost());
+    std::printf("Result:      %s, %zu placed lessons, soft cost %.2f\n",
+                StatusToText(r->Status()).c_str(), r->Atoms().size(), r->SoftCost());
 }
 
 void PrintSheets(const TKorvane_Project& p) {
     std::printf("Sheets:      %zu\n", p.GridSheets().size());
     for (const auto& sheet : p.GridSheets()) {
-        std::printf("  %s: week %d, %zu %s, %zu cards\n", Utf8(sheet->Name()).c_str(), sheet->WeekIndex() + 1,
-                    sheet->ClassOrder().size(), sheet->Perspective() == gpTeacher ? "teachers" : "classes",
+        std::printf("  %s: week %d, %zu %s, %zu cards\n", Utf8(sheet->Name()).c_str(),
+                    sheet->WeekIndex() + 1, sheet->ClassOrder().size(),
+                    sheet->Perspective() == gpTeacher ? "teachers" : "classes",
                     sheet->AtomCards().size());
     }
     std::printf("Conflicts:   %d cards\n", p.ConflictCount());
@@ -123,45 +129,51 @@ void PrintSheets(const TKorvane_Project& p) {
 void PrintLocks(const TKorvane_Project& p) {
     std::printf("Locks:       %zu\n", p.LockedSlots().size());
     for (const auto& [atomID, slot] : p.LockedSlots())
-        std::printf("  atom %d at week %d, %s, hour %d\n", atomID, slot.Week + 1, ShortDayName(slot.Day).c_str(),
-                    slot.Hour + 1);
+        std::printf("  atom %d at week %d, %s, hour %d\n", atomID, slot.Week + 1,
+                    ShortDayName(slot.Day).c_str(), slot.Hour + 1);
 }
 
 void PrintLayouts(const TKorvane_Project& p) {
     std::printf("Layouts:     %zu\n", p.PrintLayouts().size());
     for (const auto& layout : p.PrintLayouts()) {
         std::printf("  %s: %s %s, %d x %d mm, %zu elements\n", Utf8(layout->Name()).c_str(),
-                    PageSizeText(layout->PageSize()), OrientationText(layout->Orientation()), layout->PageWidth(),
-                    layout->PageHeight(), layout->Items().size());
+                    PageSizeText(layout->PageSize()), OrientationText(layout->Orientation()),
+                    layout->PageWidth(), layout->PageHeight(), layout->Items().size());
     }
 }
 
 void PrintPageAndView(const TKorvane_Project& p) {
     std::printf("Page:        %s %s, %d x %d mm, margins %d %d %d %d, background $%06X\n",
-                PageSizeText(p.PageSize()), OrientationText(p.PageOrientation()), p.PageWidth(), p.PageHeight(),
-                p.MarginLeft(), p.MarginTop(), p.MarginRight(), p.MarginBottom(), p.PageBackgroundColor());
+                PageSizeText(p.PageSize()), OrientationText(p.PageOrientation()), p.PageWidth(),
+                p.PageHeight(), p.MarginLeft(), p.MarginTop(), p.MarginRight(), p.MarginBottom(),
+                p.PageBackgroundColor());
     std::printf("View:        %s by %s, filter %s, teachers %s\n",
                 p.ScheduleViewMode() == gpTeacher ? "teachers" : "classes",
-                p.ScheduleSortBy() == gsByID ? "ID" : "name", IntList(p.ScheduleFilterIDs()).c_str(),
+                p.ScheduleSortBy() == gsByID ? "ID" : "name",
+                IntList(p.ScheduleFilterIDs()).c_str(),
                 p.GridStyle().ShowTeachers ? "shown" : "hidden");
     std::printf("Quality:     %s\n", QualityText(p.SolverQuality()));
 }
 
 void PrintStatistics(const TKorvane_Project& p) {
     const TKorvane_OverallStats o = ComputeOverallStats(&p);
-    std::printf("Statistics:  %d hard, %d soft violations, %d locked, %d atoms, %d placed\n", o.HardViolations,
-                o.SoftViolations, o.LockedAtoms, o.TotalAtoms, o.PlacedAtoms);
+    std::printf("Statistics:  %d hard, %d soft violations, %d locked, %d atoms, %d placed\n",
+                o.HardViolations, o.SoftViolations, o.LockedAtoms, o.TotalAtoms, o.PlacedAtoms);
     const auto classes = ComputeClassStats(&p);
-    if (!classes.empty()) std::printf("  %-24s %9s %-8s %4s %6s\n", "class", "hours", "coverage", "gaps", "days");
+    if (!classes.empty())
+        std::printf("  %-24s %9s %-8s %4s %6s\n", "class", "hours", "coverage", "gaps", "days");
     for (const TKorvane_ClassStats& c : classes) {
-        std::printf("  %s %4d/%-4d %-8s %4d %3d/%d\n", Column(c.ClassName, 24).c_str(), c.AssignedHours,
-                    c.RequiredHours, CoverageText(c.Coverage), c.GapCount, c.ActiveDays, c.TotalDays);
+        std::printf("  %s %4d/%-4d %-8s %4d %3d/%d\n", Column(c.ClassName, 24).c_str(),
+                    c.AssignedHours, c.RequiredHours, CoverageText(c.Coverage), c.GapCount,
+                    c.ActiveDays, c.TotalDays);
     }
     const auto teachers = ComputeTeacherStats(&p);
-    if (!teachers.empty()) std::printf("  %-24s %9s %-8s %4s %4s\n", "teacher", "hours", "coverage", "gaps", "days");
+    if (!teachers.empty())
+        std::printf("  %-24s %9s %-8s %4s %4s\n", "teacher", "hours", "coverage", "gaps", "days");
     for (const TKorvane_TeacherStats& t : teachers) {
-        std::printf("  %s %4d/%-4d %-8s %4d %4d\n", Column(t.TeacherName, 24).c_str(), t.AssignedHours, t.TargetHours,
-                    CoverageText(t.Coverage), t.GapCount, t.ActiveDays);
+        std::printf("  %s %4d/%-4d %-8s %4d %4d\n", Column(t.TeacherName, 24).c_str(),
+                    t.AssignedHours, t.TargetHours, CoverageText(t.Coverage), t.GapCount,
+                    t.ActiveDays);
     }
 }
 
@@ -197,7 +209,8 @@ int SaveSample(const QString& fileName, std::optional<std::int32_t> seed) {
     }
     std::unique_ptr<TScheduleResult> result = builder.Build(&input);
     std::printf("Run:         %s, %zu placed, %zu unplaced, %zu hard violations\n",
-                StatusToText(result->Status()).c_str(), result->Atoms().size() - result->UnplacedAtoms().size(),
+                StatusToText(result->Status()).c_str(),
+                result->Atoms().size() - result->UnplacedAtoms().size(),
                 result->UnplacedAtoms().size(), result->HardViolations().size());
     if (result->Status() != srOK) {
         std::fprintf(stderr, "korvane-project: the sample school was not solved; nothing saved\n");
