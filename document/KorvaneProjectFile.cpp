@@ -148,7 +148,7 @@ QString ToQString(const std::string& utf8) {
 
 void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
     writer.WriteRaw(QByteArrayView(kProjectMagic, sizeof kProjectMagic));
-    writer.WriteInteger(kProjectFileVersion);
+    writer.WriteInteger(kKorvaneFileFormatVersion);
     writer.WriteInteger(fUseRoomMode ? kFlagUseRoomMode : 0);
     writer.WriteString(fName);
     writer.WriteRaw(GuidToBytes(fGUID));
@@ -197,7 +197,7 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     if (reader.ReadRaw(sizeof kProjectMagic) != QByteArrayView(kProjectMagic, sizeof kProjectMagic))
         throw EProjectFile(kBadMagicMessage);
     const std::int32_t v = reader.ReadInteger();
-    if (v < kProjectFileMinVersion || v > kProjectFileVersion)
+    if (v < kProjectFileMinVersion || v > kKorvaneFileFormatVersion)
         throw EProjectFile(UnsupportedVersionMessage(v));
     SetFileFormatVersion(v);
 

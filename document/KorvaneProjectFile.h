@@ -23,8 +23,8 @@ class EProjectFile : public std::runtime_error {
 };
 
 inline constexpr const char kProjectMagic[4] = {'K', 'R', 'V', 'N'};
-// The writer's version; the reader takes 1 up to it.
-inline constexpr std::int32_t kProjectFileVersion = 19;
+// The reader takes every version from this one up to the writer's own,
+// kKorvaneFileFormatVersion.
 inline constexpr std::int32_t kProjectFileMinVersion = 1;
 
 inline constexpr const char* kBadMagicMessage =
