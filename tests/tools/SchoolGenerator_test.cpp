@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableValidation.h"
@@ -20,6 +22,20 @@ TEST_P(GeneratedSchool, ValidatesCleanlyAndDecomposes) {
     const TAtomDecomposition decomp = TAtomDecomposer(&input).Decompose();
     EXPECT_GE(decomp.AtomCount(), GetParam().Classes * 20);
     EXPECT_EQ(input.ClassCount(), GetParam().Classes);
+}
+
+TEST_P(GeneratedSchool, GivesTeachersFifteenToTwentyFiveHoursAWeek) {
+    TScheduleInput input;
+    GenerateSchool(GetParam(), input);
+    std::map<std::int32_t, std::int32_t> hours;
+    for (const TLoad& l : input.AllLoads()) hours[l.TeacherID] += l.HoursPerCycle;
+    const std::int32_t weeks = GetParam().Weeks;
+    std::int32_t shortOfMinimum = 0;
+    for (const auto& [teacher, h] : hours) {
+        EXPECT_LE(h, 25 * weeks) << teacher;
+        shortOfMinimum += h < 15 * weeks;
+    }
+    EXPECT_LE(shortOfMinimum, 2) << hours.size() << " teachers";
 }
 
 TEST_P(GeneratedSchool, IsTheSameForOneSeedAndDiffersForAnother) {

@@ -28,6 +28,9 @@ const SubjectSpec kSubjects[] = {
     {"Rus dili", 2, nullptr},     {"Musiqi", 1, nullptr},        {"Təsviri incəsənət", 1, nullptr},
 };
 constexpr int kSubjectCount = static_cast<int>(sizeof kSubjects / sizeof kSubjects[0]);
+// Weekly teaching hours of a teacher: at most the maximum, and at least the
+// minimum for all but the last teachers of a subject.
+constexpr int kMinTeacherHours = 15;
 constexpr int kMaxTeacherHours = 25;
 const char* const kSplitSubjects[] = {"İngilis dili", "İnformatika"};
 
@@ -135,13 +138,20 @@ private:
         if (kSubjects[subject].SharedRoom) RequireSharedRoom(classID, subject, cells);
     }
 
-    // A teacher of the subject who is free at every cell and has room for the hours.
+    bool CanTake(const Teacher& t, const SlotSet& cells, const std::vector<Teacher*>& taken) const {
+        if (t.Hours + static_cast<int>(cells.size()) > kMaxTeacherHours * opt_.Weeks) return false;
+        if (std::find(taken.begin(), taken.end(), &t) != taken.end()) return false;
+        return std::none_of(cells.begin(), cells.end(), [&](std::int32_t c) { return t.Busy[c]; });
+    }
+
+    // A teacher free at every cell with room for the hours: one of the subject
+    // first, then one still short of a full load (who takes a second subject),
+    // else a new teacher.
     Teacher& FreeTeacher(int subject, const SlotSet& cells, const std::vector<Teacher*>& taken) {
-        for (Teacher& t : teachers_) {
-            if (t.Subject != subject || t.Hours + static_cast<int>(cells.size()) > kMaxTeacherHours) continue;
-            if (std::find(taken.begin(), taken.end(), &t) != taken.end()) continue;
-            if (std::none_of(cells.begin(), cells.end(), [&](std::int32_t c) { return t.Busy[c]; })) return t;
-        }
+        for (Teacher& t : teachers_)
+            if (t.Subject == subject && CanTake(t, cells, taken)) return t;
+        for (Teacher& t : teachers_)
+            if (t.Hours < kMinTeacherHours * opt_.Weeks && CanTake(t, cells, taken)) return t;
         const int number = static_cast<int>(teachers_.size()) + 1;
         TTeacherInfo info;
         info.Name = Format("Müəllim %d (%s)", number, kSubjects[subject].Name);
@@ -172,7 +182,7 @@ private:
         if (index % 2 == 0) input_.SetConsecutivePolicy(classID, subjectIDs_[2], cpPreferConsecutive);
         if (index % 4 == 1) input_.SetConsecutivePolicy(classID, subjectIDs_[4], cpPreferSpread);
         if (index % 5 == 0) {
-            // An allowed free hour right after a short day's last lesson.
+            // An allowed free hour at the last lesson hour of a day.
             const int day = rng_.Below(5);
             input_.AddAllowedGap(classID, 0, static_cast<TWeekDay>(day), start + std::max(0, counts[day] - 1));
         }
