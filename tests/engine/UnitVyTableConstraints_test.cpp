@@ -10,19 +10,13 @@
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableFastCheck.h"
 #include "engine/UnitVyTableRunTables.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) {
-    return TSlotKey::Make(week, day, hour);
-}
+using testing::Days;
+using testing::Slot;
 
 // A school built in each test; Finish decomposes it and makes the checker, the
 // dense tables and an empty schedule of the options' size.

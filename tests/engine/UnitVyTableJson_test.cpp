@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/engine/SchoolFixtures.h"
+
 namespace korvane {
 namespace {
 
@@ -25,11 +27,7 @@ std::vector<std::string> KeysOf(const TJson& obj) {
     return keys;
 }
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
+using testing::Days;
 
 void ExpectSameOptions(const TSolverOptions& a, const TSolverOptions& b) {
     EXPECT_EQ(a.Form, b.Form);

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "engine/UnitVyTableRandom.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) { return TSlotKey::Make(week, day, hour); }
-
-void SetHours(TScheduleInput& input, std::int32_t hours) {
-    input.MutableOptions().HoursPerDay = hours;
-    input.MutableOptions().ShiftHours = {hours, 0, 0};
-}
+using testing::Days;
+using testing::Slot;
+using testing::SetHours;
 
 // Owns one problem with its atoms, domains and a solver on a fixed seed.
 class Problem {
