@@ -72,8 +72,7 @@ TAnnealer::TAnnealer(const TScheduleInput* input, const TAtomDecomposition& deco
 }
 
 std::int32_t TAnnealer::FindAtom(std::int32_t atomID) const {
-    if (atomID >= 0 && atomID < FDecomp.AtomCount() && FDecomp.Atoms[atomID].AtomID == atomID)
-        return atomID;
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw EAnnealer(Format("FindAtom: %d tapılmadı.", atomID));
 }
 

@@ -25,13 +25,6 @@ TConstraintChecker::TConstraintChecker(const TScheduleInput* input,
     if (input == nullptr) throw EConstraints("TConstraintChecker: AInput nil ola bilməz.");
 }
 
-const TAtomLesson* TConstraintChecker::AtomByID(std::int32_t atomID) const {
-    const auto& atoms = FDecomp->Atoms;
-    if (atomID < 0 || atomID >= static_cast<std::int32_t>(atoms.size())) return nullptr;
-    const TAtomLesson& atom = atoms[static_cast<std::size_t>(atomID)];
-    return atom.AtomID == atomID ? &atom : nullptr;
-}
-
 TClassInfo TConstraintChecker::GetClassInfo(std::int32_t classID) const {
     TClassInfo info;
     if (!FInput->FindClass(classID, info))
@@ -134,7 +127,7 @@ TPlacementCheck TConstraintChecker::CheckRoomFree(const TSchedule& schedule,
     for (const TClassInfo& cls : FInput->AllClasses()) {
         const std::int32_t otherID = schedule.ClassAtom(cls.ID, slot);
         if (otherID == -1 || otherID == atom.AtomID) continue;
-        const TAtomLesson* other = AtomByID(otherID);
+        const TAtomLesson* other = FDecomp->FindAtom(otherID);
         if (other == nullptr || other->RoomID != atom.RoomID) continue;
         return TPlacementCheck::Reject(
             vkRoomCollision, Format("Otaq \"%s\" artıq slot %s-də məşğuldur (\"%s\" sinfindən).",
@@ -320,7 +313,7 @@ void TConstraintChecker::AddSharedRooms(std::vector<TViolation>& out,
                 const TSlotKey slot = TSlotKey::Make(w, static_cast<TWeekDay>(d), h);
                 counts.clear();
                 for (const TClassInfo& cls : classes) {
-                    const TAtomLesson* atom = AtomByID(schedule.ClassAtom(cls.ID, slot));
+                    const TAtomLesson* atom = FDecomp->FindAtom(schedule.ClassAtom(cls.ID, slot));
                     if (atom == nullptr || atom->RoomID == -1 ||
                         sharedRooms.count(atom->RoomID) == 0)
                         continue;
@@ -349,7 +342,7 @@ void TConstraintChecker::AddTeacherCollisions(std::vector<TViolation>& out,
                 const TSlotKey slot = TSlotKey::Make(w, static_cast<TWeekDay>(d), h);
                 seen.clear();
                 for (const TClassInfo& cls : classes) {
-                    const TAtomLesson* atom = AtomByID(schedule.ClassAtom(cls.ID, slot));
+                    const TAtomLesson* atom = FDecomp->FindAtom(schedule.ClassAtom(cls.ID, slot));
                     if (atom == nullptr) continue;
                     for (std::size_t g = 0; g < atom->Groups.size(); ++g) {
                         const std::int32_t teacherID = atom->Groups[g].TeacherID;

@@ -76,8 +76,6 @@ class TConstraintChecker {
     };
 
     TClassWindow WindowOn(const TClassInfo& cls, const TSchedule& schedule) const;
-    // The atom a schedule cell names, or nullptr when no atom has that ID.
-    const TAtomLesson* AtomByID(std::int32_t atomID) const;
     TDayOccupancy ClassDayOccupancy(const TSchedule& schedule, const TClassInfo& cls,
                                     std::int32_t week, TWeekDay day) const;
     bool HasUnallowedGapFrom(const TSchedule& schedule, std::int32_t classID, std::int32_t week,

@@ -131,19 +131,9 @@ TCostCalculator::TCostCalculator(const TScheduleInput* input, const TAtomDecompo
     FWeights = input->Options().Weights;
 }
 
-const TAtomLesson* TCostCalculator::TryFindAtom(std::int32_t atomID) const {
-    const auto& atoms = FDecomp->Atoms;
-    if (atomID >= 0 && atomID < static_cast<std::int32_t>(atoms.size()) &&
-        atoms[static_cast<std::size_t>(atomID)].AtomID == atomID)
-        return &atoms[static_cast<std::size_t>(atomID)];
-    const auto it = std::find_if(atoms.begin(), atoms.end(),
-                                 [&](const TAtomLesson& a) { return a.AtomID == atomID; });
-    return it == atoms.end() ? nullptr : &*it;
-}
-
 std::int32_t TCostCalculator::SubjectAt(const TSchedule::Row& row, std::int32_t cell) const {
     if (!RowBusy(row, cell)) return -1;
-    const TAtomLesson* atom = TryFindAtom(row[cell]);
+    const TAtomLesson* atom = FDecomp->FindAtom(row[cell]);
     return atom == nullptr ? -1 : atom->SubjectID;
 }
 

@@ -250,11 +250,7 @@ void TMinConflictsSolver::AllocateState() {
 }
 
 std::int32_t TMinConflictsSolver::IndexOfAtom(std::int32_t atomID) const {
-    const std::vector<TAtomLesson>& atoms = FDecomp.Atoms;
-    if (atomID >= 0 && atomID < static_cast<std::int32_t>(atoms.size()) && atoms[atomID].AtomID == atomID)
-        return atomID;
-    for (std::size_t a = 0; a < atoms.size(); ++a)
-        if (atoms[a].AtomID == atomID) return static_cast<std::int32_t>(a);
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw EMinConflicts(Format("FindAtom: %d tapılmadı.", atomID));
 }
 

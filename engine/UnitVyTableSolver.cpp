@@ -121,8 +121,7 @@ void TConstructiveSolver::BuildTieBases() {
 }
 
 std::int32_t TConstructiveSolver::FindAtom(std::int32_t atomID) const {
-    if (atomID >= 0 && atomID < FDecomp.AtomCount() && FDecomp.Atoms[atomID].AtomID == atomID)
-        return atomID;
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw ESolver(Format("FindAtom: AtomID %d tapılmadı.", atomID));
 }
 
