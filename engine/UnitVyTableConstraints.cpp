@@ -15,8 +15,18 @@ std::string DayText(TWeekDay day) {
 
 }  // namespace
 
-bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options) {
-    return cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
+TClassWindow ShiftHourWindow(const TClassInfo& cls, const TSolverOptions& options) {
+    const std::int32_t hours = std::max(options.HoursPerDay, 0);
+    std::int32_t first = 0;
+    std::int32_t end = hours;
+    if (ShiftRuleApplies(cls, options)) {
+        first = options.ShiftStart(cls.Shift - 1);
+        end = options.ShiftEnd(cls.Shift - 1);
+    }
+    // Shift settings are not validated and may reach past the day.
+    first = std::clamp(first, 0, hours);
+    end = std::clamp(end, first, hours);
+    return TClassWindow{first, end};
 }
 
 TConstraintChecker::TConstraintChecker(const TScheduleInput* input,
@@ -33,18 +43,7 @@ TClassInfo TConstraintChecker::GetClassInfo(std::int32_t classID) const {
 }
 
 TClassWindow TConstraintChecker::ClassHourWindow(const TClassInfo& cls) const {
-    const TSolverOptions& options = FInput->Options();
-    const std::int32_t hours = std::max(options.HoursPerDay, 0);
-    std::int32_t first = 0;
-    std::int32_t end = hours;
-    if (ShiftRuleApplies(cls, options)) {
-        first = options.ShiftStart(cls.Shift - 1);
-        end = options.ShiftEnd(cls.Shift - 1);
-    }
-    // Shift settings are not validated and may reach past the day.
-    first = std::clamp(first, 0, hours);
-    end = std::clamp(end, first, hours);
-    return TClassWindow{first, end};
+    return ShiftHourWindow(cls, FInput->Options());
 }
 
 TClassWindow TConstraintChecker::WindowOn(const TClassInfo& cls, const TSchedule& schedule) const {

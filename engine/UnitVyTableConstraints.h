@@ -37,9 +37,9 @@ struct TClassWindow {
     std::int32_t End = 0;
 };
 
-// A class's shift restricts its hours: it has a shift number and the school more
-// than one shift, up to that number.
-bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options);
+// The class's shift hours when the shift rule applies, otherwise the whole day;
+// cut to the options' day.
+TClassWindow ShiftHourWindow(const TClassInfo& cls, const TSolverOptions& options);
 
 class TConstraintChecker {
   public:

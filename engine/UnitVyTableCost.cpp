@@ -95,9 +95,7 @@ std::string TeacherName(const TScheduleInput& input, std::int32_t id) {
 }  // namespace
 
 std::int32_t CostWindowStart(const TClassInfo& cls, const TSolverOptions& options) {
-    if (cls.Shift > 0 && options.ShiftCount >= 2 && options.ShiftCount >= cls.Shift)
-        return options.ShiftStart(cls.Shift - 1);
-    return 0;
+    return ShiftRuleApplies(cls, options) ? options.ShiftStart(cls.Shift - 1) : 0;
 }
 
 std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID,
