@@ -154,18 +154,10 @@ TPlacementCheck TConstraintChecker::CheckGapAfterPlace(const TSchedule& schedule
     const TClassInfo cls = GetClassInfo(atom.ClassID);
     const TClassWindow window = WindowOn(cls, schedule);
     auto hourAt = [&](std::int32_t h) { return TSlotKey::Make(slot.Week, slot.Day, h); };
-    auto busyAt = [&](std::int32_t h) {
-        return h == slot.Hour || !schedule.IsClassFree(cls.ID, hourAt(h));
-    };
-
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    for (std::int32_t h = window.First; h < window.End; ++h) {
-        if (!busyAt(h)) continue;
-        if (first == -1) first = h;
-        last = h;
-    }
-    if (first == -1) return TPlacementCheck::OK();
+    const TDayOccupancy occ = ClassDayOccupancy(schedule, cls, slot.Week, slot.Day, slot.Hour);
+    if (occ.Count == 0) return TPlacementCheck::OK();
+    const std::int32_t first = occ.FirstBusy;
+    const std::int32_t last = occ.LastBusy;
 
     for (std::int32_t h = window.First; h < first; ++h) {
         if (FInput->IsAllowedGap(cls.ID, hourAt(h))) continue;
@@ -205,11 +197,12 @@ void TConstraintChecker::AddViolation(std::vector<TViolation>& out, TViolationKi
 TConstraintChecker::TDayOccupancy TConstraintChecker::ClassDayOccupancy(const TSchedule& schedule,
                                                                         const TClassInfo& cls,
                                                                         std::int32_t week,
-                                                                        TWeekDay day) const {
+                                                                        TWeekDay day,
+                                                                        std::int32_t alsoBusy) const {
     TDayOccupancy occ;
     const TClassWindow window = WindowOn(cls, schedule);
     for (std::int32_t h = window.First; h < window.End; ++h) {
-        if (schedule.IsClassFree(cls.ID, TSlotKey::Make(week, day, h))) continue;
+        if (h != alsoBusy && schedule.IsClassFree(cls.ID, TSlotKey::Make(week, day, h))) continue;
         if (occ.FirstBusy == -1) occ.FirstBusy = h;
         occ.LastBusy = h;
         ++occ.Count;

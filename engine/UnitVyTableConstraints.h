@@ -76,8 +76,11 @@ class TConstraintChecker {
     };
 
     TClassWindow WindowOn(const TClassInfo& cls, const TSchedule& schedule) const;
+    // The class's busy hours of a day inside its window; alsoBusy counts as busy
+    // (the hour a lesson is about to take), -1 for none.
     TDayOccupancy ClassDayOccupancy(const TSchedule& schedule, const TClassInfo& cls,
-                                    std::int32_t week, TWeekDay day) const;
+                                    std::int32_t week, TWeekDay day,
+                                    std::int32_t alsoBusy = -1) const;
     bool HasUnallowedGapFrom(const TSchedule& schedule, std::int32_t classID, std::int32_t week,
                              TWeekDay day, std::int32_t fromHour, std::int32_t toHour) const;
 
