@@ -50,6 +50,13 @@ bool RowBusy(const TSchedule::Row& row, std::int32_t cell) {
     return !row.empty() && row[cell] != -1;
 }
 
+// The hours of one day at which a class or teacher row holds a lesson.
+TDayHours BusyHours(const TSchedule& schedule, const TGridSpan& span, const TSchedule::Row& row,
+                    std::int32_t week, int day) {
+    return HoursWhere(span.DayStart(schedule, week, day), span.Hours,
+                      [&](std::int32_t c) { return RowBusy(row, c); });
+}
+
 TSlotKey SlotOf(std::int32_t week, int day, std::int32_t hour) {
     return TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
 }
@@ -210,8 +217,7 @@ void TCostCalculator::AddTeacherGaps(TTerm& term, const TSchedule& schedule) con
         if (row.empty()) continue;
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return row[c] != -1; });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 if (day.Count() < 2) continue;
                 const std::int32_t gaps = day.Span() - day.Count();
                 if (gaps > 0) term.Add(gaps);
@@ -227,10 +233,7 @@ void TCostCalculator::AddClassMinHours(TTerm& term, const TSchedule& schedule) c
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                const std::int32_t n =
-                    HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                        return RowBusy(row, c);
-                    }).Count();
+                const std::int32_t n = BusyHours(schedule, span, row, w, d).Count();
                 if (n == 0)
                     term.Add(4.0 * m * m);
                 else if (n < cls.MinHoursPerDay)
@@ -373,8 +376,7 @@ void TCostCalculator::CollectTeacherGaps(std::vector<TViolation>& out,
         if (row.empty()) continue;
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return row[c] != -1; });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 if (day.Count() < 2 || day.Count() >= day.Span()) continue;
                 TViolation v = SoftViolation(
                     vkTeacherGap, -1, -1, SlotOf(w, d, day.First()),
@@ -395,8 +397,7 @@ void TCostCalculator::CollectClassMinHours(std::vector<TViolation>& out,
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return RowBusy(row, c); });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 const std::int32_t n = day.Count();
                 if (n == 0 || n >= cls.MinHoursPerDay) continue;
                 out.push_back(SoftViolation(
