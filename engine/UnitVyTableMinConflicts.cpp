@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/UnitVyTableConstraints.h"
 #include "engine/UnitVyTableFormat.h"
 
 namespace korvane {
@@ -44,22 +45,6 @@ int PopCount(std::uint32_t x) {
 }
 int HighestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 std::uint32_t BitsBelow(int hour) { return (1u << hour) - 1u; }
-
-struct HourWindow {
-    std::int32_t First = 0;
-    std::int32_t End = 0;  // exclusive
-};
-
-HourWindow ClassWindow(const TClassInfo& cls, const TSolverOptions& options) {
-    HourWindow w{0, options.HoursPerDay};
-    if (cls.Shift > 0 && options.ShiftCount > 1 && options.ShiftCount >= cls.Shift) {
-        w.First = options.ShiftStart(cls.Shift - 1);
-        w.End = options.ShiftEnd(cls.Shift - 1);
-    }
-    w.First = std::clamp(w.First, 0, options.HoursPerDay);
-    w.End = std::clamp(w.End, w.First, options.HoursPerDay);
-    return w;
-}
 
 std::vector<std::int32_t> DistinctTeachers(const TAtomLesson& atom) {
     std::vector<std::int32_t> ids;
@@ -144,7 +129,7 @@ std::map<std::int32_t, std::int32_t> TMinConflictsSolver::BuildClassTables() {
     std::map<std::int32_t, std::int32_t> classIndex;
     const TSolverOptions& options = FInput->Options();
     for (const TClassInfo& cls : FInput->AllClasses()) {
-        const HourWindow w = ClassWindow(cls, options);
+        const TClassWindow w = ShiftHourWindow(cls, options);
         ClassInfo info;
         info.ID = cls.ID;
         info.MaxHours = cls.MaxHoursPerDay;
@@ -844,7 +829,7 @@ std::int32_t TMinConflictsSolver::RecountConflictsAt(std::int32_t atomID, const 
         if (h != slot.Hour && busyHour[h]) ++dayHours;
     if (dayHours > cls.MaxHoursPerDay) v += dayHours - cls.MaxHoursPerDay;
 
-    const HourWindow window = ClassWindow(cls, FInput->Options());
+    const TClassWindow window = ShiftHourWindow(cls, FInput->Options());
     const auto busyInWindow = [&](std::int32_t h) { return h == slot.Hour || busyHour[h]; };
     const auto allowed = [&](std::int32_t h) {
         return FInput->IsAllowedGap(cls.ID, TSlotKey::Make(slot.Week, slot.Day, h));
@@ -872,7 +857,7 @@ std::int32_t TMinConflictsSolver::RecountConflictsAt(std::int32_t atomID, const 
 std::int32_t TMinConflictsSolver::RecountTotalConflicts() const {
     std::int32_t total = 0;
     for (const TClassInfo& cls : FInput->AllClasses()) {
-        const HourWindow window = ClassWindow(cls, FInput->Options());
+        const TClassWindow window = ShiftHourWindow(cls, FInput->Options());
         const auto ids = FDecomp.AtomsForClass(cls.ID);
         for (std::int32_t week = 0; week < FWeeks; ++week)
             for (std::int32_t d = 0; d < kDaysPerWeek; ++d) {
