@@ -22,11 +22,6 @@ const TScheduleInput* CheckedInput(const TScheduleInput* input, const TDomainSet
     return input;
 }
 
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 }  // namespace
 
 std::string TAnnealerStats::Summary() const {

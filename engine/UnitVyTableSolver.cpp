@@ -19,11 +19,6 @@ const TScheduleInput* CheckedInput(const TScheduleInput* input, const TDomainSet
     return input;
 }
 
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 // Sort key of a slot in the trial order: fit score, then conflict count, then
 // hour, week and day; the slot index rides in the low bits and takes no part in
 // the order because (hour, week, day) already tells every slot apart.
