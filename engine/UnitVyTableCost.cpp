@@ -50,6 +50,22 @@ bool RowBusy(const TSchedule::Row& row, std::int32_t cell) {
     return !row.empty() && row[cell] != -1;
 }
 
+// The subject of the lesson in a class cell, -1 for a free cell or an unknown atom.
+std::int32_t SubjectAt(const TAtomDecomposition& decomp, const TSchedule::Row& row,
+                       std::int32_t cell) {
+    if (!RowBusy(row, cell)) return -1;
+    const TAtomLesson* atom = decomp.FindAtom(row[cell]);
+    return atom == nullptr ? -1 : atom->SubjectID;
+}
+
+// The hours of one class day at which the row holds a lesson of the subject.
+TDayHours SubjectHours(const TSchedule& schedule, const TGridSpan& span,
+                       const TAtomDecomposition& decomp, const TSchedule::Row& row,
+                       std::int32_t subjectID, std::int32_t week, int day) {
+    return HoursWhere(span.DayStart(schedule, week, day), span.Hours,
+                      [&](std::int32_t c) { return SubjectAt(decomp, row, c) == subjectID; });
+}
+
 // The hours of one day at which a class or teacher row holds a lesson.
 TDayHours BusyHours(const TSchedule& schedule, const TGridSpan& span, const TSchedule::Row& row,
                     std::int32_t week, int day) {
@@ -136,12 +152,6 @@ TCostCalculator::TCostCalculator(const TScheduleInput* input, const TAtomDecompo
     FWeights = input->Options().Weights;
 }
 
-std::int32_t TCostCalculator::SubjectAt(const TSchedule::Row& row, std::int32_t cell) const {
-    if (!RowBusy(row, cell)) return -1;
-    const TAtomLesson* atom = FDecomp->FindAtom(row[cell]);
-    return atom == nullptr ? -1 : atom->SubjectID;
-}
-
 // ------------------------------------------------------------------- terms
 
 void TCostCalculator::AddEarly(TTerm& term, const TSchedule& schedule) const {
@@ -156,7 +166,7 @@ void TCostCalculator::AddEarly(TTerm& term, const TSchedule& schedule) const {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                 const std::int32_t dayStart = span.DayStart(schedule, w, d);
                 for (std::int32_t h = 0; h < span.Hours; ++h) {
-                    const std::int32_t subjectID = SubjectAt(row, dayStart + h);
+                    const std::int32_t subjectID = SubjectAt(*FDecomp, row, dayStart + h);
                     TEarlyPreference pref;
                     if (subjectID == -1 || !FInput->GetEarlyPreference(cls.ID, subjectID, pref))
                         continue;
@@ -180,8 +190,7 @@ void TCostCalculator::AddConsecutive(TTerm& term, const TSchedule& schedule) con
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subject.ID, w, d);
                     const std::int32_t n = day.Count();
                     if (policy == cpForcePaired) {
                         if (n == 1) ++singles;
@@ -257,9 +266,7 @@ void TCostCalculator::AddSubjectDayDensity(TTerm& term, const TSchedule& schedul
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const std::int32_t n =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                            return SubjectAt(row, c) == subjectID;
-                        }).Count();
+                        SubjectHours(schedule, span, *FDecomp, row, subjectID, w, d).Count();
                     const double x = n - perDay;
                     if (std::fabs(x) <= 0.01) continue;
                     term.Sum += x * x;
@@ -345,8 +352,7 @@ void TCostCalculator::CollectConsecutive(std::vector<TViolation>& out,
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subject.ID, w, d);
                     const std::int32_t n = day.Count();
                     if (n < 2) continue;
                     const char* fmt = nullptr;
@@ -427,8 +433,7 @@ void TCostCalculator::CollectDensity(std::vector<TViolation>& out,
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subjectID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subjectID, w, d);
                     const std::int32_t n = day.Count();
                     if (n >= lo && n <= hi) continue;
                     out.push_back(SoftViolation(
