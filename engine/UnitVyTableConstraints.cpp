@@ -194,11 +194,9 @@ void TConstraintChecker::AddViolation(std::vector<TViolation>& out, TViolationKi
     out.push_back(std::move(v));
 }
 
-TConstraintChecker::TDayOccupancy TConstraintChecker::ClassDayOccupancy(const TSchedule& schedule,
-                                                                        const TClassInfo& cls,
-                                                                        std::int32_t week,
-                                                                        TWeekDay day,
-                                                                        std::int32_t alsoBusy) const {
+TConstraintChecker::TDayOccupancy TConstraintChecker::ClassDayOccupancy(
+    const TSchedule& schedule, const TClassInfo& cls, std::int32_t week, TWeekDay day,
+    std::int32_t alsoBusy) const {
     TDayOccupancy occ;
     const TClassWindow window = WindowOn(cls, schedule);
     for (std::int32_t h = window.First; h < window.End; ++h) {

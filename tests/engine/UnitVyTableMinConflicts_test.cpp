@@ -15,8 +15,8 @@ namespace korvane {
 namespace {
 
 using testing::Days;
-using testing::Slot;
 using testing::SetHours;
+using testing::Slot;
 
 // Owns one problem with its atoms, domains and a solver on a fixed seed.
 class Problem {
