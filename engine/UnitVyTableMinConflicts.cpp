@@ -537,12 +537,6 @@ std::int32_t TMinConflictsSolver::TotalConflicts() const {
     return static_cast<std::int32_t>(FClassExcess + FTeacherExcess + FRoomExcess + FDaySum);
 }
 
-std::vector<std::int32_t> TMinConflictsSolver::ConflictedAtoms() const {
-    std::vector<std::int32_t> ids;
-    for (std::int32_t atom : FConflicted) ids.push_back(FDecomp.Atoms[atom].AtomID);
-    return ids;
-}
-
 // ---------------------------------------------------------------- the search
 
 void TMinConflictsSolver::SetSeed(std::uint64_t seed) { FRandom.Seed(seed, FStream); }
