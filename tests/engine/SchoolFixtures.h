@@ -3,11 +3,24 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "engine/UnitVyTableInput.h"
 
 namespace korvane::testing {
+
+// The message of the E the call raises; a text no engine message has when it
+// raises none.
+template <typename E = EEngine, typename Fn>
+std::string MessageOf(Fn&& fn) {
+    try {
+        fn();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
 
 inline TWeekDays Days(std::initializer_list<TWeekDay> days) {
     TWeekDays set;
