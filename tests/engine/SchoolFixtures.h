@@ -38,6 +38,13 @@ inline void SetHours(TScheduleInput& in, std::int32_t hours) {
     in.MutableOptions().ShiftHours = {hours, 0, 0};
 }
 
+// Subject 1 "Riyaziyyat" and teacher 1 "Aliyev" with `hours` lessons in class 1.
+inline void AddAliyevMath(TScheduleInput& in, std::int32_t hours) {
+    in.AddSubject("Riyaziyyat");
+    in.AddTeacher("Aliyev");
+    in.AddLoad(1, 1, 1, hours);
+}
+
 struct TTwoClassLessons {
     std::vector<std::int32_t> Subjects;
     std::vector<std::int32_t> Teachers;

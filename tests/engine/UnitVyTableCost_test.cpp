@@ -35,9 +35,7 @@ struct School {
 
     School(TWeekDays days, std::int32_t minHours, std::int32_t hours) {
         input.AddClass("7a", days, minHours, 8);
-        input.AddSubject("Riyaziyyat");
-        input.AddTeacher("Aliyev");
-        input.AddLoad(1, 1, 1, hours);
+        testing::AddAliyevMath(input, hours);
     }
     void Finish() {
         decomp = TAtomDecomposer(&input).Decompose();
