@@ -7,14 +7,6 @@
 
 namespace korvane {
 
-namespace {
-
-std::string DayText(TWeekDay day) {
-    return LongDayName(day);
-}
-
-}  // namespace
-
 TClassWindow ShiftHourWindow(const TClassInfo& cls, const TSolverOptions& options) {
     const std::int32_t hours = std::max(options.HoursPerDay, 0);
     std::int32_t first = 0;
@@ -79,7 +71,7 @@ TPlacementCheck TConstraintChecker::CheckClassDayAllowed(const TAtomLesson& atom
     if (cls.WorkingDays.Contains(slot.Day)) return TPlacementCheck::OK();
     return TPlacementCheck::Reject(vkClassDayNotAllowed,
                                    Format("\"%s\": %s sinfin tədris günü deyil.", cls.Name.c_str(),
-                                          DayText(slot.Day).c_str()));
+                                          LongDayName(slot.Day).c_str()));
 }
 
 TPlacementCheck TConstraintChecker::CheckClassShiftAllowed(const TAtomLesson& atom,
@@ -145,7 +137,7 @@ TPlacementCheck TConstraintChecker::CheckMaxHoursPerDay(const TSchedule& schedul
     if (busy + 1 <= cls.MaxHoursPerDay) return TPlacementCheck::OK();
     return TPlacementCheck::Reject(
         vkClassMaxHours, Format("\"%s\": %s günündə MaxHoursPerDay (%d) aşılır.", cls.Name.c_str(),
-                                DayText(slot.Day).c_str(), cls.MaxHoursPerDay));
+                                LongDayName(slot.Day).c_str(), cls.MaxHoursPerDay));
 }
 
 TPlacementCheck TConstraintChecker::CheckGapAfterPlace(const TSchedule& schedule,
@@ -163,14 +155,14 @@ TPlacementCheck TConstraintChecker::CheckGapAfterPlace(const TSchedule& schedule
         if (FInput->IsAllowedGap(cls.ID, hourAt(h))) continue;
         return TPlacementCheck::Reject(
             vkClassDayGap, Format("\"%s\": %s günündə 1-ci saat icazəsiz boşdur (saat %d).",
-                                  cls.Name.c_str(), DayText(slot.Day).c_str(), h + 1));
+                                  cls.Name.c_str(), LongDayName(slot.Day).c_str(), h + 1));
     }
     for (std::int32_t h = first + 1; h < last; ++h) {
         if (h == slot.Hour || !schedule.IsClassFree(cls.ID, hourAt(h))) continue;
         if (FInput->IsAllowedGap(cls.ID, hourAt(h))) continue;
         return TPlacementCheck::Reject(
             vkClassDayGap, Format("\"%s\": %s günündə icazəsiz fasilə (saat %d).", cls.Name.c_str(),
-                                  DayText(slot.Day).c_str(), h + 1));
+                                  LongDayName(slot.Day).c_str(), h + 1));
     }
     return TPlacementCheck::OK();
 }
@@ -252,7 +244,7 @@ void TConstraintChecker::AddClassDays(std::vector<TViolation>& out,
 void TConstraintChecker::AddClassDay(std::vector<TViolation>& out, const TSchedule& schedule,
                                      const TClassInfo& cls, std::int32_t week, TWeekDay day) const {
     const char* name = cls.Name.c_str();
-    const std::string dayName = DayText(day);
+    const std::string dayName = LongDayName(day);
     if (!cls.WorkingDays.Contains(day)) {
         for (std::int32_t h = 0; h < schedule.HoursPerDay(); ++h) {
             const TSlotKey slot = TSlotKey::Make(week, day, h);
