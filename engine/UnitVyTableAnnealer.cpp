@@ -22,11 +22,6 @@ const TScheduleInput* CheckedInput(const TScheduleInput* input, const TDomainSet
     return input;
 }
 
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 }  // namespace
 
 std::string TAnnealerStats::Summary() const {
@@ -72,8 +67,7 @@ TAnnealer::TAnnealer(const TScheduleInput* input, const TAtomDecomposition& deco
 }
 
 std::int32_t TAnnealer::FindAtom(std::int32_t atomID) const {
-    if (atomID >= 0 && atomID < FDecomp.AtomCount() && FDecomp.Atoms[atomID].AtomID == atomID)
-        return atomID;
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw EAnnealer(Format("FindAtom: %d tapılmadı.", atomID));
 }
 

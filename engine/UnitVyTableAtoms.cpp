@@ -75,6 +75,12 @@ void TAtomDecomposition::FreeDictionaries() {
     AtomsByClassSubject = {};
 }
 
+const TAtomLesson* TAtomDecomposition::FindAtom(std::int32_t atomID) const {
+    if (atomID < 0 || atomID >= AtomCount()) return nullptr;
+    const TAtomLesson& atom = Atoms[static_cast<std::size_t>(atomID)];
+    return atom.AtomID == atomID ? &atom : nullptr;
+}
+
 const TAtomIDs& TAtomDecomposition::AtomsForClass(std::int32_t classID) const {
     return Lookup(AtomsByClass, classID);
 }

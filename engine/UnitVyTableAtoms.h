@@ -41,6 +41,9 @@ struct TAtomDecomposition {
     void FreeDictionaries();
 
     std::int32_t AtomCount() const { return static_cast<std::int32_t>(Atoms.size()); }
+    // The atom with that ID, or nullptr when there is none (a schedule cell may
+    // name an ID of another run).
+    const TAtomLesson* FindAtom(std::int32_t atomID) const;
 
     // The stored ID list, or an empty one. The reference is valid until the
     // lookups are freed or changed.

@@ -7,40 +7,7 @@
 
 namespace korvane {
 
-namespace {
-
-std::string DayText(TWeekDay day) {
-    return LongDayName(day);
-}
-
-}  // namespace
-
-bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options) {
-    return cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
-}
-
-TConstraintChecker::TConstraintChecker(const TScheduleInput* input,
-                                       const TAtomDecomposition& decomp)
-    : FInput(input), FDecomp(&decomp) {
-    if (input == nullptr) throw EConstraints("TConstraintChecker: AInput nil ola bilməz.");
-}
-
-const TAtomLesson* TConstraintChecker::AtomByID(std::int32_t atomID) const {
-    const auto& atoms = FDecomp->Atoms;
-    if (atomID < 0 || atomID >= static_cast<std::int32_t>(atoms.size())) return nullptr;
-    const TAtomLesson& atom = atoms[static_cast<std::size_t>(atomID)];
-    return atom.AtomID == atomID ? &atom : nullptr;
-}
-
-TClassInfo TConstraintChecker::GetClassInfo(std::int32_t classID) const {
-    TClassInfo info;
-    if (!FInput->FindClass(classID, info))
-        throw EConstraints(Format("GetClassInfo: %d ID-li sinif tapılmadı.", classID));
-    return info;
-}
-
-TClassWindow TConstraintChecker::ClassHourWindow(const TClassInfo& cls) const {
-    const TSolverOptions& options = FInput->Options();
+TClassWindow ShiftHourWindow(const TClassInfo& cls, const TSolverOptions& options) {
     const std::int32_t hours = std::max(options.HoursPerDay, 0);
     std::int32_t first = 0;
     std::int32_t end = hours;
@@ -52,6 +19,23 @@ TClassWindow TConstraintChecker::ClassHourWindow(const TClassInfo& cls) const {
     first = std::clamp(first, 0, hours);
     end = std::clamp(end, first, hours);
     return TClassWindow{first, end};
+}
+
+TConstraintChecker::TConstraintChecker(const TScheduleInput* input,
+                                       const TAtomDecomposition& decomp)
+    : FInput(input), FDecomp(&decomp) {
+    if (input == nullptr) throw EConstraints("TConstraintChecker: AInput nil ola bilməz.");
+}
+
+TClassInfo TConstraintChecker::GetClassInfo(std::int32_t classID) const {
+    TClassInfo info;
+    if (!FInput->FindClass(classID, info))
+        throw EConstraints(Format("GetClassInfo: %d ID-li sinif tapılmadı.", classID));
+    return info;
+}
+
+TClassWindow TConstraintChecker::ClassHourWindow(const TClassInfo& cls) const {
+    return ShiftHourWindow(cls, FInput->Options());
 }
 
 TClassWindow TConstraintChecker::WindowOn(const TClassInfo& cls, const TSchedule& schedule) const {
@@ -87,7 +71,7 @@ TPlacementCheck TConstraintChecker::CheckClassDayAllowed(const TAtomLesson& atom
     if (cls.WorkingDays.Contains(slot.Day)) return TPlacementCheck::OK();
     return TPlacementCheck::Reject(vkClassDayNotAllowed,
                                    Format("\"%s\": %s sinfin tədris günü deyil.", cls.Name.c_str(),
-                                          DayText(slot.Day).c_str()));
+                                          LongDayName(slot.Day).c_str()));
 }
 
 TPlacementCheck TConstraintChecker::CheckClassShiftAllowed(const TAtomLesson& atom,
@@ -134,7 +118,7 @@ TPlacementCheck TConstraintChecker::CheckRoomFree(const TSchedule& schedule,
     for (const TClassInfo& cls : FInput->AllClasses()) {
         const std::int32_t otherID = schedule.ClassAtom(cls.ID, slot);
         if (otherID == -1 || otherID == atom.AtomID) continue;
-        const TAtomLesson* other = AtomByID(otherID);
+        const TAtomLesson* other = FDecomp->FindAtom(otherID);
         if (other == nullptr || other->RoomID != atom.RoomID) continue;
         return TPlacementCheck::Reject(
             vkRoomCollision, Format("Otaq \"%s\" artıq slot %s-də məşğuldur (\"%s\" sinfindən).",
@@ -153,7 +137,7 @@ TPlacementCheck TConstraintChecker::CheckMaxHoursPerDay(const TSchedule& schedul
     if (busy + 1 <= cls.MaxHoursPerDay) return TPlacementCheck::OK();
     return TPlacementCheck::Reject(
         vkClassMaxHours, Format("\"%s\": %s günündə MaxHoursPerDay (%d) aşılır.", cls.Name.c_str(),
-                                DayText(slot.Day).c_str(), cls.MaxHoursPerDay));
+                                LongDayName(slot.Day).c_str(), cls.MaxHoursPerDay));
 }
 
 TPlacementCheck TConstraintChecker::CheckGapAfterPlace(const TSchedule& schedule,
@@ -162,31 +146,23 @@ TPlacementCheck TConstraintChecker::CheckGapAfterPlace(const TSchedule& schedule
     const TClassInfo cls = GetClassInfo(atom.ClassID);
     const TClassWindow window = WindowOn(cls, schedule);
     auto hourAt = [&](std::int32_t h) { return TSlotKey::Make(slot.Week, slot.Day, h); };
-    auto busyAt = [&](std::int32_t h) {
-        return h == slot.Hour || !schedule.IsClassFree(cls.ID, hourAt(h));
-    };
-
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    for (std::int32_t h = window.First; h < window.End; ++h) {
-        if (!busyAt(h)) continue;
-        if (first == -1) first = h;
-        last = h;
-    }
-    if (first == -1) return TPlacementCheck::OK();
+    const TDayOccupancy occ = ClassDayOccupancy(schedule, cls, slot.Week, slot.Day, slot.Hour);
+    if (occ.Count == 0) return TPlacementCheck::OK();
+    const std::int32_t first = occ.FirstBusy;
+    const std::int32_t last = occ.LastBusy;
 
     for (std::int32_t h = window.First; h < first; ++h) {
         if (FInput->IsAllowedGap(cls.ID, hourAt(h))) continue;
         return TPlacementCheck::Reject(
             vkClassDayGap, Format("\"%s\": %s günündə 1-ci saat icazəsiz boşdur (saat %d).",
-                                  cls.Name.c_str(), DayText(slot.Day).c_str(), h + 1));
+                                  cls.Name.c_str(), LongDayName(slot.Day).c_str(), h + 1));
     }
     for (std::int32_t h = first + 1; h < last; ++h) {
         if (h == slot.Hour || !schedule.IsClassFree(cls.ID, hourAt(h))) continue;
         if (FInput->IsAllowedGap(cls.ID, hourAt(h))) continue;
         return TPlacementCheck::Reject(
             vkClassDayGap, Format("\"%s\": %s günündə icazəsiz fasilə (saat %d).", cls.Name.c_str(),
-                                  DayText(slot.Day).c_str(), h + 1));
+                                  LongDayName(slot.Day).c_str(), h + 1));
     }
     return TPlacementCheck::OK();
 }
@@ -210,14 +186,13 @@ void TConstraintChecker::AddViolation(std::vector<TViolation>& out, TViolationKi
     out.push_back(std::move(v));
 }
 
-TConstraintChecker::TDayOccupancy TConstraintChecker::ClassDayOccupancy(const TSchedule& schedule,
-                                                                        const TClassInfo& cls,
-                                                                        std::int32_t week,
-                                                                        TWeekDay day) const {
+TConstraintChecker::TDayOccupancy TConstraintChecker::ClassDayOccupancy(
+    const TSchedule& schedule, const TClassInfo& cls, std::int32_t week, TWeekDay day,
+    std::int32_t alsoBusy) const {
     TDayOccupancy occ;
     const TClassWindow window = WindowOn(cls, schedule);
     for (std::int32_t h = window.First; h < window.End; ++h) {
-        if (schedule.IsClassFree(cls.ID, TSlotKey::Make(week, day, h))) continue;
+        if (h != alsoBusy && schedule.IsClassFree(cls.ID, TSlotKey::Make(week, day, h))) continue;
         if (occ.FirstBusy == -1) occ.FirstBusy = h;
         occ.LastBusy = h;
         ++occ.Count;
@@ -269,7 +244,7 @@ void TConstraintChecker::AddClassDays(std::vector<TViolation>& out,
 void TConstraintChecker::AddClassDay(std::vector<TViolation>& out, const TSchedule& schedule,
                                      const TClassInfo& cls, std::int32_t week, TWeekDay day) const {
     const char* name = cls.Name.c_str();
-    const std::string dayName = DayText(day);
+    const std::string dayName = LongDayName(day);
     if (!cls.WorkingDays.Contains(day)) {
         for (std::int32_t h = 0; h < schedule.HoursPerDay(); ++h) {
             const TSlotKey slot = TSlotKey::Make(week, day, h);
@@ -320,7 +295,7 @@ void TConstraintChecker::AddSharedRooms(std::vector<TViolation>& out,
                 const TSlotKey slot = TSlotKey::Make(w, static_cast<TWeekDay>(d), h);
                 counts.clear();
                 for (const TClassInfo& cls : classes) {
-                    const TAtomLesson* atom = AtomByID(schedule.ClassAtom(cls.ID, slot));
+                    const TAtomLesson* atom = FDecomp->FindAtom(schedule.ClassAtom(cls.ID, slot));
                     if (atom == nullptr || atom->RoomID == -1 ||
                         sharedRooms.count(atom->RoomID) == 0)
                         continue;
@@ -349,7 +324,7 @@ void TConstraintChecker::AddTeacherCollisions(std::vector<TViolation>& out,
                 const TSlotKey slot = TSlotKey::Make(w, static_cast<TWeekDay>(d), h);
                 seen.clear();
                 for (const TClassInfo& cls : classes) {
-                    const TAtomLesson* atom = AtomByID(schedule.ClassAtom(cls.ID, slot));
+                    const TAtomLesson* atom = FDecomp->FindAtom(schedule.ClassAtom(cls.ID, slot));
                     if (atom == nullptr) continue;
                     for (std::size_t g = 0; g < atom->Groups.size(); ++g) {
                         const std::int32_t teacherID = atom->Groups[g].TeacherID;

@@ -37,9 +37,9 @@ struct TClassWindow {
     std::int32_t End = 0;
 };
 
-// A class's shift restricts its hours: it has a shift number and the school more
-// than one shift, up to that number.
-bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options);
+// The class's shift hours when the shift rule applies, otherwise the whole day;
+// cut to the options' day.
+TClassWindow ShiftHourWindow(const TClassInfo& cls, const TSolverOptions& options);
 
 class TConstraintChecker {
   public:
@@ -76,10 +76,11 @@ class TConstraintChecker {
     };
 
     TClassWindow WindowOn(const TClassInfo& cls, const TSchedule& schedule) const;
-    // The atom a schedule cell names, or nullptr when no atom has that ID.
-    const TAtomLesson* AtomByID(std::int32_t atomID) const;
+    // The class's busy hours of a day inside its window; alsoBusy counts as busy
+    // (the hour a lesson is about to take), -1 for none.
     TDayOccupancy ClassDayOccupancy(const TSchedule& schedule, const TClassInfo& cls,
-                                    std::int32_t week, TWeekDay day) const;
+                                    std::int32_t week, TWeekDay day,
+                                    std::int32_t alsoBusy = -1) const;
     bool HasUnallowedGapFrom(const TSchedule& schedule, std::int32_t classID, std::int32_t week,
                              TWeekDay day, std::int32_t fromHour, std::int32_t toHour) const;
 

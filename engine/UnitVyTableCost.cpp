@@ -50,6 +50,29 @@ bool RowBusy(const TSchedule::Row& row, std::int32_t cell) {
     return !row.empty() && row[cell] != -1;
 }
 
+// The subject of the lesson in a class cell, -1 for a free cell or an unknown atom.
+std::int32_t SubjectAt(const TAtomDecomposition& decomp, const TSchedule::Row& row,
+                       std::int32_t cell) {
+    if (!RowBusy(row, cell)) return -1;
+    const TAtomLesson* atom = decomp.FindAtom(row[cell]);
+    return atom == nullptr ? -1 : atom->SubjectID;
+}
+
+// The hours of one class day at which the row holds a lesson of the subject.
+TDayHours SubjectHours(const TSchedule& schedule, const TGridSpan& span,
+                       const TAtomDecomposition& decomp, const TSchedule::Row& row,
+                       std::int32_t subjectID, std::int32_t week, int day) {
+    return HoursWhere(span.DayStart(schedule, week, day), span.Hours,
+                      [&](std::int32_t c) { return SubjectAt(decomp, row, c) == subjectID; });
+}
+
+// The hours of one day at which a class or teacher row holds a lesson.
+TDayHours BusyHours(const TSchedule& schedule, const TGridSpan& span, const TSchedule::Row& row,
+                    std::int32_t week, int day) {
+    return HoursWhere(span.DayStart(schedule, week, day), span.Hours,
+                      [&](std::int32_t c) { return RowBusy(row, c); });
+}
+
 TSlotKey SlotOf(std::int32_t week, int day, std::int32_t hour) {
     return TSlotKey::Make(week, static_cast<TWeekDay>(day), hour);
 }
@@ -95,9 +118,7 @@ std::string TeacherName(const TScheduleInput& input, std::int32_t id) {
 }  // namespace
 
 std::int32_t CostWindowStart(const TClassInfo& cls, const TSolverOptions& options) {
-    if (cls.Shift > 0 && options.ShiftCount >= 2 && options.ShiftCount >= cls.Shift)
-        return options.ShiftStart(cls.Shift - 1);
-    return 0;
+    return ShiftRuleApplies(cls, options) ? options.ShiftStart(cls.Shift - 1) : 0;
 }
 
 std::int32_t PairTargetHours(const TScheduleInput& input, std::int32_t classID,
@@ -131,22 +152,6 @@ TCostCalculator::TCostCalculator(const TScheduleInput* input, const TAtomDecompo
     FWeights = input->Options().Weights;
 }
 
-const TAtomLesson* TCostCalculator::TryFindAtom(std::int32_t atomID) const {
-    const auto& atoms = FDecomp->Atoms;
-    if (atomID >= 0 && atomID < static_cast<std::int32_t>(atoms.size()) &&
-        atoms[static_cast<std::size_t>(atomID)].AtomID == atomID)
-        return &atoms[static_cast<std::size_t>(atomID)];
-    const auto it = std::find_if(atoms.begin(), atoms.end(),
-                                 [&](const TAtomLesson& a) { return a.AtomID == atomID; });
-    return it == atoms.end() ? nullptr : &*it;
-}
-
-std::int32_t TCostCalculator::SubjectAt(const TSchedule::Row& row, std::int32_t cell) const {
-    if (!RowBusy(row, cell)) return -1;
-    const TAtomLesson* atom = TryFindAtom(row[cell]);
-    return atom == nullptr ? -1 : atom->SubjectID;
-}
-
 // ------------------------------------------------------------------- terms
 
 void TCostCalculator::AddEarly(TTerm& term, const TSchedule& schedule) const {
@@ -161,7 +166,7 @@ void TCostCalculator::AddEarly(TTerm& term, const TSchedule& schedule) const {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                 const std::int32_t dayStart = span.DayStart(schedule, w, d);
                 for (std::int32_t h = 0; h < span.Hours; ++h) {
-                    const std::int32_t subjectID = SubjectAt(row, dayStart + h);
+                    const std::int32_t subjectID = SubjectAt(*FDecomp, row, dayStart + h);
                     TEarlyPreference pref;
                     if (subjectID == -1 || !FInput->GetEarlyPreference(cls.ID, subjectID, pref))
                         continue;
@@ -185,8 +190,7 @@ void TCostCalculator::AddConsecutive(TTerm& term, const TSchedule& schedule) con
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subject.ID, w, d);
                     const std::int32_t n = day.Count();
                     if (policy == cpForcePaired) {
                         if (n == 1) ++singles;
@@ -222,8 +226,7 @@ void TCostCalculator::AddTeacherGaps(TTerm& term, const TSchedule& schedule) con
         if (row.empty()) continue;
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return row[c] != -1; });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 if (day.Count() < 2) continue;
                 const std::int32_t gaps = day.Span() - day.Count();
                 if (gaps > 0) term.Add(gaps);
@@ -239,10 +242,7 @@ void TCostCalculator::AddClassMinHours(TTerm& term, const TSchedule& schedule) c
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                const std::int32_t n =
-                    HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                        return RowBusy(row, c);
-                    }).Count();
+                const std::int32_t n = BusyHours(schedule, span, row, w, d).Count();
                 if (n == 0)
                     term.Add(4.0 * m * m);
                 else if (n < cls.MinHoursPerDay)
@@ -266,9 +266,7 @@ void TCostCalculator::AddSubjectDayDensity(TTerm& term, const TSchedule& schedul
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const std::int32_t n =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours, [&](std::int32_t c) {
-                            return SubjectAt(row, c) == subjectID;
-                        }).Count();
+                        SubjectHours(schedule, span, *FDecomp, row, subjectID, w, d).Count();
                     const double x = n - perDay;
                     if (std::fabs(x) <= 0.01) continue;
                     term.Sum += x * x;
@@ -354,8 +352,7 @@ void TCostCalculator::CollectConsecutive(std::vector<TViolation>& out,
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subject.ID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subject.ID, w, d);
                     const std::int32_t n = day.Count();
                     if (n < 2) continue;
                     const char* fmt = nullptr;
@@ -385,8 +382,7 @@ void TCostCalculator::CollectTeacherGaps(std::vector<TViolation>& out,
         if (row.empty()) continue;
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return row[c] != -1; });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 if (day.Count() < 2 || day.Count() >= day.Span()) continue;
                 TViolation v = SoftViolation(
                     vkTeacherGap, -1, -1, SlotOf(w, d, day.First()),
@@ -407,8 +403,7 @@ void TCostCalculator::CollectClassMinHours(std::vector<TViolation>& out,
         for (std::int32_t w = 0; w < span.Weeks; ++w)
             for (int d = wdMonday; d <= wdSunday; ++d) {
                 if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
-                const TDayHours day = HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                                 [&](std::int32_t c) { return RowBusy(row, c); });
+                const TDayHours day = BusyHours(schedule, span, row, w, d);
                 const std::int32_t n = day.Count();
                 if (n == 0 || n >= cls.MinHoursPerDay) continue;
                 out.push_back(SoftViolation(
@@ -438,8 +433,7 @@ void TCostCalculator::CollectDensity(std::vector<TViolation>& out,
                 for (int d = wdMonday; d <= wdSunday; ++d) {
                     if (!cls.WorkingDays.Contains(static_cast<TWeekDay>(d))) continue;
                     const TDayHours day =
-                        HoursWhere(span.DayStart(schedule, w, d), span.Hours,
-                                   [&](std::int32_t c) { return SubjectAt(row, c) == subjectID; });
+                        SubjectHours(schedule, span, *FDecomp, row, subjectID, w, d);
                     const std::int32_t n = day.Count();
                     if (n >= lo && n <= hi) continue;
                     out.push_back(SoftViolation(

@@ -62,10 +62,6 @@ class TCostCalculator {
         TTerm Early, Consecutive, TeacherUnavail, TeacherGap, ClassMinHours, SubjectDayDensity;
     };
 
-    const TAtomLesson* TryFindAtom(std::int32_t atomID) const;
-    // The subject of the lesson in a class cell, -1 for a free cell or an unknown atom.
-    std::int32_t SubjectAt(const TSchedule::Row& row, std::int32_t cell) const;
-
     TRawTerms ComputeRaw(const TSchedule& schedule) const;
     void AddEarly(TTerm& term, const TSchedule& schedule) const;
     void AddConsecutive(TTerm& term, const TSchedule& schedule) const;

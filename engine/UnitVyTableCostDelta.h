@@ -42,7 +42,6 @@ class TCostEvaluator {
     void Reset();
     double Total() const { return Terms().Total(); }
     TCostTerms Terms() const;
-    const TDenseGrid& Grid() const { return *FGrid; }
 
     // The atom stands at `from`; at `to` its class cell and its teachers are free.
     double MoveDelta(std::int32_t atom, std::int32_t from, std::int32_t to) const;

@@ -178,8 +178,7 @@ THourWindow THourWindow::ClipToDay(std::int32_t hoursPerDay) const {
 }
 
 THourWindow ClassHourWindow(const TSolverOptions& options, const TClassInfo& cls) {
-    const bool inShift = cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
-    if (inShift) {
+    if (ShiftRuleApplies(cls, options)) {
         const std::int32_t shiftIdx = cls.Shift - 1;
         if (shiftIdx >= static_cast<std::int32_t>(options.ShiftHours.size())) return {};
         // Summed in 64 bits: unvalidated shift hours may not fit a 32-bit sum.

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/UnitVyTableConstraints.h"
 #include "engine/UnitVyTableFormat.h"
 
 namespace korvane {
@@ -44,22 +45,6 @@ int PopCount(std::uint32_t x) {
 }
 int HighestBit(std::uint32_t x) { return 31 - __builtin_clz(x); }
 std::uint32_t BitsBelow(int hour) { return (1u << hour) - 1u; }
-
-struct HourWindow {
-    std::int32_t First = 0;
-    std::int32_t End = 0;  // exclusive
-};
-
-HourWindow ClassWindow(const TClassInfo& cls, const TSolverOptions& options) {
-    HourWindow w{0, options.HoursPerDay};
-    if (cls.Shift > 0 && options.ShiftCount > 1 && options.ShiftCount >= cls.Shift) {
-        w.First = options.ShiftStart(cls.Shift - 1);
-        w.End = options.ShiftEnd(cls.Shift - 1);
-    }
-    w.First = std::clamp(w.First, 0, options.HoursPerDay);
-    w.End = std::clamp(w.End, w.First, options.HoursPerDay);
-    return w;
-}
 
 std::vector<std::int32_t> DistinctTeachers(const TAtomLesson& atom) {
     std::vector<std::int32_t> ids;
@@ -144,7 +129,7 @@ std::map<std::int32_t, std::int32_t> TMinConflictsSolver::BuildClassTables() {
     std::map<std::int32_t, std::int32_t> classIndex;
     const TSolverOptions& options = FInput->Options();
     for (const TClassInfo& cls : FInput->AllClasses()) {
-        const HourWindow w = ClassWindow(cls, options);
+        const TClassWindow w = ShiftHourWindow(cls, options);
         ClassInfo info;
         info.ID = cls.ID;
         info.MaxHours = cls.MaxHoursPerDay;
@@ -250,11 +235,7 @@ void TMinConflictsSolver::AllocateState() {
 }
 
 std::int32_t TMinConflictsSolver::IndexOfAtom(std::int32_t atomID) const {
-    const std::vector<TAtomLesson>& atoms = FDecomp.Atoms;
-    if (atomID >= 0 && atomID < static_cast<std::int32_t>(atoms.size()) && atoms[atomID].AtomID == atomID)
-        return atomID;
-    for (std::size_t a = 0; a < atoms.size(); ++a)
-        if (atoms[a].AtomID == atomID) return static_cast<std::int32_t>(a);
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw EMinConflicts(Format("FindAtom: %d tapılmadı.", atomID));
 }
 
@@ -556,12 +537,6 @@ std::int32_t TMinConflictsSolver::TotalConflicts() const {
     return static_cast<std::int32_t>(FClassExcess + FTeacherExcess + FRoomExcess + FDaySum);
 }
 
-std::vector<std::int32_t> TMinConflictsSolver::ConflictedAtoms() const {
-    std::vector<std::int32_t> ids;
-    for (std::int32_t atom : FConflicted) ids.push_back(FDecomp.Atoms[atom].AtomID);
-    return ids;
-}
-
 // ---------------------------------------------------------------- the search
 
 void TMinConflictsSolver::SetSeed(std::uint64_t seed) { FRandom.Seed(seed, FStream); }
@@ -848,7 +823,7 @@ std::int32_t TMinConflictsSolver::RecountConflictsAt(std::int32_t atomID, const 
         if (h != slot.Hour && busyHour[h]) ++dayHours;
     if (dayHours > cls.MaxHoursPerDay) v += dayHours - cls.MaxHoursPerDay;
 
-    const HourWindow window = ClassWindow(cls, FInput->Options());
+    const TClassWindow window = ShiftHourWindow(cls, FInput->Options());
     const auto busyInWindow = [&](std::int32_t h) { return h == slot.Hour || busyHour[h]; };
     const auto allowed = [&](std::int32_t h) {
         return FInput->IsAllowedGap(cls.ID, TSlotKey::Make(slot.Week, slot.Day, h));
@@ -876,7 +851,7 @@ std::int32_t TMinConflictsSolver::RecountConflictsAt(std::int32_t atomID, const 
 std::int32_t TMinConflictsSolver::RecountTotalConflicts() const {
     std::int32_t total = 0;
     for (const TClassInfo& cls : FInput->AllClasses()) {
-        const HourWindow window = ClassWindow(cls, FInput->Options());
+        const TClassWindow window = ShiftHourWindow(cls, FInput->Options());
         const auto ids = FDecomp.AtomsForClass(cls.ID);
         for (std::int32_t week = 0; week < FWeeks; ++week)
             for (std::int32_t d = 0; d < kDaysPerWeek; ++d) {

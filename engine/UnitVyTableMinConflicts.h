@@ -88,8 +88,6 @@ public:
     // assignment unchanged; the atom itself and ignoredAtomID are left out.
     std::int32_t ConflictsAt(std::int32_t atomID, const TSlotKey& slot, std::int32_t ignoredAtomID = -1) const;
     std::int32_t TotalConflicts() const;
-    // Atoms whose own slot has conflicts, in no particular order.
-    std::vector<std::int32_t> ConflictedAtoms() const;
 
     // Test hooks. SetSeed fixes the random stream. The recount computes both
     // conflict measures from the assignment alone, without the incremental

@@ -2,6 +2,7 @@
 // The engine's seedable random generator (PCG32, XSH-RR). It is our own code so
 // that one seed gives the same stream on every machine and standard library.
 
+#include <chrono>
 #include <cstdint>
 
 namespace korvane {
@@ -55,5 +56,11 @@ private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 1;
 };
+
+// A seed for runs that ask for none: differs from run to run.
+inline std::uint64_t ClockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
 }  // namespace korvane

@@ -68,15 +68,10 @@ void TRunTables::BuildClasses(const TScheduleInput& input, const TAtomDecomposit
         cls.WorkingDayCount = info.WorkingDays.Count();
         cls.MinHoursPerDay = info.MinHoursPerDay;
         cls.MaxHoursPerDay = info.MaxHoursPerDay;
-        std::int32_t first = 0;
-        std::int32_t end = FHours;
-        if (ShiftRuleApplies(info, options)) {
-            first = std::clamp(options.ShiftStart(info.Shift - 1), 0, FHours);
-            end = std::clamp(options.ShiftEnd(info.Shift - 1), first, FHours);
-        }
-        cls.ShiftMask = HourRange(first, end);
+        const TClassWindow window = ShiftHourWindow(info, options);
+        cls.ShiftMask = HourRange(window.First, window.End);
         cls.WindowMask = cls.ShiftMask;
-        cls.WindowFirst = first;
+        cls.WindowFirst = window.First;
         cls.EarlyStart = CostWindowStart(info, options);
         FClassIndex.emplace(cls.ID, static_cast<std::int32_t>(FClasses.size()));
         FClasses.push_back(cls);

@@ -80,7 +80,6 @@ class TRunTables {
     // Table lookups in place of the divisions the inner loops would make.
     std::int32_t SlotDay(std::int32_t slot) const { return FSlotDay[slot]; }
     std::uint32_t SlotBit(std::int32_t slot) const { return FSlotBit[slot]; }
-    std::int32_t WeekDayOf(std::int32_t day) const { return FDayWeekDay[day]; }
     bool IsWorkingDay(const TRunClass& cls, std::int32_t day) const {
         return (cls.WorkingDays >> FDayWeekDay[day]) & 1u;
     }
@@ -151,8 +150,6 @@ class TRunTables {
 class TDenseGrid {
   public:
     explicit TDenseGrid(const TRunTables& tables);
-
-    const TRunTables& Tables() const { return *FTables; }
 
     void Clear();
     void Place(std::int32_t atom, std::int32_t slot);

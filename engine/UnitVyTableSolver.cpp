@@ -19,11 +19,6 @@ const TScheduleInput* CheckedInput(const TScheduleInput* input, const TDomainSet
     return input;
 }
 
-std::uint64_t ClockSeed() {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 // Sort key of a slot in the trial order: fit score, then conflict count, then
 // hour, week and day; the slot index rides in the low bits and takes no part in
 // the order because (hour, week, day) already tells every slot apart.
@@ -121,8 +116,7 @@ void TConstructiveSolver::BuildTieBases() {
 }
 
 std::int32_t TConstructiveSolver::FindAtom(std::int32_t atomID) const {
-    if (atomID >= 0 && atomID < FDecomp.AtomCount() && FDecomp.Atoms[atomID].AtomID == atomID)
-        return atomID;
+    if (FDecomp.FindAtom(atomID) != nullptr) return atomID;
     throw ESolver(Format("FindAtom: AtomID %d tapılmadı.", atomID));
 }
 

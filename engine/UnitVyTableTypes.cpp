@@ -67,6 +67,10 @@ std::string TSlotKey::ToString() const {
                   static_cast<long long>(Hour) + 1);
 }
 
+bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options) {
+    return cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
+}
+
 std::int32_t TSolverOptions::ShiftStart(std::int32_t shiftIdx) const {
     if (shiftIdx < 0 || shiftIdx > 2) return 0;
     std::int32_t start = 0;

@@ -225,6 +225,10 @@ struct TSolverOptions {
     void RecomputeHoursPerDay();
 };
 
+// A class's shift restricts its hours: it has a shift number and the school more
+// than one shift, up to that number.
+bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options);
+
 inline constexpr int kMaxWeeksInCycle = 4;
 inline constexpr int kMaxHoursPerDay = 24;
 

@@ -9,50 +9,29 @@
 #include <vector>
 
 #include "engine/UnitVyTableSolver.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour) {
-    return TSlotKey::Make(0, day, hour);
-}
+using testing::Days;
+using testing::Slot;
 
 // Two classes of four days and 20 lessons, six a day at most, with shared
 // teachers, a split and preferences that the constructive solver does not look
 // at. The solver fills three days and leaves the fourth with room to move into.
 void FillSchool(TScheduleInput& in) {
     const TWeekDays kDays = Days({wdMonday, wdTuesday, wdWednesday, wdThursday});
+    testing::SetHours(in, 6);
     TSolverOptions& o = in.MutableOptions();
-    o.HoursPerDay = 6;
-    o.ShiftHours = {6, 0, 0};
     o.TimeLimitMs = 0;
     o.AnnealingIterations = 20000;
     o.RandomSeed = 12345;
     const std::int32_t a = in.AddClass(TClassInfo{1, "5a", kDays, 2, 6, -1, 0});
     const std::int32_t b = in.AddClass(TClassInfo{2, "5b", kDays, 2, 6, -1, 0});
-    std::vector<std::int32_t> s, t;
-    for (const char* name : {"Riyaziyyat", "Dil", "Tarix", "Rəsm", "İdman", "Biologiya", "Musiqi"})
-        s.push_back(in.AddSubject(name));
-    for (const char* name : {"M1", "M2", "M3", "M4", "M5", "M6", "M7"})
-        t.push_back(in.AddTeacher(name));
-    in.AddLoad(t[0], s[0], a, 5);
-    in.AddLoad(t[1], s[1], a, 5);
-    in.AddLoad(t[2], s[2], a, 4);
-    in.AddLoad(t[3], s[3], a, 3);
-    in.AddLoad(t[4], s[4], a, 3);
-    in.AddLoad(t[0], s[0], b, 5);
-    in.AddLoad(t[1], s[1], b, 5);
-    in.AddLoad(t[5], s[5], b, 4);
-    in.AddLoad(t[3], s[6], b, 3);
-    in.SetSplit(s[4], b, 2);
-    in.AddLoad(t[4], s[4], b, 3);
-    in.AddLoad(t[6], s[4], b, 3);
+    const testing::TTwoClassLessons lessons = testing::AddTwoClassLessons(in, a, b);
+    const std::vector<std::int32_t>& s = lessons.Subjects;
+    const std::vector<std::int32_t>& t = lessons.Teachers;
     in.SetEarlyPreference(a, s[0], 2.0);
     in.SetConsecutivePolicy(b, s[1], cpPreferSpread);
     in.SetConsecutivePolicy(a, s[2], cpPreferConsecutive);
@@ -220,9 +199,8 @@ TEST(AnnealerTest, NeverEmptiesAWorkingDay) {
     // moving it to Tuesday would clear that cost but leave Monday without lessons.
     TAnnealRun run;
     TScheduleInput& in = run.input;
+    testing::SetHours(in, 3);
     TSolverOptions& o = in.MutableOptions();
-    o.HoursPerDay = 3;
-    o.ShiftHours = {3, 0, 0};
     o.TimeLimitMs = 0;
     o.AnnealingIterations = 3000;
     o.RandomSeed = 7;

@@ -55,6 +55,16 @@ TEST_F(AtomsTest, OneLoadWithoutSplitGivesOneAtomPerHour) {
     EXPECT_TRUE(d.AtomsForTeacher(4).empty());
 }
 
+TEST_F(AtomsTest, FindAtomTakesOnlyTheIDsOfTheRun) {
+    input.AddLoad(3, 2, 1, 2);
+    TAtomDecomposition d = Decompose();
+    ASSERT_NE(d.FindAtom(1), nullptr);
+    EXPECT_EQ(d.FindAtom(1), &d.Atoms[1]);
+    for (std::int32_t id : {-1, 2, 99}) EXPECT_EQ(d.FindAtom(id), nullptr) << id;
+    d.Atoms[1].AtomID = 7;  // a table whose entry does not carry its own index
+    EXPECT_EQ(d.FindAtom(1), nullptr);
+}
+
 TEST_F(AtomsTest, SplitAtomsCarryTheirTeachersInAscendingOrder) {
     input.SetSplit(1, 1, 2);
     input.AddLoad(9, 1, 1, 4);

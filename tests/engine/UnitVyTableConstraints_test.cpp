@@ -10,19 +10,13 @@
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableFastCheck.h"
 #include "engine/UnitVyTableRunTables.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) {
-    return TSlotKey::Make(week, day, hour);
-}
+using testing::Days;
+using testing::Slot;
 
 // A school built in each test; Finish decomposes it and makes the checker, the
 // dense tables and an empty schedule of the options' size.
@@ -172,9 +166,7 @@ TEST(ShiftCheckTest, ShiftMessageNamesShiftHourAndWindow) {
     s.input.MutableOptions().ShiftCount = 2;
     s.input.MutableOptions().ShiftHours = {5, 4, 0};
     s.input.AddClass(TClassInfo{-1, "7a", DefaultWorkingDays(), 1, 9, -1, 2});
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 1);
+    testing::AddAliyevMath(s.input, 1);
     s.Finish();
     const TPlacementCheck check = s.checker->CheckClassShiftAllowed(s.Atom(0), Slot(wdMonday, 3));
     EXPECT_EQ(check.Description,
@@ -203,9 +195,7 @@ TEST_P(GapCheckTest, GapRuleOfTheDayAfterPlacing) {
     const GapCase& c = GetParam();
     School s;
     s.input.AddClass("7a", DefaultWorkingDays(), 1, 8);
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 6);
+    testing::AddAliyevMath(s.input, 6);
     for (std::int32_t h : c.allowedGaps) s.input.AddAllowedGap(1, 0, wdMonday, h);
     s.Finish();
     for (std::size_t i = 0; i < c.busy.size(); ++i)
@@ -249,9 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DailyMaximumTest, TheSixthLessonOfAFiveHourDayIsRejected) {
     School s;
     s.input.AddClass("7a", DefaultWorkingDays(), 1, 5);
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 6);
+    testing::AddAliyevMath(s.input, 6);
     s.Finish();
     for (std::int32_t h = 0; h < 4; ++h) s.Put(h + 1, Slot(wdMonday, h));
     EXPECT_TRUE(s.Check(0, Slot(wdMonday, 4)).Allowed);
@@ -269,9 +257,7 @@ TEST(DailyMaximumTest, PlacementCountsTheWholeDayTheFinalCheckTheWindow) {
     s.input.MutableOptions().ShiftCount = 2;
     s.input.MutableOptions().ShiftHours = {4, 4, 0};
     s.input.AddClass(TClassInfo{-1, "7a", Days({wdMonday}), 1, 1, -1, 2});
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 3);
+    testing::AddAliyevMath(s.input, 3);
     s.Finish();
     s.Put(1, Slot(wdMonday, 0));  // outside the window of shift 2
     s.Put(2, Slot(wdMonday, 4));
@@ -329,9 +315,7 @@ TEST(ValidateAllTest, EmptyScheduleListsEveryAtomThenEveryWorkingDay) {
     s.input.MutableOptions().Form = ftAltUstWeek;
     s.input.AddClass("7a", DefaultWorkingDays(), 1, 8);
     s.input.AddClass("8b", Days({wdMonday, wdWednesday}), 1, 8);
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 2);
+    testing::AddAliyevMath(s.input, 2);
     s.input.AddLoad(1, 1, 2, 1);
     s.Finish();
 
@@ -365,9 +349,7 @@ TEST_P(LessonsAtOneAndFourTest, LeadingGapThenInnerGapThenMaximum) {
     const std::int32_t maxHours = GetParam();
     School s;
     s.input.AddClass("7a", Days({wdMonday}), 1, maxHours);
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 2);
+    testing::AddAliyevMath(s.input, 2);
     s.Finish();
     s.Put(0, Slot(wdMonday, 1));
     s.Put(1, Slot(wdMonday, 4));
@@ -469,9 +451,7 @@ TEST(ClassWindowTest, AWindowPastTheDayIsCutAtTheDaysEnd) {
     s.input.MutableOptions().ShiftCount = 2;
     s.input.MutableOptions().ShiftHours = {5, 4, 0};
     s.input.AddClass(TClassInfo{-1, "7a", Days({wdSunday}), 1, 8, -1, 2});
-    s.input.AddSubject("Riyaziyyat");
-    s.input.AddTeacher("Aliyev");
-    s.input.AddLoad(1, 1, 1, 3);
+    testing::AddAliyevMath(s.input, 3);
     s.Finish();
 
     const TClassWindow window = s.checker->ClassHourWindow(s.checker->GetClassInfo(1));

@@ -12,19 +12,13 @@
 #include "engine/UnitVyTableCostDelta.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableRunTables.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour) {
-    return TSlotKey::Make(0, day, hour);
-}
+using testing::Days;
+using testing::Slot;
 
 TSolverWeights OnlyWeight(double TSolverWeights::*term) {
     TSolverWeights w{0, 0, 0, 0, 0, 0};
@@ -41,9 +35,7 @@ struct School {
 
     School(TWeekDays days, std::int32_t minHours, std::int32_t hours) {
         input.AddClass("7a", days, minHours, 8);
-        input.AddSubject("Riyaziyyat");
-        input.AddTeacher("Aliyev");
-        input.AddLoad(1, 1, 1, hours);
+        testing::AddAliyevMath(input, hours);
     }
     void Finish() {
         decomp = TAtomDecomposer(&input).Decompose();

@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/SchoolFixtures.h"
+
 namespace korvane {
 namespace {
 
-template <typename Fn>
-std::string MessageOf(Fn&& fn) {
-    try {
-        fn();
-    } catch (const EDomain& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using testing::MessageOf;
 
 // One class (ID 1) with a three-hour load; its shape comes from the test.
 class DomainBuildTest : public ::testing::Test {
@@ -141,7 +135,7 @@ class DomainBadWindowTest : public DomainBuildTest,
 TEST_P(DomainBadWindowTest, ShiftWindowOutsideTheDayFailsTheBuild) {
     SetOptions(ftSingleWeek, 8, GetParam().ShiftCount, GetParam().ShiftHours);
     AddClass(kMonToFri, 6, GetParam().Shift);
-    EXPECT_EQ(MessageOf([&] { Build(); }), GetParam().Message);
+    EXPECT_EQ(MessageOf<EDomain>([&] { Build(); }), GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,32 +161,33 @@ TEST_F(DomainBuildTest, AtomOfUnknownClassFailsTheBuild) {
     input.AddLoad(1, 1, 2, 2);
     decomp = TAtomDecomposer(&input).Decompose();
     input.RemoveClass(2);
-    EXPECT_EQ(MessageOf([&] { TDomainBuilder(&input, decomp).Build(); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { TDomainBuilder(&input, decomp).Build(); }),
               "AtomID 3: 2 ID-li sinif input-da yoxdur.");
 }
 
 TEST_F(DomainBuildTest, HoursPerDayOutsideTheGridFailsTheBuild) {
     SetOptions(ftSingleWeek, 25, 1, {25, 0, 0});
     AddClass(kMonToFri, 6, 0);
-    EXPECT_EQ(MessageOf([&] { Build(); }), "TAtomDomain: HoursPerDay 25 aralıqdan kənar (1..24).");
+    EXPECT_EQ(MessageOf<EDomain>([&] { Build(); }),
+              "TAtomDomain: HoursPerDay 25 aralıqdan kənar (1..24).");
 }
 
 TEST(DomainBuilder, RefusesNullInput) {
     const TAtomDecomposition decomp;
-    EXPECT_EQ(MessageOf([&] { TDomainBuilder(nullptr, decomp); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { TDomainBuilder(nullptr, decomp); }),
               "TDomainBuilder: AInput nil ola bilməz.");
 }
 
 // ---------------------------------------------------------------- TAtomDomain
 
 TEST(AtomDomain, RefusesSizesOutsideTheGrid) {
-    EXPECT_EQ(MessageOf([] { TAtomDomain(0, 0, 8); }),
+    EXPECT_EQ(MessageOf<EDomain>([] { TAtomDomain(0, 0, 8); }),
               "TAtomDomain: WeeksInCycle 0 aralıqdan kənar (1..4).");
-    EXPECT_EQ(MessageOf([] { TAtomDomain(0, 5, 30); }),
+    EXPECT_EQ(MessageOf<EDomain>([] { TAtomDomain(0, 5, 30); }),
               "TAtomDomain: WeeksInCycle 5 aralıqdan kənar (1..4).");
-    EXPECT_EQ(MessageOf([] { TAtomDomain(0, 4, 0); }),
+    EXPECT_EQ(MessageOf<EDomain>([] { TAtomDomain(0, 4, 0); }),
               "TAtomDomain: HoursPerDay 0 aralıqdan kənar (1..24).");
-    EXPECT_EQ(MessageOf([] { TAtomDomain(0, 1, 25); }),
+    EXPECT_EQ(MessageOf<EDomain>([] { TAtomDomain(0, 1, 25); }),
               "TAtomDomain: HoursPerDay 25 aralıqdan kənar (1..24).");
 }
 
@@ -218,15 +213,15 @@ TEST(AtomDomain, SlotsOutsideTheGridAreNeverAllowedAndCannotBeChanged) {
                               TSlotKey::Make(1, static_cast<TWeekDay>(7), 0)})
         EXPECT_FALSE(d.IsAllowed(s));
 
-    EXPECT_EQ(MessageOf([&] { d.Allow(TSlotKey::Make(0, wdMonday, 30)); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { d.Allow(TSlotKey::Make(0, wdMonday, 30)); }),
               "Slot.Hour 30 aralıqdan kənar (0..7).");
-    EXPECT_EQ(MessageOf([&] { d.Forbid(TSlotKey::Make(0, wdMonday, -1)); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { d.Forbid(TSlotKey::Make(0, wdMonday, -1)); }),
               "Slot.Hour -1 aralıqdan kənar (0..7).");
-    EXPECT_EQ(MessageOf([&] { d.Allow(TSlotKey::Make(2, wdMonday, 30)); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { d.Allow(TSlotKey::Make(2, wdMonday, 30)); }),
               "Slot.Week 2 aralıqdan kənar (0..1).");
-    EXPECT_EQ(MessageOf([&] { d.Forbid(TSlotKey::Make(-1, wdMonday, 0)); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { d.Forbid(TSlotKey::Make(-1, wdMonday, 0)); }),
               "Slot.Week -1 aralıqdan kənar (0..1).");
-    EXPECT_EQ(MessageOf([&] { d.Forbid(TSlotKey::Make(1, static_cast<TWeekDay>(7), 0)); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { d.Forbid(TSlotKey::Make(1, static_cast<TWeekDay>(7), 0)); }),
               "Slot.Day 7 aralıqdan kənar (0..6).");
     EXPECT_EQ(d.AllowedCount(), 112);
 }
@@ -266,12 +261,13 @@ TEST(AtomDomain, CopyFromTakesOverFlagsIntoItsOwnStorage) {
     copy.Forbid(TSlotKey::Make(0, wdMonday, 2));
     EXPECT_TRUE(source.IsAllowed(TSlotKey::Make(0, wdMonday, 2)));
 
-    EXPECT_EQ(MessageOf([&] { copy.CopyFrom(nullptr); }), "CopyFrom: Other nil ola bilməz.");
+    EXPECT_EQ(MessageOf<EDomain>([&] { copy.CopyFrom(nullptr); }),
+              "CopyFrom: Other nil ola bilməz.");
     const TAtomDomain otherWeeks(3, 1, 6);
     const TAtomDomain otherHours(3, 2, 7);
-    EXPECT_EQ(MessageOf([&] { copy.CopyFrom(&otherWeeks); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { copy.CopyFrom(&otherWeeks); }),
               "CopyFrom: domain ölçüləri uyğun deyil.");
-    EXPECT_EQ(MessageOf([&] { copy.CopyFrom(&otherHours); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { copy.CopyFrom(&otherHours); }),
               "CopyFrom: domain ölçüləri uyğun deyil.");
     EXPECT_EQ(copy.AllowedCount(), 1);
 }
@@ -301,17 +297,17 @@ TEST(DomainSet, KeepsDomainsByAtomIdInAscendingOrder) {
 TEST(DomainSet, MissingAndNegativeIdsRaise) {
     TDomainSet set(1, 8);
     set.GetOrCreate(3);
-    EXPECT_EQ(MessageOf([&] { set.Get(1); }), "TDomainSet.Get: AtomID 1 tapılmadı.");
-    EXPECT_EQ(MessageOf([&] { set.Get(4); }), "TDomainSet.Get: AtomID 4 tapılmadı.");
-    EXPECT_EQ(MessageOf([&] { set.Get(-1); }), "TDomainSet.Get: AtomID -1 tapılmadı.");
-    EXPECT_EQ(MessageOf([&] { set.GetOrCreate(-2); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { set.Get(1); }), "TDomainSet.Get: AtomID 1 tapılmadı.");
+    EXPECT_EQ(MessageOf<EDomain>([&] { set.Get(4); }), "TDomainSet.Get: AtomID 4 tapılmadı.");
+    EXPECT_EQ(MessageOf<EDomain>([&] { set.Get(-1); }), "TDomainSet.Get: AtomID -1 tapılmadı.");
+    EXPECT_EQ(MessageOf<EDomain>([&] { set.GetOrCreate(-2); }),
               "TDomainSet.GetOrCreate: AtomID -2 mənfidir.");
     EXPECT_EQ(set.Count(), 1);
 }
 
 TEST(DomainSet, GetOrCreateWithSizesOutsideTheGridAddsNothing) {
     TDomainSet set(1, 0);
-    EXPECT_EQ(MessageOf([&] { set.GetOrCreate(0); }),
+    EXPECT_EQ(MessageOf<EDomain>([&] { set.GetOrCreate(0); }),
               "TAtomDomain: HoursPerDay 0 aralıqdan kənar (1..24).");
     EXPECT_EQ(set.Count(), 0);
     EXPECT_FALSE(set.Has(0));

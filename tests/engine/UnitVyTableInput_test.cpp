@@ -6,18 +6,12 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/engine/SchoolFixtures.h"
+
 namespace korvane {
 namespace {
 
-template <typename F>
-std::string ThrownMessage(F&& f) {
-    try {
-        f();
-    } catch (const EScheduleInput& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using testing::MessageOf;
 
 // Every table and counter of an input as text, to show that an operation
 // changed nothing (or exactly what it changed).
@@ -133,7 +127,8 @@ TEST(InputIDRule, IsTheSameForAllFourAdders) {
                     std::string(step.failure) == "duplicate"
                         ? std::string(adder.DuplicateOf4)
                         : std::string(adder.Name) + ": ID sayğacı maksimuma çatıb.";
-                EXPECT_EQ(ThrownMessage([&] { adder.Add(in, step.requested); }), expected);
+                EXPECT_EQ(MessageOf<EScheduleInput>([&] { adder.Add(in, step.requested); }),
+                          expected);
                 EXPECT_EQ(Dump(in), before);
             }
             EXPECT_EQ(adder.Next(in), step.nextAfter);
@@ -145,7 +140,7 @@ TEST(InputIDRule, ClassRoomCounterAtItsMaximumStopsAddClassBeforeAnyChange) {
     TScheduleInput in;
     in.AddRoom(TRoomInfo{INT32_MAX - 1, "son", false, -1});
     const std::string before = Dump(in);
-    EXPECT_EQ(ThrownMessage([&] { in.AddClass("7a", DefaultWorkingDays(), 1, 6); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.AddClass("7a", DefaultWorkingDays(), 1, 6); }),
               "AddClass: otaq ID sayğacı maksimuma çatıb.");
     EXPECT_EQ(Dump(in), before);
     // A class that names its room needs no new one.
@@ -236,24 +231,24 @@ TEST(InputClasses, UnknownIDsAndIndexesRaiseBeforeAnyChange) {
     in.AddLoad(1, 1, 1, 3);
     in.AddLoad(1, 1, 1, 4);
     const std::string before = Dump(in);
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateClass(3, TClassInfo{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateClass(3, TClassInfo{}); }),
               "UpdateClass: 3 ID-li sinif tapılmadı.");
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateSubject(4, TSubjectInfo{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateSubject(4, TSubjectInfo{}); }),
               "UpdateSubject: 4 ID-li fənn tapılmadı.");
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateTeacher(5, TTeacherInfo{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateTeacher(5, TTeacherInfo{}); }),
               "UpdateTeacher: 5 ID-li müəllim tapılmadı.");
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateRoom(6, TRoomInfo{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateRoom(6, TRoomInfo{}); }),
               "UpdateRoom: 6 ID-li otaq tapılmadı.");
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateLoadAt(5, TLoad{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateLoadAt(5, TLoad{}); }),
               "UpdateLoadAt: 5 indeksi aralıqdan kənardadır (0..2).");
-    EXPECT_EQ(ThrownMessage([&] { in.UpdateLoadAt(-1, TLoad{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { in.UpdateLoadAt(-1, TLoad{}); }),
               "UpdateLoadAt: -1 indeksi aralıqdan kənardadır (0..2).");
     EXPECT_FALSE(in.RemoveLoadAt(-1));
     EXPECT_FALSE(in.RemoveLoadAt(3));
     EXPECT_EQ(Dump(in), before);
 
     TScheduleInput empty;
-    EXPECT_EQ(ThrownMessage([&] { empty.UpdateLoadAt(5, TLoad{}); }),
+    EXPECT_EQ(MessageOf<EScheduleInput>([&] { empty.UpdateLoadAt(5, TLoad{}); }),
               "UpdateLoadAt: 5 indeksi aralıqdan kənardadır (0..-1).");
 }
 
@@ -399,7 +394,8 @@ TEST(InputRoomRequirements, ChecksClassThenSubjectThenRoom) {
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(ThrownMessage([&] { in.SetRoomRequirement(c.classID, c.subjectID, c.roomID); }),
+        EXPECT_EQ(MessageOf<EScheduleInput>(
+                      [&] { in.SetRoomRequirement(c.classID, c.subjectID, c.roomID); }),
                   c.message);
         EXPECT_TRUE(in.RoomRequirements().empty());
     }

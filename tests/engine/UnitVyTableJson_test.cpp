@@ -4,20 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/engine/SchoolFixtures.h"
+
 namespace korvane {
 namespace {
 
 // ------------------------------------------------------------------ helpers
 
-template <typename Fn>
-std::string FailureOf(Fn fn) {
-    try {
-        fn();
-    } catch (const EEngine& e) {
-        return e.what();
-    }
-    return "<no failure>";
-}
+using testing::MessageOf;
 
 std::vector<std::string> KeysOf(const TJson& obj) {
     std::vector<std::string> keys;
@@ -25,11 +19,7 @@ std::vector<std::string> KeysOf(const TJson& obj) {
     return keys;
 }
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
+using testing::Days;
 
 void ExpectSameOptions(const TSolverOptions& a, const TSolverOptions& b) {
     EXPECT_EQ(a.Form, b.Form);
@@ -277,9 +267,10 @@ TEST(EngineJsonInput, WritesRelationRecordsWithTheirMembersInOrder) {
 }
 
 TEST(EngineJsonInput, NullInputFails) {
-    EXPECT_EQ(FailureOf([] { ToJson(static_cast<const TScheduleInput*>(nullptr)); }),
+    EXPECT_EQ(MessageOf([] { ToJson(static_cast<const TScheduleInput*>(nullptr)); }),
               "ToJson: Input nil ola bilməz.");
-    EXPECT_EQ(FailureOf([] { FromJson(static_cast<const TJson*>(nullptr)); }), "FromJson: obyekt boşdur.");
+    EXPECT_EQ(MessageOf([] { FromJson(static_cast<const TJson*>(nullptr)); }),
+              "FromJson: obyekt boşdur.");
 }
 
 TEST(EngineJsonInput, InvalidUtf8IsWrittenWithReplacementCharacters) {
@@ -469,7 +460,7 @@ TEST(EngineJsonInput, FailuresGiveTheirExactMessages) {
         {R"({"loads": [{}, 3]})", "JSON: \"loads\" massivinin elementi obyekt deyil."},
         {R"({"rooms": ["Zal"]})", "JSON: \"rooms\" massivinin elementi obyekt deyil."},
     };
-    for (const auto& c : cases) EXPECT_EQ(FailureOf([&] { Read(c.Text); }), c.Message) << c.Text;
+    for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { Read(c.Text); }), c.Message) << c.Text;
 }
 
 // --------------------------------------------------------------- getters
@@ -677,7 +668,8 @@ TEST(EngineJsonResult, ReaderFailuresGiveTheirExactMessages) {
         {R"({"placed": [{"groups": [null]}]})", "JSON: \"groups\" massivinin elementi obyekt deyil."},
         {R"({"placed": [{"slot": {"day": "Mon"}}]})", "Naməlum həftə günü: \"Mon\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(FailureOf([&] { ResultFromJson(c.Text, in); }), c.Message) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf([&] { ResultFromJson(c.Text, in); }), c.Message) << c.Text;
     EXPECT_EQ(ResultFromJson(R"({"version": 9})", in)->Status(), srInfeasible);
 }
 

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "engine/UnitVyTableRandom.h"
+#include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
-
-TSlotKey Slot(TWeekDay day, std::int32_t hour, std::int32_t week = 0) { return TSlotKey::Make(week, day, hour); }
-
-void SetHours(TScheduleInput& input, std::int32_t hours) {
-    input.MutableOptions().HoursPerDay = hours;
-    input.MutableOptions().ShiftHours = {hours, 0, 0};
-}
+using testing::Days;
+using testing::SetHours;
+using testing::Slot;
 
 // Owns one problem with its atoms, domains and a solver on a fixed seed.
 class Problem {
@@ -568,21 +560,16 @@ TEST(MinConflictsFailures, ReportExactMessages) {
     const auto c = p.Input.AddClass("1a", Days({wdMonday}), 1, 2);
     p.Input.AddLoad(p.Input.AddTeacher("T"), p.Input.AddSubject("S"), c, 1);
     p.Prepare();
-    const auto message = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const EEngine& e) {
-            return std::string(e.what());
-        }
-        return std::string("no exception");
-    };
-    EXPECT_EQ(message([&] { TMinConflictsSolver(nullptr, p.Decomp, p.Domains.get()); }), "AInput nil.");
-    EXPECT_EQ(message([&] { TMinConflictsSolver(&p.Input, p.Decomp, nullptr); }), "ADomainSet nil.");
-    EXPECT_EQ(message([&] { p.Solver->ConflictsAt(42, Slot(wdMonday, 0)); }), "FindAtom: 42 tapılmadı.");
-    EXPECT_EQ(message([&] { p.Solver->MoveAtom(0, Slot(wdMonday, 2)); }),
+    EXPECT_EQ(testing::MessageOf([&] { TMinConflictsSolver(nullptr, p.Decomp, p.Domains.get()); }),
+              "AInput nil.");
+    EXPECT_EQ(testing::MessageOf([&] { TMinConflictsSolver(&p.Input, p.Decomp, nullptr); }),
+              "ADomainSet nil.");
+    EXPECT_EQ(testing::MessageOf([&] { p.Solver->ConflictsAt(42, Slot(wdMonday, 0)); }),
+              "FindAtom: 42 tapılmadı.");
+    EXPECT_EQ(testing::MessageOf([&] { p.Solver->MoveAtom(0, Slot(wdMonday, 2)); }),
               "MoveAtom: slot [H1 Mon/3] cədvəldən kənardadır.");
     TDomainSet empty(1, 2);
-    EXPECT_EQ(message([&] { TMinConflictsSolver(&p.Input, p.Decomp, &empty); }),
+    EXPECT_EQ(testing::MessageOf([&] { TMinConflictsSolver(&p.Input, p.Decomp, &empty); }),
               "TDomainSet.Get: AtomID 0 tapılmadı.");
 }
 

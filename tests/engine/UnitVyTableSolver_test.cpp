@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/SchoolFixtures.h"
+
 namespace korvane {
 namespace {
 
-TWeekDays Days(std::initializer_list<TWeekDay> days) {
-    TWeekDays set;
-    for (TWeekDay d : days) set.Include(d);
-    return set;
-}
+using testing::Days;
 
 TSlotKey Mon(std::int32_t hour) {
     return TSlotKey::Make(0, wdMonday, hour);
@@ -42,28 +40,10 @@ struct TSolverRun {
 // Two classes of five days with four lessons a day at most and 20 lessons each,
 // four shared teachers and a split: feasible, 40 atoms.
 void FillSmallSchool(TScheduleInput& in) {
-    TSolverOptions& o = in.MutableOptions();
-    o.HoursPerDay = 6;
-    o.ShiftHours = {6, 0, 0};
+    testing::SetHours(in, 6);
     const std::int32_t a = in.AddClass(TClassInfo{1, "5a", DefaultWorkingDays(), 1, 4, -1, 0});
     const std::int32_t b = in.AddClass(TClassInfo{2, "5b", DefaultWorkingDays(), 1, 4, -1, 0});
-    std::vector<std::int32_t> s, t;
-    for (const char* name : {"Riyaziyyat", "Dil", "Tarix", "Rəsm", "İdman", "Biologiya", "Musiqi"})
-        s.push_back(in.AddSubject(name));
-    for (const char* name : {"M1", "M2", "M3", "M4", "M5", "M6", "M7"})
-        t.push_back(in.AddTeacher(name));
-    in.AddLoad(t[0], s[0], a, 5);
-    in.AddLoad(t[1], s[1], a, 5);
-    in.AddLoad(t[2], s[2], a, 4);
-    in.AddLoad(t[3], s[3], a, 3);
-    in.AddLoad(t[4], s[4], a, 3);
-    in.AddLoad(t[0], s[0], b, 5);
-    in.AddLoad(t[1], s[1], b, 5);
-    in.AddLoad(t[5], s[5], b, 4);
-    in.AddLoad(t[3], s[6], b, 3);
-    in.SetSplit(s[4], b, 2);
-    in.AddLoad(t[4], s[4], b, 3);
-    in.AddLoad(t[6], s[4], b, 3);
+    testing::AddTwoClassLessons(in, a, b);
 }
 
 // One teacher with `hours` lessons in each of two classes whose days hold fewer
