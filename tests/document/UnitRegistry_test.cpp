@@ -5,46 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/platform/TempConfigHome.h"
 
 namespace korvane {
 namespace {
 
 // Every test gets its own configuration folder; no real user's settings are read
 // or written.
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public test::TempConfigHomeTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        FOldConfigHome = qgetenv("XDG_CONFIG_HOME");
-        FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-    }
     void TearDown() override {
-        if (FHadConfigHome)
-            qputenv("XDG_CONFIG_HOME", FOldConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
+        TempConfigHomeTest::TearDown();
         SetCurrentLanguage(0);
-    }
-
-    QString IniPath() const { return FDir.path() + "/Tolvern/Korvane.ini"; }
-
-    void WriteIni(const QByteArray& text) const {
-        QDir().mkpath(FDir.path() + "/Tolvern");
-        QFile file(IniPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    QByteArray ReadIni() const {
-        QFile file(IniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QStringList Files(const char* prefix, int count) {
@@ -53,9 +30,6 @@ protected:
         return files;
     }
 
-    QTemporaryDir FDir;
-    QByteArray FOldConfigHome;
-    bool FHadConfigHome = false;
     TKorvaneRegistry FRegistry;
 };
 
