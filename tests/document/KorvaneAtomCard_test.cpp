@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <functional>
 #include <memory>
 
+#include "tests/platform/GuiApp.h"
+
 namespace korvane {
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "KorvaneAtomCard_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 QByteArray Hex(const char* hex) {
     return QByteArray::fromHex(hex);
@@ -210,7 +203,7 @@ struct TCardImage {
 
 TCardImage DrawCard(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style, int width,
                     int height) {
-    App();
+    test::GuiApp();
     TCardImage out{QImage(width, height, QImage::Format_ARGB32_Premultiplied), {}};
     out.Image.fill(Qt::white);
     QPainter painter(&out.Image);

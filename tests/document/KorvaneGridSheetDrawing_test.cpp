@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -11,17 +10,10 @@
 #include "document/KorvaneGridSheet.h"
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableSampleSchool.h"
+#include "tests/platform/GuiApp.h"
 
 namespace korvane {
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "KorvaneGridSheetDrawing_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 constexpr std::int32_t kSplitClass = 6;  // V: physical education in two groups
 constexpr std::int32_t kSplitSubject = 6;
@@ -101,7 +93,7 @@ struct TSampleTimetable {
     std::unique_ptr<TKorvane_GridSheet> Sheet(TGridPerspective perspective,
                                               std::vector<std::int32_t> filter,
                                               bool transposed) const {
-        App();
+        test::GuiApp();
         auto sheet = std::make_unique<TKorvane_GridSheet>();
         const TSolverOptions& options = Input.Options();
         sheet->SetHoursPerDay(options.HoursPerDay);

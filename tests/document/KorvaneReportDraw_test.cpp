@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -12,24 +11,17 @@
 #include <string>
 
 #include "document/KorvanePictureDecode.h"
+#include "tests/platform/GuiApp.h"
 
 namespace korvane {
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "KorvaneReportDraw_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 constexpr TColor kYellow = RGBColor(255, 240, 120);
 constexpr TColor kRed = RGBColor(255, 0, 0);
 constexpr TColor kBlue = RGBColor(0, 0, 255);
 
 QImage Paint(int w, int h, TColor ground, const std::function<void(TKorvaneCanvas&)>& draw) {
-    App();
+    test::GuiApp();
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(ToQColor(ground));
     QPainter painter(&image);
@@ -61,7 +53,7 @@ std::string Describe(QRgb p) {
 
 // A canvas to measure with; nothing is kept.
 struct TScratch {
-    QGuiApplication& Application = App();
+    QGuiApplication& Application = test::GuiApp();
     QImage Image{8, 8, QImage::Format_RGB32};
     QPainter Painter{&Image};
     TKorvaneCanvas Canvas{Painter};
@@ -405,7 +397,7 @@ TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) 
 // The whole page
 
 TEST(KorvaneReportDraw, A4PageWithEveryElementKind) {
-    App();
+    test::GuiApp();
     QTemporaryDir dir;
     TKorvane_PrintLayout layout;
     layout.SetBackgroundColor(RGBColor(255, 255, 250));

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,16 +12,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/platform/GuiApp.h"
+
 namespace korvane {
 namespace {
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "KorvaneCanvas_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 constexpr TColor kYellow = RGBColor(255, 230, 0);
 constexpr TColor kBlue = RGBColor(0, 0, 200);
@@ -184,7 +177,7 @@ void DrawPictures(TKorvaneCanvas& c) {
 class KorvaneCanvasSheet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        App();
+        test::GuiApp();
         sheet = std::make_unique<QImage>(640, 340, QImage::Format_ARGB32_Premultiplied);
         sheet->fill(Qt::white);
         QPainter painter(sheet.get());
@@ -369,7 +362,7 @@ TEST(KorvaneCanvas, FontSizesArePixelsAt96Dpi) {
 }
 
 TEST(KorvaneCanvas, StoredFontNamesAreSubstitutedWithInstalledFonts) {
-    App();
+    test::GuiApp();
     const QFontInfo regular(MakeQFont({QStringLiteral("Segoe UI"), 10, {}, clBlack}));
     EXPECT_EQ(regular.family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(regular.pixelSize(), 13);
@@ -387,7 +380,7 @@ TEST(KorvaneCanvas, StoredFontNamesAreSubstitutedWithInstalledFonts) {
 
 // The same font measures the same on a 96-dpi image, a 300-dpi image and a PDF page.
 TEST(KorvaneCanvas, TextMetricsDoNotDependOnTheDeviceResolution) {
-    App();
+    test::GuiApp();
     auto measure = [](QPaintDevice* device) {
         QPainter painter(device);
         TKorvaneCanvas c(painter);
@@ -411,7 +404,7 @@ TEST(KorvaneCanvas, TextMetricsDoNotDependOnTheDeviceResolution) {
 }
 
 TEST(KorvaneCanvas, CosmeticPenStaysOnePixelUnderZoom) {
-    App();
+    test::GuiApp();
     QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
