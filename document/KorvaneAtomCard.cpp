@@ -158,7 +158,7 @@ void TKorvane_AtomCard::WriteTo(TKorvaneValueWriter& writer) const {
     writer.WriteCount(fTeacherTexts.size());
     for (const QString& text : fTeacherTexts) writer.WriteString(text);
     writer.WriteString(fRoomText);
-    writer.WriteInteger(static_cast<std::int32_t>(fBackgroundColor));
+    WriteColor(writer, fBackgroundColor);
 }
 
 void TKorvane_AtomCard::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
@@ -178,7 +178,7 @@ void TKorvane_AtomCard::ReadFrom(TKorvaneValueReader& reader, bool canReadType) 
     fTeacherTexts.clear();
     for (std::int32_t i = 0; i < count; ++i) fTeacherTexts.append(reader.ReadString());
     fRoomText = reader.ReadString();
-    fBackgroundColor = static_cast<TColor>(reader.ReadInteger());
+    fBackgroundColor = ReadColor(reader);
     fSelected = false;
     fHover = false;
     fEntityID = -1;

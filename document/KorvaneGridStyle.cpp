@@ -9,15 +9,6 @@ constexpr TColor kPalette[kPaletteSize] = {
     0xD0E8FF, 0xE8FFD0, 0xFFE8D0, 0xD0FFE8, 0xE8D0FF, 0xFFD0E8,
 };
 
-// Colours travel as signed 32-bit integers; every bit pattern survives the trip.
-void WriteColor(TKorvaneValueWriter& writer, TColor color) {
-    writer.WriteInteger(static_cast<std::int32_t>(color));
-}
-
-TColor ReadColor(TKorvaneValueReader& reader) {
-    return static_cast<TColor>(reader.ReadInteger());
-}
-
 }  // namespace
 
 void WriteGridStyle(TKorvaneValueWriter& writer, const TKorvane_GridStyle& style) {

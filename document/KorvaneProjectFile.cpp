@@ -129,13 +129,6 @@ constexpr std::int32_t kFlagUseRoomMode = 1;
 constexpr std::int32_t kDefaultStartTimeMinutes = 480;
 constexpr std::int32_t kDefaultLessonDurationMin = 45;
 
-// An enumeration value from a file: one outside 0..last becomes fallback.
-template <typename E>
-E EnumOr(std::int32_t value, E last, E fallback) {
-    return value >= 0 && value <= static_cast<std::int32_t>(last) ? static_cast<E>(value)
-                                                                  : fallback;
-}
-
 std::int32_t ReadListCount(TKorvaneValueReader& reader) {
     return std::max(reader.ReadCount(), 0);
 }
@@ -184,7 +177,7 @@ void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
     writer.WriteInteger(fMarginTop);
     writer.WriteInteger(fMarginRight);
     writer.WriteInteger(fMarginBottom);
-    writer.WriteInteger(static_cast<std::int32_t>(fPageBackgroundColor));
+    WriteColor(writer, fPageBackgroundColor);
     writer.WriteInteger(fScheduleViewMode);
     writer.WriteInteger(fScheduleSortBy);
     writer.WriteCount(static_cast<qsizetype>(fScheduleFilterIDs.size()));
@@ -231,14 +224,14 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     ReadLayouts(reader, v);
     ReadPageSettings(reader, v);
     if (v >= kViewSettingsSince) {
-        fScheduleViewMode = EnumOr(reader.ReadInteger(), gpTeacher, gpClass);
-        fScheduleSortBy = EnumOr(reader.ReadInteger(), gsByName, gsByName);
+        fScheduleViewMode = ReadEnum(reader, gpTeacher, gpClass);
+        fScheduleSortBy = ReadEnum(reader, gsByName, gsByName);
         fScheduleFilterIDs.clear();
         for (std::int32_t i = 0, n = ReadListCount(reader); i < n; ++i)
             fScheduleFilterIDs.push_back(reader.ReadInteger());
     }
     if (v >= kSolverQualitySince)
-        fSolverQuality = EnumOr(reader.ReadInteger(), sqCustom, sqBalanced);
+        fSolverQuality = ReadEnum(reader, sqCustom, sqBalanced);
     if (v >= kShowTeachersSince) fGridStyle.ShowTeachers = reader.ReadBoolean();
 
     // Sheets exist only while there is a result; those of the file are replaced.
@@ -310,15 +303,15 @@ void TKorvane_Project::ReadPageSettings(TKorvaneValueReader& reader, std::int32_
         fPageBackgroundColor = first.BackgroundColor();
         return;
     }
-    fPageSize = EnumOr(reader.ReadInteger(), rpsA1, rpsCustom);
-    fPageOrientation = EnumOr(reader.ReadInteger(), rpoLandscape, rpoPortrait);
+    fPageSize = ReadEnum(reader, rpsA1, rpsCustom);
+    fPageOrientation = ReadEnum(reader, rpoLandscape, rpoPortrait);
     fPageWidth = reader.ReadInteger();
     fPageHeight = reader.ReadInteger();
     fMarginLeft = reader.ReadInteger();
     fMarginTop = reader.ReadInteger();
     fMarginRight = reader.ReadInteger();
     fMarginBottom = reader.ReadInteger();
-    fPageBackgroundColor = static_cast<TColor>(reader.ReadInteger());
+    fPageBackgroundColor = ReadColor(reader);
 }
 
 void TKorvane_Project::SaveToFile(const QString& fileName) {

@@ -27,22 +27,6 @@ bool InLegacyBoolRange(std::int32_t v) {
     return kLegacyBoolFrom <= v && v <= kLegacyBoolUntil;
 }
 
-// An enumeration value read from a stream; anything outside 0..last becomes the
-// fallback, so a damaged or foreign value never reaches a switch or an array index.
-template <typename TEnum>
-TEnum ReadEnum(TKorvaneValueReader& reader, TEnum last, TEnum fallback) {
-    const std::int32_t v = reader.ReadInteger();
-    return v >= 0 && v <= static_cast<std::int32_t>(last) ? static_cast<TEnum>(v) : fallback;
-}
-
-TColor ReadColor(TKorvaneValueReader& reader) {
-    return static_cast<TColor>(reader.ReadInteger());
-}
-
-void WriteColor(TKorvaneValueWriter& writer, TColor color) {
-    writer.WriteInteger(static_cast<std::int32_t>(color));
-}
-
 // The extension with its dot, in lower case; empty when the name has none.
 QString LowerExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));

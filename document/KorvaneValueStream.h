@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/KorvaneCanvas.h"
 #include "platform/KorvaneGeometry.h"
 
 namespace korvane {
@@ -102,5 +103,27 @@ private:
     QByteArray fData;
     qsizetype fPos = 0;
 };
+
+// An enumeration value from a stream: one outside 0..last becomes the fallback, so
+// a damaged or foreign value never reaches a switch or an array index.
+template <typename TEnum>
+TEnum EnumOr(std::int32_t value, TEnum last, TEnum fallback) {
+    return value >= 0 && value <= static_cast<std::int32_t>(last) ? static_cast<TEnum>(value)
+                                                                  : fallback;
+}
+
+template <typename TEnum>
+TEnum ReadEnum(TKorvaneValueReader& reader, TEnum last, TEnum fallback) {
+    return EnumOr(reader.ReadInteger(), last, fallback);
+}
+
+// Colours travel as signed 32-bit integers; every bit pattern survives the trip.
+inline void WriteColor(TKorvaneValueWriter& writer, TColor color) {
+    writer.WriteInteger(static_cast<std::int32_t>(color));
+}
+
+inline TColor ReadColor(TKorvaneValueReader& reader) {
+    return static_cast<TColor>(reader.ReadInteger());
+}
 
 }  // namespace korvane
