@@ -17,9 +17,12 @@
 #include "document/KorvaneGraphics.h"
 #include "document/KorvaneUtils.h"
 #include "engine/UnitVyTableJson.h"
+#include "tests/document/SmallSchool.h"
 
 namespace korvane {
 namespace {
+
+using test::GroupedAtom;
 
 QByteArray Hex(const char* hex) {
     return QByteArray::fromHex(hex);
@@ -242,26 +245,14 @@ void FillSchool(TScheduleInput& input) {
     input.AddLoad(1, 1, 2, 1);
 }
 
-TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
-                 std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
-    TAtomLesson atom;
-    atom.AtomID = id;
-    atom.ClassID = classID;
-    atom.SubjectID = subjectID;
-    for (std::size_t g = 0; g < teachers.size(); ++g)
-        atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
-    atom.RoomID = roomID;
-    return atom;
-}
-
 std::unique_ptr<TScheduleResult> SchoolResult(const TScheduleInput& input) {
     auto result = std::make_unique<TScheduleResult>(
         std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay));
     const std::pair<TAtomLesson, TSlotKey> placed[] = {
-        {Atom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0)},
-        {Atom(1, 1, 2, {2, 3}, 3), TSlotKey::Make(0, wdWednesday, 1)},
-        {Atom(2, 1, 1, {1}), TSlotKey::Make(1, wdTuesday, 2)},
-        {Atom(3, 2, 1, {1}), TSlotKey::Make(1, wdFriday, 5)},
+        {GroupedAtom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0)},
+        {GroupedAtom(1, 1, 2, {2, 3}, 3), TSlotKey::Make(0, wdWednesday, 1)},
+        {GroupedAtom(2, 1, 1, {1}), TSlotKey::Make(1, wdTuesday, 2)},
+        {GroupedAtom(3, 2, 1, {1}), TSlotKey::Make(1, wdFriday, 5)},
     };
     std::vector<TAtomLesson> atoms;
     for (const auto& [atom, slot] : placed) {

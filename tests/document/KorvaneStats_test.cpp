@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "document/KorvaneClasses.h"
+#include "tests/document/SmallSchool.h"
 
 namespace korvane {
 namespace {
 
-constexpr std::int32_t kHours = 6;
+using test::GroupedAtom;
 
-TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
-                 std::vector<std::int32_t> teachers) {
-    TAtomLesson atom;
-    atom.AtomID = id;
-    atom.ClassID = classID;
-    atom.SubjectID = subjectID;
-    for (std::size_t g = 0; g < teachers.size(); ++g)
-        atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
-    return atom;
-}
+constexpr std::int32_t kHours = 6;
 
 // A class row of a one-week, 6-hour schedule with lessons at the given (day, hour) cells.
 struct TRowCase {
@@ -58,7 +50,7 @@ TEST(KorvaneStats, DayBusyStatsCountsBusyHoursGapsAndActiveDays) {
         TSchedule schedule(1, kHours);
         std::int32_t id = 0;
         for (const auto& [day, hour] : c.Lessons)
-            schedule.Place(Atom(id++, 1, 1, {1}), TSlotKey::Make(0, day, hour));
+            schedule.Place(GroupedAtom(id++, 1, 1, {1}), TSlotKey::Make(0, day, hour));
         const TDayBusyCounts counts =
             DayBusyStats(schedule, schedule.ClassRow(1), TWeekDays::FromBits(c.Days));
         EXPECT_EQ(counts.Busy, c.Expected.Busy) << c.Name;
@@ -69,9 +61,9 @@ TEST(KorvaneStats, DayBusyStatsCountsBusyHoursGapsAndActiveDays) {
 
 TEST(KorvaneStats, DayBusyStatsWalksEveryWeekAndToleratesShortRows) {
     TSchedule schedule(2, kHours);
-    schedule.Place(Atom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0));
-    schedule.Place(Atom(1, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 0));
-    schedule.Place(Atom(2, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 3));
+    schedule.Place(GroupedAtom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0));
+    schedule.Place(GroupedAtom(1, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 0));
+    schedule.Place(GroupedAtom(2, 1, 1, {1}), TSlotKey::Make(1, wdMonday, 3));
     const TDayBusyCounts counts =
         DayBusyStats(schedule, schedule.ClassRow(1), DefaultWorkingDays());
     EXPECT_EQ(counts.Busy, 3);
@@ -135,13 +127,15 @@ class KorvaneStatsSchool : public ::testing::Test {
         input.SetSplit(physics, classA, 2);
 
         result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(2, kHours));
-        Place(Atom(0, classA, math, {aliyev}), TSlotKey::Make(0, wdMonday, 0));
-        Place(Atom(1, classA, math, {aliyev}), TSlotKey::Make(0, wdMonday, 2));
-        Place(Atom(2, classA, math, {aliyev}), TSlotKey::Make(1, wdTuesday, 0));
-        Place(Atom(3, classA, physics, {babayev, cavadov}), TSlotKey::Make(0, wdWednesday, 1));
-        Place(Atom(4, classA, physics, {babayev, cavadov}), TSlotKey::Make(1, wdWednesday, 1));
-        Place(Atom(5, classA, math, {aliyev}), TSlotKey::Make(0, wdSaturday, 3));
-        Place(Atom(6, classB, math, {aliyev}), TSlotKey::Make(0, wdMonday, 5));
+        Place(GroupedAtom(0, classA, math, {aliyev}), TSlotKey::Make(0, wdMonday, 0));
+        Place(GroupedAtom(1, classA, math, {aliyev}), TSlotKey::Make(0, wdMonday, 2));
+        Place(GroupedAtom(2, classA, math, {aliyev}), TSlotKey::Make(1, wdTuesday, 0));
+        Place(GroupedAtom(3, classA, physics, {babayev, cavadov}),
+              TSlotKey::Make(0, wdWednesday, 1));
+        Place(GroupedAtom(4, classA, physics, {babayev, cavadov}),
+              TSlotKey::Make(1, wdWednesday, 1));
+        Place(GroupedAtom(5, classA, math, {aliyev}), TSlotKey::Make(0, wdSaturday, 3));
+        Place(GroupedAtom(6, classB, math, {aliyev}), TSlotKey::Make(0, wdMonday, 5));
         result->SetAtoms(atoms);
         result->SetHardViolations(std::vector<TViolation>(2));
         result->SetSoftViolations(std::vector<TViolation>(3));
@@ -253,7 +247,8 @@ TEST(KorvaneStats, ProjectFiguresComeFromItsInputResultAndLocks) {
     const TSolverOptions& options = project.Input().Options();
     auto result = std::make_unique<TScheduleResult>(
         std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay));
-    std::vector<TAtomLesson> atoms{Atom(0, c, s, {t}), Atom(1, c, s, {t}), Atom(2, c, s, {t})};
+    std::vector<TAtomLesson> atoms{GroupedAtom(0, c, s, {t}), GroupedAtom(1, c, s, {t}),
+                                   GroupedAtom(2, c, s, {t})};
     result->Schedule().Place(atoms[0], TSlotKey::Make(0, wdMonday, 0));
     result->Schedule().Place(atoms[1], TSlotKey::Make(0, wdMonday, 1));
     result->SetAtoms(atoms);

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/KorvaneClasses.h"
@@ -29,16 +30,24 @@ inline TSlotKey Slot(TWeekDay day, std::int32_t hour) {
     return TSlotKey::Make(0, day, hour);
 }
 
-inline TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
-                        std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
+// One group per teacher, numbered from 0; the count in the cycle is left at 0.
+inline TAtomLesson GroupedAtom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
+                               std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
     TAtomLesson atom;
     atom.AtomID = id;
     atom.ClassID = classID;
     atom.SubjectID = subjectID;
     for (std::size_t g = 0; g < teachers.size(); ++g)
         atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
-    atom.TotalInCycle = 1;
     atom.RoomID = roomID;
+    return atom;
+}
+
+// An atom of the small school: taught once in the cycle.
+inline TAtomLesson Atom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
+                        std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
+    TAtomLesson atom = GroupedAtom(id, classID, subjectID, std::move(teachers), roomID);
+    atom.TotalInCycle = 1;
     return atom;
 }
 
