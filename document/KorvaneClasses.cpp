@@ -203,11 +203,11 @@ std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
 }
 
 void TKorvane_Project::ApplyPagePreset() {
-    korvane::ApplyPagePreset(fPageSize, fPageOrientation, fPageWidth, fPageHeight);
+    korvane::ApplyPagePreset(fPage.Size, fPage.Orientation, fPage.Width, fPage.Height);
 }
 
 TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
-    return korvane::PageBoundsPx(fPageWidth, fPageHeight, dpi);
+    return korvane::PageBoundsPx(fPage.Width, fPage.Height, dpi);
 }
 
 // ---------------------------------------------------------------------------

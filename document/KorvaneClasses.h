@@ -106,27 +106,27 @@ class TKorvane_Project {
 
     // The default page: size, orientation, then width, height and margins in whole
     // millimetres.
-    TReportPageSize PageSize() const { return fPageSize; }
-    void SetPageSize(TReportPageSize size) { fPageSize = size; }
-    TReportPageOrientation PageOrientation() const { return fPageOrientation; }
-    void SetPageOrientation(TReportPageOrientation orientation) { fPageOrientation = orientation; }
+    TReportPageSize PageSize() const { return fPage.Size; }
+    void SetPageSize(TReportPageSize size) { fPage.Size = size; }
+    TReportPageOrientation PageOrientation() const { return fPage.Orientation; }
+    void SetPageOrientation(TReportPageOrientation orientation) { fPage.Orientation = orientation; }
     // Width and height from PageSize and PageOrientation by the layouts' preset table;
     // a size unknown to the table (say, from a file) counts as custom.
     void ApplyPagePreset();
-    std::int32_t PageWidth() const { return fPageWidth; }
-    void SetPageWidth(std::int32_t mm) { fPageWidth = mm; }
-    std::int32_t PageHeight() const { return fPageHeight; }
-    void SetPageHeight(std::int32_t mm) { fPageHeight = mm; }
-    std::int32_t MarginLeft() const { return fMarginLeft; }
-    void SetMarginLeft(std::int32_t mm) { fMarginLeft = mm; }
-    std::int32_t MarginTop() const { return fMarginTop; }
-    void SetMarginTop(std::int32_t mm) { fMarginTop = mm; }
-    std::int32_t MarginRight() const { return fMarginRight; }
-    void SetMarginRight(std::int32_t mm) { fMarginRight = mm; }
-    std::int32_t MarginBottom() const { return fMarginBottom; }
-    void SetMarginBottom(std::int32_t mm) { fMarginBottom = mm; }
-    TColor PageBackgroundColor() const { return fPageBackgroundColor; }
-    void SetPageBackgroundColor(TColor color) { fPageBackgroundColor = color; }
+    std::int32_t PageWidth() const { return fPage.Width; }
+    void SetPageWidth(std::int32_t mm) { fPage.Width = mm; }
+    std::int32_t PageHeight() const { return fPage.Height; }
+    void SetPageHeight(std::int32_t mm) { fPage.Height = mm; }
+    std::int32_t MarginLeft() const { return fPage.MarginLeft; }
+    void SetMarginLeft(std::int32_t mm) { fPage.MarginLeft = mm; }
+    std::int32_t MarginTop() const { return fPage.MarginTop; }
+    void SetMarginTop(std::int32_t mm) { fPage.MarginTop = mm; }
+    std::int32_t MarginRight() const { return fPage.MarginRight; }
+    void SetMarginRight(std::int32_t mm) { fPage.MarginRight = mm; }
+    std::int32_t MarginBottom() const { return fPage.MarginBottom; }
+    void SetMarginBottom(std::int32_t mm) { fPage.MarginBottom = mm; }
+    TColor PageBackgroundColor() const { return fPage.BackgroundColor; }
+    void SetPageBackgroundColor(TColor color) { fPage.BackgroundColor = color; }
     // (0, 0, page width, page height) in pixels at dpi.
     TRect PageBoundsPx(std::int32_t dpi) const;
 
@@ -217,15 +217,7 @@ class TKorvane_Project {
     std::vector<std::int32_t> fBreakDurations;
     std::map<std::int32_t, TSlotKey> fLockedSlots;
     std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
-    TReportPageSize fPageSize = rpsA4;
-    TReportPageOrientation fPageOrientation = rpoPortrait;
-    std::int32_t fPageWidth = 210;
-    std::int32_t fPageHeight = 297;
-    std::int32_t fMarginLeft = 10;
-    std::int32_t fMarginTop = 10;
-    std::int32_t fMarginRight = 10;
-    std::int32_t fMarginBottom = 10;
-    TColor fPageBackgroundColor = clWhite;
+    TReportPageSetup fPage;
     // Top = back.
     std::deque<std::unique_ptr<TKorvaneCommand>> fUndoStack;
     std::deque<std::unique_ptr<TKorvaneCommand>> fRedoStack;

@@ -169,15 +169,7 @@ void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
     }
     writer.WriteCount(static_cast<qsizetype>(fPrintLayouts.size()));
     for (const auto& layout : fPrintLayouts) layout->WriteTo(writer);
-    writer.WriteInteger(fPageSize);
-    writer.WriteInteger(fPageOrientation);
-    writer.WriteInteger(fPageWidth);
-    writer.WriteInteger(fPageHeight);
-    writer.WriteInteger(fMarginLeft);
-    writer.WriteInteger(fMarginTop);
-    writer.WriteInteger(fMarginRight);
-    writer.WriteInteger(fMarginBottom);
-    WriteColor(writer, fPageBackgroundColor);
+    WritePageSetup(writer, fPage);
     writer.WriteInteger(fScheduleViewMode);
     writer.WriteInteger(fScheduleSortBy);
     writer.WriteCount(static_cast<qsizetype>(fScheduleFilterIDs.size()));
@@ -290,28 +282,10 @@ void TKorvane_Project::ReadLayouts(TKorvaneValueReader& reader, std::int32_t ver
 void TKorvane_Project::ReadPageSettings(TKorvaneValueReader& reader, std::int32_t version) {
     if (version < kPageSettingsSince) {
         // Older files kept the page on the layouts only.
-        if (fPrintLayouts.empty()) return;
-        const TKorvane_PrintLayout& first = *fPrintLayouts.front();
-        fPageSize = first.PageSize();
-        fPageOrientation = first.Orientation();
-        fPageWidth = first.PageWidth();
-        fPageHeight = first.PageHeight();
-        fMarginLeft = first.MarginLeft();
-        fMarginTop = first.MarginTop();
-        fMarginRight = first.MarginRight();
-        fMarginBottom = first.MarginBottom();
-        fPageBackgroundColor = first.BackgroundColor();
+        if (!fPrintLayouts.empty()) fPage = fPrintLayouts.front()->PageSetup();
         return;
     }
-    fPageSize = ReadEnum(reader, rpsA1, rpsCustom);
-    fPageOrientation = ReadEnum(reader, rpoLandscape, rpoPortrait);
-    fPageWidth = reader.ReadInteger();
-    fPageHeight = reader.ReadInteger();
-    fMarginLeft = reader.ReadInteger();
-    fMarginTop = reader.ReadInteger();
-    fMarginRight = reader.ReadInteger();
-    fMarginBottom = reader.ReadInteger();
-    fPageBackgroundColor = ReadColor(reader);
+    fPage = ReadPageSetup(reader);
 }
 
 void TKorvane_Project::SaveToFile(const QString& fileName) {

@@ -83,12 +83,38 @@ TRect PageBoundsPx(std::int32_t widthMm, std::int32_t heightMm, std::int32_t dpi
                  RoundHalfEven(heightMm * static_cast<double>(f))};
 }
 
+void WritePageSetup(TKorvaneValueWriter& writer, const TReportPageSetup& page) {
+    writer.WriteInteger(page.Size);
+    writer.WriteInteger(page.Orientation);
+    writer.WriteInteger(page.Width);
+    writer.WriteInteger(page.Height);
+    writer.WriteInteger(page.MarginLeft);
+    writer.WriteInteger(page.MarginTop);
+    writer.WriteInteger(page.MarginRight);
+    writer.WriteInteger(page.MarginBottom);
+    WriteColor(writer, page.BackgroundColor);
+}
+
+TReportPageSetup ReadPageSetup(TKorvaneValueReader& reader) {
+    TReportPageSetup page;
+    page.Size = ReadEnum(reader, rpsA1, rpsCustom);
+    page.Orientation = ReadEnum(reader, rpoLandscape, rpoPortrait);
+    page.Width = reader.ReadInteger();
+    page.Height = reader.ReadInteger();
+    page.MarginLeft = reader.ReadInteger();
+    page.MarginTop = reader.ReadInteger();
+    page.MarginRight = reader.ReadInteger();
+    page.MarginBottom = reader.ReadInteger();
+    page.BackgroundColor = ReadColor(reader);
+    return page;
+}
+
 void TKorvane_PrintLayout::ApplyPagePreset() {
-    korvane::ApplyPagePreset(fPageSize, fOrientation, fPageWidth, fPageHeight);
+    korvane::ApplyPagePreset(fPage.Size, fPage.Orientation, fPage.Width, fPage.Height);
 }
 
 TRect TKorvane_PrintLayout::PageBoundsPx(std::int32_t dpi) const {
-    return korvane::PageBoundsPx(fPageWidth, fPageHeight, dpi);
+    return korvane::PageBoundsPx(fPage.Width, fPage.Height, dpi);
 }
 
 // ---------------------------------------------------------------------------------
@@ -263,15 +289,7 @@ void TKorvane_ScheduleEmbed::ReadFrom(TKorvaneValueReader& reader, bool canReadT
 void TKorvane_PrintLayout::WriteTo(TKorvaneValueWriter& writer) const {
     TKorvane_GraphicItem::WriteTo(writer);
     writer.WriteString(fName);
-    writer.WriteInteger(fPageSize);
-    writer.WriteInteger(fOrientation);
-    writer.WriteInteger(fPageWidth);
-    writer.WriteInteger(fPageHeight);
-    writer.WriteInteger(fMarginLeft);
-    writer.WriteInteger(fMarginTop);
-    writer.WriteInteger(fMarginRight);
-    writer.WriteInteger(fMarginBottom);
-    WriteColor(writer, fBackgroundColor);
+    WritePageSetup(writer, fPage);
     writer.WriteCount(static_cast<qsizetype>(fItems.size()));
     for (const auto& item : fItems) WriteGraphicItem(writer, item.get());
 }
@@ -279,15 +297,7 @@ void TKorvane_PrintLayout::WriteTo(TKorvaneValueWriter& writer) const {
 void TKorvane_PrintLayout::ReadFrom(TKorvaneValueReader& reader, bool canReadType) {
     TKorvane_GraphicItem::ReadFrom(reader, canReadType);
     fName = reader.ReadString();
-    fPageSize = ReadEnum(reader, rpsA1, rpsCustom);
-    fOrientation = ReadEnum(reader, rpoLandscape, rpoPortrait);
-    fPageWidth = reader.ReadInteger();
-    fPageHeight = reader.ReadInteger();
-    fMarginLeft = reader.ReadInteger();
-    fMarginTop = reader.ReadInteger();
-    fMarginRight = reader.ReadInteger();
-    fMarginBottom = reader.ReadInteger();
-    fBackgroundColor = ReadColor(reader);
+    fPage = ReadPageSetup(reader);
     fItems.clear();
     const std::int32_t count = reader.ReadCount();
     for (std::int32_t i = 0; i < count; ++i) {

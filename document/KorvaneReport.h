@@ -58,6 +58,23 @@ void ApplyPagePreset(TReportPageSize size, TReportPageOrientation orientation,
 // (0, 0, Round(width × f), Round(height × f)) with f = dpi / 25.4 in single precision.
 TRect PageBoundsPx(std::int32_t widthMm, std::int32_t heightMm, std::int32_t dpi);
 
+// A page as layouts and the project store it: size, orientation, then width, height
+// and margins in whole millimetres, and the background colour.
+struct TReportPageSetup {
+    TReportPageSize Size = rpsA4;
+    TReportPageOrientation Orientation = rpoPortrait;
+    std::int32_t Width = 210;
+    std::int32_t Height = 297;
+    std::int32_t MarginLeft = 10;
+    std::int32_t MarginTop = 10;
+    std::int32_t MarginRight = 10;
+    std::int32_t MarginBottom = 10;
+    TColor BackgroundColor = clWhite;
+};
+
+void WritePageSetup(TKorvaneValueWriter& writer, const TReportPageSetup& page);
+TReportPageSetup ReadPageSetup(TKorvaneValueReader& reader);
+
 // What the content drawing of a text element works out before it draws: the fitted
 // font, the text flags, the band height and the rectangle the text is drawn in.
 struct TTextLayout {
@@ -269,39 +286,33 @@ class TKorvane_PrintLayout : public TKorvane_GraphicItem {
 
     const QString& Name() const { return fName; }
     void SetName(const QString& v) { fName = v; }
-    TReportPageSize PageSize() const { return fPageSize; }
-    void SetPageSize(TReportPageSize v) { fPageSize = v; }
-    TReportPageOrientation Orientation() const { return fOrientation; }
-    void SetOrientation(TReportPageOrientation v) { fOrientation = v; }
-    std::int32_t PageWidth() const { return fPageWidth; }
-    void SetPageWidth(std::int32_t v) { fPageWidth = v; }
-    std::int32_t PageHeight() const { return fPageHeight; }
-    void SetPageHeight(std::int32_t v) { fPageHeight = v; }
-    std::int32_t MarginLeft() const { return fMarginLeft; }
-    void SetMarginLeft(std::int32_t v) { fMarginLeft = v; }
-    std::int32_t MarginTop() const { return fMarginTop; }
-    void SetMarginTop(std::int32_t v) { fMarginTop = v; }
-    std::int32_t MarginRight() const { return fMarginRight; }
-    void SetMarginRight(std::int32_t v) { fMarginRight = v; }
-    std::int32_t MarginBottom() const { return fMarginBottom; }
-    void SetMarginBottom(std::int32_t v) { fMarginBottom = v; }
-    TColor BackgroundColor() const { return fBackgroundColor; }
-    void SetBackgroundColor(TColor v) { fBackgroundColor = v; }
+    const TReportPageSetup& PageSetup() const { return fPage; }
+    TReportPageSize PageSize() const { return fPage.Size; }
+    void SetPageSize(TReportPageSize v) { fPage.Size = v; }
+    TReportPageOrientation Orientation() const { return fPage.Orientation; }
+    void SetOrientation(TReportPageOrientation v) { fPage.Orientation = v; }
+    std::int32_t PageWidth() const { return fPage.Width; }
+    void SetPageWidth(std::int32_t v) { fPage.Width = v; }
+    std::int32_t PageHeight() const { return fPage.Height; }
+    void SetPageHeight(std::int32_t v) { fPage.Height = v; }
+    std::int32_t MarginLeft() const { return fPage.MarginLeft; }
+    void SetMarginLeft(std::int32_t v) { fPage.MarginLeft = v; }
+    std::int32_t MarginTop() const { return fPage.MarginTop; }
+    void SetMarginTop(std::int32_t v) { fPage.MarginTop = v; }
+    std::int32_t MarginRight() const { return fPage.MarginRight; }
+    void SetMarginRight(std::int32_t v) { fPage.MarginRight = v; }
+    std::int32_t MarginBottom() const { return fPage.MarginBottom; }
+    void SetMarginBottom(std::int32_t v) { fPage.MarginBottom = v; }
+    TColor BackgroundColor() const { return fPage.BackgroundColor; }
+    void SetBackgroundColor(TColor v) { fPage.BackgroundColor = v; }
     // Owned, in drawing order: the first is at the bottom.
     TKorvane_GraphicItemList& Items() { return fItems; }
     const TKorvane_GraphicItemList& Items() const { return fItems; }
 
   private:
     QString fName = QStringLiteral("Layout");
-    TReportPageSize fPageSize = rpsA4;
-    TReportPageOrientation fOrientation = rpoPortrait;
-    std::int32_t fPageWidth = 210;
-    std::int32_t fPageHeight = 297;
-    std::int32_t fMarginLeft = 15;
-    std::int32_t fMarginTop = 15;
-    std::int32_t fMarginRight = 15;
-    std::int32_t fMarginBottom = 15;
-    TColor fBackgroundColor = clWhite;
+    TReportPageSetup fPage{
+        .MarginLeft = 15, .MarginTop = 15, .MarginRight = 15, .MarginBottom = 15};
     TKorvane_GraphicItemList fItems;
 };
 

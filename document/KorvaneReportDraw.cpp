@@ -336,7 +336,7 @@ void TKorvane_ScheduleEmbed::Draw(TKorvaneCanvas& canvas) {
 void TKorvane_PrintLayout::Draw(TKorvaneCanvas& canvas) {
     if (!Visible()) return;
     const TRect page = PageBoundsPx(96);
-    canvas.Brush() = TCanvasBrush{fBackgroundColor, bsSolid};
+    canvas.Brush() = TCanvasBrush{fPage.BackgroundColor, bsSolid};
     canvas.FillRect(page);
     canvas.Pen() = TCanvasPen{clGrayText, 1, psSolid};
     canvas.Brush().Style = bsClear;
