@@ -357,29 +357,38 @@ void TKorvane_GridSheet::DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& ce
     canvas.DrawText(cell, EntityName(index), kEllipsisLabelFlags);
 }
 
-void TKorvane_GridSheet::DrawSideBand(TKorvaneCanvas& canvas) const {
+TRect TKorvane_GridSheet::BandCell(bool inHeader, std::int64_t index) const {
     const TKorvane_GridStyle& s = fStyle;
-    if (fTransposed) {
-        for (std::int32_t i = 0; i < EntityCount(); ++i)
-            DrawEntityLabel(
-                canvas,
-                TRect::FromSize(0, Saturate(s.HeaderHeight + std::int64_t{i} * s.CellHeight),
-                                s.SidebarWidth, s.CellHeight),
-                i);
-        return;
-    }
+    if (inHeader)
+        return TRect::FromSize(Saturate(s.SidebarWidth + index * s.CellWidth), 0, s.CellWidth,
+                               s.HeaderHeight);
+    return TRect::FromSize(0, Saturate(s.HeaderHeight + index * s.CellHeight), s.SidebarWidth,
+                           s.CellHeight);
+}
+
+void TKorvane_GridSheet::DrawEntityLabels(TKorvaneCanvas& canvas, bool inHeader) const {
+    for (std::int32_t i = 0; i < EntityCount(); ++i)
+        DrawEntityLabel(canvas, BandCell(inHeader, i), i);
+}
+
+void TKorvane_GridSheet::DrawSlotLabels(TKorvaneCanvas& canvas, bool inHeader,
+                                        const QString& separator, TTextFlags flags) const {
     for (int d = 0; d < kDaysPerWeek; ++d) {
         const TWeekDay day = static_cast<TWeekDay>(d);
         const std::int32_t k = DayPosition(day);
         if (k < 0) continue;
         for (std::int32_t h = 0; h < fHoursPerDay; ++h) {
             const std::int64_t slot = std::int64_t{k} * fHoursPerDay + h;
-            DrawSlotLabel(canvas,
-                          TRect::FromSize(0, Saturate(s.HeaderHeight + slot * s.CellHeight),
-                                          s.SidebarWidth, s.CellHeight),
-                          day, h, QStringLiteral("  "), kLabelFlags);
+            DrawSlotLabel(canvas, BandCell(inHeader, slot), day, h, separator, flags);
         }
     }
+}
+
+void TKorvane_GridSheet::DrawSideBand(TKorvaneCanvas& canvas) const {
+    if (fTransposed)
+        DrawEntityLabels(canvas, false);
+    else
+        DrawSlotLabels(canvas, false, QStringLiteral("  "), kLabelFlags);
 }
 
 void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
@@ -387,27 +396,10 @@ void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
     canvas.Brush().Style = bsSolid;
     canvas.Font().Style = TFontStyles::Of(fsBold);
     canvas.FillRect(TRect{0, 0, s.SidebarWidth, s.HeaderHeight});
-    if (!fTransposed) {
-        for (std::int32_t i = 0; i < EntityCount(); ++i)
-            DrawEntityLabel(
-                canvas,
-                TRect::FromSize(Saturate(s.SidebarWidth + std::int64_t{i} * s.CellWidth), 0,
-                                s.CellWidth, s.HeaderHeight),
-                i);
-        return;
-    }
-    for (int d = 0; d < kDaysPerWeek; ++d) {
-        const TWeekDay day = static_cast<TWeekDay>(d);
-        const std::int32_t k = DayPosition(day);
-        if (k < 0) continue;
-        for (std::int32_t h = 0; h < fHoursPerDay; ++h) {
-            const std::int64_t slot = std::int64_t{k} * fHoursPerDay + h;
-            DrawSlotLabel(canvas,
-                          TRect::FromSize(Saturate(s.SidebarWidth + slot * s.CellWidth), 0,
-                                          s.CellWidth, s.HeaderHeight),
-                          day, h, QStringLiteral(" "), kEllipsisLabelFlags);
-        }
-    }
+    if (fTransposed)
+        DrawSlotLabels(canvas, true, QStringLiteral(" "), kEllipsisLabelFlags);
+    else
+        DrawEntityLabels(canvas, true);
 }
 
 void TKorvane_GridSheet::DrawGridLines(TKorvaneCanvas& canvas) const {

@@ -125,6 +125,13 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
                                                 std::int32_t entityID) const;
     void DrawSideBand(TKorvaneCanvas& canvas) const;
     void DrawHeaderBand(TKorvaneCanvas& canvas) const;
+    // The index-th cell of the header band (entities or slots along x) or of the side
+    // band (along y).
+    TRect BandCell(bool inHeader, std::int64_t index) const;
+    void DrawEntityLabels(TKorvaneCanvas& canvas, bool inHeader) const;
+    // One label per hour of every shown day, in slot order.
+    void DrawSlotLabels(TKorvaneCanvas& canvas, bool inHeader, const QString& separator,
+                        TTextFlags flags) const;
     void DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day, std::int32_t hour,
                        const QString& separator, TTextFlags flags) const;
     void DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& cell, std::int32_t index) const;
