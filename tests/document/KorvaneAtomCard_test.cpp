@@ -8,19 +8,15 @@
 #include <memory>
 
 #include "tests/platform/GuiApp.h"
+#include "tests/document/StreamBytes.h"
 
 namespace korvane {
 namespace {
 
+using test::Written;
+
 QByteArray Hex(const char* hex) {
     return QByteArray::fromHex(hex);
-}
-
-QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
-    QByteArray bytes;
-    TKorvaneValueWriter writer(bytes);
-    write(writer);
-    return bytes;
 }
 
 std::string ReadFailure(const QByteArray& bytes,

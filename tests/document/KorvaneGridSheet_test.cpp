@@ -5,8 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "tests/document/StreamBytes.h"
+
 namespace korvane {
 namespace {
+
+using test::Written;
 
 // ---------------------------------------------------------------- geometry
 
@@ -483,13 +487,6 @@ TEST(KorvaneGridSheetLayout, CardAtPrefersTheLastCardDrawn) {
 }
 
 // ---------------------------------------------------------------- stream
-
-QByteArray Written(const TKorvane_GridSheet& sheet) {
-    QByteArray bytes;
-    TKorvaneValueWriter writer(bytes);
-    sheet.WriteTo(writer);
-    return bytes;
-}
 
 TEST(KorvaneGridSheetStream, EmptySheetIsWrittenAsTheFormatDescribes) {
     TKorvane_GridSheet sheet;

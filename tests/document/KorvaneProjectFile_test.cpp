@@ -18,11 +18,13 @@
 #include "document/KorvaneUtils.h"
 #include "engine/UnitVyTableJson.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/StreamBytes.h"
 
 namespace korvane {
 namespace {
 
 using test::GroupedAtom;
+using test::Written;
 
 QByteArray Hex(const char* hex) {
     return QByteArray::fromHex(hex);
@@ -125,13 +127,6 @@ class TFileSizeLimit {
 
 const QUuid kFixedGuid("{00112233-4455-6677-8899-aabbccddeeff}");
 
-QByteArray BodyOf(const TKorvane_Project& project) {
-    QByteArray body;
-    TKorvaneValueWriter writer(body);
-    project.WriteTo(writer);
-    return body;
-}
-
 void ReadBody(TKorvane_Project& project, const QByteArray& body) {
     TKorvaneValueReader reader(body);
     project.ReadFrom(reader);
@@ -192,7 +187,7 @@ TEST(KorvaneProjectFile, EmptyProjectBodyMatchesTheGoldenBytes) {
         std::all_of(inputJson.begin(), inputJson.end(), [](char c) { return (c & 0x80) == 0; }));
 
     const TKorvane_Project fresh(psNew, "Test");
-    EXPECT_EQ(BodyOf(fresh).toHex(), GoldenEmptyProject(fresh.GUID()).toHex());
+    EXPECT_EQ(Written(fresh).toHex(), GoldenEmptyProject(fresh.GUID()).toHex());
 
     const QByteArray golden = GoldenEmptyProject(kFixedGuid);
     TKorvane_Project read(psSolved, "Other");
@@ -200,12 +195,12 @@ TEST(KorvaneProjectFile, EmptyProjectBodyMatchesTheGoldenBytes) {
     EXPECT_EQ(read.Name(), QString("Test"));
     EXPECT_EQ(read.GUID(), kFixedGuid);
     EXPECT_EQ(read.ProjectStatus(), psNew);
-    EXPECT_EQ(BodyOf(read), golden);
+    EXPECT_EQ(Written(read), golden);
 }
 
 TEST(KorvaneProjectFile, EmptyNameIsStoredAsAnEmptyUtf16String) {
     const TKorvane_Project project(psNew, "");
-    EXPECT_EQ(BodyOf(project).mid(8, 5).toHex(), QByteArray("1200000000"));
+    EXPECT_EQ(Written(project).mid(8, 5).toHex(), QByteArray("1200000000"));
 }
 
 TEST(KorvaneProjectFile, FileIsOneZlibStreamAtTheFastestLevel) {
@@ -218,7 +213,7 @@ TEST(KorvaneProjectFile, FileIsOneZlibStreamAtTheFastestLevel) {
     // The file holds the save date from before the save: never.
     const qsizetype dateAt = 4 + 2 + 2 + 6 + kGuidBytes;
     EXPECT_EQ(TKorvaneUtils::LoadFromStreamZip(file),
-              BodyOf(project).replace(dateAt, 8, QByteArray(8, '\0')));
+              Written(project).replace(dateAt, 8, QByteArray(8, '\0')));
 }
 
 // Two classes over a two-week cycle of 6 hours; Fizika of 5A is split between
@@ -364,13 +359,6 @@ std::unique_ptr<TKorvane_Project> RichProject(const QTemporaryDir& dir) {
     return project;
 }
 
-QByteArray ItemBytes(const TKorvane_GraphicItem& item) {
-    QByteArray out;
-    TKorvaneValueWriter writer(out);
-    item.WriteTo(writer);
-    return out;
-}
-
 TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     QTemporaryDir dir;
     const auto saved = RichProject(dir);
@@ -453,7 +441,7 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     EXPECT_TRUE(embed.Transposed());
     // Every other stored field of every item, at once.
     for (std::size_t l = 0; l < 2; ++l) {
-        EXPECT_EQ(ItemBytes(*p.PrintLayouts()[l]), ItemBytes(*saved->PrintLayouts()[l]))
+        EXPECT_EQ(Written(*p.PrintLayouts()[l]), Written(*saved->PrintLayouts()[l]))
             << "layout " << l;
     }
 
@@ -464,14 +452,14 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
         EXPECT_EQ(sheet.WeekIndex(), static_cast<std::int32_t>(w));
         EXPECT_EQ(sheet.Perspective(), gpTeacher);
         EXPECT_EQ(sheet.ClassOrder(), (std::vector<std::int32_t>{1, 3}));
-        EXPECT_EQ(ItemBytes(sheet), ItemBytes(*saved->GridSheets()[w]));
+        EXPECT_EQ(Written(sheet), Written(*saved->GridSheets()[w]));
     }
     const auto& locked = p.GridSheets()[0]->AtomCards();
     EXPECT_TRUE(std::any_of(locked.begin(), locked.end(),
                             [](const auto& c) { return c->AtomID() == 1 && c->Locked(); }));
 
     // Nothing stored was lost: the loaded project writes the file's content again.
-    EXPECT_EQ(BodyOf(p), Inflated(path));
+    EXPECT_EQ(Written(p), Inflated(path));
 }
 
 // ---------------------------------------------------------------------------
@@ -812,7 +800,7 @@ QByteArray Zipped(const QByteArray& body) {
 
 TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
     QTemporaryDir dir;
-    const QByteArray good = BodyOf(*RichProject(dir));
+    const QByteArray good = Written(*RichProject(dir));
     QByteArray badMagic = good;
     badMagic[3] = 'X';
     QByteArray v0 = good;

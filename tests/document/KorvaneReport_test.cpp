@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/document/StreamBytes.h"
+
 namespace korvane {
 namespace {
 
-constexpr std::int32_t kSentinel = 12345;
+using test::Written;
 
-QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
-    QByteArray out;
-    TKorvaneValueWriter writer(out);
-    write(writer);
-    return out;
-}
+constexpr std::int32_t kSentinel = 12345;
 
 template <typename TException>
 std::string ErrorOf(const std::function<void()>& action) {

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/document/StreamBytes.h"
+
 namespace korvane {
 namespace {
+
+using test::Written;
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray out;
@@ -20,13 +24,6 @@ QByteArray Bytes(std::initializer_list<int> values) {
 }
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
-
-QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
-    QByteArray out;
-    TKorvaneValueWriter writer(out);
-    write(writer);
-    return out;
-}
 
 void ExpectReadError(const QByteArray& data, const std::function<void(TKorvaneValueReader&)>& read,
                      const std::string& message) {
