@@ -43,10 +43,6 @@ QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> 
     return out;
 }
 
-QString NameOf(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 // The reason texts, taken once per check in one language.
 struct TConflictTexts {
     explicit TConflictTexts(int language)
@@ -100,7 +96,7 @@ class TSheetConflictCheck {
     QString TeacherText(const QString& pattern, std::int32_t teacherID) const {
         TTeacherInfo teacher;
         return fInput.FindTeacher(teacherID, teacher)
-                   ? FillPlaceholders(pattern, {NameOf(teacher.Name)})
+                   ? FillPlaceholders(pattern, {QString::fromStdString(teacher.Name)})
                    : pattern;
     }
 
@@ -128,7 +124,8 @@ class TSheetConflictCheck {
         TClassInfo other;
         if (!fInput.FindRoom(roomID, room) || !fInput.FindClass(otherClassID, other))
             return fTexts.RoomOccupied;
-        return FillPlaceholders(fTexts.RoomOccupied, {NameOf(room.Name), NameOf(other.Name)});
+        return FillPlaceholders(fTexts.RoomOccupied, {QString::fromStdString(room.Name),
+                                                      QString::fromStdString(other.Name)});
     }
 
     // The first other lesson in the same cell that shares a teacher or the room.
@@ -161,7 +158,7 @@ template <typename T>
 void SortByNaturalName(std::span<T> items) {
     std::vector<std::pair<QString, T>> keyed;
     keyed.reserve(items.size());
-    for (T& item : items) keyed.emplace_back(NameOf(item.Name), std::move(item));
+    for (T& item : items) keyed.emplace_back(QString::fromStdString(item.Name), std::move(item));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         const int c = NaturalCompare(a.first, b.first);
         return c != 0 ? c < 0 : a.second.ID < b.second.ID;

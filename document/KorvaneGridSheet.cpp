@@ -21,10 +21,6 @@ std::int32_t Saturate(std::int64_t value) {
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 char16_t AsciiLower(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
 }
@@ -66,24 +62,24 @@ bool Holds(const std::vector<std::int32_t>& ids, std::int32_t id) {
 
 QString SubjectName(const TScheduleInput& input, std::int32_t id) {
     TSubjectInfo info;
-    return input.FindSubject(id, info) ? FromUtf8(info.Name) : kUnknownName;
+    return input.FindSubject(id, info) ? QString::fromStdString(info.Name) : kUnknownName;
 }
 
 QString TeacherName(const TScheduleInput& input, std::int32_t id) {
     TTeacherInfo info;
-    return input.FindTeacher(id, info) ? FromUtf8(info.Name) : kUnknownName;
+    return input.FindTeacher(id, info) ? QString::fromStdString(info.Name) : kUnknownName;
 }
 
 QString ClassName(const TScheduleInput& input, std::int32_t id) {
     TClassInfo info;
-    return input.FindClass(id, info) ? FromUtf8(info.Name) : kUnknownName;
+    return input.FindClass(id, info) ? QString::fromStdString(info.Name) : kUnknownName;
 }
 
 // Empty for no room and for a class's own room, which the class sheet shows anyway.
 QString RoomName(const TScheduleInput& input, std::int32_t id) {
     TRoomInfo info;
     if (!input.FindRoom(id, info) || info.IsClassRoom) return QString();
-    return FromUtf8(info.Name);
+    return QString::fromStdString(info.Name);
 }
 
 // The first cell of the class's row holding the atom, decoded with the schedule's
@@ -219,10 +215,10 @@ void TKorvane_GridSheet::FillEntities(const TScheduleInput& input, TGridPerspect
     std::vector<TEntity> entities;
     if (perspective == gpTeacher) {
         for (const TTeacherInfo& t : input.AllTeachers())
-            entities.push_back({t.ID, FromUtf8(t.Name), 0});
+            entities.push_back({t.ID, QString::fromStdString(t.Name), 0});
     } else {
         for (const TClassInfo& c : input.AllClasses())
-            entities.push_back({c.ID, FromUtf8(c.Name), c.Shift});
+            entities.push_back({c.ID, QString::fromStdString(c.Name), c.Shift});
     }
     SortEntities(entities, sortOrder);
     const bool byShift = perspective != gpTeacher && shiftFilter >= 1;

@@ -133,10 +133,6 @@ std::int32_t ReadListCount(TKorvaneValueReader& reader) {
     return std::max(reader.ReadCount(), 0);
 }
 
-QString ToQString(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 }  // namespace
 
 void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
@@ -148,11 +144,11 @@ void TKorvane_Project::WriteTo(TKorvaneValueWriter& writer) const {
     writer.WriteRawDouble(fLastSaveDate);
     writer.WriteRawUInt8(fProjectStatus);
     writer.WriteBoolean(true);  // the project always has an input
-    writer.WriteString(ToQString(ToJson(*fScheduleInput)));
+    writer.WriteString(QString::fromStdString(ToJson(*fScheduleInput)));
     writer.WriteBoolean(fScheduleResult != nullptr);
     if (fScheduleResult)
-        writer.WriteString(
-            ToQString(ResultToJson(*fScheduleResult, *fScheduleInput, fScheduleResult->Atoms())));
+        writer.WriteString(QString::fromStdString(
+            ResultToJson(*fScheduleResult, *fScheduleInput, fScheduleResult->Atoms())));
     WriteGridStyle(writer, fGridStyle);
     writer.WriteCount(static_cast<qsizetype>(fGridSheets.size()));
     for (const auto& sheet : fGridSheets) sheet->WriteTo(writer);
