@@ -13,22 +13,9 @@
 namespace korvane {
 namespace {
 
+using test::Hex;
+using test::ReadFailure;
 using test::Written;
-
-QByteArray Hex(const char* hex) {
-    return QByteArray::fromHex(hex);
-}
-
-std::string ReadFailure(const QByteArray& bytes,
-                        const std::function<void(TKorvaneValueReader&)>& read) {
-    TKorvaneValueReader reader(bytes);
-    try {
-        read(reader);
-    } catch (const EReadError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // ---------------------------------------------------------------- palette and style
 

@@ -24,11 +24,8 @@ namespace korvane {
 namespace {
 
 using test::GroupedAtom;
+using test::Hex;
 using test::Written;
-
-QByteArray Hex(const char* hex) {
-    return QByteArray::fromHex(hex);
-}
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -15,6 +15,7 @@
 namespace korvane {
 namespace {
 
+using test::Hex;
 using test::Written;
 
 QByteArray Bytes(std::initializer_list<int> values) {
@@ -23,17 +24,9 @@ QByteArray Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
-
 void ExpectReadError(const QByteArray& data, const std::function<void(TKorvaneValueReader&)>& read,
                      const std::string& message) {
-    TKorvaneValueReader reader(data);
-    try {
-        read(reader);
-        ADD_FAILURE() << "no error for " << data.toHex().toStdString();
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.what(), message) << data.toHex().toStdString();
-    }
+    EXPECT_EQ(test::ReadFailure(data, read), message) << data.toHex().toStdString();
 }
 
 struct IntCase {

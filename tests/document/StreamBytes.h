@@ -1,13 +1,30 @@
 #pragma once
-// The bytes that writing leaves in a fresh value stream, for comparing with the
-// bytes a format expects.
+// Bytes into and out of a value stream, for comparing with the bytes a format
+// expects.
 
 #include <QByteArray>
 #include <functional>
+#include <string>
 
 #include "document/KorvaneValueStream.h"
 
 namespace korvane::test {
+
+inline QByteArray Hex(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
+
+// The message of the read error that read raises on bytes, or "no error".
+inline std::string ReadFailure(const QByteArray& bytes,
+                               const std::function<void(TKorvaneValueReader&)>& read) {
+    TKorvaneValueReader reader(bytes);
+    try {
+        read(reader);
+    } catch (const EReadError& e) {
+        return e.what();
+    }
+    return "no error";
+}
 
 inline QByteArray Written(const std::function<void(TKorvaneValueWriter&)>& write) {
     QByteArray bytes;
