@@ -576,15 +576,11 @@ TEST(KorvaneGridSheetStream, DamagedSheetsFailWithTheReadErrors) {
     TSmallSchool school;
     school.Standard();
     const QByteArray bytes = Written(*school.Sheet(gpClass));
-    const auto failure = [](const QByteArray& data) -> std::string {
-        TKorvane_GridSheet sheet;
-        TKorvaneValueReader reader(data);
-        try {
+    const auto failure = [](const QByteArray& data) {
+        return test::ReadFailure(data, [](TKorvaneValueReader& reader) {
+            TKorvane_GridSheet sheet;
             sheet.ReadFrom(reader, true);
-        } catch (const EReadError& e) {
-            return e.what();
-        }
-        return "no error";
+        });
     };
     EXPECT_EQ(failure(bytes.left(bytes.size() - 1)), "Stream read error");
     // HoursPerDay (after the 21 header bytes, a 5-byte empty name and the week) of 25.

@@ -756,13 +756,8 @@ TEST(KorvaneProjectFile, ACountBeyondTheDataFailsAtOnce) {
         Ints(w, {480, 45, 2000000000});
     });
     TKorvane_Project p(psNew, "");
-    TKorvaneValueReader reader(body);
-    try {
-        p.ReadFrom(reader);
-        ADD_FAILURE() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(std::string(e.what()), "Stream read error");
-    }
+    EXPECT_EQ(test::ReadFailure(body, [&p](TKorvaneValueReader& reader) { p.ReadFrom(reader); }),
+              "Stream read error");
 }
 
 TEST(KorvaneProjectFile, DamagedResultOpensWithoutResultAndWithoutSheets) {
