@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,10 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableJson.h"
+#include "tools/korvane-solve/CommandLine.h"
 
 namespace korvane {
 
@@ -44,19 +43,14 @@ struct TSolveArgs {
     bool Quiet = false;
 };
 
-bool ParseNumber(const std::string& text, std::int64_t& value) {
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-}
-
 bool ParseArgs(const std::vector<std::string>& args, TSolveArgs& out) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         std::int64_t v = 0;
         if (a == "-o" && hasValue) out.OutputPath = args[++i];
-        else if (a == "--seed" && hasValue && ParseNumber(args[++i], v) && v >= INT32_MIN && v <= INT32_MAX) out.Seed = v;
-        else if (a == "--time-limit" && hasValue && ParseNumber(args[++i], v) && v >= 0 && v <= UINT32_MAX)
+        else if (a == "--seed" && hasValue && ParseWholeNumber(args[++i], v) && v >= INT32_MIN && v <= INT32_MAX) out.Seed = v;
+        else if (a == "--time-limit" && hasValue && ParseWholeNumber(args[++i], v) && v >= 0 && v <= UINT32_MAX)
             out.TimeLimitMs = v;
         else if (a == "--quiet") out.Quiet = true;
         else if (out.InputPath.empty() && !a.empty() && a[0] != '-') out.InputPath = a;
@@ -154,22 +148,6 @@ void PrintSummary(const TScheduleResult& r, const TRunReporter& reporter) {
     if (r.HardViolations().size() > 10) std::printf("  ... and %zu more\n", r.HardViolations().size() - 10);
 }
 
-std::unique_ptr<TScheduleInput> LoadInput(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "korvane-solve: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        return InputFromJsonText(text.str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "korvane-solve: %s: %s\n", path.c_str(), e.what());
-        return nullptr;
-    }
-}
-
 bool WriteResult(const std::string& path, const TScheduleResult& r, const TScheduleInput& input) {
     std::ofstream out(path, std::ios::binary);
     out << ResultToJson(r, input, r.Atoms());
@@ -183,7 +161,7 @@ bool WriteResult(const std::string& path, const TScheduleResult& r, const TSched
 int RunSolveCommand(const std::vector<std::string>& args) {
     TSolveArgs a;
     if (!ParseArgs(args, a)) return kExitBadInput;
-    const auto input = LoadInput(a.InputPath);
+    const auto input = LoadInputFile(a.InputPath);
     if (!input) return kExitBadInput;
     if (a.Seed) input->MutableOptions().RandomSeed = static_cast<std::int32_t>(*a.Seed);
     if (a.TimeLimitMs) input->MutableOptions().TimeLimitMs = static_cast<std::uint32_t>(*a.TimeLimitMs);

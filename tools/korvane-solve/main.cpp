@@ -1,13 +1,8 @@
 // korvane-solve: runs the timetable engine from the command line.
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +10,7 @@
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableValidation.h"
+#include "tools/korvane-solve/CommandLine.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 #include "tools/korvane-solve/SolveCommand.h"
 
@@ -36,31 +32,8 @@ int PrintUsage() {
     return kExitBadInput;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Reads an engine JSON input, or prints a one-line reason and returns null.
-std::unique_ptr<TScheduleInput> LoadInput(const std::string& path) {
-    const auto text = ReadFile(path);
-    if (!text) {
-        std::fprintf(stderr, "korvane-solve: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-        return nullptr;
-    }
-    try {
-        return InputFromJsonText(*text);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "korvane-solve: %s: %s\n", path.c_str(), e.what());
-        return nullptr;
-    }
-}
-
 int Validate(const std::string& path) {
-    const auto input = LoadInput(path);
+    const auto input = LoadInputFile(path);
     if (!input) return kExitBadInput;
     const TValidationResult result = input->Validate();
     std::fputs(result.Summary().c_str(), stdout);
@@ -68,7 +41,7 @@ int Validate(const std::string& path) {
 }
 
 int Atoms(const std::string& path) {
-    const auto input = LoadInput(path);
+    const auto input = LoadInputFile(path);
     if (!input) return kExitBadInput;
     try {
         const TAtomDecomposition decomp = TAtomDecomposer(input.get()).Decompose();
@@ -82,19 +55,13 @@ int Atoms(const std::string& path) {
     }
 }
 
-bool ParseInt(const char* text, std::int64_t& value) {
-    const char* end = text + std::strlen(text);
-    const auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end;
-}
-
 int Generate(const std::vector<std::string>& args) {
     TSchoolGeneratorOptions options;
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const auto number = [&](std::int64_t lo, std::int64_t hi, std::int64_t& v) {
-            return i + 1 < args.size() && ParseInt(args[++i].c_str(), v) && v >= lo && v <= hi;
+            return i + 1 < args.size() && ParseWholeNumber(args[++i], v) && v >= lo && v <= hi;
         };
         std::int64_t v = 0;
         if (a == "--classes" && number(1, 200, v)) options.Classes = static_cast<std::int32_t>(v);
