@@ -73,6 +73,12 @@ struct TWorkbookFixture {
     QString SpreadsheetPrefix;     // e.g. "x" for <x:workbook xmlns:x="...">
 };
 
+inline TWorkbookFixture OneSheet(const QString& name, const QString& sheetXml) {
+    TWorkbookFixture fixture;
+    fixture.Sheets.push_back({name, sheetXml});
+    return fixture;
+}
+
 inline QString SheetPartName(std::size_t index) {
     return QStringLiteral("xl/worksheets/sheet%1.xml").arg(index + 1);
 }

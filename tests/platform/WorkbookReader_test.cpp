@@ -58,7 +58,7 @@ class WorkbookReaderTest : public ::testing::Test {
 };
 
 TEST_F(WorkbookReaderTest, ListsSheetsInWorkbookOrderAndFindsThemWithoutCase) {
-    for (const QString prefix : {QString(), QStringLiteral("x")}) {
+    for (const QString& prefix : {QString(), QStringLiteral("x")}) {
         for (const bool absolute : {false, true}) {
             TWorkbookFixture fixture;
             fixture.SpreadsheetPrefix = prefix;
@@ -252,7 +252,7 @@ TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
     test::WriteZip(plainZip, {{"readme.txt", "hello", true}});
     EXPECT_EQ(FailureReading(plainZip), notWorkbook);
 
-    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries({{{"Data", Sheet("")}}});
+    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
     std::erase_if(entries, [](const auto& e) { return e.Name == test::SheetPartName(0); });
     const QString missingSheet = fDir.filePath("missing-sheet.xlsx");
     test::WriteZip(missingSheet, entries);
@@ -269,7 +269,7 @@ TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
     small.SharedStrings = 3;
 
     const QString bomb = fDir.filePath("bomb.xlsx");
-    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries({{{"Data", Sheet("")}}});
+    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
     for (auto& e : entries) {
         if (e.Name == test::SheetPartName(0)) e.Bytes = QByteArray(small.PartBytes + 1, '\0');
     }
