@@ -17,8 +17,9 @@ TGuardedApplication& GuardedApp() {
     static char name[] = "run_guarded_test";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static TGuardedApplication app(argc, argv);
-    return app;
+    // Never destroyed: torn down among the static destructors it crashes at exit.
+    static TGuardedApplication* app = new TGuardedApplication(argc, argv);
+    return *app;
 }
 
 TEST(RunGuarded, ExceptionEndsInAnErrorBoxWithItsText) {
