@@ -349,11 +349,13 @@ bool TUpdaterEngine::InstallAtomic() {
     const QString exe = fInstallPath + kMainProgramName;
     const QString backup = exe + QStringLiteral(".bak");
     const QString fresh = exe + QStringLiteral(".new");
+    fBackupMade = false;
     if (!ExtractNewProgram(fresh)) return false;
     if (const int err = BackupCurrentProgram(exe, backup)) {
         DoError(QStringLiteral("Cannot backup current exe (err %1)").arg(err));
         return false;
     }
+    fBackupMade = Exists(backup);
     int err = Step(TInstallStep::isReplace);
     if (err == 0 && rename(Native(fresh).constData(), Native(exe).constData()) != 0) err = errno;
     if (err != 0) {
@@ -373,9 +375,11 @@ void TUpdaterEngine::Rollback() {
     const QString backup = exe + QStringLiteral(".bak");
     const QString fresh = exe + QStringLiteral(".new");
     if (Exists(fresh) && Step(TInstallStep::isRemoveNew) == 0) unlink(Native(fresh).constData());
-    if (!Exists(backup)) return;
-    if (Step(TInstallStep::isRestore) == 0)
-        rename(Native(backup).constData(), Native(exe).constData());
+    if (!fBackupMade || !Exists(backup)) return;
+    // Over the program in one step: there is never a moment without one.
+    if (Step(TInstallStep::isRestore) == 0 &&
+        rename(Native(backup).constData(), Native(exe).constData()) == 0)
+        fBackupMade = false;
 }
 
 bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {

@@ -90,6 +90,8 @@ class TUpdaterEngine {
     bool DownloadPackage();
     bool VerifyChecksum();
     bool InstallAtomic();
+    // Removes the unpacked new program and puts back the backup that InstallAtomic
+    // made; a backup left by an earlier run is never put over the program.
     void Rollback();
     // Starts the main program in its folder with the arguments of executeParam
     // (SplitCommandLine); the backup is removed once it has started.
@@ -121,6 +123,7 @@ class TUpdaterEngine {
     TVersionManifest fManifest;
     QString fDownloadedFile;
     bool fAbort = false;
+    bool fBackupMade = false;  // by this engine's install: the one Rollback may restore
     std::unique_ptr<THttpClient> fHttp;
 };
 

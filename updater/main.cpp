@@ -3,6 +3,7 @@
 
 #include <QStyleFactory>
 
+#include "platform/EmbedFileVersion.h"
 #include "platform/Process.h"
 #include "platform/widgets/RunGuarded.h"
 #include "updater/UnitMain.h"
