@@ -15,6 +15,12 @@
 #include "tests/platform/WidgetApp.h"
 #include "tests/updater/UpdaterFixture.h"
 
+// Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
+// the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so";
+}
+
 namespace korvane {
 namespace {
 
