@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <cerrno>
 #include <thread>
@@ -433,6 +434,31 @@ TEST_F(EngineTest, AProcessKilledAtAnyStepLeavesACompleteProgram) {
         EXPECT_TRUE(program == kOldProgram || program == kNewProgram) << "killed before step " << k;
         EXPECT_TRUE(QFileInfo(InstalledPath()).isExecutable()) << k;
     }
+}
+
+TEST_F(EngineTest, AnEntryThatInflatesPastTheCapIsRefused) {
+    // Zeros past 512 MiB deflate to well under a megabyte; Python streams them.
+    const QString package = fFiles.filePath("big.zip");
+    const QString script = QStringLiteral(
+        "import zipfile,sys\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    with z.open('Korvane', 'w', force_zip64=True) as f:\n"
+        "        block = bytes(1 << 20)\n"
+        "        for _ in range(513): f.write(block)\n");
+    ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, package}), 0);
+    const QByteArray bytes = FileBytes(package);
+    QJsonObject m = FullManifest();
+    m["url"] = fServer->URL("/files/big.zip");
+    m["sha256"] = test::Sha256Hex(bytes);
+    WriteManifest(m);
+    InstallProgram(kOldProgram);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    ASSERT_TRUE(fEngine->DownloadPackage());
+    ASSERT_TRUE(fEngine->VerifyChecksum());
+    EXPECT_FALSE(fEngine->InstallAtomic());
+    EXPECT_EQ(fErrors, QStringList{"Extract: entry too large"});
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
 }
 
 // ---- Restart ----
