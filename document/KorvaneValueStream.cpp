@@ -60,8 +60,8 @@ QByteArray AnsiToUtf8(QByteArrayView bytes) {
     return HasHighByte(bytes) ? DecodeCp1252(bytes).toUtf8() : InPlace(bytes);
 }
 
-// UTF-16LE code units to UTF-8 in one pass; a lone surrogate becomes U+FFFD, as
-// in QString::toUtf8.
+// UTF-16LE code units to UTF-8 in one pass; a lone surrogate becomes '?', as in
+// QString::toUtf8.
 QByteArray Utf16LeToUtf8(QByteArrayView units) {
     const auto unitAt = [&](qsizetype i) {
         return static_cast<char32_t>(static_cast<std::uint8_t>(units[2 * i]) |
@@ -76,7 +76,7 @@ QByteArray Utf16LeToUtf8(QByteArrayView units) {
             unitAt(i + 1) < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
         } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
+            c = '?';
         }
         AppendUtf8(out, c);
     }
