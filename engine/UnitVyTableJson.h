@@ -24,10 +24,10 @@ public:
 
 using TJson = nlohmann::ordered_json;
 
-// Arrays and objects nest at most this deep in a text the readers take; a real
-// file nests five levels. Deeper texts are refused before a tree is built: the
-// JSON library copies trees recursively, and a few kilobytes of brackets would
-// otherwise overflow the stack.
+// Arrays and objects nest at most this deep in a text the readers take; the
+// files this program writes nest four levels. Deeper texts are refused before a
+// tree is built: the JSON library copies trees recursively, and a few kilobytes
+// of brackets would otherwise overflow the stack.
 inline constexpr int kJsonMaxDepth = 256;
 
 // A weight read from a text lies within +-kJsonMaxWeight; a larger or
