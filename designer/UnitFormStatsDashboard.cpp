@@ -116,6 +116,13 @@ void DrawGrid(TKorvaneCanvas& canvas, const TRect& rect, const TPlot& plot,
     }
 }
 
+// A name wider than its bar ends in "…" rather than losing both of its ends.
+void DrawBarName(TKorvaneCanvas& canvas, const TRect& rect, const QString& name, TColor color) {
+    canvas.Brush().Style = bsClear;
+    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 8, TFontStyles{}, color};
+    canvas.DrawText(rect, name, dtCenter | dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+}
+
 void DrawBar(TKorvaneCanvas& canvas, const TPlot& plot, std::int32_t x, std::int32_t barWidth,
              const TStatsBarEntry& entry, const TStatsColors& colors) {
     canvas.Brush().Style = bsSolid;
@@ -133,8 +140,8 @@ void DrawBar(TKorvaneCanvas& canvas, const TPlot& plot, std::int32_t x, std::int
                             QString::number(entry.Assigned), clWhite, true, 8);
         }
     }
-    DrawTextCentred(canvas, TRect::Make(x, plot.Bottom + 2, x + barWidth, plot.Bottom + 18),
-                    entry.Name, colors.WindowText, false, 8);
+    DrawBarName(canvas, TRect::Make(x, plot.Bottom + 2, x + barWidth, plot.Bottom + 18), entry.Name,
+                colors.WindowText);
 }
 
 void DrawAxis(TKorvaneCanvas& canvas, const TPlot& plot, const TStatsColors& colors) {

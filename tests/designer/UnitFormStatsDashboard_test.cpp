@@ -545,11 +545,11 @@ TEST(StatsDashboardWindow, ShowsTheSolvedSampleSchoolOnFourTabs) {
         EXPECT_EQ(box->size(), tab->size());
         const QImage shot = form.grab().toImage();
         EXPECT_TRUE(shot.save(QStringLiteral(KORVANE_BINARY_DIR "/") + QLatin1String(tabs[i].Png)));
-        // Every page shows some of the good colour: the placed count, the bars, the
-        // densest cells of the heat map.
+        // The cards on the overview; the good colour on the others: the bars of the
+        // sample's loads, which stay within their targets, and the densest cells.
         const QImage page = box->grab().toImage();
-        EXPECT_GT(
-            CountOf(page, TRect::FromSize(0, 0, page.width(), page.height()), kStatsGoodColor), 50)
+        const TColor ink = i == 0 ? kStatsCardFillColor : kStatsGoodColor;
+        EXPECT_GT(CountOf(page, TRect::FromSize(0, 0, page.width(), page.height()), ink), 50)
             << tabs[i].Box;
     }
 
