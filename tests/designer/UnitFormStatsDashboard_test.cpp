@@ -176,6 +176,27 @@ TEST(StatsDashboardPages, OverviewColoursPlacedAndHardViolationsBadWhenShort) {
     ExpectValueShown(page, CardValueBand(kWidth, 3), QStringLiteral("12"), kColors.WindowText);
 }
 
+// Columns holding any ink of the text colour.
+int InkColumns(const QImage& image) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if (CountTextInk(image, TRect::FromSize(x, 0, 1, image.height())) > 0) ++n;
+    return n;
+}
+
+TEST(StatsDashboardPages, TextKeepsItsAmpersandsAsPlainCharacters) {
+    const auto draw = [](const char* text) {
+        return PaintPage(200, 40, [&](TKorvaneCanvas& c, const TRect& r) {
+            c.Brush() = TCanvasBrush{kColors.Window, bsSolid};
+            c.FillRect(r);
+            DrawTextCentred(c, r, QString::fromLatin1(text), kColors.WindowText, false, 14);
+        });
+    };
+    // As a mnemonic, "&&" would show one ampersand and "&B" an underlined B.
+    EXPECT_GT(InkColumns(draw("&&")), InkColumns(draw("&")) * 3 / 2);
+    EXPECT_GT(InkColumns(draw("&B")), InkColumns(draw("B")) * 3 / 2);
+}
+
 // ----- Bar charts ----------------------------------------------------------------------
 
 // A 400 x 300 chart page: the plot spans x 70..384 and y 16..266.
