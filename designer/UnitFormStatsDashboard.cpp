@@ -9,11 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
+#include "platform/widgets/PaintBox.h"
 
 namespace korvane {
 
@@ -203,23 +203,6 @@ void DrawHeatmapCells(TKorvaneCanvas& canvas, const TRect& area, const THeatmapC
     }
 }
 
-// The stand-in for a paint box on a tab sheet: its owner paints it.
-class TStatsPaintBox : public QWidget {
-  public:
-    using TPaint = std::function<void(QWidget& box, QPainter& painter)>;
-
-    TStatsPaintBox(QWidget* parent, TPaint paint) : QWidget(parent), fPaint(std::move(paint)) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        fPaint(*this, painter);
-    }
-
-  private:
-    TPaint fPaint;
-};
-
 TStatsColors PaletteColors(const QWidget& widget) {
     const QPalette& p = widget.palette();
     return TStatsColors{FromQColor(p.color(QPalette::Window)),
@@ -401,12 +384,12 @@ TFormStatsDashboard::TFormStatsDashboard(QWidget* owner)
     layout->addLayout(buttons);
 }
 
-QWidget* TFormStatsDashboard::AddPage(QWidget*& tab, const char* tabName, const char* paintName) {
+TPaintBox* TFormStatsDashboard::AddPage(QWidget*& tab, const char* tabName, const char* paintName) {
     tab = new QWidget(fPageControl);
     tab->setObjectName(QString::fromLatin1(tabName));
-    auto* box = new TStatsPaintBox(
-        tab, [this](QWidget& sender, QPainter& painter) { PaintPage(sender, painter); });
+    auto* box = new TPaintBox(tab);
     box->setObjectName(QString::fromLatin1(paintName));
+    box->OnPaint = [this](TPaintBox& sender, QPainter& painter) { PaintPage(sender, painter); };
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
@@ -437,7 +420,7 @@ void TFormStatsDashboard::Setup(TKorvane_Project* project) {
     RepaintPages();
 }
 
-void TFormStatsDashboard::PaintPage(QWidget& box, QPainter& painter) {
+void TFormStatsDashboard::PaintPage(TPaintBox& box, QPainter& painter) {
     TKorvaneCanvas canvas(painter);
     const TRect rect = FromQRect(box.rect());
     const TStatsColors colors = PaletteColors(box);
@@ -455,7 +438,7 @@ void TFormStatsDashboard::PaintPage(QWidget& box, QPainter& painter) {
 }
 
 void TFormStatsDashboard::RepaintPages() {
-    for (QWidget* box : {fPaintOverview, fPaintClasses, fPaintTeachers, fPaintHeatmap})
+    for (TPaintBox* box : {fPaintOverview, fPaintClasses, fPaintTeachers, fPaintHeatmap})
         box->update();
 }
 

@@ -23,6 +23,7 @@ class QWidget;
 namespace korvane {
 
 class TKorvane_Project;
+class TPaintBox;
 
 inline constexpr TColor kStatsGoodColor = RGBColor(87, 139, 45);
 inline constexpr TColor kStatsBadColor = RGBColor(200, 50, 60);
@@ -113,8 +114,8 @@ class TFormStatsDashboard : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    QWidget* AddPage(QWidget*& tab, const char* tabName, const char* paintName);
-    void PaintPage(QWidget& box, QPainter& painter);
+    TPaintBox* AddPage(QWidget*& tab, const char* tabName, const char* paintName);
+    void PaintPage(TPaintBox& box, QPainter& painter);
     void RepaintPages();
 
     QLabel* fTitle = nullptr;
@@ -123,10 +124,10 @@ class TFormStatsDashboard : public QDialog {
     QWidget* fTabClasses = nullptr;
     QWidget* fTabTeachers = nullptr;
     QWidget* fTabHeatmap = nullptr;
-    QWidget* fPaintOverview = nullptr;
-    QWidget* fPaintClasses = nullptr;
-    QWidget* fPaintTeachers = nullptr;
-    QWidget* fPaintHeatmap = nullptr;
+    TPaintBox* fPaintOverview = nullptr;
+    TPaintBox* fPaintClasses = nullptr;
+    TPaintBox* fPaintTeachers = nullptr;
+    TPaintBox* fPaintHeatmap = nullptr;
     QPushButton* fBtnClose = nullptr;
     TKorvane_Project* fProject = nullptr;
     std::vector<TKorvane_ClassStats> fClassStats;
