@@ -346,6 +346,24 @@ TEST_F(XlsxExportFiles, FileNamesEqualAfterSanitizingKeepBothWorkbooks) {
     EXPECT_TRUE(workbook.contains(R"(<sheet name="A_B" sheetId="1")")) << workbook.toStdString();
 }
 
+TEST_F(XlsxExportFiles, OneWorkbookNumbersSheetNamesEqualWithoutRegardToCase) {
+    auto project = MakeExportSchool();
+    project->Input().AddClass("5a", DefaultWorkingDays(), 1, 3);
+    project->Input().AddClass("Sheet1", DefaultWorkingDays(), 1, 3);
+    const QString file = PathOf("book.xlsx");
+    ExportProjectToXlsx(project.get(), file);
+    const QString workbook = test::XlsxPart(file, "xl/workbook.xml");
+    QStringList names;
+    for (qsizetype at = 0; (at = workbook.indexOf("<sheet name=\"", at)) >= 0;) {
+        at += 13;
+        names << workbook.mid(at, workbook.indexOf(u'"', at) - at);
+    }
+    EXPECT_EQ(names, QStringList({TextOf(189), "Master", "5A", "5a (2)", "7B", "Sheet1 (2)",
+                                  "A_B_C", "Aliyev"}));
+    EXPECT_TRUE(workbook.contains(R"(activeTab="0")") || !workbook.contains("activeTab"))
+        << workbook.toStdString();
+}
+
 TEST_F(XlsxExportFiles, ADecimalCommaLocaleWritesTheSameWorkbook) {
     const std::string locale = test::CommaLocale();
     if (locale.empty()) GTEST_SKIP() << "no locale with a decimal comma is available";
