@@ -180,6 +180,32 @@ TEST(XlsxExportHelpers, CardTextHasSubjectSecondLineAndRoom) {
     }
 }
 
+TEST(XlsxExportHelpers, HeaderShowsTheProjectNameWithinTheFormatsLimit) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        QString name, left;
+    } cases[] = {
+        {"", "Korvane"},
+        {"R&D", "R&&D"},
+        {QString(300, u'&'), QString(248, u'&')},  // never half an escaped pair
+        {QString(248, u'n') + emoji, QString(248, u'n')},
+        {QString(247, u'n') + emoji, QString(247, u'n') + emoji},
+    };
+    for (const auto& c : cases) {
+        TKorvane_Project project(psNew, c.name);
+        TWorksheet sheet(QStringLiteral("S"));
+        ApplySheetPrintSetup(sheet, project);
+        EXPECT_EQ(sheet.PrintSetup().HeaderLeft, c.left) << c.name.size();
+        EXPECT_EQ(sheet.PrintSetup().HeaderText(), "&L" + c.left + "&C&A");
+        EXPECT_EQ(sheet.PrintSetup().FooterText(), QStringLiteral("&C&P / &N"));
+    }
+    TKorvane_Project project(psNew, QString(300, u'&'));
+    TWorkbook book;
+    ApplySheetPrintSetup(book.Sheet(0), project);
+    QTemporaryDir dir;
+    EXPECT_NO_THROW(book.SaveToFile(dir.filePath("long.xlsx")));
+}
+
 // ---------------------------------------------------------------- sheets
 
 QString TextAt(const TWorksheet& sheet, int row, int column) {
