@@ -1,11 +1,13 @@
 #include "updater/UnitMain.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -80,6 +82,8 @@ TFormMain::~TFormMain() {
 
 void TFormMain::BuildControls() {
     setFixedSize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setFont(WindowFont("Segoe UI", 13));
     setAutoFillBackground(true);
     setPalette(QPalette(palette().color(QPalette::Base)));
@@ -164,7 +168,18 @@ void TFormMain::End() {
     if (OnTerminate) OnTerminate();
 }
 
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (fRunning) fEngine->RequestAbort();
+    QWidget::closeEvent(event);
+}
+
 void TFormMain::RunUpdate() {
+    fRunning = true;
+    RunSequence();
+    fRunning = false;
+}
+
+void TFormMain::RunSequence() {
     if (!fEngine->FetchManifest()) return End();
     const TVersionManifest& manifest = fEngine->Manifest();
     LabelNewVer->setText(Fill(Text(utNewVersion), manifest.Version));

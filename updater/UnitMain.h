@@ -41,6 +41,11 @@ class TFormMain : public QWidget {
     // "%.2f GB", "%.2f MB", "%d B" or "%.1f KB" with the separators of the locale.
     static QString FormatSize(int64_t bytes);
 
+  protected:
+    // Closing the window while the sequence runs stops the download at its next
+    // block, as Abort does, instead of letting it go on unseen.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void FormCreate();
     void FormDestroy();
@@ -49,6 +54,7 @@ class TFormMain : public QWidget {
     void EngineStatus(TUpdaterEngine& sender, const QString& status);
     void EngineProgress(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes);
     void EngineError(TUpdaterEngine& sender, const QString& errorMsg);
+    void RunSequence();
     void InstallAndRestart();
     void End();
     QString Text(TUpdaterText row) const;
@@ -70,6 +76,7 @@ class TFormMain : public QWidget {
     std::unique_ptr<TKorvaneUpdaterRegistry> fRegistry;
     int fLang = 0;
     uint32_t fWaitTimeoutMs = 10000;
+    bool fRunning = false;
     bool fRestarting = false;  // the engine's errors now are failures to start the program
 };
 

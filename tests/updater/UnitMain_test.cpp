@@ -210,6 +210,19 @@ TEST_F(UpdaterWindowTest, AnAbortConfirmedBeforeTheDownloadEndsAtItsFirstBlock) 
     EXPECT_EQ(fTerminated, 1);
 }
 
+TEST_F(UpdaterWindowTest, ClosingTheWindowDuringTheRunStopsTheDownload) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    form->show();
+    QTimer::singleShot(0, form.get(), [&form] { form->close(); });
+    form->TimerStartTimer();
+    EXPECT_TRUE(form->Engine().Aborted());
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
 TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {
     auto form = MakeWindow();
     form->ButtonAbortClick();
