@@ -139,8 +139,7 @@ bool TUpdaterEngine::FetchManifest() {
         DoError(QStringLiteral("HTTP %1: %2").arg(r.StatusCode).arg(r.StatusText));
         return false;
     }
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
     const std::optional<TVersionManifest> manifest =
         doc.isObject() ? ReadManifest(doc.object()) : std::nullopt;
     if (!manifest) {
