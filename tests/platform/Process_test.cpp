@@ -93,6 +93,33 @@ TEST(ProcessTest, StartsDirectlyWhenTheTargetFolderIsWritable) {
     EXPECT_TRUE(ReadWhenWritten(dir.filePath("out.txt")).startsWith("arg|"));
 }
 
+// PATH holding only a folder of ours for one test.
+class PkexecPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fOldPath = qgetenv("PATH"); }
+    void TearDown() override { qputenv("PATH", fOldPath); }
+    QByteArray fOldPath;
+};
+
+TEST_F(PkexecPathTest, AFolderWeCannotWriteGoesThroughPkexecOrNowhere) {
+    QTemporaryDir dir;
+    const QString unwritable = dir.filePath("not-there");  // not writable for anyone
+    TSystemProcessLauncher launcher;
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    EXPECT_FALSE(launcher.StartElevated("/bin/true", {}, unwritable));
+
+    QFile pkexec(dir.filePath("pkexec"));
+    ASSERT_TRUE(pkexec.open(QIODevice::WriteOnly));
+    pkexec.write(QByteArray("#!/bin/sh\nprintf '%s|' \"$@\" > '") + QFile::encodeName(dir.path()) +
+                 "/pkexec.txt'\necho END >> '" + QFile::encodeName(dir.path()) + "/pkexec.txt'\n");
+    pkexec.close();
+    ASSERT_EQ(chmod(QFile::encodeName(pkexec.fileName()).constData(), 0755), 0);
+    const QString updater = dir.filePath("KorvaneUpdater");
+    ASSERT_TRUE(launcher.StartElevated(updater, {"a b"}, unwritable));
+    EXPECT_EQ(ReadWhenWritten(dir.filePath("pkexec.txt")),
+              QFile::encodeName(updater) + "|a b|END\n");
+}
+
 // Sets PKEXEC_UID for one test, as pkexec leaves it for the program it starts.
 class InvokingUserTest : public ::testing::Test {
   protected:
