@@ -159,9 +159,9 @@ std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
     return defaultValue;
 }
 
-std::int32_t CellInt(const TWorkbookCell* cell, std::int32_t defaultValue) {
-    if (cell == nullptr || cell->Type == TWorkbookCellType::wcBlank) return defaultValue;
-    if (cell->Type == TWorkbookCellType::wcNumber) {
+std::int32_t CellInt(const TReadCell* cell, std::int32_t defaultValue) {
+    if (cell == nullptr || cell->Type == TReadCellType::rcBlank) return defaultValue;
+    if (cell->Type == TReadCellType::rcNumber) {
         std::int32_t value = 0;
         return RoundToInt32(cell->Number, value) ? value : defaultValue;
     }
@@ -314,7 +314,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
         DetectAndApplySplits(input);
         errors = std::move(state.Errors);
         roomsSeen = state.RoomsSeen;
-    } catch (const EWorkbook& e) {
+    } catch (const EWorkbookRead& e) {
         errors = QStringList{FileNotOpenedText() + QString::fromUtf8(e.what())};
         return;
     }

@@ -20,7 +20,7 @@ namespace korvane {
 class TKorvane_Project;
 class TWorkbookReader;
 class TWorkbookSheetData;
-struct TWorkbookCell;
+struct TReadCell;
 
 // The sheet names: captions in the current interface language.
 QString ClassesSheetName();
@@ -39,7 +39,7 @@ QString FileNotOpenedText();
 // integer, halves to even; any other cell is read as its trimmed text: an integer,
 // else a decimal number with '.' (no locale), rounded, else the default. A value
 // outside the 32-bit range, infinite or NaN gives the default.
-std::int32_t CellInt(const TWorkbookCell* cell, std::int32_t defaultValue);
+std::int32_t CellInt(const TReadCell* cell, std::int32_t defaultValue);
 // The same for a text alone.
 std::int32_t TextInt(const QString& text, std::int32_t defaultValue);
 // Pieces between commas, trimmed, that are integers 1 to 7 add Monday to Sunday;
@@ -79,7 +79,7 @@ struct TXlsxImportState {
 };
 
 // In calling order. Each finds its sheet by name (without regard to case) and
-// raises EWorkbook when the sheet's part turns out damaged.
+// raises EWorkbookRead when the sheet's part turns out damaged.
 void ReadClasses(TXlsxImportState& state);
 void ReadSubjects(TXlsxImportState& state);
 void ReadTeachers(TXlsxImportState& state);

@@ -91,34 +91,34 @@ TEST_F(XlsxImportTest, ReadsNumbersByTheNumberRule) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
-        TWorkbookCell Cell;
+        TReadCell Cell;
         std::int32_t Expected;
     } cases[] = {
-        {{TWorkbookCellType::wcNumber, 2.5, false, {}}, 2},  // halves to even
-        {{TWorkbookCellType::wcNumber, 3.5, false, {}}, 4},
-        {{TWorkbookCellType::wcNumber, -2.5, false, {}}, -2},
-        {{TWorkbookCellType::wcNumber, 1e12, false, {}}, 3},
-        {{TWorkbookCellType::wcNumber, 2147483647.0, false, {}}, 2147483647},
-        {{TWorkbookCellType::wcNumber, 2147483647.5, false, {}}, 3},
-        {{TWorkbookCellType::wcNumber, nan, false, {}}, 3},
-        {{TWorkbookCellType::wcNumber, inf, false, {}}, 3},
-        {{TWorkbookCellType::wcText, 0, false, "3.7"}, 4},
-        {{TWorkbookCellType::wcText, 0, false, " 7 "}, 7},
-        {{TWorkbookCellType::wcText, 0, false, "+4"}, 4},
-        {{TWorkbookCellType::wcText, 0, false, "-12"}, -12},
-        {{TWorkbookCellType::wcText, 0, false, "0.5"}, 0},
-        {{TWorkbookCellType::wcText, 0, false, "1e2"}, 100},
-        {{TWorkbookCellType::wcText, 0, false, "abc"}, 3},
-        {{TWorkbookCellType::wcText, 0, false, "3,7"}, 3},  // no locale: ',' is no decimal point
-        {{TWorkbookCellType::wcText, 0, false, "2147483648"}, 3},
-        {{TWorkbookCellType::wcText, 0, false, "-2147483648"}, -2147483647 - 1},
-        {{TWorkbookCellType::wcText, 0, false, "1e12"}, 3},
-        {{TWorkbookCellType::wcText, 0, false, "nan"}, 3},
-        {{TWorkbookCellType::wcText, 0, false, "inf"}, 3},
-        {{TWorkbookCellType::wcText, 0, false, ""}, 3},
-        {{TWorkbookCellType::wcBoolean, 0, true, {}}, 3},
-        {{TWorkbookCellType::wcError, 0, false, "#N/A"}, 3},
-        {{TWorkbookCellType::wcBlank, 0, false, {}}, 3},
+        {{TReadCellType::rcNumber, 2.5, false, {}}, 2},  // halves to even
+        {{TReadCellType::rcNumber, 3.5, false, {}}, 4},
+        {{TReadCellType::rcNumber, -2.5, false, {}}, -2},
+        {{TReadCellType::rcNumber, 1e12, false, {}}, 3},
+        {{TReadCellType::rcNumber, 2147483647.0, false, {}}, 2147483647},
+        {{TReadCellType::rcNumber, 2147483647.5, false, {}}, 3},
+        {{TReadCellType::rcNumber, nan, false, {}}, 3},
+        {{TReadCellType::rcNumber, inf, false, {}}, 3},
+        {{TReadCellType::rcText, 0, false, "3.7"}, 4},
+        {{TReadCellType::rcText, 0, false, " 7 "}, 7},
+        {{TReadCellType::rcText, 0, false, "+4"}, 4},
+        {{TReadCellType::rcText, 0, false, "-12"}, -12},
+        {{TReadCellType::rcText, 0, false, "0.5"}, 0},
+        {{TReadCellType::rcText, 0, false, "1e2"}, 100},
+        {{TReadCellType::rcText, 0, false, "abc"}, 3},
+        {{TReadCellType::rcText, 0, false, "3,7"}, 3},  // no locale: ',' is no decimal point
+        {{TReadCellType::rcText, 0, false, "2147483648"}, 3},
+        {{TReadCellType::rcText, 0, false, "-2147483648"}, -2147483647 - 1},
+        {{TReadCellType::rcText, 0, false, "1e12"}, 3},
+        {{TReadCellType::rcText, 0, false, "nan"}, 3},
+        {{TReadCellType::rcText, 0, false, "inf"}, 3},
+        {{TReadCellType::rcText, 0, false, ""}, 3},
+        {{TReadCellType::rcBoolean, 0, true, {}}, 3},
+        {{TReadCellType::rcError, 0, false, "#N/A"}, 3},
+        {{TReadCellType::rcBlank, 0, false, {}}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Cell.AsText().toStdString());
