@@ -7,9 +7,12 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
+#include "platform/Workbook.h"
 #include "platform/WorkbookReader.h"
 
 namespace korvane {
@@ -321,6 +324,101 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
     project->Input() = std::move(input);
     if (roomsSeen) project->SetUseRoomMode(true);
     project->SetIsModified(true);
+}
+
+}  // namespace korvane
+
+// --- The template
+
+namespace korvane {
+
+namespace {
+
+using TTemplateValue = std::variant<const char*, int>;
+
+struct TTemplateSheet {
+    int CaptionRow;
+    std::vector<int> HeaderRows;  // text rows of the headers, column A first
+    std::vector<int> Widths;      // of columns A, B, ... in pixels
+    std::vector<std::vector<TTemplateValue>> Rows;
+};
+
+std::vector<TTemplateSheet> TemplateSheets() {
+    const char* az = "Azərbaycan dili";
+    const char* math = "Riyaziyyat";
+    const char* pe = "Fiziki tərbiyə";
+    const char* music = "Musiqi";
+    const char* musicRoom = "Musiqi kabineti";
+    return {
+        {192,
+         {36, 37, 38, 39},
+         {100, 130, 110, 110},
+         {{"I", "1,2,3,4,5", 2, 4}, {"II", "1,2,3,4,5", 2, 4}}},
+        {193, {36}, {200}, {{az}, {math}, {pe}, {music}}},
+        {194, {36, 57}, {180, 110}, {{"M01", 13}, {"M02", 13}}},
+        {195,
+         {40, 41, 42, 43},
+         {180, 180, 100, 110},
+         {{"M01", az, "I", 5},
+          {"M01", math, "I", 5},
+          {"M01", pe, "I", 2},
+          {"M01", music, "I", 1},
+          {"M02", az, "II", 5},
+          {"M02", math, "II", 5},
+          {"M02", pe, "II", 2},
+          {"M02", music, "II", 1}}},
+        {196, {36}, {200}, {{musicRoom}}},
+        {197, {42, 41, 196}, {100, 180, 180}, {{"I", music, musicRoom}, {"II", music, musicRoom}}},
+    };
+}
+
+TCellStyle TemplateHeaderStyle() {
+    TCellStyle style;
+    style.FontName = QStringLiteral("Segoe UI");
+    style.FontSize = 10;
+    style.Bold = true;
+    style.SetFill(static_cast<TColor>(0xF0E0D0));
+    style.HorzAlign = TCellHorzAlign::Center;
+    style.VertAlign = TCellVertAlign::Center;
+    style.SetAllBorders(TCellBorder::Thin);
+    return style;
+}
+
+constexpr int kTemplateHeaderHeight = 26;
+
+void FillTemplateSheet(TWorksheet& sheet, const TTemplateSheet& layout) {
+    const TCellStyle headerStyle = TemplateHeaderStyle();
+    for (std::size_t c = 0; c < layout.HeaderRows.size(); ++c) {
+        TWorkbookCell& cell = sheet.CreateCell(0, static_cast<std::int32_t>(c));
+        cell.SetText(TextOf(layout.HeaderRows[c]));
+        cell.Style() = headerStyle;
+    }
+    sheet.SetRowHeight(0, kTemplateHeaderHeight);
+    for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
+        for (std::size_t c = 0; c < layout.Rows[r].size(); ++c) {
+            const auto row = static_cast<std::int32_t>(r + 1);
+            const auto column = static_cast<std::int32_t>(c);
+            const TTemplateValue& value = layout.Rows[r][c];
+            if (const char* const* text = std::get_if<const char*>(&value))
+                sheet.SetCellText(row, column, QString::fromUtf8(*text));
+            else
+                sheet.SetCellNumber(row, column, std::get<int>(value));
+        }
+    }
+    for (std::size_t c = 0; c < layout.Widths.size(); ++c)
+        sheet.SetColumnWidth(static_cast<std::int32_t>(c), layout.Widths[c]);
+}
+
+}  // namespace
+
+void ExportXlsxTemplate(const QString& fileName) {
+    TWorkbook workbook;
+    for (const TTemplateSheet& layout : TemplateSheets())
+        FillTemplateSheet(workbook.AddSheet(TextOf(layout.CaptionRow)), layout);
+    const std::int32_t defaultSheet = workbook.IndexOfSheet(QStringLiteral("Sheet1"));
+    if (workbook.SheetCount() > 1 && defaultSheet >= 0) workbook.DeleteSheet(defaultSheet);
+    workbook.SetActiveSheetIndex(workbook.IndexOfSheet(ClassesSheetName()));
+    workbook.SaveToFile(fileName);
 }
 
 }  // namespace korvane

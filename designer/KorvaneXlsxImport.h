@@ -87,6 +87,10 @@ void ReadRooms(TXlsxImportState& state);
 void ReadLoads(TXlsxImportState& state);
 void ReadRoomRequirements(TXlsxImportState& state);
 
+// Writes the template workbook: the six sheets with their headers and a small
+// sample school, "Classes" active. Raises EWorkbook when the file cannot be written.
+void ExportXlsxTemplate(const QString& fileName);
+
 // Replaces the project's input by the workbook's data; the error lines in the
 // order they arose, empty when all went well. Nothing happens for a nil project.
 // A workbook that cannot be read gives the single line "Fayl açılmadı: ..." and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "platform/WorkbookReader.h"
 #include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/WidgetApp.h"
 
 namespace korvane {
 namespace {
@@ -379,6 +382,86 @@ TEST_F(XlsxImportTest, ReadsLoadsUpToRow5001OfAHugeSheet) {
         rows + "</sheetData></worksheet>";
     EXPECT_EQ(Import(fixture), QStringList());
     EXPECT_EQ(fProject.Input().LoadCount(), 5000);
+}
+
+// The template written and read back, in every language; checked by openpyxl and
+// re-saved by LibreOffice.
+class XlsxTemplateTest : public XlsxImportTest {
+  protected:
+    void ExpectSampleSchool() {
+        const TScheduleInput& input = fProject.Input();
+        EXPECT_EQ(input.ClassCount(), 2);
+        for (const TClassInfo& c : input.AllClasses()) {
+            EXPECT_EQ(c.WorkingDays, DefaultWorkingDays());
+            EXPECT_EQ(c.MinHoursPerDay, 2);
+            EXPECT_EQ(c.MaxHoursPerDay, 4);
+        }
+        EXPECT_EQ(input.SubjectCount(), 4);
+        EXPECT_EQ(input.TeacherCount(), 2);
+        for (const TTeacherInfo& t : input.AllTeachers()) EXPECT_EQ(t.TargetHoursPerCycle, 13);
+        EXPECT_EQ(input.RoomCount(), 3);
+        EXPECT_EQ(input.LoadCount(), 8);
+        EXPECT_EQ(input.RoomRequirements().size(), 2u);
+        EXPECT_TRUE(input.AllSplits().empty());
+        EXPECT_TRUE(fProject.UseRoomMode());
+    }
+
+    // Runs a program to its end; its exit code, its output in output.
+    static int Run(const QString& program, const QStringList& arguments, QString& output) {
+        test::WidgetApp();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            process.waitForFinished();
+            output = "did not end: " + process.errorString();
+            return -1;
+        }
+        output = QString::fromUtf8(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+TEST_F(XlsxTemplateTest, TemplateImportsAsTheSampleSchoolInEveryLanguage) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        SetCurrentLanguage(language);
+        const QString path = fDir.filePath(QStringLiteral("template%1.xlsx").arg(language));
+        ExportXlsxTemplate(path);
+        fProject.SetUseRoomMode(false);
+        EXPECT_EQ(Import(path), QStringList());
+        ExpectSampleSchool();
+    }
+}
+
+TEST_F(XlsxTemplateTest, OpenpyxlFindsTheLayoutStylesAndTypes) {
+    const QString path = fDir.filePath("Korvane_Template.xlsx");
+    ExportXlsxTemplate(path);
+    QString output;
+    const int exitCode =
+        Run("/usr/bin/python3",
+            {KORVANE_SOURCE_DIR "/tests/designer/scripts/check_xlsx_template.py", path}, output);
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+}
+
+TEST_F(XlsxTemplateTest, TemplateResavedByLibreOfficeImportsTheSame) {
+    const QString path = fDir.filePath("Korvane_Template.xlsx");
+    ExportXlsxTemplate(path);
+    const QString outDir = fDir.filePath("resaved");
+    const QString profile = QStringLiteral("file://" KORVANE_BINARY_DIR "/soffice-profile");
+    QString output;
+    ASSERT_EQ(Run("soffice",
+                  {"-env:UserInstallation=" + profile, "--headless", "--norestore", "--convert-to",
+                   "xlsx", "--outdir", outDir, path},
+                  output),
+              0)
+        << output.toStdString();
+    const QString resaved = outDir + "/Korvane_Template.xlsx";
+    ASSERT_TRUE(QFileInfo::exists(resaved)) << output.toStdString();
+    EXPECT_NE(test::ReadAll(resaved), test::ReadAll(path));
+    EXPECT_EQ(Import(resaved), QStringList());
+    ExpectSampleSchool();
 }
 
 }  // namespace
