@@ -17,6 +17,7 @@
 #include "designer/KorvaneXlsxImport.h"
 #include "document/KorvaneClasses.h"
 #include "engine/UnitVyTableJson.h"
+#include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
@@ -182,6 +183,7 @@ TEST_F(FormImportMappingTest, BrowseOfAnUnreadableFileShowsTheErrorAndKeepsTheCh
     EXPECT_EQ(Control<QLineEdit>("fEditFile")->text(), junk);
     EXPECT_EQ(Combo("fCmbLSheet")->count(), 6);
     EXPECT_EQ(Combo("fCmbLSheet")->currentText(), "Loads");
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
 }
 
 TEST_F(FormImportMappingTest, ImportsTheTemplateWithItsColumnsChosenAndCloses) {
@@ -343,6 +345,7 @@ TEST_F(FormImportMappingTest, UnreadableFileAtImportChangesNothing) {
     EXPECT_EQ(ToJson(fProject.Input()), before);
     EXPECT_FALSE(fProject.IsModified());
     EXPECT_NE(fForm->result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
 }
 
 TEST_F(FormImportMappingTest, ImportWithoutAFileSaysSoAndCloseCancels) {
