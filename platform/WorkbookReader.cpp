@@ -365,7 +365,16 @@ QString TWorkbookReader::NotAWorkbookText() {
 }
 
 QString TWorkbookReader::DamagedText(const QString& partName) {
-    return QStringLiteral("İş kitabı zədələnib: %1.").arg(partName);
+    // The name may come from the file itself: it stays one short line.
+    constexpr qsizetype kMaxShownName = 120;
+    QString shown = partName.left(kMaxShownName);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u'?';
+    }
+    if (partName.size() > kMaxShownName) shown += QStringLiteral("...");
+    return QStringLiteral("İş kitabı zədələnib: %1.").arg(shown);
 }
 
 QString TWorkbookReader::TooLargeText() {

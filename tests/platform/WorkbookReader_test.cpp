@@ -260,6 +260,11 @@ TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
     EXPECT_EQ(FailureReading(missingSheet), "İş kitabı zədələnib: xl/worksheets/sheet1.xml.");
 
     EXPECT_FALSE(FailureReading(fDir.filePath("none.xlsx")).isEmpty());
+
+    // A missing part named by the file itself is shown on one short line.
+    EXPECT_EQ(TWorkbookReader::DamagedText("xl/a\nb\tc.xml"), "İş kitabı zədələnib: xl/a?b?c.xml.");
+    EXPECT_EQ(TWorkbookReader::DamagedText(QString(500, 'x')),
+              "İş kitabı zədələnib: " + QString(120, 'x') + "....");
 }
 
 TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
