@@ -464,5 +464,21 @@ TEST_F(XlsxTemplateTest, TemplateResavedByLibreOfficeImportsTheSame) {
     ExpectSampleSchool();
 }
 
+TEST_F(XlsxTemplateTest, TemplateResavedByOpenpyxlImportsTheSame) {
+    const QString path = fDir.filePath("Korvane_Template.xlsx");
+    const QString resaved = fDir.filePath("openpyxl.xlsx");
+    ExportXlsxTemplate(path);
+    QString output;
+    ASSERT_EQ(
+        Run("/usr/bin/python3",
+            {"-c", "import openpyxl, sys; openpyxl.load_workbook(sys.argv[1]).save(sys.argv[2])",
+             path, resaved},
+            output),
+        0)
+        << output.toStdString();
+    EXPECT_EQ(Import(resaved), QStringList());
+    ExpectSampleSchool();
+}
+
 }  // namespace
 }  // namespace korvane
