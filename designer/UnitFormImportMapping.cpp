@@ -1,5 +1,6 @@
 #include "designer/UnitFormImportMapping.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -269,7 +270,9 @@ TFormImportMapping::TFormImportMapping(QWidget* owner, TKorvane_Project* project
     BuildControls();
     const double scale = logicalDpiX() / 96.0;
     resize(static_cast<int>(720 * scale), static_cast<int>(720 * scale));
-    const QRect around = owner != nullptr      ? owner->window()->frameGeometry()
+    // The main window opens it without owner: it is centred on the active window.
+    const QWidget* mainWindow = owner != nullptr ? owner->window() : QApplication::activeWindow();
+    const QRect around = mainWindow != nullptr ? mainWindow->frameGeometry()
                          : screen() != nullptr ? screen()->availableGeometry()
                                                : QRect();
     if (around.isValid()) move(around.center() - rect().center());

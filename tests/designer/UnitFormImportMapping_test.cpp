@@ -359,6 +359,15 @@ TEST_F(FormImportMappingTest, ImportWithoutAFileSaysSoAndCloseCancels) {
     EXPECT_FALSE(fForm->isVisible());
 }
 
+TEST_F(FormImportMappingTest, IsSizedForTheScreenAndCentredOnItsWindow) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(50, 60, 1200, 1000);
+    TFormImportMapping form(&mainWindow, &fProject);
+    const int side = static_cast<int>(720 * form.logicalDpiX() / 96.0);
+    EXPECT_EQ(form.size(), QSize(side, side));
+    EXPECT_EQ(form.geometry().center(), mainWindow.frameGeometry().center());
+}
+
 TEST(MappedColumnIndexTest, ReadsTheLetterOfAChoice) {
     const std::pair<const char*, int> cases[] = {{"A", 0}, {"D", 3},  {"Z", 25}, {"—", -1},
                                                  {"", -1}, {"a", -1}, {"[", -1}, {"1", -1}};
