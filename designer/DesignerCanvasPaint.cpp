@@ -63,7 +63,7 @@ TRect DeviceRectOf(const TKorvaneCanvas& canvas, const QPaintDevice& device, con
 void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& brush,
                   const TCanvasPen& pen) {
     const QPaintDevice* device = canvas.Painter().device();
-    if (device == nullptr) return;
+    if (device == nullptr || !HasPositiveArea(r)) return;
     const TRect d = DeviceRectOf(canvas, *device, r);
     TTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform());
@@ -73,8 +73,16 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
     canvas.Pen().Style = psSolid;
 }
 
+bool FitsInt32Size(const TRect& r) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    return std::int64_t(r.Right) - r.Left <= kMax && std::int64_t(r.Bottom) - r.Top <= kMax;
+}
+
 void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
                  const TKorvane_Project* project, double zoom) {
+    // Bounds wider or higher than 32 bits can hold come only from a damaged file; the
+    // drawing code could not even measure them.
+    if (!FitsInt32Size(item.Bounds())) return;
     TTransformScope scope(canvas);
     QPainter& painter = canvas.Painter();
     painter.save();
@@ -129,7 +137,7 @@ TRect ProjectMarginRect(const TKorvane_Project& project) {
 
 void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step) {
     const QPaintDevice* device = canvas.Painter().device();
-    if (device == nullptr || step <= 0) return;
+    if (device == nullptr || step <= 0 || !HasPositiveArea(r)) return;
     const QTransform t = canvas.WorldTransform();
     const QTransform inverse = t.inverted();
     const QRectF visible = inverse.mapRect(QRectF(0, 0, device->width(), device->height()));
@@ -174,6 +182,27 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double zx, do
     return s;
 }
 
+void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
+                        const TKorvane_Project& project) {
+    const TScheduleInput& input = project.Input();
+    const TSolverOptions& options = input.Options();
+    const std::int32_t shift = embed.ShiftFilter();
+    sheet.SetStyle(project.GridStyle());
+    sheet.SetHoursPerDay(shift >= 1 && shift <= options.ShiftCount && shift <= kMaxShifts
+                             ? options.ShiftHours[shift - 1]
+                             : options.HoursPerDay);
+    sheet.SetWorkingDays(embed.DayFilter().Empty() ? input.UnionWorkingDays() : embed.DayFilter());
+    sheet.SetWeekIndex(embed.WeekIndex());
+    sheet.SetStartTimeMinutes(project.StartTimeMinutes());
+    sheet.SetLessonDurationMin(project.LessonDurationMin());
+    sheet.SetBreakDurations(project.BreakDurations());
+    sheet.SetTransposed(embed.Transposed());
+    const TScheduleResult& result = *project.Result();
+    sheet.RebuildFromResult(input, &result.Schedule(), result.Atoms(), embed.WeekIndex(),
+                            embed.Perspective() == 1 ? gpTeacher : gpClass, embed.FilterIDs(),
+                            embed.SortOrder() == 1 ? gsByName : gsByID, shift);
+}
+
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, double zoom) {
     const auto placeholder = [&] {
@@ -187,31 +216,15 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
         placeholder();
         return;
     }
-    const TScheduleInput& input = project->Input();
-    const TSolverOptions& options = input.Options();
-    const std::int32_t shift = embed.ShiftFilter();
     TKorvane_GridSheet sheet;
-    sheet.SetStyle(project->GridStyle());
-    sheet.SetHoursPerDay(shift >= 1 && shift <= options.ShiftCount && shift <= kMaxShifts
-                             ? options.ShiftHours[shift - 1]
-                             : options.HoursPerDay);
-    sheet.SetWorkingDays(embed.DayFilter().Empty() ? input.UnionWorkingDays() : embed.DayFilter());
-    sheet.SetWeekIndex(embed.WeekIndex());
-    sheet.SetStartTimeMinutes(project->StartTimeMinutes());
-    sheet.SetLessonDurationMin(project->LessonDurationMin());
-    sheet.SetBreakDurations(project->BreakDurations());
-    sheet.SetTransposed(embed.Transposed());
-    const TScheduleResult& result = *project->Result();
-    sheet.RebuildFromResult(input, &result.Schedule(), result.Atoms(), embed.WeekIndex(),
-                            embed.Perspective() == 1 ? gpTeacher : gpClass, embed.FilterIDs(),
-                            embed.SortOrder() == 1 ? gsByName : gsByID, shift);
+    FillLiveEmbedSheet(sheet, embed, *project);
     const TSize size = sheet.ContentSize();
     if (size.cx <= 0 || size.cy <= 0) {
         placeholder();
         return;
     }
-    double sx = static_cast<double>(r.Width()) / size.cx;
-    double sy = static_cast<double>(r.Height()) / size.cy;
+    double sx = (static_cast<double>(r.Right) - r.Left) / size.cx;
+    double sy = (static_cast<double>(r.Bottom) - r.Top) / size.cy;
     const double s = std::clamp(std::min(sx, sy), kMinLiveScale, kMaxLiveScale);
     // An element of no width or height still draws a readable grid at the clamped scale.
     if (!(sx > 0)) sx = s;
@@ -289,7 +302,7 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state) {
                      TCanvasPen{kPageBorderColor, 1, psSolid});
         if (state.Project != nullptr) {
             const TRect margins = ProjectMarginRect(*state.Project);
-            if (IsValidMarginRect(margins))
+            if (HasPositiveArea(margins))
                 DrawPageRect(canvas, margins, TCanvasBrush{clWhite, bsClear},
                              TCanvasPen{kMarginLineColor, 1, psDash});
         }

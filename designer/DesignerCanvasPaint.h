@@ -43,7 +43,7 @@ struct TDesignerPaintState {
 // The project's page at 96 DPI, or the layout's without a project.
 TRect DesignerPageRect(const TKorvane_PrintLayout& layout, const TKorvane_Project* project);
 TColor DesignerPageColor(const TKorvane_PrintLayout& layout, const TKorvane_Project* project);
-// The content rectangle inside the project's margins (check IsValidMarginRect).
+// The content rectangle inside the project's margins (check HasPositiveArea).
 TRect ProjectMarginRect(const TKorvane_Project& project);
 
 // The whole canvas; nothing without a layout. An element that raises while drawing is
@@ -60,6 +60,11 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
 // empty grid.
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, double zoom);
+
+// The throw-away sheet of a live timetable at the project's own style: the embed's
+// week, perspective, filter, order, days, transposition and shift.
+void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
+                        const TKorvane_Project& project);
 
 // The grid style scaled for a live timetable: widths by zx, heights by zy, fonts and
 // padding by zs, with the minimum sizes that keep the grid drawable.

@@ -87,7 +87,7 @@ TRect MarginRect(const TRect& page, std::int32_t left, std::int32_t top, std::in
                  Saturate(page.Bottom - MarginMmToPx(bottom))};
 }
 
-bool IsValidMarginRect(const TRect& r) {
+bool HasPositiveArea(const TRect& r) {
     return static_cast<std::int64_t>(r.Right) - r.Left > 0 &&
            static_cast<std::int64_t>(r.Bottom) - r.Top > 0;
 }

@@ -54,11 +54,12 @@ void PanView(TDesignerView& view, std::int32_t dx, std::int32_t dy);
 // Millimetres to page pixels as the margins use them: Round(mm × 96 / 25.4), the
 // factor taken in single precision.
 std::int64_t MarginMmToPx(std::int32_t mm);
-// The page with each side moved inwards by its margin, saturated to 32 bits. Valid
-// only when IsValidMarginRect says so.
+// The page with each side moved inwards by its margin, saturated to 32 bits. It counts
+// only when HasPositiveArea says so.
 TRect MarginRect(const TRect& page, std::int32_t left, std::int32_t top, std::int32_t right,
                  std::int32_t bottom);
-bool IsValidMarginRect(const TRect& r);
+// Width and height above 0, computed in 64 bits.
+bool HasPositiveArea(const TRect& r);
 
 // P turned by angle degrees about C (clockwise on screen, y grows downwards).
 TPoint RotatePoint(TPoint p, TPoint c, double angle);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "designer/SystemColors.h"
