@@ -1,6 +1,8 @@
 #pragma once
 // The one QApplication of a widget test executable, made on first use (offscreen
-// unless QT_QPA_PLATFORM says otherwise); it outlives every test.
+// unless QT_QPA_PLATFORM says otherwise); it outlives every test. It is never
+// destroyed: a QApplication torn down among the static destructors at exit
+// crashes in the platform plugin.
 
 #include <QApplication>
 
@@ -11,8 +13,8 @@ inline QApplication& WidgetApp() {
     static char name[] = "korvane_widget_test";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace korvane::test
