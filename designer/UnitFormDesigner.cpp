@@ -108,10 +108,7 @@ QPixmap GlyphPixmap(char32_t code, int points, const QColor& color) {
 
 // A drawing of an arrow or an open hand, for when the cursor has no picture of its own
 // (a cursor of the platform's shapes).
-QImage FallbackCursorPicture(int cursor) {
-    QImage image(28, 28, QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
+void DrawFallbackCursor(QPainter& painter, int cursor) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(Qt::black, 1.5));
     painter.setBrush(Qt::white);
@@ -124,37 +121,35 @@ QImage FallbackCursorPicture(int cursor) {
                               QPointF(18, 24), QPointF(14, 16), QPointF(21, 16)};
         painter.drawPolygon(arrow);
     }
-    return image;
 }
 
-// The button picture of a tool that shows its cursor: drawn 28 × 28 on magenta, cut
-// to the cursor's own pixels and centred on a 36 × 36 transparent picture.
+// The button picture of a tool that shows its cursor: the cursor drawn 28 × 28, cut to
+// its own pixels and centred on a 36 × 36 picture. Drawn on a transparent ground rather
+// than on a key colour, so its soft edges keep no fringe of that colour.
 QPixmap CursorGlyph(int cursor) {
-    QImage drawn(28, 28, QImage::Format_ARGB32);
-    drawn.fill(Qt::magenta);
-    const QPixmap picture = ScreenCursor(cursor).pixmap();
-    if (picture.isNull()) {
-        drawn = FallbackCursorPicture(cursor);
-    } else {
+    QImage drawn(28, 28, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
         QPainter painter(&drawn);
-        painter.drawPixmap(QRect(0, 0, 28, 28), picture);
+        const QPixmap picture = ScreenCursor(cursor).pixmap();
+        if (picture.isNull()) {
+            DrawFallbackCursor(painter, cursor);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawPixmap(QRect(0, 0, 28, 28), picture);
+        }
     }
     QRect ink;
-    const QRgb magenta = QColor(Qt::magenta).rgb();
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
-            if (drawn.pixel(x, y) != magenta) ink |= QRect(x, y, 1, 1);
-    QImage glyph(36, 36, QImage::Format_ARGB32);
+            if (qAlpha(drawn.pixel(x, y)) > 0) ink |= QRect(x, y, 1, 1);
+    QPixmap glyph(36, 36);
     glyph.fill(Qt::transparent);
     if (!ink.isEmpty()) {
-        const QPoint at((36 - ink.width()) / 2, (36 - ink.height()) / 2);
-        for (int y = 0; y < ink.height(); ++y)
-            for (int x = 0; x < ink.width(); ++x) {
-                const QRgb p = drawn.pixel(ink.x() + x, ink.y() + y);
-                if (p != magenta) glyph.setPixel(at.x() + x, at.y() + y, p | 0xFF000000u);
-            }
+        QPainter painter(&glyph);
+        painter.drawImage(QPoint((36 - ink.width()) / 2, (36 - ink.height()) / 2), drawn, ink);
     }
-    return QPixmap::fromImage(glyph);
+    return glyph;
 }
 
 // A sheet of paper standing or lying, outlined on transparent ground.
@@ -372,7 +367,9 @@ void TFormDesigner::BuildPageBar() {
     fBtnExportPdf = MakePushButton(fPageBar, "fBtnExportPdf");
     fBtnExportAllPdf = MakePushButton(fPageBar, "fBtnExportAllPdf");
     for (QPushButton* b : {fBtnExportPdf, fBtnExportAllPdf}) {
-        b->setFixedSize(130, 30);
+        // 130 wide, or wider where a language's caption needs it.
+        b->setMinimumWidth(130);
+        b->setFixedHeight(30);
         b->setFont(MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 9}));
     }
 

@@ -283,6 +283,10 @@ TEST_F(FormDesigner, CustomSizeCountsOnlyForCustomPages) {
     EXPECT_EQ(fProject->PageWidth(), 500);
     Child<QSpinBox>("fSpinCustomH").setValue(300);
     EXPECT_EQ(fProject->PageHeight(), 300);
+    fForm->AddPage();
+    fForm->AddPage();
+    fForm->FitToWindow();
+    fForm->grab().save(OutputPath("designer_window_custom_pages.png"));
 }
 
 TEST_F(FormDesigner, MarginBoxesSetAllFourMargins) {
