@@ -73,16 +73,9 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
     canvas.Pen().Style = psSolid;
 }
 
-bool FitsInt32Size(const TRect& r) {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    return std::int64_t(r.Right) - r.Left <= kMax && std::int64_t(r.Bottom) - r.Top <= kMax;
-}
-
 void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
                  const TKorvane_Project* project, double zoom) {
-    // Bounds wider or higher than 32 bits can hold come only from a damaged file; the
-    // drawing code could not even measure them.
-    if (!FitsInt32Size(item.Bounds())) return;
+    if (!IsDrawableBounds(item.Bounds())) return;
     TTransformScope scope(canvas);
     QPainter& painter = canvas.Painter();
     painter.save();

@@ -92,6 +92,15 @@ bool HasPositiveArea(const TRect& r) {
            static_cast<std::int64_t>(r.Bottom) - r.Top > 0;
 }
 
+bool IsDrawableBounds(const TRect& r) {
+    const auto fits = [](std::int64_t v) {
+        return v >= std::numeric_limits<std::int32_t>::min() &&
+               v <= std::numeric_limits<std::int32_t>::max();
+    };
+    return fits(std::int64_t(r.Right) - r.Left) && fits(std::int64_t(r.Bottom) - r.Top) &&
+           fits(std::int64_t(r.Left) + r.Right) && fits(std::int64_t(r.Top) + r.Bottom);
+}
+
 TPoint RotatePoint(TPoint p, TPoint c, double angle) {
     if (angle == 0) return p;
     const double theta = angle * std::numbers::pi / 180.0;

@@ -61,6 +61,11 @@ TRect MarginRect(const TRect& page, std::int32_t left, std::int32_t top, std::in
 // Width and height above 0, computed in 64 bits.
 bool HasPositiveArea(const TRect& r);
 
+// Bounds the drawing code can work with: width, height and the sums of opposite sides
+// (the centre) all within 32 bits. Only a damaged file gives others; such an element
+// lies kilometres off any page.
+bool IsDrawableBounds(const TRect& r);
+
 // P turned by angle degrees about C (clockwise on screen, y grows downwards).
 TPoint RotatePoint(TPoint p, TPoint c, double angle);
 

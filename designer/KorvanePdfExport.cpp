@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "designer/DesignerView.h"
 #include "designer/SystemColors.h"
 #include "document/KorvaneGridSheet.h"
 
@@ -228,6 +229,8 @@ void FillPdfPageBackground(QPainter& painter, double widthPt, double heightPt, T
 void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
                      const TKorvane_Project& project) {
     if (!item.Visible() || item.Bounds().IsEmpty()) return;
+    // Only a damaged file holds such bounds; the item would lie far off the page.
+    if (!IsDrawableBounds(item.Bounds())) return;
     const QPicture picture = RenderItemToMetafile(item, project);
     TPainterStateScope state(painter);
     ApplyPdfRotation(painter, item.Bounds(), item.Rotation());
