@@ -1,10 +1,9 @@
 #pragma once
 // The one QApplication of a widget test executable, made on first use (offscreen
-// unless QT_QPA_PLATFORM says otherwise); it outlives every test. It is never
-// destroyed: a QApplication torn down among the static destructors at exit
-// crashes in the platform plugin.
+// unless QT_QPA_PLATFORM says otherwise); it outlives every test.
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace korvane::test {
 
@@ -13,8 +12,12 @@ inline QApplication& WidgetApp() {
     static char name[] = "korvane_widget_test";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    // Qt's registry of input devices is made before the application, so that it is
+    // destroyed after it: the keyboard a key event brings is the application's child
+    // and leaves the registry when the application is destroyed at exit.
+    [[maybe_unused]] static const auto devices = QInputDevice::devices();
+    static QApplication app(argc, argv);
+    return app;
 }
 
 }  // namespace korvane::test
