@@ -138,6 +138,21 @@ TEST(DesignerView, MarginRectSaturatesAtTheLimits) {
     EXPECT_TRUE(HasPositiveArea(r));
 }
 
+TEST(DesignerView, DrawableBoundsKeepTheirSumsWithin32Bits) {
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    struct TCase {
+        TRect Bounds;
+        bool Drawable;
+    };
+    for (const TCase& c :
+         {TCase{{100, 100, 300, 200}, true}, TCase{{0, 0, max, max}, true},
+          TCase{{min, 0, max, 10}, false}, TCase{{max - 100, 0, max, 10}, false},
+          TCase{{min, min, min + 50, min + 20}, false}, TCase{{-1000, -1000, -10, -10}, true}}) {
+        EXPECT_EQ(IsDrawableBounds(c.Bounds), c.Drawable) << c.Bounds.Left << "," << c.Bounds.Right;
+    }
+}
+
 TEST(DesignerView, RotatePointTurnsClockwiseOnScreen) {
     const TPoint c{100, 100};
     const TPoint p{150, 100};

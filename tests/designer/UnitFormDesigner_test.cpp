@@ -368,13 +368,22 @@ TEST_F(FormDesigner, FailedExportShowsItsErrorAndRestoresTheCursor) {
     EXPECT_EQ(fDialogs.Boxes.size(), 3u);
 }
 
-TEST_F(FormDesigner, QueuedFitIsInertOnDestroyedWindow) {
+TEST_F(FormDesigner, ShowingQueuesAFitThatIsInertOnADestroyedWindow) {
     Open();
+    const double fitted = fForm->View().Zoom;
+    fForm->ZoomAt(100, 100, 3);
     fForm->hide();
-    fForm->show();  // queues another fit
+    fForm->show();
+    EXPECT_EQ(fForm->View().Zoom, 3);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(fForm->View().Zoom, fitted);
+
+    // Queued again, then the window goes before the queue runs (the sanitizer build
+    // would catch a call on the freed window).
+    fForm->hide();
+    fForm->show();
     fForm.reset();
     QCoreApplication::processEvents();
-    SUCCEED();
 }
 
 TEST_F(FormDesigner, WithoutProjectThePageCommandsDoNothing) {
