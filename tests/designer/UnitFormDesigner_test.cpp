@@ -350,6 +350,26 @@ TEST_F(FormDesigner, ExportButtonsProposeSafeNamesAndWrite) {
     EXPECT_FALSE(fForm->AnyChange());
 }
 
+// A shape that remembers the screen cursor shown while it was drawn.
+class TCursorProbe : public TKorvane_ShapeElement {
+  public:
+    void Draw(TKorvaneCanvas& canvas) override {
+        SeenCursor = CurrentScreenCursor();
+        TKorvane_ShapeElement::Draw(canvas);
+    }
+    int SeenCursor = -1;
+};
+
+TEST_F(FormDesigner, ExportRunsUnderTheWaitCursor) {
+    Open();
+    auto& probe = AddItem<TCursorProbe>(*fForm->Layout(), TRect{10, 10, 50, 50});
+    QTemporaryDir dir;
+    fDialogs.Texts.push_back(dir.filePath("page.pdf"));
+    QTest::mouseClick(&Child<QPushButton>("fBtnExportPdf"), Qt::LeftButton);
+    EXPECT_EQ(probe.SeenCursor, crWait);
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+}
+
 TEST_F(FormDesigner, FailedExportShowsItsErrorAndRestoresTheCursor) {
     Open();
     fProject->SetPageWidth(0);
