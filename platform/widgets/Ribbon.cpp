@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -189,7 +190,10 @@ QString TRibbonTabGroup::Caption() const {
 // ---- TRibbonTab ----
 
 TRibbonTab::TRibbonTab(TRibbon& ribbon, QWidget* parent)
-    : QWidget(parent), fRibbon(ribbon), fLayout(new QHBoxLayout(this)) {
+    : QWidget(parent),
+      fRibbon(ribbon),
+      fContent(new QWidget(this)),
+      fLayout(new QHBoxLayout(fContent)) {
     fLayout->setContentsMargins(2, 2, 2, 2);
     fLayout->setSpacing(0);
     fLayout->addStretch(1);
@@ -202,10 +206,10 @@ void TRibbonTab::SetCaption(const QString& caption) {
 }
 
 TRibbonTabGroup& TRibbonTab::AddGroup(const QString& objectName) {
-    auto* group = new TRibbonTabGroup(this);
+    auto* group = new TRibbonTabGroup(fContent);
     group->setObjectName(objectName);
     if (!fGroups.empty()) {
-        auto* separator = new QFrame(this);
+        auto* separator = new QFrame(fContent);
         separator->setFrameShape(QFrame::VLine);
         separator->setFrameShadow(QFrame::Plain);
         separator->setForegroundRole(QPalette::Mid);
@@ -214,6 +218,24 @@ TRibbonTabGroup& TRibbonTab::AddGroup(const QString& objectName) {
     fLayout->insertWidget(fLayout->count() - 1, group);
     fGroups.push_back(group);
     return *group;
+}
+
+QSize TRibbonTab::minimumSizeHint() const {
+    return {0, fContent->minimumSizeHint().height()};
+}
+
+void TRibbonTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceContent();
+}
+
+bool TRibbonTab::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) PlaceContent();  // a caption changed
+    return QWidget::event(event);
+}
+
+void TRibbonTab::PlaceContent() {
+    fContent->setGeometry(0, 0, qMax(width(), fContent->sizeHint().width()), height());
 }
 
 // ---- TRibbon ----

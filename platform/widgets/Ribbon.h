@@ -109,9 +109,18 @@ class TRibbonTab : public QWidget {
     TRibbonTabGroup& AddGroup(const QString& objectName);
     const std::vector<TRibbonTabGroup*>& Groups() const { return fGroups; }
 
+  protected:
+    // A tab narrower than its groups cuts them off at the right instead of
+    // squeezing every caption or widening the window.
+    QSize minimumSizeHint() const override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
   private:
+    void PlaceContent();
     TRibbon& fRibbon;
     QString fCaption;
+    QWidget* fContent;
     QHBoxLayout* fLayout;
     std::vector<TRibbonTabGroup*> fGroups;
 };
