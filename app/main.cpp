@@ -12,7 +12,6 @@
 int main(int argc, char** argv) {
     korvane::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
     QApplication::setOrganizationName(QStringLiteral("Tolvern"));
     korvane::ApplyLookAndFeel(korvane::AppRegistry().SkinName());
     korvane::InitKorvaneResources();
