@@ -79,6 +79,9 @@ class MainWindowTest : public test::TempConfigHomeTest {
         fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
         SetCurrentLanguage(0);
+        // The version check at the first activation finds no server at once.
+        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
+                                    QStringLiteral("http://127.0.0.1:1"));
         fDialogs.OnUnscripted = [](const TRecordedBox& box) {
             ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
         };

@@ -6,11 +6,17 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
+#include "app/UnitMain.h"
+#include "document/KorvaneClasses.h"
+#include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/EmbedFileVersion.h"
 #include "platform/SettingsStore.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/WidgetApp.h"
+#include "tests/document/SmallSchool.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/TempConfigHome.h"
 #include "tests/platform/TestHttpServer.h"
@@ -148,6 +154,67 @@ TEST_F(VersionCheckTest, NothingIsOfferedWithoutANewerUsableManifest) {
     }
     EXPECT_TRUE(fDialogs.Boxes.empty());
     EXPECT_TRUE(fProcesses.Starts.empty());
+}
+
+// The main window's first activation with the program's real folder, where a
+// stand-in updater is placed for the test.
+class VersionCheckStartUpTest : public VersionCheckTest {
+  protected:
+    void SetUp() override {
+        test::WidgetApp();
+        VersionCheckTest::SetUp();
+        ASSERT_TRUE(fRuntime.isValid());
+        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
+        fProject = fFiles.filePath("My School.korvane");
+        test::MakeSmallSchool()->SaveToFile(fProject);
+        Announce(GetOwnFileVersion() + 1);
+    }
+    void TearDown() override {
+        fWindow.reset();
+        SetCurrentProject(nullptr);
+        QFile::remove(StandInUpdater());
+        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
+        VersionCheckTest::TearDown();
+    }
+
+    static QString StandInUpdater() {
+        return QCoreApplication::applicationDirPath() + "/KorvaneUpdater";
+    }
+    void StartWindow() {
+        fWindow = std::make_unique<TFormMain>(QStringList{"Korvane", fProject});
+        fWindow->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 5000));
+    }
+
+    QTemporaryDir fRuntime;
+    QByteArray fOldRuntime;
+    QString fProject;
+    std::unique_ptr<TFormMain> fWindow;
+};
+
+TEST_F(VersionCheckStartUpTest, AnAcceptedUpdateHandsOverBeforeTheProjectOpens) {
+    QFile updater(StandInUpdater());
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.close();
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    StartWindow();
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "A new version of Korvane (9.9) is available. Update now?");
+    EXPECT_EQ(Setting("InstallPath"), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(Setting("ExecuteParam"), "\"" + fProject + "\"");
+    ASSERT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fProcesses.Starts[0].Program, StandInUpdater());
+    EXPECT_EQ(CurrentProject(), nullptr);
+}
+
+TEST_F(VersionCheckStartUpTest, WithoutAnUpdaterStartUpGoesOnAndOpensTheProject) {
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    StartWindow();
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->FileName(), fProject);
 }
 
 }  // namespace
