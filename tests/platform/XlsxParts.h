@@ -27,12 +27,28 @@ inline QString XlsxPart(const QString& file, const QString& part) {
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 
+// Where a locale compiled into the build tree lies; empty for an installed one.
+// LOCPATH is set only while a locale is being loaded: glibc's newlocale leaks its
+// copy of the search path whenever LOCPATH is set, which the leak checker would
+// lay at the code under test.
+inline std::string& CommaLocalePath() {
+    static std::string path;
+    return path;
+}
+
+inline bool SetNumericLocale(const std::string& name) {
+    if (!CommaLocalePath().empty()) setenv("LOCPATH", CommaLocalePath().c_str(), 1);
+    const bool ok = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    unsetenv("LOCPATH");
+    return ok;
+}
+
 // An installed locale whose decimal separator is a comma, or one compiled from the
 // system's locale sources into the build tree; empty when neither works.
 inline std::string CommaLocale() {
     auto usable = [](const char* name) {
-        const bool ok = std::setlocale(LC_NUMERIC, name) != nullptr &&
-                        std::string(std::localeconv()->decimal_point) == ",";
+        const bool ok =
+            SetNumericLocale(name) && std::string(std::localeconv()->decimal_point) == ",";
         std::setlocale(LC_NUMERIC, "C");
         return ok;
     };
@@ -47,16 +63,16 @@ inline std::string CommaLocale() {
             "localedef -i de_DE -f UTF-8 '" + (root / "de_DE.utf8").string() + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return {};
     }
-    setenv("LOCPATH", root.c_str(), 1);
-    return usable("de_DE.UTF-8") ? "de_DE.UTF-8" : std::string();
+    CommaLocalePath() = root.string();
+    if (usable("de_DE.UTF-8")) return "de_DE.UTF-8";
+    CommaLocalePath().clear();
+    return {};
 }
 
 // Sets LC_NUMERIC of the process to a comma locale for the scope.
 class CommaNumericScope {
   public:
-    explicit CommaNumericScope(const std::string& locale) {
-        std::setlocale(LC_NUMERIC, locale.c_str());
-    }
+    explicit CommaNumericScope(const std::string& locale) { SetNumericLocale(locale); }
     ~CommaNumericScope() { std::setlocale(LC_NUMERIC, "C"); }
     CommaNumericScope(const CommaNumericScope&) = delete;
     CommaNumericScope& operator=(const CommaNumericScope&) = delete;
