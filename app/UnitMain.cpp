@@ -494,6 +494,7 @@ void TFormMain::UpdateCommandStates() {
     for (const TCommand& command : Commands()) {
         (this->*command.Button)->setEnabled(!command.State || states.*command.State);
     }
+    SetViewPanelsVisible(CurrentProject() != nullptr);
     RefreshViewPanel();
     RefreshStatsPanel();
     UpdateConflictPanel();
@@ -734,7 +735,6 @@ void TFormMain::ActFileExit() {
     close();
 }
 void TFormMain::ActScheduleRun() {}
-void TFormMain::BuildTestData() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
@@ -757,11 +757,6 @@ void TFormMain::ActHelp() {}
 bool TFormMain::OfferUpdate() {
     return false;
 }
-void TFormMain::BuildViewPanel() {}
-void TFormMain::BuildStatsPanel() {}
 void TFormMain::BuildCardPopup() {}
-void TFormMain::RefreshViewPanel() {}
-void TFormMain::RefreshStatsPanel() {}
-void TFormMain::RebuildSchedulePages() {}
 
 }  // namespace korvane
