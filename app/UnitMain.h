@@ -206,6 +206,16 @@ class TFormMain : public QMainWindow {
     void ComboStatsViewChange();
     // Paints the sheet of the paint box's Tag.
     void SheetPaint(TPaintBox& sender, QPainter& painter);
+    // The card checks of UnitCardChecks on the current project; without one nothing is
+    // allowed and the reason is empty.
+    bool CheckCardMove(const TAtomLesson& atom, const TSlotKey& fromSlot, const TSlotKey& toSlot,
+                       QString& reason) const;
+    bool CheckCardSwap(const TAtomLesson& atomA, const TAtomLesson& atomB, const TSlotKey& slotA,
+                       const TSlotKey& slotB, QString& reason) const;
+    bool CanMoveCard(const TAtomLesson& atom, const TSlotKey& fromSlot,
+                     const TSlotKey& toSlot) const;
+    bool CanSwapCards(const TAtomLesson& atomA, const TAtomLesson& atomB, const TSlotKey& slotA,
+                      const TSlotKey& slotB) const;
 
     // The view panel and the statistics panel, by their component names.
     QWidget* fPanelBody = nullptr;

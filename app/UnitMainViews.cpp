@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/UnitCardChecks.h"
 #include "app/UnitMain.h"
 #include "app/UnitTestData.h"
 #include "app/UnitViewPanels.h"
@@ -254,6 +255,34 @@ void TFormMain::RefreshAfterEdit() {
 
 std::int32_t TFormMain::SelectedCardCount() const {
     return CountSelectedCards(CurrentProject());
+}
+
+// ---- the card checks ----
+
+bool TFormMain::CheckCardMove(const TAtomLesson& atom, const TSlotKey& fromSlot,
+                              const TSlotKey& toSlot, QString& reason) const {
+    reason.clear();
+    const TKorvane_Project* project = CurrentProject();
+    return project && korvane::CheckCardMove(*project, atom, fromSlot, toSlot, reason);
+}
+
+bool TFormMain::CheckCardSwap(const TAtomLesson& atomA, const TAtomLesson& atomB,
+                              const TSlotKey& slotA, const TSlotKey& slotB, QString& reason) const {
+    reason.clear();
+    const TKorvane_Project* project = CurrentProject();
+    return project && korvane::CheckCardSwap(*project, atomA, atomB, slotA, slotB, reason);
+}
+
+bool TFormMain::CanMoveCard(const TAtomLesson& atom, const TSlotKey& fromSlot,
+                            const TSlotKey& toSlot) const {
+    QString reason;
+    return CheckCardMove(atom, fromSlot, toSlot, reason);
+}
+
+bool TFormMain::CanSwapCards(const TAtomLesson& atomA, const TAtomLesson& atomB,
+                             const TSlotKey& slotA, const TSlotKey& slotB) const {
+    QString reason;
+    return CheckCardSwap(atomA, atomB, slotA, slotB, reason);
 }
 
 // ---- the statistics panel ----

@@ -337,6 +337,27 @@ TEST_F(MainViewsTest, RefreshAfterEditRecomputesConflictsAndStatistics) {
     EXPECT_EQ(w.SelectedCardCount(), 1);
 }
 
+TEST_F(MainViewsTest, CardChecksRunOnTheCurrentProject) {
+    QString reason = "stale";
+    const TAtomLesson math5A = test::Atom(1, test::kClass5A, test::kMath, {test::kAliyev});
+    const TAtomLesson physics5A =
+        test::Atom(2, test::kClass5A, test::kPhysics, {test::kBabayev, test::kCavadov});
+    EXPECT_FALSE(
+        fWindow->CheckCardMove(math5A, test::Slot(wdMonday, 0), test::Slot(wdMonday, 4), reason));
+    EXPECT_EQ(reason, "");
+    Open(test::MakeSmallSchool());
+    EXPECT_FALSE(
+        fWindow->CheckCardMove(math5A, test::Slot(wdMonday, 0), test::Slot(wdTuesday, 0), reason));
+    EXPECT_EQ(reason, "Teacher Aliyev is busy in another class");
+    EXPECT_TRUE(fWindow->CanMoveCard(math5A, test::Slot(wdMonday, 0), test::Slot(wdMonday, 4)));
+    CurrentProject()->SetAtomLock(2, test::Slot(wdMonday, 1));
+    EXPECT_FALSE(fWindow->CheckCardSwap(math5A, physics5A, test::Slot(wdMonday, 0),
+                                        test::Slot(wdMonday, 1), reason));
+    EXPECT_EQ(reason, "Locked atom cannot be moved");
+    EXPECT_TRUE(
+        fWindow->CanSwapCards(physics5A, math5A, test::Slot(wdMonday, 1), test::Slot(wdMonday, 0)));
+}
+
 TEST_F(MainViewsTest, TestDataFillsTheInputAndLeavesTheTimetableShown) {
     Open(TwoWeekSmallSchool());
     TFormMain& w = *fWindow;
@@ -381,8 +402,10 @@ TEST_F(MainViewsTest, SolvedSampleSchoolWithItsStatisticsInEnglishAndRussian) {
                   .arg(overall.TotalAtoms)
                   .arg(overall.SoftViolations));
     Shot("main_window_sample_solved_en.png");
-    ASSERT_TRUE(w.fPanelStats->grab().toImage().scaled(640, 1200, Qt::KeepAspectRatio).save(
-        QStringLiteral(KORVANE_BINARY_DIR "/main_window_stats_panel_en.png")));
+    ASSERT_TRUE(w.fPanelStats->grab()
+                    .toImage()
+                    .scaled(640, 1200, Qt::KeepAspectRatio)
+                    .save(QStringLiteral(KORVANE_BINARY_DIR "/main_window_stats_panel_en.png")));
 
     Choose(w.fComboStatsView, Qt::Key_Down);
     ASSERT_EQ(w.fListStats->rowCount(), 26);
