@@ -3,6 +3,10 @@
 // edit, on the small hand-built school and on the solved sample school.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -129,6 +133,11 @@ class MainViewsTest : public test::TempConfigHomeTest {
     TKorvane_GridSheet& Sheet(std::size_t i) { return *CurrentProject()->GridSheets().at(i); }
 
     void Shot(const QString& name) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig keeps what it looks up for a fallback font (glyphs such as the
+        // summary's lock) until the process ends: its cache, not a leak of ours.
+        __lsan::ScopedDisabler fontconfigFallbackCache;
+#endif
         QTest::qWait(50);  // the layouts settle level by level
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
