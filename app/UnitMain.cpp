@@ -495,6 +495,7 @@ void TFormMain::UpdateCommandStates() {
     for (const TCommand& command : Commands()) {
         (this->*command.Button)->setEnabled(!command.State || states.*command.State);
     }
+    SetViewPanelsVisible(CurrentProject() != nullptr);
     RefreshViewPanel();
     RefreshStatsPanel();
     UpdateConflictPanel();
@@ -742,7 +743,6 @@ void TFormMain::ActFileExit() {
     close();
 }
 void TFormMain::ActScheduleRun() {}
-void TFormMain::BuildTestData() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
@@ -762,11 +762,6 @@ void TFormMain::ActImportXlsx() {}
 void TFormMain::ActImportMapping() {}
 void TFormMain::ActStatistics() {}
 void TFormMain::ActHelp() {}
-void TFormMain::BuildViewPanel() {}
-void TFormMain::BuildStatsPanel() {}
 void TFormMain::BuildCardPopup() {}
-void TFormMain::RefreshViewPanel() {}
-void TFormMain::RefreshStatsPanel() {}
-void TFormMain::RebuildSchedulePages() {}
 
 }  // namespace korvane
