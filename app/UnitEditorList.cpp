@@ -1,12 +1,14 @@
 #include "app/UnitEditorList.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "document/KorvaneClasses.h"
 #include "platform/widgets/RunGuarded.h"
@@ -78,6 +80,22 @@ void SetColumnCaptions(QTreeWidget& list, std::initializer_list<QString> caption
         labels << caption;
     }
     list.setHeaderLabels(labels);
+    const QFontMetrics metrics(list.header()->font());
+    for (int c = 0; c + 1 < labels.size(); ++c) {
+        const int needed = metrics.horizontalAdvance(labels[c]) + 16;
+        if (list.columnWidth(c) < needed) list.setColumnWidth(c, needed);
+    }
+}
+
+int PlaceLabelled(QLabel& label, QWidget& field, int labelLeft, int fieldLeft, int top,
+                  bool keepRight) {
+    const int labelWidth = label.sizeHint().width();
+    label.setGeometry(labelLeft, top, labelWidth, field.height());
+    const QRect old = field.geometry();
+    const int left = std::max(fieldLeft, labelLeft + labelWidth + 6);
+    const int width = keepRight ? old.left() + old.width() - left : old.width();
+    field.setGeometry(left, top, width, old.height());
+    return left + width;
 }
 
 void SetRowBackground(QTreeWidgetItem& item, std::optional<TColor> color) {

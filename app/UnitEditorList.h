@@ -36,7 +36,8 @@ QFont EditorFont(int pixelHeight, bool bold = false, const QString& family = "Se
 // of 0 marks the auto-sized last column).
 QTreeWidget* MakeReportList(QWidget* parent, const QString& objectName,
                             std::initializer_list<int> widths);
-// Replaces the column captions; extra captions are ignored.
+// Replaces the column captions (extra captions are ignored) and widens a column that is
+// narrower than its caption, since fonts differ from those the widths were made for.
 void SetColumnCaptions(QTreeWidget& list, std::initializer_list<QString> captions);
 
 // The row's background over all its columns; nothing keeps the window colour.
@@ -58,6 +59,12 @@ int SelectedRowIndex(const QTreeWidget& list);
 QWidget* MakeFixedPanel(QWidget* parent, const QString& objectName, int height);
 // The title of a dialog: "Segoe UI Semibold", 19 pixels, bold, in a panel of 36.
 QLabel* MakeTitlePanel(QWidget* parent, QWidget*& panel);
+
+// Puts label at labelLeft and the field at fieldLeft, or further right when the
+// label's text needs it; the field keeps its right edge when keepRight is set, else
+// its width. Returns the field's right edge (exclusive).
+int PlaceLabelled(QLabel& label, QWidget& field, int labelLeft, int fieldLeft, int top,
+                  bool keepRight = false);
 
 // Runs an edit of the project's input, an exception ending in an error box. The edit
 // sets changed once it has changed the input; when it raises after that, the project

@@ -55,7 +55,9 @@ TColor ClassRowColor(const TScheduleInput& input, const TClassInfo& cls) {
 }
 
 QString ShiftText(std::int32_t shift) {
-    return shift > 0 ? TextOf(284).arg(shift) : TextOf(281);
+    // The text table's row holds a printf placeholder.
+    return shift > 0 ? QString::asprintf(TextOf(284).toUtf8().constData(), int{shift})
+                     : TextOf(281);
 }
 
 namespace {
@@ -171,6 +173,7 @@ void TFormEditClasses::FormShow() {
     BtnClose->setText(TextOf(35));
     BuildShiftControls();
     BuildReorderButtons();
+    LayoutEditPanel();
     SetColumnCaptions(*ListView, {TextOf(44), TextOf(36), TextOf(37), TextOf(38), TextOf(39),
                                   TextOf(43), TextOf(280)});
     for (int d = 0; d < kDaysPerWeek; ++d) fDayBoxes[d]->setText(TextOf(271 + d));
@@ -179,6 +182,15 @@ void TFormEditClasses::FormShow() {
     SpinMax->setValue(7);
     RefreshList();
     EditName->setFocus();
+}
+
+// The texts of some languages are wider than the places made for English ones.
+void TFormEditClasses::LayoutEditPanel() {
+    PlaceLabelled(*LabelName, *EditName, 12, 90, 8, true);
+    const int daysLeft = PlaceLabelled(*LabelDays, *fDayBoxes[0], 12, 90, 40) - 64;
+    for (int d = 1; d < kDaysPerWeek; ++d) fDayBoxes[d]->setGeometry(daysLeft + d * 66, 40, 64, 24);
+    const int minRight = PlaceLabelled(*LabelMin, *SpinMin, 12, 90, 74);
+    PlaceLabelled(*LabelMax, *SpinMax, minRight + 24, minRight + 24, 74);
 }
 
 void TFormEditClasses::BuildShiftControls() {
@@ -196,7 +208,7 @@ void TFormEditClasses::BuildShiftControls() {
     const std::int32_t count = fProject ? fProject->Input().Options().ShiftCount : 1;
     fComboShift->clear();
     fComboShift->addItem(TextOf(281));
-    for (std::int32_t i = 1; i <= count; ++i) fComboShift->addItem(TextOf(284).arg(i));
+    for (std::int32_t i = 1; i <= count; ++i) fComboShift->addItem(ShiftText(i));
     fComboShift->setCurrentIndex(0);
     fShiftControlsShown = count > 1;
     fLabelShift->setVisible(fShiftControlsShown);

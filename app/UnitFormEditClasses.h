@@ -67,6 +67,7 @@ class TFormEditClasses : public QDialog {
     void BuildControls();
     void BuildShiftControls();
     void BuildReorderButtons();
+    void LayoutEditPanel();
     void ListViewCustomDrawItem(QTreeWidgetItem& item) const;
     void ListViewSelectItem();
     // Name, days and the daily range as the boxes hold them; false (after the focus or

@@ -103,6 +103,7 @@ void TFormEditNamedItems::FormShow() {
     BtnDelete->setText(TextOf(34));
     BtnClose->setText(TextOf(35));
     SetColumnCaptions(*ListView, {TextOf(44), TextOf(36), TextOf(43)});
+    PlaceLabelled(*LabelName, *EditName, 8, 56, 8, true);
     RefreshList();
     EditName->setFocus();
 }

@@ -120,6 +120,8 @@ void TFormEditTeachers::FormShow() {
     BtnDelete->setText(TextOf(34));
     BtnClose->setText(TextOf(35));
     SetColumnCaptions(*ListView, {TextOf(44), TextOf(36), TextOf(57), TextOf(43)});
+    PlaceLabelled(*LabelName, *EditName, 12, 100, 8, true);
+    PlaceLabelled(*LabelTarget, *SpinTarget, 12, 100, 42);
     EditName->clear();
     SpinTarget->setValue(0);
     BuildReorderButtons();
