@@ -42,17 +42,13 @@ TEST_P(TeacherRowColour, JudgesTheAssignedHoursWithinATenthOfTheTarget) {
     EXPECT_EQ(TeacherRowColor(GetParam().Assigned, GetParam().Target), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TeacherRowColour,
-                         ::testing::Values(TTeacherCase{22, 20, kRowWithinColor},
-                                           TTeacherCase{23, 20, kRowOverColor},
-                                           TTeacherCase{18, 20, kRowWithinColor},
-                                           TTeacherCase{17, 20, kRowUnderColor},
-                                           TTeacherCase{6, 5, kRowWithinColor},
-                                           TTeacherCase{7, 5, kRowOverColor},
-                                           TTeacherCase{3, 5, kRowUnderColor},
-                                           TTeacherCase{0, 0, kRowOverColor},
-                                           TTeacherCase{0, 20, kRowOverColor},
-                                           TTeacherCase{9, 0, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TeacherRowColour,
+    ::testing::Values(TTeacherCase{22, 20, kRowWithinColor}, TTeacherCase{23, 20, kRowOverColor},
+                      TTeacherCase{18, 20, kRowWithinColor}, TTeacherCase{17, 20, kRowUnderColor},
+                      TTeacherCase{6, 5, kRowWithinColor}, TTeacherCase{7, 5, kRowOverColor},
+                      TTeacherCase{3, 5, kRowUnderColor}, TTeacherCase{0, 0, kRowOverColor},
+                      TTeacherCase{0, 20, kRowOverColor}, TTeacherCase{9, 0, std::nullopt}));
 
 TEST(TeacherColumns, NoTargetShowsADash) {
     EXPECT_EQ(TeacherTargetText(0), QString::fromUtf8("—"));
@@ -121,7 +117,7 @@ TEST(SplitRecompute, APairWithoutAnEntryGetsNone) {
 // ----- The dialog ---------------------------------------------------------------------
 
 class TeachersDialog : public ::testing::Test {
-protected:
+  protected:
     TeachersDialog() : project(test::MakeSmallSchool()), dialog(project.get()) {
         SetCurrentLanguage(0);
         TScheduleInput& input = project->Input();
@@ -228,8 +224,8 @@ TEST(TeachersDialogAlone, PictureOfTheSampleSchool) {
     test::TAppFirst app;
     auto project = test::EmptyProject();
     FillSampleSchool(project->Input());
-    for (const auto& [language, file] : {std::pair{0, "editor-teachers.png"},
-                                         std::pair{1, "editor-teachers-az.png"}}) {
+    for (const auto& [language, file] :
+         {std::pair{0, "editor-teachers.png"}, std::pair{1, "editor-teachers-az.png"}}) {
         SetCurrentLanguage(language);
         TFormEditTeachers dialog(project.get());
         dialog.show();
