@@ -202,7 +202,7 @@ bool ParseNumber(std::string_view text, double& value) {
 }
 
 [[noreturn]] void RaiseDamaged(const QString& partName) {
-    throw EWorkbook(TWorkbookReader::DamagedText(partName).toStdString());
+    throw EWorkbookRead(TWorkbookReader::DamagedText(partName).toStdString());
 }
 
 struct TParsedXml {
@@ -257,19 +257,19 @@ class TSheetPartReader {
             if (ref.Column >= TWorkbookReader::kMaxColumns) RaiseDamaged(fPartName);
             column = ref.Column;
             if (ref.Row > fMaxRows) return;
-            TWorkbookCell value = ReadCell(cell);
-            if (value.Type != TWorkbookCellType::wcBlank)
+            TReadCell value = ReadCell(cell);
+            if (value.Type != TReadCellType::rcBlank)
                 fSheet->SetCell(ref.Row, ref.Column, std::move(value));
         });
     }
 
-    TWorkbookCell ReadCell(const pugi::xml_node& cell) const {
-        TWorkbookCell result;
+    TReadCell ReadCell(const pugi::xml_node& cell) const {
+        TReadCell result;
         const std::string_view type = Attribute(cell, "t").value();
         if (type == "inlineStr") {
             const pugi::xml_node item = ChildElement(cell, "is");
             if (item) {
-                result.Type = TWorkbookCellType::wcText;
+                result.Type = TReadCellType::rcText;
                 result.Text = StringItemText(item);
             }
             return result;
@@ -282,20 +282,20 @@ class TSheetPartReader {
             int index = 0;
             if (!ParseDigits(value, index) || index >= static_cast<int>(fSharedStrings.size()))
                 RaiseDamaged(fPartName);
-            result.Type = TWorkbookCellType::wcText;
+            result.Type = TReadCellType::rcText;
             result.Text = fSharedStrings[static_cast<std::size_t>(index)];
         } else if (type == "b") {
-            result.Type = TWorkbookCellType::wcBoolean;
+            result.Type = TReadCellType::rcBoolean;
             result.Boolean = std::string_view(value) == "1" || std::string_view(value) == "true";
         } else if (type == "e") {
-            result.Type = TWorkbookCellType::wcError;
+            result.Type = TReadCellType::rcError;
             result.Text = QString::fromUtf8(value);
         } else if (type.empty() || type == "n") {
             if (!ParseNumber(value, result.Number)) RaiseDamaged(fPartName);
-            result.Type = TWorkbookCellType::wcNumber;
+            result.Type = TReadCellType::rcNumber;
         } else {
             // "str" (a formula's text result), "d" (an ISO date) and the like.
-            result.Type = TWorkbookCellType::wcText;
+            result.Type = TReadCellType::rcText;
             result.Text = DecodeEscapes(QString::fromUtf8(value));
         }
         return result;
@@ -318,19 +318,19 @@ class TSheetPartReader {
 
 // --- Cells
 
-QString TWorkbookCell::AsText() const {
+QString TReadCell::AsText() const {
     switch (Type) {
-        case TWorkbookCellType::wcNumber: {
+        case TReadCellType::rcNumber: {
             char buffer[64];
             const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, Number);
             return error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
         }
-        case TWorkbookCellType::wcBoolean:
+        case TReadCellType::rcBoolean:
             return Boolean ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case TWorkbookCellType::wcText:
-        case TWorkbookCellType::wcError:
+        case TReadCellType::rcText:
+        case TReadCellType::rcError:
             return Text;
-        case TWorkbookCellType::wcBlank:
+        case TReadCellType::rcBlank:
             break;
     }
     return QString();
@@ -342,18 +342,18 @@ std::uint64_t CellKey(int row, int column) {
 }
 }  // namespace
 
-const TWorkbookCell* TWorkbookSheetData::Cell(int row, int column) const {
+const TReadCell* TWorkbookSheetData::Cell(int row, int column) const {
     if (row < 1 || column < 0 || column >= TWorkbookReader::kMaxColumns) return nullptr;
     const auto found = fCells.find(CellKey(row, column));
     return found != fCells.end() ? &found->second : nullptr;
 }
 
 QString TWorkbookSheetData::CellText(int row, int column) const {
-    const TWorkbookCell* cell = Cell(row, column);
+    const TReadCell* cell = Cell(row, column);
     return cell != nullptr ? cell->AsText() : QString();
 }
 
-void TWorkbookSheetData::SetCell(int row, int column, TWorkbookCell cell) {
+void TWorkbookSheetData::SetCell(int row, int column, TReadCell cell) {
     fCells.insert_or_assign(CellKey(row, column), std::move(cell));
     fLastRow = std::max(fLastRow, row);
 }
@@ -365,7 +365,16 @@ QString TWorkbookReader::NotAWorkbookText() {
 }
 
 QString TWorkbookReader::DamagedText(const QString& partName) {
-    return QStringLiteral("İş kitabı zədələnib: %1.").arg(partName);
+    // The name may come from the file itself: it stays one short line.
+    constexpr qsizetype kMaxShownName = 120;
+    QString shown = partName.left(kMaxShownName);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u'?';
+    }
+    if (partName.size() > kMaxShownName) shown += QStringLiteral("...");
+    return QStringLiteral("İş kitabı zədələnib: %1.").arg(shown);
 }
 
 QString TWorkbookReader::TooLargeText() {
@@ -378,10 +387,10 @@ TWorkbookReader::TWorkbookReader(const QString& fileName, const TWorkbookLimits&
     try {
         fZip = std::make_unique<TZipReader>(fileName);
     } catch (const EZip& e) {
-        if (e.Failure() == TZipFailure::zfCannotOpen) throw EWorkbook(e.what());
-        throw EWorkbook(NotAWorkbookText().toStdString());
+        if (e.Failure() == TZipFailure::zfCannotOpen) throw EWorkbookRead(e.what());
+        throw EWorkbookRead(NotAWorkbookText().toStdString());
     }
-    if (fZip->IndexOf(kWorkbookPart) < 0) throw EWorkbook(NotAWorkbookText().toStdString());
+    if (fZip->IndexOf(kWorkbookPart) < 0) throw EWorkbookRead(NotAWorkbookText().toStdString());
     ReadWorkbookPart();
     fSheets.resize(fSheetParts.size());
 }
@@ -404,7 +413,8 @@ QByteArray TWorkbookReader::ReadPart(const QString& partName) {
         fInflated += bytes.size();
         return bytes;
     } catch (const EZip& e) {
-        if (e.Failure() == TZipFailure::zfTooLarge) throw EWorkbook(TooLargeText().toStdString());
+        if (e.Failure() == TZipFailure::zfTooLarge)
+            throw EWorkbookRead(TooLargeText().toStdString());
         RaiseDamaged(partName);
     }
 }
@@ -446,7 +456,7 @@ void TWorkbookReader::ReadSharedStrings(const QString& partName) {
     ParseXml(xml, partName);
     ForEachChild(RootElement(xml.Document), "si", [&](const pugi::xml_node& item) {
         if (static_cast<int>(fSharedStrings.size()) >= fLimits.SharedStrings)
-            throw EWorkbook(TooLargeText().toStdString());
+            throw EWorkbookRead(TooLargeText().toStdString());
         fSharedStrings.push_back(StringItemText(item));
     });
 }

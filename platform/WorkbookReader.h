@@ -2,7 +2,7 @@
 // Reading XLSX workbooks that come from outside, for the imports: the sheets of
 // xl/workbook.xml in order, their cells (shared and inline strings, cached
 // formula results, numbers, booleans, errors) and merged ranges. Formulas are
-// never evaluated. A damaged, huge or hostile file raises EWorkbook with one
+// never evaluated. A damaged, huge or hostile file raises EWorkbookRead with one
 // line of text and nothing is half-read: each part is inflated under a cap, no
 // DOCTYPE is accepted (so no entity is ever expanded) and every cell reference
 // is checked.
@@ -23,18 +23,18 @@ namespace korvane {
 class TZipReader;
 
 // The message is the whole line to show ("Fayl XLSX iş kitabı deyil." and the like).
-class EWorkbook : public std::runtime_error {
+class EWorkbookRead : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TWorkbookCellType { wcBlank, wcNumber, wcText, wcBoolean, wcError };
+enum class TReadCellType { rcBlank, rcNumber, rcText, rcBoolean, rcError };
 
-struct TWorkbookCell {
-    TWorkbookCellType Type = TWorkbookCellType::wcBlank;
-    double Number = 0.0;   // wcNumber
-    bool Boolean = false;  // wcBoolean
-    QString Text;          // wcText; the error's text for wcError
+struct TReadCell {
+    TReadCellType Type = TReadCellType::rcBlank;
+    double Number = 0.0;   // rcNumber
+    bool Boolean = false;  // rcBoolean
+    QString Text;          // rcText; the error's text for rcError
 
     // A number as its shortest round-trip form with '.' (5 gives "5"), a boolean
     // as "TRUE" or "FALSE", an error as its text, a blank as "".
@@ -53,18 +53,18 @@ struct TWorkbookRange {
 class TWorkbookSheetData {
   public:
     // Row from 1, column from 0; nullptr for a cell that is missing or blank.
-    const TWorkbookCell* Cell(int row, int column) const;
-    // "" for a missing cell, otherwise TWorkbookCell::AsText (untrimmed).
+    const TReadCell* Cell(int row, int column) const;
+    // "" for a missing cell, otherwise TReadCell::AsText (untrimmed).
     QString CellText(int row, int column) const;
     const std::vector<TWorkbookRange>& MergedRanges() const { return fMerged; }
     // The highest row that holds a kept cell, 0 for none.
     int LastRow() const { return fLastRow; }
 
-    void SetCell(int row, int column, TWorkbookCell cell);
+    void SetCell(int row, int column, TReadCell cell);
     void AddMergedRange(const TWorkbookRange& range) { fMerged.push_back(range); }
 
   private:
-    std::unordered_map<std::uint64_t, TWorkbookCell> fCells;
+    std::unordered_map<std::uint64_t, TReadCell> fCells;
     std::vector<TWorkbookRange> fMerged;
     int fLastRow = 0;
 };
@@ -83,7 +83,7 @@ class TWorkbookReader {
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
 
-    // Opens the workbook and reads its sheet list and shared strings. Raises EWorkbook.
+    // Opens the workbook and reads its sheet list and shared strings. Raises EWorkbookRead.
     explicit TWorkbookReader(const QString& fileName, const TWorkbookLimits& limits = {});
     ~TWorkbookReader();
     TWorkbookReader(const TWorkbookReader&) = delete;
@@ -93,10 +93,10 @@ class TWorkbookReader {
     const QStringList& SheetNames() const { return fSheetNames; }
     // Compared without regard to case; -1 when there is none.
     int IndexOfSheet(const QString& name) const;
-    // Reads the sheet on first use; raises EWorkbook for a damaged or missing part.
+    // Reads the sheet on first use; raises EWorkbookRead for a damaged or missing part.
     const TWorkbookSheetData& Sheet(int index);
 
-    // The messages of EWorkbook.
+    // The messages of EWorkbookRead.
     static QString NotAWorkbookText();
     static QString DamagedText(const QString& partName);
     static QString TooLargeText();

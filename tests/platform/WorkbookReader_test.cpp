@@ -47,7 +47,7 @@ class WorkbookReaderTest : public ::testing::Test {
         try {
             TWorkbookReader reader(path, limits);
             for (int i = 0; i < reader.SheetNames().size(); ++i) reader.Sheet(i);
-        } catch (const EWorkbook& e) {
+        } catch (const EWorkbookRead& e) {
             return QString::fromUtf8(e.what());
         }
         return QString();
@@ -110,27 +110,27 @@ TEST_F(WorkbookReaderTest, ReadsEveryKindOfCellByItsCachedValue) {
     const struct {
         int Row;
         int Column;
-        TWorkbookCellType Type;
+        TReadCellType Type;
         const char* Text;
     } cases[] = {
-        {1, 0, TWorkbookCellType::wcText, "plain"},
-        {1, 1, TWorkbookCellType::wcText, "rich "},
-        {1, 2, TWorkbookCellType::wcText, "a\rb_x0041_"},
-        {1, 3, TWorkbookCellType::wcText, "inline & more"},
-        {1, 4, TWorkbookCellType::wcText, "inruns"},
-        {2, 0, TWorkbookCellType::wcNumber, "5"},
-        {2, 1, TWorkbookCellType::wcNumber, "2.5"},
-        {2, 2, TWorkbookCellType::wcNumber, "2"},
-        {2, 4, TWorkbookCellType::wcText, "xy"},
-        {2, 5, TWorkbookCellType::wcNumber, "1e+21"},
-        {2, 6, TWorkbookCellType::wcNumber, "-0.125"},
-        {3, 0, TWorkbookCellType::wcBoolean, "TRUE"},
-        {3, 1, TWorkbookCellType::wcBoolean, "FALSE"},
-        {3, 2, TWorkbookCellType::wcError, "#DIV/0!"},
+        {1, 0, TReadCellType::rcText, "plain"},
+        {1, 1, TReadCellType::rcText, "rich "},
+        {1, 2, TReadCellType::rcText, "a\rb_x0041_"},
+        {1, 3, TReadCellType::rcText, "inline & more"},
+        {1, 4, TReadCellType::rcText, "inruns"},
+        {2, 0, TReadCellType::rcNumber, "5"},
+        {2, 1, TReadCellType::rcNumber, "2.5"},
+        {2, 2, TReadCellType::rcNumber, "2"},
+        {2, 4, TReadCellType::rcText, "xy"},
+        {2, 5, TReadCellType::rcNumber, "1e+21"},
+        {2, 6, TReadCellType::rcNumber, "-0.125"},
+        {3, 0, TReadCellType::rcBoolean, "TRUE"},
+        {3, 1, TReadCellType::rcBoolean, "FALSE"},
+        {3, 2, TReadCellType::rcError, "#DIV/0!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.Row << " column " << c.Column);
-        const TWorkbookCell* cell = sheet.Cell(c.Row, c.Column);
+        const TReadCell* cell = sheet.Cell(c.Row, c.Column);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->Type, c.Type);
         EXPECT_EQ(sheet.CellText(c.Row, c.Column), QString::fromUtf8(c.Text));
@@ -252,13 +252,19 @@ TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
     test::WriteZip(plainZip, {{"readme.txt", "hello", true}});
     EXPECT_EQ(FailureReading(plainZip), notWorkbook);
 
-    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    std::vector<test::TZipFixtureEntry> entries =
+        test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
     std::erase_if(entries, [](const auto& e) { return e.Name == test::SheetPartName(0); });
     const QString missingSheet = fDir.filePath("missing-sheet.xlsx");
     test::WriteZip(missingSheet, entries);
     EXPECT_EQ(FailureReading(missingSheet), "İş kitabı zədələnib: xl/worksheets/sheet1.xml.");
 
     EXPECT_FALSE(FailureReading(fDir.filePath("none.xlsx")).isEmpty());
+
+    // A missing part named by the file itself is shown on one short line.
+    EXPECT_EQ(TWorkbookReader::DamagedText("xl/a\nb\tc.xml"), "İş kitabı zədələnib: xl/a?b?c.xml.");
+    EXPECT_EQ(TWorkbookReader::DamagedText(QString(500, 'x')),
+              "İş kitabı zədələnib: " + QString(120, 'x') + "....");
 }
 
 TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
@@ -269,7 +275,8 @@ TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
     small.SharedStrings = 3;
 
     const QString bomb = fDir.filePath("bomb.xlsx");
-    std::vector<test::TZipFixtureEntry> entries = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    std::vector<test::TZipFixtureEntry> entries =
+        test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
     for (auto& e : entries) {
         if (e.Name == test::SheetPartName(0)) e.Bytes = QByteArray(small.PartBytes + 1, '\0');
     }
@@ -285,7 +292,7 @@ TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
         // The first sheet alone fits: the limit counts what was inflated so far.
         TWorkbookReader reader(total, small);
         EXPECT_NO_THROW(reader.Sheet(0));
-        EXPECT_THROW(reader.Sheet(1), EWorkbook);
+        EXPECT_THROW(reader.Sheet(1), EWorkbookRead);
     }
 
     const QString strings = WriteOneSheet(Sheet(""), SharedStrings("<si/><si/><si/><si/>"));

@@ -102,8 +102,7 @@ TEST_F(ZipReaderTest, TellsNoArchiveFromNoFile) {
     const QString archive = Write("t.zip", {{"a.txt", QByteArray(5000, 'x'), true}});
     QByteArray bytes = test::ReadAll(archive);
     test::WriteAll(PathOf("truncated.zip"), bytes.left(bytes.size() / 2));
-    test::WriteAll(PathOf("plain.xls"),
-                   QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not a zip", 20));
+    test::WriteAll(PathOf("plain.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not a zip"));
 
     EXPECT_EQ(FailureOpening(PathOf("truncated.zip")), TZipFailure::zfNotZip);
     EXPECT_EQ(FailureOpening(PathOf("plain.xls")), TZipFailure::zfNotZip);
