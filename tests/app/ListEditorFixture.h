@@ -15,7 +15,7 @@
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/platform/WidgetApp.h"
+#include "tests/app/WidgetApp.h"
 
 namespace korvane::test {
 

@@ -284,6 +284,19 @@ TEST_F(ClassesDialogWithShifts, RenamingKeepsAShiftTheComboLacks) {
     EXPECT_EQ(Class(4).Shift, 1);
 }
 
+TEST_F(ClassesDialog, AnInputThatRefusesTheClassReportsWhy) {
+    project->Input().AddRoom(TRoomInfo{INT32_MAX - 1, "Last", false, -1});
+    boxes.OnUnscripted = nullptr;
+    Name().setText("6A");
+    Click(dialog, "BtnAdd");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMsgKind::mkError);
+    EXPECT_EQ(boxes.Boxes[0].Text, QString::fromUtf8("AddClass: otaq ID sayğacı maksimuma çatıb."));
+    EXPECT_EQ(project->Input().ClassCount(), 3);
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(Name().text(), "6A");
+}
+
 TEST(ClassesDialogAlone, WithoutAProjectEveryButtonDoesNothing) {
     test::TAppFirst app;
     test::TStrictDialogs boxes;
