@@ -581,10 +581,11 @@ TEST_F(ConflictNavigationTest, F8IsInertInAnEditBoxAndWithoutAProject) {
     auto* edit = new QLineEdit(window.PageControl->widget(0));
     edit->show();
     edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
     QTest::keyClick(edit, Qt::Key_F8);
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
     window.PageControl->setFocus();
-    QTest::keyClick(&window, Qt::Key_F8);
+    QTest::keyClick(window.PageControl, Qt::Key_F8);  // where the key goes on screen
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
 }
 

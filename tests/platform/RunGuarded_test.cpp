@@ -2,23 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
-#include <QTest>
+#include <QCoreApplication>
 #include <stdexcept>
 
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/platform/SharedWidgetApp.h"
 
 namespace korvane {
 namespace {
 
 // This executable's application is the guarded one the programs use.
 TGuardedApplication& GuardedApp() {
-    static int argc = 1;
-    static char name[] = "run_guarded_test";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static TGuardedApplication app(argc, argv);
-    return app;
+    return test::SharedWidgetApp<TGuardedApplication>();
 }
 
 TEST(RunGuarded, ExceptionEndsInAnErrorBoxWithItsText) {
@@ -32,20 +27,29 @@ TEST(RunGuarded, ExceptionEndsInAnErrorBoxWithItsText) {
     EXPECT_EQ(fake.Boxes[1].Text, "Unknown error.");
 }
 
-TEST(RunGuarded, ThrowingClickHandlerEndsInAnErrorBoxAndTheLoopGoesOn) {
+// An object whose handler raises for its first event.
+class TFailingReceiver : public QObject {
+public:
+    int Events = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        if (++Events == 1) throw std::runtime_error("Handler failed");
+        return true;
+    }
+};
+
+TEST(RunGuarded, ThrowingEventHandlerEndsInAnErrorBoxAndTheLoopGoesOn) {
     GuardedApp();
     TScriptedDialogs fake;
-    QPushButton button("Run");
-    int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
-        if (++clicks == 1) throw std::runtime_error("Handler failed");
-    });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_EQ(clicks, 2);
+    TFailingReceiver receiver;
+    QEvent first(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &first));
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();  // the loop still delivers
+    EXPECT_EQ(receiver.Events, 2);
     ASSERT_EQ(fake.Boxes.size(), 1u);
     EXPECT_EQ(fake.Boxes[0].Text, "Handler failed");
+    EXPECT_EQ(fake.Boxes[0].Kind, TMsgKind::mkError);
 }
 
 }  // namespace

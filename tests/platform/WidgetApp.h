@@ -1,18 +1,14 @@
 #pragma once
-// The one QApplication of a widget test executable, made on first use (offscreen
-// unless QT_QPA_PLATFORM says otherwise); it outlives every test.
+// The one QApplication of a widget test executable (see SharedWidgetApp.h).
 
 #include <QApplication>
+
+#include "tests/platform/SharedWidgetApp.h"
 
 namespace korvane::test {
 
 inline QApplication& WidgetApp() {
-    static int argc = 1;
-    static char name[] = "korvane_widget_test";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return SharedWidgetApp<QApplication>();
 }
 
 }  // namespace korvane::test
