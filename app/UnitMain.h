@@ -175,7 +175,7 @@ class TFormMain : public QMainWindow {
     void ActStatistics();
     void ActHelp();
     // The version check at the first activation; true when the updater was started.
-    bool OfferUpdate();
+    virtual bool OfferUpdate();
 
     // The views of the grid sheets (built with the pages' unit of work).
     void BuildViewPanel();

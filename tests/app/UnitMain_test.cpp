@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitRegistry.h"
@@ -438,6 +440,25 @@ TEST_F(MainWindowTest, CommandLineOpensKorvaneFilesInAnyCaseOnly) {
     EXPECT_TRUE(fDialogs.Boxes.empty());
 }
 
+// The updater has started: the program's loop ends and the rest of the first
+// activation (translation, command states, the file to open) does not run.
+class TUpdatingWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return true; }
+};
+
+TEST_F(MainWindowTest, StartedUpdaterEndsTheLoopBeforeTheFileOpens) {
+    const QString path = SaveProject(*test::MakeSmallSchool(), "school.korvane");
+    TUpdatingWindow window({"Korvane", path});
+    QEventLoop loop;  // stands for the program's loop
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+    window.show();
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_TRUE(window.Initialized());
+    EXPECT_EQ(CurrentProject(), nullptr);
+}
+
 TEST_F(MainWindowTest, FailedOpensShowTheirMessageAndChangeNothing) {
     TFormMain& window = StartWindow();
     const QString good = SaveProject(*test::MakeSmallSchool(), "good.korvane");
@@ -654,6 +675,12 @@ TEST_F(MainWindowTest, SampleSchoolInEnglishAndRussian) {
     fWindow->ApplyTranslation();
     EXPECT_EQ(fWindow->fBtnTeachUnavail->Caption(), TextOf(94, 2));
     Shot("main_window_sample_ru.png");
+    fWindow->Ribbon()->setCurrentIndex(2);
+    Shot("main_window_input_ru.png");
+    SetCurrentLanguage(1);
+    fWindow->ApplyTranslation();
+    fWindow->Ribbon()->setCurrentIndex(1);
+    Shot("main_window_schedule_az.png");
 }
 
 }  // namespace
