@@ -46,18 +46,17 @@ class TNoteCommand : public TKorvaneCommand {
     QString Description(int) const override { return QStringLiteral("Note"); }
 };
 
-// The small school with Monday taken from both classes: its three Monday lessons
-// conflict. With two weeks, 5A's lessons stand in week 0 and 5B's in week 1.
+// The small school with its teachers unavailable where their Monday lessons stand:
+// those lessons conflict (three of them). With two weeks, 5A's Math stands in week 0
+// and 5B's Physics in week 1, one conflict on each sheet.
 std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
     auto project = test::MakeSmallSchool();
     TScheduleInput& input = project->Input();
-    for (std::int32_t id : {test::kClass5A, test::kClass5B}) {
-        TClassInfo info;
-        input.FindClass(id, info);
-        info.WorkingDays = TWeekDays::FromBits(DefaultWorkingDays().Bits & ~(1u << wdMonday));
-        input.UpdateClass(id, info);
-    }
-    if (twoWeeks) {
+    if (!twoWeeks) {
+        input.AddTeacherUnavailable(test::kAliyev, 0, wdMonday, 0);
+        input.AddTeacherUnavailable(test::kCavadov, 0, wdMonday, 1);
+        input.AddTeacherUnavailable(test::kCavadov, 0, wdMonday, 2);
+    } else {
         TSolverOptions options = input.Options();
         options.Form = ftAltUstWeek;
         input.SetOptions(options);
@@ -66,6 +65,8 @@ std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
              {test::Atom(4, test::kClass5B, test::kPhysics, {test::kCavadov}),
               TSlotKey::Make(1, wdMonday, 2)}},
             2));
+        input.AddTeacherUnavailable(test::kAliyev, 0, wdMonday, 0);
+        input.AddTeacherUnavailable(test::kCavadov, 1, wdMonday, 2);
     }
     project->RebuildGraphicsFromResult();
     return project;
@@ -588,9 +589,24 @@ TEST_F(ConflictNavigationTest, F8AlternatesBetweenConflictsOnTwoPages) {
     EXPECT_TRUE(CurrentProject()->GridSheets()[1]->FindCardByAtomID(4)->Selected());
     EXPECT_TRUE(window.StatusText().startsWith("[2/2] "));
 
+    // Page 0 scrolled away from the card: the next step brings it back into view.
+    auto* away = static_cast<QScrollArea*>(window.PageControl->widget(0)->children().at(0));
+    away->horizontalScrollBar()->setValue(away->horizontalScrollBar()->maximum());
+    away->verticalScrollBar()->setValue(away->verticalScrollBar()->maximum());
+    ASSERT_GT(away->verticalScrollBar()->value(), 0);
     QTest::keyClick(&window, Qt::Key_F8);
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
     EXPECT_EQ(window.PageControl->currentIndex(), 0);
+
+    // The chosen card lies inside the scrolled view.
+    QScrollArea* scroll = nullptr;
+    TPaintBox* box = nullptr;
+    ASSERT_TRUE(TFormMain::FindSheetPaintBox(window.PageControl->widget(0), scroll, box));
+    const TRect card = CurrentProject()->GridSheets()[0]->FindCardByAtomID(1)->Bounds();
+    const QRect view(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                     scroll->viewport()->width(), scroll->viewport()->height());
+    EXPECT_TRUE(view.contains(QRect(card.Left, card.Top, card.Width(), card.Height())))
+        << card.Left << "," << card.Top << " view " << view.x() << "," << view.y();
 }
 
 TEST_F(ConflictNavigationTest, F8IsInertInAnEditBoxAndWithoutAProject) {
@@ -649,6 +665,26 @@ TEST_F(ConflictNavigationTest, StatusBarClickInPanelOneNavigates) {
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
     QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(450, y));
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
+}
+
+TEST_F(ConflictNavigationTest, InvalidatingRepaintsEveryPaintBoxBelowTheControl) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(ConflictSchool(true));
+    BuildPages(window);
+    QWidget holder(&window);
+    auto* outer = new TPaintBox(&holder);
+    auto* inner = new TPaintBox(new QWidget(&holder));
+    int paints = 0;
+    for (TPaintBox* box : {outer, inner}) {
+        box->resize(20, 20);
+        box->OnPaint = [&](TPaintBox&, QPainter&) { ++paints; };
+    }
+    holder.show();
+    QTest::qWait(20);
+    paints = 0;
+    TFormMain::InvalidatePaintBoxes(&holder);
+    QTest::qWait(20);
+    EXPECT_EQ(paints, 2);
 }
 
 TEST_F(ConflictNavigationTest, PaintBoxesAreFoundInTheirScrollBoxes) {
