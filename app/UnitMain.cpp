@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitLoadLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -746,13 +747,20 @@ void TFormMain::ActScheduleRun() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
-void TFormMain::ActEditLoads() {}
+void TFormMain::ActEditLoads() {
+    ::korvane::ActEditLoads(CurrentProject(), {[this] { UpdateCaption(); }, {}, {},
+                                               [this] { RefreshAfterEdit(); }});
+}
 void TFormMain::ActEditRooms() {}
 void TFormMain::ActEditEarlyPrefs() {}
 void TFormMain::ActEditConsecutive() {}
 void TFormMain::ActEditSplits() {}
-void TFormMain::ActEditTeacherUnavail() {}
-void TFormMain::ActEditAllowedGaps() {}
+void TFormMain::ActEditTeacherUnavail() {
+    ::korvane::ActEditTeacherUnavail(CurrentProject(), {{}, {}, {}, [this] { RefreshAfterEdit(); }});
+}
+void TFormMain::ActEditAllowedGaps() {
+    ::korvane::ActEditAllowedGaps(CurrentProject(), {{}, {}, {}, [this] { RefreshAfterEdit(); }});
+}
 void TFormMain::ActUndo() {}
 void TFormMain::ActRedo() {}
 void TFormMain::ActDesigner() {}
