@@ -169,7 +169,8 @@ void TFormEditSlotGrid::Create() {
     fTitle->setObjectName(QStringLiteral("fTitle"));
     fTitle->setFont(EditorFont(19, true, QStringLiteral("Segoe UI Semibold")));
     QPalette titlePalette = fTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor(17, 51, 85));
+    // On the window-coloured dialog a label draws in the text role.
+    titlePalette.setColor(QPalette::Text, QColor(17, 51, 85));
     fTitle->setPalette(titlePalette);
     fTitle->setGeometry(kMargin, 12, kSlotMinClientWidth - 2 * kMargin, 30);
 
@@ -196,7 +197,7 @@ void TFormEditSlotGrid::Create() {
     fHint = new QLabel(this);
     fHint->setObjectName(QStringLiteral("fHint"));
     QPalette hintPalette = fHint->palette();
-    hintPalette.setColor(QPalette::WindowText, hintPalette.color(QPalette::PlaceholderText));
+    hintPalette.setColor(QPalette::Text, hintPalette.color(QPalette::PlaceholderText));
     fHint->setPalette(hintPalette);
     fHint->setGeometry(kMargin, kGridTop + kGridHeight + 4, SlotGridWidth(0), 20);
 

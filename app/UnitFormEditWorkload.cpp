@@ -1,8 +1,10 @@
 #include "app/UnitFormEditWorkload.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -10,6 +12,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/UnitEditorList.h"
 #include "app/UnitWorkloadActions.h"
@@ -238,10 +241,20 @@ void TFormEditWorkload::BuildEditPanel() {
     grid->addWidget(LabelClassEdit, 0, 4);
     grid->addWidget(ComboClassEdit, 0, 5);
     grid->addWidget(LabelTeachers, 1, 0);
-    for (int i = 0; i < 4; ++i) grid->addWidget(fTeacherCombos[i], 1, 1 + i + (i > 0 ? 1 : 0));
+    auto* teachers = new QHBoxLayout;
+    teachers->setSpacing(8);
+    for (QComboBox* c : fTeacherCombos) {
+        c->setMinimumWidth(180);
+        teachers->addWidget(c);
+    }
+    teachers->addStretch(1);
+    grid->addLayout(teachers, 1, 1, 1, 6);
     grid->addWidget(LabelRoom, 2, 0);
     grid->addWidget(ComboRoom, 2, 1);
-    for (const int c : {1, 3, 4, 5}) grid->setColumnStretch(c, 1);
+    ComboSubject->setMinimumWidth(220);
+    ComboClassEdit->setMinimumWidth(180);
+    ComboRoom->setMinimumWidth(220);
+    grid->setColumnStretch(6, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -348,12 +361,16 @@ void TFormEditWorkload::BuildColumns() {
     }
     ListView->clear();
     ListView->setColumnCount(static_cast<int>(columns.size()));
-    QStringList captions;
-    for (int c = 0; c < columns.size(); ++c) {
-        captions << columns[c].first;
+    for (int c = 0; c < columns.size(); ++c)
         if (columns[c].second > 0) ListView->setColumnWidth(c, columns[c].second);
-    }
+    QStringList captions;
+    for (const auto& column : columns) captions << column.first;
     ListView->setHeaderLabels(captions);
+    // A caption wider than its column (other languages, other fonts) widens it.
+    const QFontMetrics metrics(ListView->header()->font());
+    for (int c = 0; c + 1 < columns.size(); ++c)
+        ListView->setColumnWidth(
+            c, std::max(ListView->columnWidth(c), metrics.horizontalAdvance(captions[c]) + 16));
 }
 
 void TFormEditWorkload::ApplyVisibility() {
@@ -397,9 +414,10 @@ void TFormEditWorkload::RefreshList() {
 
 void TFormEditWorkload::SetTotal(const QString& text, std::optional<TColor> color) {
     LabelTotal->setText(text);
+    // On the window-coloured dialog a label draws in the text role.
     QPalette palette = LabelTotal->palette();
-    palette.setColor(QPalette::WindowText,
-                     color ? ToQColor(*color) : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text,
+                     color ? ToQColor(*color) : this->palette().color(QPalette::Text));
     LabelTotal->setPalette(palette);
 }
 
