@@ -748,15 +748,16 @@ void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
 void TFormMain::ActEditLoads() {
-    ::korvane::ActEditLoads(CurrentProject(), {[this] { UpdateCaption(); }, {}, {},
-                                               [this] { RefreshAfterEdit(); }});
+    ::korvane::ActEditLoads(CurrentProject(),
+                            {[this] { UpdateCaption(); }, {}, {}, [this] { RefreshAfterEdit(); }});
 }
 void TFormMain::ActEditRooms() {}
 void TFormMain::ActEditEarlyPrefs() {}
 void TFormMain::ActEditConsecutive() {}
 void TFormMain::ActEditSplits() {}
 void TFormMain::ActEditTeacherUnavail() {
-    ::korvane::ActEditTeacherUnavail(CurrentProject(), {{}, {}, {}, [this] { RefreshAfterEdit(); }});
+    ::korvane::ActEditTeacherUnavail(CurrentProject(),
+                                     {{}, {}, {}, [this] { RefreshAfterEdit(); }});
 }
 void TFormMain::ActEditAllowedGaps() {
     ::korvane::ActEditAllowedGaps(CurrentProject(), {{}, {}, {}, [this] { RefreshAfterEdit(); }});
