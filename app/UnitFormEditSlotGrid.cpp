@@ -1,6 +1,7 @@
 #include "app/UnitFormEditSlotGrid.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -239,7 +240,6 @@ void TFormEditSlotGrid::Setup(TSlotMode mode) {
     setWindowTitle(TextOf(titleRow));
     fTitle->setText(TextOf(titleRow));
     fLblOwner->setText(Colon(mode == smTeacherUnavail ? 40 : 42));
-    fHint->setText(TextOf(183) + QStringLiteral(" \u2022 ") + TextOf(217));
     fBtnClose->setText(TextOf(35));
     fBtnClear->setText(TextOf(218));
     fBtnClearGlobal->setText(TextOf(287));
@@ -253,7 +253,14 @@ void TFormEditSlotGrid::Setup(TSlotMode mode) {
     fLblOwner->setGeometry(kMargin, 52, labelWidth, 26);
     fComboOwner->setGeometry(kMargin + labelWidth + 8, 52, 260, 26);
     fGrid->setGeometry(kMargin, kGridTop, gridWidth, kGridHeight);
-    fHint->setGeometry(kMargin, kGridTop + kGridHeight + 4, gridWidth, 20);
+    // The hint may be longer than a narrow grid in some languages; it takes the
+    // dialog's width.
+    fHint->setGeometry(kMargin, kGridTop + kGridHeight + 4,
+                       std::max(gridWidth, width() - 2 * kMargin), 20);
+    // Still too long: cut short, the whole hint in its tool tip.
+    const QString hint = TextOf(183) + QStringLiteral(" \u2022 ") + TextOf(217);
+    fHint->setText(QFontMetrics(fHint->font()).elidedText(hint, Qt::ElideRight, fHint->width()));
+    fHint->setToolTip(hint);
     PlaceButtons();
 
     FillOwners();

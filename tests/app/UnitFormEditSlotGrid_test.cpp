@@ -175,6 +175,17 @@ TEST_F(SlotDialog, ALongCycleScrollsUnderItsFixedHeader) {
     test::SavePicture(*dialog, "slot_grid_scrolled.png");
 }
 
+TEST_F(SlotDialog, ShowsTheTextsOfTheLanguage) {
+    SetCurrentLanguage(2);
+    Open(smAllowedGap);
+    EXPECT_EQ(dialog->windowTitle(), TextOf(95, 2));
+    EXPECT_EQ(Grid().Grid().CellText(1, 1), TextOf(72, 2));
+    EXPECT_EQ(Child<QPushButton>(*dialog, "fBtnClearGlobal").text(), TextOf(287, 2));
+    EXPECT_EQ(Count(), TextOf(219, 2).replace("%d", "0"));
+    test::SavePicture(*dialog, "slot_grid_gaps_ru.png");
+    SetCurrentLanguage(0);
+}
+
 TEST_F(SlotDialog, WithoutAnOwnerNothingHappens) {
     auto empty = test::EmptyProject();
     dialog = std::make_unique<TFormEditSlotGrid>(empty.get());

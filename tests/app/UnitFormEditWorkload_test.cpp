@@ -116,6 +116,30 @@ TEST_F(LoadsDialog, ByClassShowsFourTeachersTheRoomAndTheTotalOfTheClass) {
     EXPECT_EQ(boxes.Boxes.size(), 0u);
 }
 
+TEST_F(LoadsDialog, CaptionsFollowTheLanguageAtEveryShow) {
+    Open();
+    for (int language = 1; language <= 3; ++language) {
+        SetCurrentLanguage(language);
+        dialog->hide();
+        dialog->show();
+        EXPECT_EQ(dialog->windowTitle(), TextOf(29, language));
+        EXPECT_EQ(Child<QLabel>(*dialog, "LabelMode").text(), TextOf(53, language) + ":");
+        EXPECT_EQ(Combo("ComboMode").itemText(2), TextOf(56, language));
+        EXPECT_EQ(List().headerItem()->text(7), TextOf(51, language));
+        EXPECT_EQ(Combo("ComboRoom").itemText(0),
+                  QStringLiteral("\u2014 ") + TextOf(42, language) + QStringLiteral(" \u2014"));
+        EXPECT_EQ(Child<QAbstractButton>(*dialog, "BtnClose").text(), TextOf(35, language));
+    }
+    ClickRow(List(), 1);
+    test::SavePicture(*dialog, "loads_by_class_tr.png");
+    SetCurrentLanguage(1);
+    dialog->hide();
+    dialog->show();
+    ClickRow(List(), 1);
+    test::SavePicture(*dialog, "loads_by_class_az.png");
+    SetCurrentLanguage(0);
+}
+
 TEST_F(LoadsDialog, TheTotalIsRedForAnEmptyClassAndGreenAtCapacity) {
     input.AddLoad(s.Cavadov, s.Chemistry, s.Class5B, 26);
     Open();
