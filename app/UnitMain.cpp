@@ -733,7 +733,6 @@ void TFormMain::ActUserSettings() {}
 void TFormMain::ActFileExit() {
     close();
 }
-void TFormMain::ActScheduleRun() {}
 void TFormMain::BuildTestData() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}

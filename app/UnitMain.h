@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,7 @@ class QTabWidget;
 namespace korvane {
 
 class TBar;
+class TScheduleBuilder;
 class TBarLargeButton;
 class TBarManager;
 class TImageList;
@@ -153,7 +155,9 @@ class TFormMain : public QMainWindow {
     void ApplyProjectSettings();
     void ActUserSettings();
     void ActFileExit();
-    void ActScheduleRun();
+    void ActScheduleRun();  // UnitMainRun.cpp
+    // Test hook: called with the Run command's builder before the run starts.
+    std::function<void(TScheduleBuilder&)> SolverBuilderSetup;
     void BuildTestData();
     void ActEditSubjects();
     void ActEditTeachers();
