@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/FileVersion.h"
@@ -494,6 +495,7 @@ void TFormMain::UpdateCommandStates() {
     for (const TCommand& command : Commands()) {
         (this->*command.Button)->setEnabled(!command.State || states.*command.State);
     }
+    SetViewPanelsVisible(CurrentProject() != nullptr);
     RefreshViewPanel();
     RefreshStatsPanel();
     UpdateConflictPanel();
@@ -667,6 +669,13 @@ void TFormMain::FormActivate() {
     if (!file.isEmpty()) OpenProjectFile(file);
 }
 
+// The program's own command line goes to the updater, which starts it again with it.
+bool TFormMain::OfferUpdate() {
+    TVersionCheckSetup setup = RunningProgramSetup();
+    setup.Arguments = fArguments.mid(1);
+    return ::korvane::OfferUpdate(setup);
+}
+
 // ---- opening a project ----
 
 void TFormMain::OpenProjectFile(const QString& fileName) {
@@ -733,7 +742,6 @@ void TFormMain::ActUserSettings() {}
 void TFormMain::ActFileExit() {
     close();
 }
-void TFormMain::BuildTestData() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
@@ -753,14 +761,6 @@ void TFormMain::ActImportXlsx() {}
 void TFormMain::ActImportMapping() {}
 void TFormMain::ActStatistics() {}
 void TFormMain::ActHelp() {}
-bool TFormMain::OfferUpdate() {
-    return false;
-}
-void TFormMain::BuildViewPanel() {}
-void TFormMain::BuildStatsPanel() {}
 void TFormMain::BuildCardPopup() {}
-void TFormMain::RefreshViewPanel() {}
-void TFormMain::RefreshStatsPanel() {}
-void TFormMain::RebuildSchedulePages() {}
 
 }  // namespace korvane

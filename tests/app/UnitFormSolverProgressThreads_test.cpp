@@ -72,8 +72,9 @@ class SolverThreads : public ::testing::Test {
 TEST_F(SolverThreads, HandOffTimerSeesOnlyWholeTextsWhileTheWorkerWrites) {
     TFormSolverProgress dialog;
     std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
     std::jthread worker([&] {
-        for (int i = 0; !stop.load(); ++i) {
+        for (int i = 0; !stop.load(); ++i, ++written) {
             const auto phase = static_cast<TBuildPhase>(i % 7);
             dialog.BuilderPhase(nullptr, phase, pekStarted, 0, i % 2 ? kAs : kBs);
             dialog.BuilderAnnealProgress(nullptr, i, 100, 1.5, 2.0, 3.25, 0);
@@ -82,6 +83,7 @@ TEST_F(SolverThreads, HandOffTimerSeesOnlyWholeTextsWhileTheWorkerWrites) {
     QSet<QString> phases;
     for (int p = 0; p < 7; ++p) phases.insert(PhaseText(static_cast<TBuildPhase>(p)));
     static const QRegularExpression anneal(QStringLiteral("^\\d+ / 100  T=1\\.50  best=3\\.2$"));
+    while (written.load() == 0) std::this_thread::yield();
     int seen = 0;
     for (int tick = 0; tick < 2000; ++tick) {
         dialog.TimerTick();

@@ -15,7 +15,6 @@
 #include <map>
 
 #include "app/UnitMain.h"
-#include "app/UnitTestData.h"
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableAtoms.h"
@@ -623,8 +622,8 @@ TEST_F(MainWindowRun, TestDataThenRunReplacesTheTimetable) {
     TKorvane_Project& project = *CurrentProject();
     fWindow->UpdateCommandStates();
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
-    TTestDataWindow data;
-    ASSERT_TRUE(BuildTestData(project, fDialogs, data));
+    fWindow->BuildTestData();
+    ASSERT_EQ(project.Input().LoadCount(), 148);
     project.ExecuteCommand(std::make_unique<TNoteCommand>());
     ASSERT_TRUE(project.CanUndo());
 
@@ -650,6 +649,7 @@ TEST_F(MainWindowRun, TestDataThenRunReplacesTheTimetable) {
     EXPECT_FALSE(project.CanUndo());
     EXPECT_FALSE(project.CanRedo());
     EXPECT_EQ(project.GridSheets().size(), 1u);
+    EXPECT_EQ(fWindow->PageControl->count(), 1);
     EXPECT_TRUE(fWindow->windowTitle().endsWith(" *"));
     EXPECT_TRUE(fWindow->fBtnExportXlsx->isEnabled());  // the command states follow the result
 }
