@@ -433,11 +433,18 @@ void TFormSolverProgress::showEvent(QShowEvent* event) {
 }
 
 void TFormSolverProgress::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (FinishIfEnded() || !FormCloseQuery()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+bool TFormSolverProgress::FinishIfEnded() {
+    // The worker ended before the timer saw it: its result is not lost to a close.
+    if (!fThread || !fThread->Finished()) return false;
+    TimerTick();
+    return true;
 }
 
 void TFormSolverProgress::keyPressEvent(QKeyEvent* event) {
@@ -449,7 +456,7 @@ void TFormSolverProgress::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSolverProgress::reject() {
-    if (FormCloseQuery()) QDialog::reject();
+    if (!FinishIfEnded() && FormCloseQuery()) QDialog::reject();
 }
 
 void TFormSolverProgress::BuilderPhase(TScheduleBuilder*, TBuildPhase phase, TPhaseEventKind,

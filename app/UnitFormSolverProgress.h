@@ -137,6 +137,8 @@ class TFormSolverProgress : public QDialog {
     void BuildComponents();
     void HookBuilder();
     void SetPendingDetail(std::string detail);
+    // Takes the result and closes as the timer would, when the worker has ended.
+    bool FinishIfEnded();
 
     TScheduleBuilder* fBuilder = nullptr;
     const TScheduleInput* fInput = nullptr;

@@ -180,6 +180,25 @@ TEST_F(SolverThreads, RunSolverWithoutInputReportsTheWorkersErrorNotACancel) {
     EXPECT_FALSE(project.IsModified());
 }
 
+TEST_F(SolverThreads, RunSolverClosedAfterTheWorkerEndedKeepsItsResult) {
+    TScheduleInput input = GeneratedSchool(2, 20000);
+    input.MutableOptions().AnnealingIterations = 2000;
+    TScheduleBuilder builder;
+    builder.SetSolverChoice(scBacktracking);
+    TFormSolverProgress dialog;
+    fDialogs.ModalScripts.push_back([&](QDialog& d) {
+        dialog.Timer->stop();  // the worker ends between two ticks
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Running(); }, kRunTimeoutMs));
+        EXPECT_TRUE(d.isVisible());
+        d.close();
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    EXPECT_EQ(dialog.RunSolver(builder, &input), QDialog::Accepted);
+    ASSERT_NE(dialog.SolverResult(), nullptr);
+    EXPECT_EQ(dialog.SolverResult()->Status(), srOK);
+}
+
 // How the planner stops a run.
 enum class TStop { Esc, CancelButton, CloseButton };
 
