@@ -614,7 +614,7 @@ class MainWindowRun : public test::TempConfigHomeTest {
     std::unique_ptr<TFormMain> fWindow;
 };
 
-TEST_F(MainWindowRun, TestDataThenRunReplacesTheTimetable) {
+TEST_F(MainWindowRun, TestDataThenF5ReplacesTheTimetable) {
     fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
     fWindow->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
@@ -634,7 +634,8 @@ TEST_F(MainWindowRun, TestDataThenRunReplacesTheTimetable) {
         sawWaitCursor = CurrentScreenCursor() == crWait;
         return WaitUntilClosed(d);
     });
-    fWindow->ActScheduleRun();
+    QApplication::setActiveWindow(fWindow.get());
+    QTest::keyClick(fWindow.get(), Qt::Key_F5);
 
     ASSERT_EQ(fDialogs.Boxes.size(), 4u);  // test data: question, message; run: question, dialog
     EXPECT_EQ(fDialogs.Boxes[2].Text, "Build schedule?");
