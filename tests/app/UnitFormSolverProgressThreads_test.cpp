@@ -221,6 +221,9 @@ class CancelRunning : public SolverThreads, public ::testing::WithParamInterface
 TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysCancelling) {
     TKorvane_Project project(psNew, QStringLiteral("School"));
     project.Input() = GeneratedSchool(10, 3000);
+    // Annealing that only the time limit or the cancel ends.
+    project.Input().MutableOptions().AnnealingIterations = 50000000;
+    project.Input().MutableOptions().CoolingFactor = 0.999999;
     project.SetSolverQuality(sqCustom);  // the 3 s limit stays
     ASSERT_FALSE(project.Input().Validate().HasWarnings());
     auto old = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 7));
@@ -241,7 +244,15 @@ TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysCancelling) {
         dialog.LabelPhase->setText(QStringLiteral("unchanged"));
         for (TStop again : {TStop::Esc, TStop::CloseButton}) Stop(dialog, again);
         EXPECT_EQ(dialog.LabelPhase->text(), "unchanged");
-        return WaitUntilClosed(d);
+        EXPECT_TRUE(dialog.Running());
+        const int result = WaitUntilClosed(d);
+        // The builder saw the cancel: the run ended with its cancelled result.
+        EXPECT_NE(dialog.SolverResult(), nullptr);
+        if (dialog.SolverResult()) {
+            EXPECT_EQ(dialog.SolverResult()->HardViolations().at(0).Description,
+                      "Cancelled by user.");
+        }
+        return result;
     });
     QStringList status;
     TSolverRunWindow window;
