@@ -31,10 +31,16 @@ constexpr int kDeclaredWidth = 760;
 constexpr int kDeclaredHeight = 540;
 constexpr int kGrowWidth = 400;
 constexpr int kGrowHeight = 200;
-constexpr int kLeftPanelWidth = 360 + kGrowWidth;
+// The Part's left panel is 760 wide; 700 still holds its second column (which ends at
+// 690) and leaves the break rows room for their longest translated descriptions.
+constexpr int kLeftPanelWidth = 700;
 constexpr int kTopHeight = 56;
 constexpr int kButtonsHeight = 60;
 constexpr int kQualityHeight = 200;
+// The limits' labels are 70 wider than the Part's 220 so that the longest translation
+// (Russian) fits; their controls move right by as much.
+constexpr int kQualityLabelWidth = 290;
+constexpr int kQualityControlLeft = 320;
 
 // Default values of the constructor; the dialog's show replaces them.
 constexpr int kDefaultTimeLimitSec = 60;
@@ -182,15 +188,15 @@ void TFormNewProject::BuildDeclaredPart() {
     LabelLeftHeader = AddLabel(PanelEditLeft, QStringLiteral("LabelLeftHeader"), 24, 16, 320, 26);
     LabelLeftHeader->setFont(headingFont);
     SetTextColour(LabelLeftHeader, kHeadingColour);
-    LabelName = AddLabel(PanelEditLeft, QStringLiteral("LabelName"), 24, 56, 116, 28);
+    LabelName = AddLabel(PanelEditLeft, QStringLiteral("LabelName"), 24, 56, 120, 28);
     EditName = new QLineEdit(PanelEditLeft);
     EditName->setObjectName(QStringLiteral("EditName"));
     EditName->setGeometry(144, 56, 200, 28);
-    LabelFormType = AddLabel(PanelEditLeft, QStringLiteral("LabelFormType"), 24, 96, 116, 28);
+    LabelFormType = AddLabel(PanelEditLeft, QStringLiteral("LabelFormType"), 24, 96, 120, 28);
     ComboFormType = new QComboBox(PanelEditLeft);
     ComboFormType->setObjectName(QStringLiteral("ComboFormType"));
     ComboFormType->setGeometry(144, 96, 200, 28);
-    LabelHours = AddLabel(PanelEditLeft, QStringLiteral("LabelHours"), 24, 136, 116, 28);
+    LabelHours = AddLabel(PanelEditLeft, QStringLiteral("LabelHours"), 24, 136, 120, 28);
     SpinHours = AddSpin(PanelEditLeft, QStringLiteral("SpinHours"), 144, 136, 100, 28, 1,
                         kMaxHoursPerDay, 7);
     connect(SpinHours, &QSpinBox::valueChanged, this,
@@ -198,13 +204,13 @@ void TFormNewProject::BuildDeclaredPart() {
     ChkUseRooms = new QCheckBox(PanelEditLeft);
     ChkUseRooms->setObjectName(QStringLiteral("ChkUseRooms"));
     ChkUseRooms->setGeometry(24, 180, 320, 24);
-    LabelStartTime = AddLabel(PanelEditLeft, QStringLiteral("LabelStartTime"), 24, 222, 116, 28);
+    LabelStartTime = AddLabel(PanelEditLeft, QStringLiteral("LabelStartTime"), 24, 222, 120, 28);
     DateStartTime = new QTimeEdit(PanelEditLeft);
     DateStartTime->setObjectName(QStringLiteral("DateStartTime"));
     DateStartTime->setDisplayFormat(QStringLiteral("HH:mm"));
     DateStartTime->setGeometry(144, 222, 100, 28);
     LabelLessonLength =
-        AddLabel(PanelEditLeft, QStringLiteral("LabelLessonLength"), 24, 262, 116, 28);
+        AddLabel(PanelEditLeft, QStringLiteral("LabelLessonLength"), 24, 262, 120, 28);
     SpinLessonLength =
         AddSpin(PanelEditLeft, QStringLiteral("SpinLessonLength"), 144, 262, 100, 28, 5, 240, 45);
 
@@ -274,10 +280,11 @@ void TFormNewProject::BuildDeclaredPart() {
 
 void TFormNewProject::BuildQualityPanel() {
     QWidget* p = PanelQuality;
-    LabelSolverQuality = AddLabel(p, QStringLiteral("LabelSolverQuality"), 20, 16, 220, 22);
+    LabelSolverQuality =
+        AddLabel(p, QStringLiteral("LabelSolverQuality"), 20, 16, kQualityLabelWidth, 22);
     ComboSolverQuality = new QComboBox(p);
     ComboSolverQuality->setObjectName(QStringLiteral("ComboSolverQuality"));
-    ComboSolverQuality->setGeometry(250, 12, 320, 28);
+    ComboSolverQuality->setGeometry(kQualityControlLeft, 12, 320, 28);
     connect(ComboSolverQuality, &QComboBox::activated, this,
             [this] { RunGuarded([this] { ComboSolverQualityChange(); }); });
     LabelQualityHint = AddLabel(p, QStringLiteral("LabelQualityHint"), 20, 48, 700, 40);
@@ -287,16 +294,16 @@ void TFormNewProject::BuildQualityPanel() {
     italic.setItalic(true);
     LabelQualityHint->setFont(italic);
     SetTextColour(LabelQualityHint, kHintColour);
-    LabelTimeLimit = AddLabel(p, QStringLiteral("LabelTimeLimit"), 20, 100, 220, 22);
-    SpinTimeLimitSec = AddSpin(p, QStringLiteral("SpinTimeLimitSec"), 250, 96, 120, 26, 1, 3600,
-                               kDefaultTimeLimitSec);
-    LabelAnnealing = AddLabel(p, QStringLiteral("LabelAnnealing"), 20, 132, 220, 22);
-    SpinAnnealingIter = AddSpin(p, QStringLiteral("SpinAnnealingIter"), 250, 128, 160, 26, 1000,
-                                10000000, kDefaultAnnealing);
+    LabelTimeLimit = AddLabel(p, QStringLiteral("LabelTimeLimit"), 20, 100, kQualityLabelWidth, 22);
+    SpinTimeLimitSec = AddSpin(p, QStringLiteral("SpinTimeLimitSec"), kQualityControlLeft, 96, 120,
+                               26, 1, 3600, kDefaultTimeLimitSec);
+    LabelAnnealing = AddLabel(p, QStringLiteral("LabelAnnealing"), 20, 132, kQualityLabelWidth, 22);
+    SpinAnnealingIter = AddSpin(p, QStringLiteral("SpinAnnealingIter"), kQualityControlLeft, 128,
+                                160, 26, 1000, 10000000, kDefaultAnnealing);
     SpinAnnealingIter->setSingleStep(5000);
-    LabelBacktrack = AddLabel(p, QStringLiteral("LabelBacktrack"), 20, 164, 220, 22);
-    SpinBacktrackSteps = AddSpin(p, QStringLiteral("SpinBacktrackSteps"), 250, 160, 160, 26, 100000,
-                                 1000000000, kDefaultBacktrack);
+    LabelBacktrack = AddLabel(p, QStringLiteral("LabelBacktrack"), 20, 164, kQualityLabelWidth, 22);
+    SpinBacktrackSteps = AddSpin(p, QStringLiteral("SpinBacktrackSteps"), kQualityControlLeft, 160,
+                                 160, 26, 100000, 1000000000, kDefaultBacktrack);
     SpinBacktrackSteps->setSingleStep(100000);
     // Long limits read better with their thousands marked.
     for (QSpinBox* spin : {SpinAnnealingIter, SpinBacktrackSteps}) {
@@ -309,11 +316,11 @@ void TFormNewProject::BuildCardsAndShifts() {
     QWidget* p = PanelEditLeft;
     ChkShowTeachers = new QCheckBox(p);
     ChkShowTeachers->setObjectName(QStringLiteral("ChkShowTeachers"));
-    ChkShowTeachers->setGeometry(380, 60, 360, 22);
+    ChkShowTeachers->setGeometry(380, 60, 316, 22);
     ChkShowTeachers->setChecked(true);
     ChkShowRoom = new QCheckBox(p);
     ChkShowRoom->setObjectName(QStringLiteral("ChkShowRoom"));
-    ChkShowRoom->setGeometry(380, 88, 360, 22);
+    ChkShowRoom->setGeometry(380, 88, 316, 22);
     ChkShowRoom->setChecked(true);
     LabelShiftCount = AddLabel(p, QStringLiteral("LabelShiftCount"), 380, 130, 220, 22);
     SpinShiftCount = AddSpin(p, QStringLiteral("SpinShiftCount"), 610, 126, 80, 28, 1, 3, 1);
