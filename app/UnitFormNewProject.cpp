@@ -130,6 +130,33 @@ TFormNewProject::TFormNewProject(QWidget* owner) : QDialog(owner) {
     setFixedSize(kDeclaredWidth + kGrowWidth, kDeclaredHeight + kGrowHeight);
     BuildQualityPanel();
     BuildCardsAndShifts();
+    SetTabOrder();
+}
+
+void TFormNewProject::SetTabOrder() {
+    // Down the left column, then the cards and shifts, the breaks (each row adds its
+    // minutes after the shifts), the solver's limits and the buttons.
+    QWidget* const order[] = {EditName,
+                              ComboFormType,
+                              SpinHours,
+                              ChkUseRooms,
+                              DateStartTime,
+                              SpinLessonLength,
+                              ChkShowTeachers,
+                              ChkShowRoom,
+                              SpinShiftCount,
+                              SpinShift1Hours,
+                              SpinShift2Hours,
+                              SpinShift3Hours,
+                              ComboSolverQuality,
+                              SpinTimeLimitSec,
+                              SpinAnnealingIter,
+                              SpinBacktrackSteps,
+                              BtnOk,
+                              BtnCancel};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 TFormNewProject::~TFormNewProject() {
@@ -232,6 +259,7 @@ void TFormNewProject::BuildDeclaredPart() {
     ScrollBoxBreaks = new QScrollArea(PanelEditRight);
     ScrollBoxBreaks->setObjectName(QStringLiteral("ScrollBoxBreaks"));
     ScrollBoxBreaks->setFrameShape(QFrame::NoFrame);
+    ScrollBoxBreaks->setFocusPolicy(Qt::NoFocus);  // its rows take the focus
     ScrollBoxBreaks->setWidgetResizable(true);
     ScrollBoxBreaks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBoxBreaks->verticalScrollBar()->setTracking(true);
@@ -685,12 +713,8 @@ void TFormNewProject::AddBreakRow() {
 
     auto* rows = static_cast<QVBoxLayout*>(fBreakRowsHost->layout());
     rows->insertWidget(i, row.Pnl);
-    // The rows keep the tab order they were made in, after the dialog's other controls.
-    if (i > 0) {
-        setTabOrder(fRows.back().Spn, spin);
-    } else {
-        setTabOrder(SpinLessonLength, spin);
-    }
+    // The rows keep the order they were made in, after the shifts.
+    setTabOrder(i > 0 ? static_cast<QWidget*>(fRows.back().Spn) : SpinShift3Hours, spin);
     fRows.push_back(row);
     UpdateBreakRowColours(fRows.back());
     row.Pnl->show();

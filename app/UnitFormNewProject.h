@@ -126,6 +126,7 @@ class TFormNewProject : public QDialog {
     void BuildDeclaredPart();
     void BuildQualityPanel();
     void BuildCardsAndShifts();
+    void SetTabOrder();
     QSpinBox* AddSpin(QWidget* parent, const QString& name, int left, int top, int width,
                       int height, int minimum, int maximum, int value);
     QLabel* AddLabel(QWidget* parent, const QString& name, int left, int top, int width,

@@ -313,6 +313,33 @@ TEST_F(NewProjectDialogTest, CancelAndEscapeReject) {
     }
 }
 
+TEST_F(NewProjectDialogTest, TabGoesDownTheLeftColumnThenShiftsBreaksLimitsAndButtons) {
+    TFormNewProject& form = Show();
+    form.SpinShiftCount->setValue(3);  // 7 + 5 + 4: sixteen hours, fifteen break rows
+    ASSERT_EQ(form.Rows().size(), 15u);
+    QStringList chain;
+    QWidget* widget = form.EditName;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith("qt_") && widget->isVisibleTo(&form)) {
+            chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != form.EditName);
+    QStringList expected = {"EditName",        "ComboFormType",   "SpinHours",
+                            "ChkUseRooms",     "DateStartTime",   "SpinLessonLength",
+                            "ChkShowTeachers", "ChkShowRoom",     "SpinShiftCount",
+                            "SpinShift1Hours", "SpinShift2Hours", "SpinShift3Hours"};
+    for (int i = 0; i < 15; ++i) expected << "Spn";
+    expected << "ComboSolverQuality"
+             << "SpinTimeLimitSec"
+             << "SpinAnnealingIter"
+             << "SpinBacktrackSteps"
+             << "BtnOk"
+             << "BtnCancel";
+    EXPECT_EQ(chain, expected);
+}
+
 // Every text of the dialog comes in the planner's language and fits its control.
 TEST_F(NewProjectDialogTest, TextsInEveryLanguageFit) {
     for (int language = 0; language < kLanguageCount; ++language) {
