@@ -577,5 +577,31 @@ TEST_F(FileCommandsTest, NewGridShapeWithoutAResultAsksNothing) {
     EXPECT_TRUE(window.fBtnRooms->isEnabled());
 }
 
+// A preset shows its own limits, read-only; the project's limits stay as they were.
+TEST_F(FileCommandsTest, PresetQualityLeavesTheProjectsLimitsAlone) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, "School"));
+    TSolverOptions options = CurrentProject()->Input().Options();
+    options.TimeLimitMs = 120000;
+    options.AnnealingIterations = 70000;
+    CurrentProject()->Input().SetOptions(options);
+    fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) {
+        EXPECT_EQ(form.SolverQuality(), sqBalanced);
+        EXPECT_EQ(form.SpinTimeLimitSec->value(), 180);
+    }));
+    window.ApplyProjectSettings();
+    EXPECT_EQ(CurrentProject()->Input().Options().TimeLimitMs, 120000u);
+    EXPECT_EQ(CurrentProject()->Input().Options().AnnealingIterations, 70000);
+
+    fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) {
+        PickQuality(form, Qt::Key_End);  // Custom starts from Thorough's limits
+        form.SpinAnnealingIter->setValue(60000);
+    }));
+    window.ApplyProjectSettings();
+    EXPECT_EQ(CurrentProject()->SolverQuality(), sqCustom);
+    EXPECT_EQ(CurrentProject()->Input().Options().TimeLimitMs, 900000u);
+    EXPECT_EQ(CurrentProject()->Input().Options().AnnealingIterations, 60000);
+}
+
 }  // namespace
 }  // namespace korvane
