@@ -31,14 +31,13 @@ constexpr int kDeclaredWidth = 760;
 constexpr int kDeclaredHeight = 540;
 constexpr int kGrowWidth = 400;
 constexpr int kGrowHeight = 200;
-// The Part's left panel is 760 wide; 700 still holds its second column (which ends at
-// 690) and leaves the break rows room for their longest translated descriptions.
+// 700 holds the panel's second column (it ends at 690) and leaves the break rows the
+// room their longest translated descriptions need.
 constexpr int kLeftPanelWidth = 700;
 constexpr int kTopHeight = 56;
 constexpr int kButtonsHeight = 60;
 constexpr int kQualityHeight = 200;
-// The limits' labels are 70 wider than the Part's 220 so that the longest translation
-// (Russian) fits; their controls move right by as much.
+// Wide enough for the longest translation of the limits' labels (Russian).
 constexpr int kQualityLabelWidth = 290;
 constexpr int kQualityControlLeft = 320;
 
@@ -116,7 +115,6 @@ void SetLimits(TFormNewProject& form, const TSolverOptions& options) {
 }  // namespace
 
 TFormNewProject::TFormNewProject(QWidget* owner) : QDialog(owner) {
-    // 1. Initial state.
     fRows.clear();
     fBuiltOnce = false;
     fEditMode = false;
@@ -125,8 +123,8 @@ TFormNewProject::TFormNewProject(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormNewProject"));
     setFont(DialogFont(QStringLiteral("Segoe UI"), 15, false));
     SetBackground(this, palette().color(QPalette::Base));
-    BuildDeclaredPart();
-    // 2. to 4.
+    BuildMainPanels();
+    // The declared form grows to make room for the solver's limits and the shifts.
     setFixedSize(kDeclaredWidth + kGrowWidth, kDeclaredHeight + kGrowHeight);
     BuildQualityPanel();
     BuildCardsAndShifts();
@@ -182,7 +180,7 @@ QLabel* TFormNewProject::AddLabel(QWidget* parent, const QString& name, int left
     return label;
 }
 
-void TFormNewProject::BuildDeclaredPart() {
+void TFormNewProject::BuildMainPanels() {
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);

@@ -123,7 +123,7 @@ class TFormNewProject : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void BuildDeclaredPart();
+    void BuildMainPanels();
     void BuildQualityPanel();
     void BuildCardsAndShifts();
     void SetTabOrder();
