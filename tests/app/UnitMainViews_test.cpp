@@ -244,6 +244,19 @@ TEST_F(MainViewsTest, PaintBoxDrawsItsSheet) {
         EXPECT_EQ(shown.pixel(p), drawn.pixel(p)) << p.x() << "," << p.y();
     EXPECT_NE(shown.pixel(card.Left + 3, card.Top + 3),
               shown.pixel(box->width() - 1, box->height() - 1));
+
+    // A box whose sheet is gone, or without a project, paints nothing of a sheet.
+    auto plain = [&] {
+        const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return image.pixel(card.Left + 3, card.Top + 3) == image.pixel(1, 1) &&
+               image.pixel(5, 5) == image.pixel(1, 1);
+    };
+    EXPECT_FALSE(plain());
+    box->Tag = 1;
+    EXPECT_TRUE(plain());
+    box->Tag = 0;
+    SetCurrentProject(nullptr);
+    EXPECT_TRUE(plain());
 }
 
 TEST_F(MainViewsTest, PerspectiveChangeClearsTheFilterSortChangeKeepsIt) {
