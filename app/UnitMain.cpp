@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/FileVersion.h"
@@ -668,6 +669,13 @@ void TFormMain::FormActivate() {
     if (!file.isEmpty()) OpenProjectFile(file);
 }
 
+// The program's own command line goes to the updater, which starts it again with it.
+bool TFormMain::OfferUpdate() {
+    TVersionCheckSetup setup = RunningProgramSetup();
+    setup.Arguments = fArguments.mid(1);
+    return ::korvane::OfferUpdate(setup);
+}
+
 // ---- opening a project ----
 
 void TFormMain::OpenProjectFile(const QString& fileName) {
@@ -754,9 +762,6 @@ void TFormMain::ActImportXlsx() {}
 void TFormMain::ActImportMapping() {}
 void TFormMain::ActStatistics() {}
 void TFormMain::ActHelp() {}
-bool TFormMain::OfferUpdate() {
-    return false;
-}
 void TFormMain::BuildCardPopup() {}
 
 }  // namespace korvane

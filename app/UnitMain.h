@@ -180,7 +180,7 @@ class TFormMain : public QMainWindow {
     void ActStatistics();
     void ActHelp();
     // The version check at the first activation; true when the updater was started.
-    bool OfferUpdate();
+    virtual bool OfferUpdate();
 
     // The views of the grid sheets (UnitMainViews.cpp): the view panel above the
     // pages, one page per grid sheet, and the statistics side panel.
