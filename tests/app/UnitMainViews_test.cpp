@@ -89,6 +89,14 @@ QStringList ComboTexts(const QComboBox* combo) {
     return texts;
 }
 
+// The window without the version check of its first activation: no test asks the
+// maker's server.
+class TViewsWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return false; }
+};
+
 class MainViewsTest : public test::TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { test::WidgetApp(); }
@@ -101,7 +109,7 @@ class MainViewsTest : public test::TempConfigHomeTest {
         fDialogs.OnUnscripted = [](const TRecordedBox& box) {
             ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
         };
-        fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
+        fWindow = std::make_unique<TViewsWindow>(QStringList{QStringLiteral("Korvane")});
         fWindow->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
         fWindow->setWindowState(Qt::WindowNoState);
