@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/FileVersion.h"
@@ -499,6 +500,7 @@ void TFormMain::UpdateCommandStates() {
     for (const TCommand& command : Commands()) {
         (this->*command.Button)->setEnabled(!command.State || states.*command.State);
     }
+    SetViewPanelsVisible(CurrentProject() != nullptr);
     RefreshViewPanel();
     RefreshStatsPanel();
     UpdateConflictPanel();
@@ -672,6 +674,13 @@ void TFormMain::FormActivate() {
     if (!file.isEmpty()) OpenProjectFile(file);
 }
 
+// The program's own command line goes to the updater, which starts it again with it.
+bool TFormMain::OfferUpdate() {
+    TVersionCheckSetup setup = RunningProgramSetup();
+    setup.Arguments = fArguments.mid(1);
+    return ::korvane::OfferUpdate(setup);
+}
+
 // ---- opening a project ----
 
 void TFormMain::OpenProjectFile(const QString& fileName) {
@@ -730,7 +739,6 @@ void TFormMain::AfterProjectOpened() {
 
 void TFormMain::ActUserSettings() {}
 void TFormMain::ActScheduleRun() {}
-void TFormMain::BuildTestData() {}
 void TFormMain::ActEditSubjects() {}
 void TFormMain::ActEditTeachers() {}
 void TFormMain::ActEditClasses() {}
@@ -750,14 +758,6 @@ void TFormMain::ActImportXlsx() {}
 void TFormMain::ActImportMapping() {}
 void TFormMain::ActStatistics() {}
 void TFormMain::ActHelp() {}
-bool TFormMain::OfferUpdate() {
-    return false;
-}
-void TFormMain::BuildViewPanel() {}
-void TFormMain::BuildStatsPanel() {}
 void TFormMain::BuildCardPopup() {}
-void TFormMain::RefreshViewPanel() {}
-void TFormMain::RefreshStatsPanel() {}
-void TFormMain::RebuildSchedulePages() {}
 
 }  // namespace korvane

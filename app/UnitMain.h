@@ -17,10 +17,15 @@
 #include "platform/widgets/Dialogs.h"
 
 class QAction;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QMenu;
+class QPainter;
 class QScrollArea;
+class QSplitter;
 class QTabWidget;
+class QTableWidget;
 
 namespace korvane {
 
@@ -182,15 +187,56 @@ class TFormMain : public QMainWindow {
     void ActStatistics();
     void ActHelp();
     // The version check at the first activation; true when the updater was started.
-    bool OfferUpdate();
+    virtual bool OfferUpdate();
 
-    // The views of the grid sheets (built with the pages' unit of work).
+    // The views of the grid sheets (UnitMainViews.cpp): the view panel above the
+    // pages, one page per grid sheet, and the statistics side panel.
     void BuildViewPanel();
     void BuildStatsPanel();
     void BuildCardPopup();
     void RefreshViewPanel();
     void RefreshStatsPanel();
+    // The project's sheets rebuilt from its result, then the pages.
+    void RebuildScheduleView();
+    // Every page made anew from the project's sheets: page i shows sheet i.
     void RebuildSchedulePages();
+    // After an edit of the input: card conflicts, every sheet repainted, statistics,
+    // the conflict counter.
+    void RefreshAfterEdit();
+    // The cards selected over every sheet of the current project.
+    std::int32_t SelectedCardCount() const;
+    // The user's choices in the view panel's and the statistics panel's combos.
+    void ComboViewChange();
+    void ComboFilterChange();
+    void ComboSortChange();
+    void ComboShiftFilterChange();
+    void ComboStatsViewChange();
+    // Paints the sheet of the paint box's Tag.
+    void SheetPaint(TPaintBox& sender, QPainter& painter);
+    // The card checks of UnitCardChecks on the current project; without one nothing is
+    // allowed and the reason is empty.
+    bool CheckCardMove(const TAtomLesson& atom, const TSlotKey& fromSlot, const TSlotKey& toSlot,
+                       QString& reason) const;
+    bool CheckCardSwap(const TAtomLesson& atomA, const TAtomLesson& atomB, const TSlotKey& slotA,
+                       const TSlotKey& slotB, QString& reason) const;
+    bool CanMoveCard(const TAtomLesson& atom, const TSlotKey& fromSlot,
+                     const TSlotKey& toSlot) const;
+    bool CanSwapCards(const TAtomLesson& atomA, const TAtomLesson& atomB, const TSlotKey& slotA,
+                      const TSlotKey& slotB) const;
+
+    // The view panel and the statistics panel, by their component names.
+    QWidget* fPanelBody = nullptr;
+    QFrame* fPanelView = nullptr;
+    QLabel *fLabelView = nullptr, *fLabelFilter = nullptr, *fLabelSort = nullptr,
+           *fLabelShiftFilter = nullptr;
+    QComboBox *fComboView = nullptr, *fComboFilter = nullptr, *fComboSort = nullptr,
+              *fComboShiftFilter = nullptr;
+    QFrame* fPanelStats = nullptr;
+    QLabel* fLabelStatsHeader = nullptr;
+    QSplitter* fSplitterStats = nullptr;
+    QComboBox* fComboStatsView = nullptr;
+    QTableWidget* fListStats = nullptr;
+    QLabel* fLabelStatsOverall = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -206,6 +252,8 @@ class TFormMain : public QMainWindow {
     void AfterProjectOpened();
     void RunKeyAction(TFormKeyAction action);
     void ScrollToCard(const TConflictRef& ref);
+    // Shown exactly while there is a project.
+    void SetViewPanelsVisible(bool visible);
 
     QStringList fArguments;
     bool fInitialized = false;

@@ -193,9 +193,10 @@ void TFormMain::ApplyProjectSettings() {
     }
     project->SetName(dialog.ProjectName());
     CopyProjectSettings(dialog, *project);
-    if (project->Result()) project->RebuildGraphicsFromResult();
     project->SetIsModified(true);
-    RebuildSchedulePages();
+    // The sheets are built again from the kept result (new times, breaks, card
+    // contents), and the pages with them.
+    RebuildScheduleView();
     UpdateCaption();
     UpdateCommandStates();
 }

@@ -31,14 +31,6 @@ int ShowBox(const QString& text, TMsgKind kind, QMessageBox::StandardButtons but
     return box.exec();
 }
 
-void ApplySpec(QFileDialog& dialog, const TFileDialogSpec& spec) {
-    dialog.setWindowTitle(spec.Title);
-    dialog.setNameFilter(QtFileFilter(spec.Filter));
-    dialog.setDefaultSuffix(spec.DefaultSuffix);
-    if (!spec.InitialDir.isEmpty()) dialog.setDirectory(spec.InitialDir);
-    if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
-}
-
 std::optional<QString> RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -79,17 +71,12 @@ class TScreenDialogs final : public Dialogs {
     }
     std::optional<QString> OpenFileName(const TFileDialogSpec& spec) override {
         QFileDialog dialog;
-        ApplySpec(dialog, spec);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(spec.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        ConfigureFileDialog(dialog, spec, false);
         return RunFileDialog(dialog);
     }
     std::optional<QString> SaveFileName(const TFileDialogSpec& spec) override {
         QFileDialog dialog;
-        ApplySpec(dialog, spec);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+        ConfigureFileDialog(dialog, spec, true);
         return RunFileDialog(dialog);
     }
     std::optional<QColor> ChooseColor(const QColor& initial) override {
@@ -135,6 +122,18 @@ Dialogs& AppDialogs() {
 
 void SetAppDialogs(Dialogs* dialogs) {
     InstalledDialogs() = dialogs;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogSpec& spec, bool save) {
+    dialog.setWindowTitle(spec.Title);
+    dialog.setNameFilter(QtFileFilter(spec.Filter));
+    dialog.setDefaultSuffix(spec.DefaultSuffix);
+    if (!spec.InitialDir.isEmpty()) dialog.setDirectory(spec.InitialDir);
+    if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && spec.FileMustExist ? QFileDialog::ExistingFile
+                                                   : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && spec.OverwritePrompt));
 }
 
 QString QtFileFilter(const QString& vclFilter) {

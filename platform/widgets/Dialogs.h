@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 
 namespace korvane {
 
@@ -61,5 +62,10 @@ void SetAppDialogs(Dialogs* dialogs);
 
 // "desc|pat|desc|pat" → "desc (pat);;desc (pat)", "*.*" becoming "*".
 QString QtFileFilter(const QString& vclFilter);
+
+// Sets up a Qt file dialog as the screen service shows it: title, filter, default
+// suffix, folder, proposed name; for saving the overwrite prompt, for opening
+// whether the file must exist.
+void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogSpec& spec, bool save);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include "platform/FileVersion.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "tests/app/WidgetApp.h"
 
@@ -72,6 +73,15 @@ TEST(KorvaneIcons, ListsHoldTheirTableEntriesInOrder) {
     const QImage copy =
         LoadPngBitmap("PNG_COPY")->scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_EQ(designer->Image(0), copy);
+}
+
+// The program as built carries its version where the updater looks for it.
+TEST(KorvaneProgram, ExecutableCarriesTheProjectVersion) {
+    const QString program = QStringLiteral(KORVANE_BINARY_DIR "/app/Korvane");
+    if (!QFile::exists(program)) GTEST_SKIP() << "Korvane is not built";
+    EXPECT_EQ(ReadFileVersion(program),
+              (TFileVersion{KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
+                            KORVANE_VERSION_TWEAK}));
 }
 
 // A contact sheet of every icon and cursor, on white and on a dark ground, to look at.

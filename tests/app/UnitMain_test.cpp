@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitRegistry.h"
@@ -44,18 +46,17 @@ class TNoteCommand : public TKorvaneCommand {
     QString Description(int) const override { return QStringLiteral("Note"); }
 };
 
-// The small school with Monday taken from both classes: its three Monday lessons
-// conflict. With two weeks, 5A's lessons stand in week 0 and 5B's in week 1.
+// The small school with its teachers unavailable where their Monday lessons stand:
+// those lessons conflict (three of them). With two weeks, 5A's Math stands in week 0
+// and 5B's Physics in week 1, one conflict on each sheet.
 std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
     auto project = test::MakeSmallSchool();
     TScheduleInput& input = project->Input();
-    for (std::int32_t id : {test::kClass5A, test::kClass5B}) {
-        TClassInfo info;
-        input.FindClass(id, info);
-        info.WorkingDays = TWeekDays::FromBits(DefaultWorkingDays().Bits & ~(1u << wdMonday));
-        input.UpdateClass(id, info);
-    }
-    if (twoWeeks) {
+    if (!twoWeeks) {
+        input.AddTeacherUnavailable(test::kAliyev, 0, wdMonday, 0);
+        input.AddTeacherUnavailable(test::kCavadov, 0, wdMonday, 1);
+        input.AddTeacherUnavailable(test::kCavadov, 0, wdMonday, 2);
+    } else {
         TSolverOptions options = input.Options();
         options.Form = ftAltUstWeek;
         input.SetOptions(options);
@@ -64,6 +65,8 @@ std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
              {test::Atom(4, test::kClass5B, test::kPhysics, {test::kCavadov}),
               TSlotKey::Make(1, wdMonday, 2)}},
             2));
+        input.AddTeacherUnavailable(test::kAliyev, 0, wdMonday, 0);
+        input.AddTeacherUnavailable(test::kCavadov, 1, wdMonday, 2);
     }
     project->RebuildGraphicsFromResult();
     return project;
@@ -79,6 +82,9 @@ class MainWindowTest : public test::TempConfigHomeTest {
         fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
         SetCurrentLanguage(0);
+        // The version check at the first activation finds no server at once.
+        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
+                                    QStringLiteral("http://127.0.0.1:1"));
         fDialogs.OnUnscripted = [](const TRecordedBox& box) {
             ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
         };
@@ -438,6 +444,25 @@ TEST_F(MainWindowTest, CommandLineOpensKorvaneFilesInAnyCaseOnly) {
     EXPECT_TRUE(fDialogs.Boxes.empty());
 }
 
+// The updater has started: the program's loop ends and the rest of the first
+// activation (translation, command states, the file to open) does not run.
+class TUpdatingWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return true; }
+};
+
+TEST_F(MainWindowTest, StartedUpdaterEndsTheLoopBeforeTheFileOpens) {
+    const QString path = SaveProject(*test::MakeSmallSchool(), "school.korvane");
+    TUpdatingWindow window({"Korvane", path});
+    QEventLoop loop;  // stands for the program's loop
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+    window.show();
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_TRUE(window.Initialized());
+    EXPECT_EQ(CurrentProject(), nullptr);
+}
+
 TEST_F(MainWindowTest, FailedOpensShowTheirMessageAndChangeNothing) {
     TFormMain& window = StartWindow();
     const QString good = SaveProject(*test::MakeSmallSchool(), "good.korvane");
@@ -567,9 +592,24 @@ TEST_F(ConflictNavigationTest, F8AlternatesBetweenConflictsOnTwoPages) {
     EXPECT_TRUE(CurrentProject()->GridSheets()[1]->FindCardByAtomID(4)->Selected());
     EXPECT_TRUE(window.StatusText().startsWith("[2/2] "));
 
+    // Page 0 scrolled away from the card: the next step brings it back into view.
+    auto* away = static_cast<QScrollArea*>(window.PageControl->widget(0)->children().at(0));
+    away->horizontalScrollBar()->setValue(away->horizontalScrollBar()->maximum());
+    away->verticalScrollBar()->setValue(away->verticalScrollBar()->maximum());
+    ASSERT_GT(away->verticalScrollBar()->value(), 0);
     QTest::keyClick(&window, Qt::Key_F8);
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
     EXPECT_EQ(window.PageControl->currentIndex(), 0);
+
+    // The chosen card lies inside the scrolled view.
+    QScrollArea* scroll = nullptr;
+    TPaintBox* box = nullptr;
+    ASSERT_TRUE(TFormMain::FindSheetPaintBox(window.PageControl->widget(0), scroll, box));
+    const TRect card = CurrentProject()->GridSheets()[0]->FindCardByAtomID(1)->Bounds();
+    const QRect view(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                     scroll->viewport()->width(), scroll->viewport()->height());
+    EXPECT_TRUE(view.contains(QRect(card.Left, card.Top, card.Width(), card.Height())))
+        << card.Left << "," << card.Top << " view " << view.x() << "," << view.y();
 }
 
 TEST_F(ConflictNavigationTest, F8IsInertInAnEditBoxAndWithoutAProject) {
@@ -581,10 +621,11 @@ TEST_F(ConflictNavigationTest, F8IsInertInAnEditBoxAndWithoutAProject) {
     auto* edit = new QLineEdit(window.PageControl->widget(0));
     edit->show();
     edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
     QTest::keyClick(edit, Qt::Key_F8);
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
     window.PageControl->setFocus();
-    QTest::keyClick(&window, Qt::Key_F8);
+    QTest::keyClick(window.PageControl, Qt::Key_F8);  // where the key goes on screen
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
 }
 
@@ -629,6 +670,26 @@ TEST_F(ConflictNavigationTest, StatusBarClickInPanelOneNavigates) {
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
 }
 
+TEST_F(ConflictNavigationTest, InvalidatingRepaintsEveryPaintBoxBelowTheControl) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(ConflictSchool(true));
+    BuildPages(window);
+    QWidget holder(&window);
+    auto* outer = new TPaintBox(&holder);
+    auto* inner = new TPaintBox(new QWidget(&holder));
+    int paints = 0;
+    for (TPaintBox* box : {outer, inner}) {
+        box->resize(20, 20);
+        box->OnPaint = [&](TPaintBox&, QPainter&) { ++paints; };
+    }
+    holder.show();
+    QTest::qWait(20);
+    paints = 0;
+    TFormMain::InvalidatePaintBoxes(&holder);
+    QTest::qWait(20);
+    EXPECT_EQ(paints, 2);
+}
+
 TEST_F(ConflictNavigationTest, PaintBoxesAreFoundInTheirScrollBoxes) {
     TFormMain& window = StartWindow();
     SetCurrentProject(ConflictSchool(true));
@@ -653,6 +714,12 @@ TEST_F(MainWindowTest, SampleSchoolInEnglishAndRussian) {
     fWindow->ApplyTranslation();
     EXPECT_EQ(fWindow->fBtnTeachUnavail->Caption(), TextOf(94, 2));
     Shot("main_window_sample_ru.png");
+    fWindow->Ribbon()->setCurrentIndex(2);
+    Shot("main_window_input_ru.png");
+    SetCurrentLanguage(1);
+    fWindow->ApplyTranslation();
+    fWindow->Ribbon()->setCurrentIndex(1);
+    Shot("main_window_schedule_az.png");
 }
 
 }  // namespace

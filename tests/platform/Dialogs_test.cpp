@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 
 #include "platform/widgets/ScriptedDialogs.h"
@@ -29,6 +30,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Excel workbook|*.xlsx", "Excel workbook (*.xlsx)"},
                       FilterCase{"Pictures (*.png;*.jpg)|*.png;*.jpg", "Pictures (*.png *.jpg)"},
                       FilterCase{"", ""}, FilterCase{"Dangling description", ""}));
+
+TEST(FileDialogs, SpecBecomesTheDialogsFilterSuffixAndOptions) {
+    test::WidgetApp();
+    TFileDialogSpec spec;
+    spec.Title = "Save As";
+    spec.Filter = "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*";
+    spec.DefaultSuffix = "korvane";
+    spec.OverwritePrompt = true;
+    QFileDialog save;
+    ConfigureFileDialog(save, spec, true);
+    EXPECT_EQ(save.windowTitle(), "Save As");
+    EXPECT_EQ(save.nameFilters(), QStringList({"Korvane project (*.korvane)", "All files (*)"}));
+    EXPECT_EQ(save.defaultSuffix(), "korvane");
+    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+    spec.OverwritePrompt = false;
+    ConfigureFileDialog(save, spec, true);
+    EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
+
+    spec.FileMustExist = true;
+    QFileDialog open;
+    ConfigureFileDialog(open, spec, false);
+    EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+    spec.FileMustExist = false;
+    ConfigureFileDialog(open, spec, false);
+    EXPECT_EQ(open.fileMode(), QFileDialog::AnyFile);
+}
 
 TEST(ScriptedDialogs, AnswersFromTheScriptAndRecordsEveryBox) {
     TScriptedDialogs fake;

@@ -43,6 +43,10 @@ TEST(ScreenCursors, TableGivesWaitRotateAndArrowForUnknownNumbers) {
     EXPECT_EQ(ScreenCursor(14).hotSpot(), QPoint(16, 16));
     EXPECT_EQ(ScreenCursor(0).shape(), Qt::ArrowCursor);
     EXPECT_EQ(ScreenCursor(99).shape(), Qt::ArrowCursor);
+    // This executable has no cursor pictures: the platform's cursors of the same meaning.
+    EXPECT_EQ(ScreenCursor(1).shape(), Qt::SizeFDiagCursor);
+    EXPECT_EQ(ScreenCursor(3).shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(ScreenCursor(10).shape(), Qt::ClosedHandCursor);
     EXPECT_EQ(ScreenCursorResources().size(), 12u);
     EXPECT_STREQ(ScreenCursorResources()[0].Name, "CURSOR_TOPLEFT_BOTTOMRIGHT");
     EXPECT_STREQ(ScreenCursorResources()[11].Name, "CURSOR_DRAG");

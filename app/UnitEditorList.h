@@ -1,0 +1,75 @@
+#pragma once
+// What the list editors share: the report-style list with grid lines and rows
+// coloured by the editors' one code, the dialog font, and the panels the dialogs
+// are stacked from.
+
+#include <QString>
+#include <QTreeWidget>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+#include "platform/KorvaneCanvas.h"
+
+class QFont;
+class QLabel;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace korvane {
+
+class TKorvane_Project;
+
+// Over capacity, over target or no load.
+inline constexpr TColor kRowOverColor = 0xD0D0FF;
+// Under the minimum or under target.
+inline constexpr TColor kRowUnderColor = 0xC0E0FF;
+// Within range.
+inline constexpr TColor kRowWithinColor = 0xD0FFD0;
+
+// "Segoe UI" (substituted) of the given pixel height.
+QFont EditorFont(int pixelHeight, bool bold = false, const QString& family = "Segoe UI");
+
+// A read-only report list: one row per record, whole-row selection that stays
+// visible when the list loses focus, grid lines, columns of the given widths (a width
+// of 0 marks the auto-sized last column).
+QTreeWidget* MakeReportList(QWidget* parent, const QString& objectName,
+                            std::initializer_list<int> widths);
+// Replaces the column captions (extra captions are ignored) and widens a column that is
+// narrower than its caption, since fonts differ from those the widths were made for.
+void SetColumnCaptions(QTreeWidget& list, std::initializer_list<QString> captions);
+
+// The row's background over all its columns; nothing keeps the window colour.
+void SetRowBackground(QTreeWidgetItem& item, std::optional<TColor> color);
+// The row's background as set, nothing for the window colour.
+std::optional<TColor> RowBackground(const QTreeWidgetItem& item);
+
+// The record ID a row carries.
+std::int32_t RowID(const QTreeWidgetItem& item);
+void SetRowID(QTreeWidgetItem& item, std::int32_t id);
+// The selected row's ID, -1 without a selected row.
+std::int32_t SelectedRowID(const QTreeWidget& list);
+// Selects the row at index (nothing outside the list) and shows it.
+void SelectRow(QTreeWidget& list, int index);
+// The index of the selected row, -1 without one.
+int SelectedRowIndex(const QTreeWidget& list);
+
+// A panel of fixed height whose children are placed by hand.
+QWidget* MakeFixedPanel(QWidget* parent, const QString& objectName, int height);
+// The title of a dialog: "Segoe UI Semibold", 19 pixels, bold, in a panel of 36.
+QLabel* MakeTitlePanel(QWidget* parent, QWidget*& panel);
+
+// Puts label at labelLeft and the field at fieldLeft, or further right when the
+// label's text needs it; the field keeps its right edge when keepRight is set, else
+// its width. Returns the field's right edge (exclusive).
+int PlaceLabelled(QLabel& label, QWidget& field, int labelLeft, int fieldLeft, int top,
+                  bool keepRight = false);
+
+// Runs an edit of the project's input, an exception ending in an error box. The edit
+// sets changed once it has changed the input; when it raises after that, the project
+// is marked modified and refresh runs, so the list shows what the input holds.
+void GuardedInputEdit(TKorvane_Project& project, const std::function<void(bool& changed)>& edit,
+                      const std::function<void()>& refresh);
+
+}  // namespace korvane

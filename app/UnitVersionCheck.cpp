@@ -1,0 +1,77 @@
+#include "app/UnitVersionCheck.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "document/UnitRegistry.h"
+#include "document/UnitTranslate.h"
+#include "platform/FileVersion.h"
+#include "platform/Http.h"
+#include "platform/Process.h"
+#include "platform/UpdateManifest.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kAskNewVersionRow = 343;
+
+}  // namespace
+
+TVersionCheckSetup RunningProgramSetup() {
+    TVersionCheckSetup setup;
+    setup.ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
+    setup.Arguments = QCoreApplication::arguments().mid(1);
+    return setup;
+}
+
+uint32_t GetOwnFileVersion() {
+    const std::optional<TFileVersion> v = OwnFileVersion();
+    if (!v) return 0xFFFFFFFFu;
+    return (static_cast<uint32_t>(v->Major) << 16) | v->Minor;
+}
+
+uint32_t FetchLatestVersion(QString& version, const TVersionCheckSetup& setup) {
+    version.clear();
+    THttpClient http(QStringLiteral("Korvane/VersionCheck"), setup.ConnectTimeoutMs,
+                     setup.ResponseTimeoutMs);
+    QByteArray body;
+    const THttpResult r = http.Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    if (!r.Completed || r.StatusCode != 200) return 0;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject()) return 0;
+    const std::optional<uint32_t> latest = ManifestUInt32(doc.object(), "version_num");
+    const std::optional<QString> text = ManifestString(doc.object(), "version");
+    if (!latest || !text) return 0;
+    version = *text;
+    return *latest;
+}
+
+bool IsNewVersionAvailable(QString& version, const TVersionCheckSetup& setup) {
+    version.clear();
+    const uint32_t latest = FetchLatestVersion(version, setup);
+    return latest != 0 && GetOwnFileVersion() < latest;
+}
+
+bool LaunchUpdater(const TVersionCheckSetup& setup) {
+    AppRegistry().WriteStrValue(kSectionUpdate, kValueExecuteParam,
+                                JoinCommandLine(setup.Arguments));
+    AppRegistry().WriteStrValue(kSectionUpdate, kValueInstallPath, setup.ProgramFolder);
+    const QString updater = setup.ProgramFolder + kUpdaterProgramName;
+    if (!QFileInfo::exists(updater)) return false;
+    return AppProcesses().StartElevated(updater, {}, setup.ProgramFolder);
+}
+
+bool OfferUpdate(const TVersionCheckSetup& setup) {
+    QString version;
+    if (!IsNewVersionAvailable(version, setup)) return false;
+    QString question = TextOf(kAskNewVersionRow);
+    question.replace(QStringLiteral("%s"), version);
+    if (!AppDialogs().AskYesNo(question, TMsgKind::mkConfirmation)) return false;
+    return LaunchUpdater(setup);
+}
+
+}  // namespace korvane

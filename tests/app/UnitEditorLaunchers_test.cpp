@@ -1,0 +1,200 @@
+// The editor commands without the main window: which dialog each opens, what its
+// closures do to the project, and which of the window's refreshes follow.
+
+#include "app/UnitEditorLaunchers.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+#include "app/UnitFormEditClassSubjectValue.h"
+#include "app/UnitFormEditClasses.h"
+#include "app/UnitFormEditNamedItems.h"
+#include "app/UnitFormEditTeachers.h"
+#include "document/KorvaneAtomCard.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "tests/app/ListEditorFixture.h"
+#include "tests/document/SmallSchool.h"
+
+namespace korvane {
+namespace {
+
+using test::Child;
+using test::Click;
+using test::ClickRow;
+using test::List;
+
+using TLauncher = void (*)(TKorvane_Project*, const TEditorRefresh&);
+
+// The refreshes in the order they were asked for; the view is rebuilt from the
+// result as the main window does it.
+struct TRefreshLog {
+    QStringList Calls;
+    TKorvane_Project* Project = nullptr;
+
+    TEditorRefresh Refresh() {
+        return {[this] { Calls << "UpdateCaption"; }, [this] { Calls << "RebuildSchedulePages"; },
+                [this] {
+                    Calls << "RebuildScheduleView";
+                    if (Project != nullptr && Project->Result() != nullptr)
+                        Project->RebuildGraphicsFromResult();
+                },
+                [this] { Calls << "RefreshAfterEdit"; }};
+    }
+};
+
+const QStringList kListRefreshWithResult = {"UpdateCaption", "RebuildSchedulePages",
+                                            "RebuildScheduleView", "RefreshAfterEdit"};
+const QStringList kListRefreshWithoutResult = {"UpdateCaption", "RefreshAfterEdit"};
+
+class Launchers : public ::testing::Test {
+  protected:
+    Launchers() : project(test::MakeSmallSchool()) {
+        SetCurrentLanguage(0);
+        project->RebuildGraphicsFromResult();
+        project->SetIsModified(false);
+        log.Project = project.get();
+    }
+    // The next modal dialog is handed to script and closed.
+    template <typename T>
+    void OnDialog(std::function<void(T&)> script) {
+        boxes.ModalScripts.push_back([script](QDialog& dialog) {
+            T* typed = dynamic_cast<T*>(&dialog);
+            EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
+            if (typed != nullptr) {
+                typed->show();
+                script(*typed);
+            }
+            return int{QDialog::Accepted};
+        });
+    }
+
+    test::TAppFirst app;
+    test::TStrictDialogs boxes;
+    std::unique_ptr<TKorvane_Project> project;
+    TRefreshLog log;
+};
+
+TEST_F(Launchers, DoNothingWithoutAProject) {
+    for (TLauncher launch : {&ActEditSubjects, &ActEditRooms, &ActEditClasses, &ActEditTeachers,
+                             &ActEditEarlyPrefs, &ActEditConsecutive, &ActEditSplits})
+        launch(nullptr, log.Refresh());
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(log.Calls.isEmpty());
+}
+
+TEST_F(Launchers, RoomsDoNothingOutsideRoomMode) {
+    ActEditRooms(project.get(), log.Refresh());
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(log.Calls.isEmpty());
+}
+
+TEST_F(Launchers, RoomsListNoClassRoomAndAddShared) {
+    project->SetUseRoomMode(true);
+    const std::int32_t lab = project->Input().AddRoom("Lab");
+    OnDialog<TFormEditNamedItems>([&](TFormEditNamedItems& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Rooms");
+        EXPECT_EQ(test::FirstColumn(List(dialog)), QStringList({QString::number(lab)}));
+        Child<QLineEdit>(dialog, "EditName").setText("Gym");
+        Click(dialog, "BtnAdd");
+        EXPECT_EQ(List(dialog).topLevelItemCount(), 2);
+    });
+    ActEditRooms(project.get(), log.Refresh());
+    const auto rooms = project->Input().AllRooms();
+    EXPECT_TRUE(std::any_of(rooms.begin(), rooms.end(),
+                            [](const TRoomInfo& r) { return r.Name == "Gym" && !r.IsClassRoom; }));
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_EQ(log.Calls, kListRefreshWithResult);
+}
+
+TEST_F(Launchers, ARenamedSubjectIsRenamedOnTheCards) {
+    OnDialog<TFormEditNamedItems>([](TFormEditNamedItems& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Subjects");
+        ClickRow(List(dialog), 0);
+        Child<QLineEdit>(dialog, "EditName").setText("Algebra");
+        Click(dialog, "BtnUpdate");
+    });
+    ActEditSubjects(project.get(), log.Refresh());
+    TSubjectInfo math;
+    ASSERT_TRUE(project->Input().FindSubject(test::kMath, math));
+    EXPECT_EQ(math.Name, "Algebra");
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_EQ(log.Calls, kListRefreshWithResult);
+    int mathCards = 0;
+    for (const auto& card : project->GridSheets().at(0)->AtomCards())
+        if (card->SubjectID() == test::kMath) {
+            EXPECT_EQ(card->SubjectText(), "Algebra");
+            ++mathCards;
+        }
+    EXPECT_EQ(mathCards, 2);
+}
+
+TEST_F(Launchers, SubjectsAddAndRemoveMarkTheProjectModified) {
+    project->SetResult(nullptr);
+    OnDialog<TFormEditNamedItems>([&](TFormEditNamedItems& dialog) {
+        Child<QLineEdit>(dialog, "EditName").setText("Chemistry");
+        Click(dialog, "BtnAdd");
+        EXPECT_TRUE(project->IsModified());
+        project->SetIsModified(false);
+        ClickRow(List(dialog), 0);
+        boxes.Answers = {TDialogAnswer::daYes};
+        Click(dialog, "BtnDelete");
+    });
+    ActEditSubjects(project.get(), log.Refresh());
+    QStringList names;
+    for (const TSubjectInfo& s : project->Input().AllSubjects())
+        names << QString::fromStdString(s.Name);
+    EXPECT_EQ(names, QStringList({"Physics", "Chemistry"}));
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_EQ(log.Calls, kListRefreshWithoutResult);
+}
+
+TEST_F(Launchers, ClassesAndTeachersRebuildTheSheetsWhenThereIsAResult) {
+    OnDialog<TFormEditClasses>([](TFormEditClasses& dialog) {
+        ClickRow(List(dialog), 1);
+        Click(dialog, "fBtnUp");
+    });
+    ActEditClasses(project.get(), log.Refresh());
+    EXPECT_EQ(log.Calls, kListRefreshWithResult);
+    TClassInfo first;
+    ASSERT_TRUE(project->Input().FindClass(1, first));
+    EXPECT_EQ(first.Name, "5B");
+
+    log.Calls.clear();
+    project->SetResult(nullptr);
+    OnDialog<TFormEditTeachers>([](TFormEditTeachers&) {});
+    ActEditTeachers(project.get(), log.Refresh());
+    EXPECT_EQ(log.Calls, kListRefreshWithoutResult);
+}
+
+TEST_F(Launchers, ValueEditorsOpenInTheirModeAndRefreshAfterTheEdit) {
+    const std::pair<TLauncher, TPrefMode> cases[] = {{&ActEditEarlyPrefs, pmEarlyPref},
+                                                     {&ActEditConsecutive, pmConsecutive},
+                                                     {&ActEditSplits, pmSplit}};
+    for (const auto& [launch, mode] : cases) {
+        log.Calls.clear();
+        OnDialog<TFormEditClassSubjectValue>(
+            [mode = mode](TFormEditClassSubjectValue& dialog) { EXPECT_EQ(dialog.Mode(), mode); });
+        launch(project.get(), log.Refresh());
+        EXPECT_EQ(log.Calls, QStringList({"RefreshAfterEdit"}));
+    }
+    EXPECT_TRUE(boxes.ModalScripts.empty());
+    EXPECT_FALSE(project->IsModified());
+}
+
+TEST(LaunchersAlone, PictureOfTheSubjectsOfTheSampleSchool) {
+    test::TAppFirst app;
+    test::TStrictDialogs boxes;
+    auto project = test::EmptyProject();
+    FillSampleSchool(project->Input());
+    boxes.ModalScripts.push_back([](QDialog& dialog) {
+        dialog.show();
+        ClickRow(List(dialog), 4);
+        test::SavePicture(dialog, "editor-subjects.png");
+        return int{QDialog::Accepted};
+    });
+    ActEditSubjects(project.get(), {});
+    EXPECT_TRUE(boxes.ModalScripts.empty());
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,225 @@
+#include "app/UnitVersionCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "app/UnitMain.h"
+#include "document/KorvaneClasses.h"
+#include "document/UnitRegistry.h"
+#include "document/UnitTranslate.h"
+#include "platform/EmbedFileVersion.h"
+#include "platform/SettingsStore.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/WidgetApp.h"
+#include "tests/document/SmallSchool.h"
+#include "tests/platform/RecordingProcesses.h"
+#include "tests/platform/TempConfigHome.h"
+#include "tests/platform/TestHttpServer.h"
+
+namespace korvane {
+namespace {
+
+// The program's folder and arguments, settings in a temporary folder, and a local
+// update server whose manifest each test writes.
+class VersionCheckTest : public test::TempConfigHomeTest {
+  protected:
+    void SetUp() override {
+        TempConfigHomeTest::SetUp();
+        SetCurrentLanguage(0);
+        QDir(fFiles.path()).mkpath("korvane");
+        TSettingsStore().WriteString("Update", "ServerURL", fServer.URL("/files"));
+        fSetup.ProgramFolder = fProgram.path() + "/";
+        fSetup.Arguments = {"/home/me/My Files/a.korvane"};
+        fSetup.ResponseTimeoutMs = 300;
+    }
+
+    void Announce(const QByteArray& json) const {
+        QFile file(fFiles.filePath("korvane/version.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    void Announce(uint32_t versionNum, const QString& version = "9.9") const {
+        Announce(
+            QJsonDocument(QJsonObject{{"version", version}, {"version_num", double(versionNum)}})
+                .toJson());
+    }
+    void PlaceUpdater() const {
+        QFile file(fProgram.filePath("KorvaneUpdater"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString Setting(const char* name) const {
+        return TSettingsStore().ReadString("Update", name).value_or("<missing>");
+    }
+
+    QTemporaryDir fFiles, fProgram;
+    test::TTestHttpServer fServer{fFiles.path()};
+    TVersionCheckSetup fSetup;
+    TScriptedDialogs fDialogs;
+    test::TRecordingProcesses fProcesses;
+};
+
+TEST_F(VersionCheckTest, TheProgramKnowsItsOwnVersion) {
+    EXPECT_EQ(GetOwnFileVersion(), uint32_t(KORVANE_VERSION_MAJOR) << 16 | KORVANE_VERSION_MINOR);
+}
+
+TEST_F(VersionCheckTest, ANewerVersionIsOfferedAndDecliningGoesOn) {
+    Announce(GetOwnFileVersion() + 1);
+    fDialogs.Answers.push_back(TDialogAnswer::daNo);
+    EXPECT_FALSE(OfferUpdate(fSetup));
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "A new version of Korvane (9.9) is available. Update now?");
+    EXPECT_EQ(fDialogs.Boxes[0].Type, TBoxType::btYesNo);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(Setting("InstallPath"), "<missing>");
+}
+
+TEST_F(VersionCheckTest, YesLeavesFolderAndArgumentsAndStartsTheUpdater) {
+    Announce(GetOwnFileVersion() + 1);
+    PlaceUpdater();
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    EXPECT_TRUE(OfferUpdate(fSetup));
+    EXPECT_EQ(Setting("InstallPath"), fProgram.path() + "/");
+    EXPECT_EQ(Setting("ExecuteParam"), "\"/home/me/My Files/a.korvane\"");
+    ASSERT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fProcesses.Starts[0].Program, fProgram.path() + "/KorvaneUpdater");
+    EXPECT_EQ(fProcesses.Starts[0].Arguments, QStringList{});
+    EXPECT_EQ(fProcesses.Starts[0].Folder, fProgram.path() + "/");
+    EXPECT_TRUE(fProcesses.Starts[0].Elevated);
+}
+
+TEST_F(VersionCheckTest, TwoArgumentsWithoutBlanksAreStoredWithOneBlank) {
+    fSetup.Arguments = {"a.korvane", "b.korvane"};
+    PlaceUpdater();
+    EXPECT_TRUE(LaunchUpdater(fSetup));
+    EXPECT_EQ(Setting("ExecuteParam"), "a.korvane b.korvane");
+}
+
+TEST_F(VersionCheckTest, WithoutAStartedUpdaterTheProgramGoesOn) {
+    Announce(GetOwnFileVersion() + 1);
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    EXPECT_FALSE(OfferUpdate(fSetup));  // no updater beside the program
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(Setting("InstallPath"), fProgram.path() + "/");
+
+    PlaceUpdater();
+    fProcesses.ElevatedResult = false;  // the elevation was refused
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    EXPECT_FALSE(OfferUpdate(fSetup));
+    EXPECT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes.size(), 2u);  // the two questions, no message
+}
+
+TEST_F(VersionCheckTest, AManifestWithoutVersionTextShowsEmptyParentheses) {
+    Announce(QJsonDocument(QJsonObject{{"version_num", double(GetOwnFileVersion() + 1)}}).toJson());
+    EXPECT_FALSE(OfferUpdate(fSetup));
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "A new version of Korvane () is available. Update now?");
+}
+
+TEST_F(VersionCheckTest, NothingIsOfferedWithoutANewerUsableManifest) {
+    const uint32_t own = GetOwnFileVersion();
+    const struct {
+        const char* Name;
+        QString Server;  // empty: the test server's manifest
+        QByteArray Manifest;
+        uint32_t Latest;
+    } cases[] = {
+        {"same version",
+         {},
+         QJsonDocument(QJsonObject{{"version_num", double(own)}}).toJson(),
+         own},
+        {"older",
+         {},
+         QJsonDocument(QJsonObject{{"version_num", double(own - 1)}}).toJson(),
+         own - 1},
+        {"no version_num", {}, R"({"version": "9.9"})", 0},
+        {"version_num as text", {}, R"({"version_num": "999999"})", 0},
+        {"an array", {}, "[1, 2]", 0},
+        {"status 500", fServer.URL("/status/500"), {}, 0},
+        {"a server that hangs", fServer.URL("/hang"), {}, 0},
+        {"no server", "https://127.0.0.1:1", {}, 0},
+    };
+    for (const auto& c : cases) {
+        TSettingsStore().WriteString("Update", "ServerURL",
+                                     c.Server.isEmpty() ? fServer.URL("/files") : c.Server);
+        if (!c.Manifest.isEmpty()) Announce(c.Manifest);
+        QString version = "left over";
+        EXPECT_EQ(FetchLatestVersion(version, fSetup), c.Latest) << c.Name;
+        EXPECT_FALSE(OfferUpdate(fSetup)) << c.Name;
+    }
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+    EXPECT_TRUE(fProcesses.Starts.empty());
+}
+
+// The main window's first activation with the program's real folder, where a
+// stand-in updater is placed for the test.
+class VersionCheckStartUpTest : public VersionCheckTest {
+  protected:
+    void SetUp() override {
+        test::WidgetApp();
+        VersionCheckTest::SetUp();
+        ASSERT_TRUE(fRuntime.isValid());
+        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
+        fProject = fFiles.filePath("My School.korvane");
+        test::MakeSmallSchool()->SaveToFile(fProject);
+        Announce(GetOwnFileVersion() + 1);
+    }
+    void TearDown() override {
+        fWindow.reset();
+        SetCurrentProject(nullptr);
+        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
+        VersionCheckTest::TearDown();
+    }
+
+    static QString StandInUpdater() {
+        return QCoreApplication::applicationDirPath() + "/KorvaneUpdater";
+    }
+    void StartWindow() {
+        fWindow = std::make_unique<TFormMain>(QStringList{"Korvane", fProject});
+        fWindow->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 5000));
+    }
+
+    QTemporaryDir fRuntime;
+    QByteArray fOldRuntime;
+    QString fProject;
+    std::unique_ptr<TFormMain> fWindow;
+};
+
+TEST_F(VersionCheckStartUpTest, AnAcceptedUpdateHandsOverBeforeTheProjectOpens) {
+    QFile updater(StandInUpdater());
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.close();
+    const std::unique_ptr<QFile, void (*)(QFile*)> removeUpdater(&updater,
+                                                                 [](QFile* f) { f->remove(); });
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    StartWindow();
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "A new version of Korvane (9.9) is available. Update now?");
+    EXPECT_EQ(Setting("InstallPath"), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(Setting("ExecuteParam"), "\"" + fProject + "\"");
+    ASSERT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fProcesses.Starts[0].Program, StandInUpdater());
+    EXPECT_EQ(CurrentProject(), nullptr);
+}
+
+// The program's folder is shared with the other test programs, so whether a
+// stand-in updater lies there is not this test's to decide: a refused elevation
+// and a missing updater both let the start-up go on.
+TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenTheProject) {
+    fProcesses.ElevatedResult = false;
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    StartWindow();
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->FileName(), fProject);
+}
+
+}  // namespace
+}  // namespace korvane

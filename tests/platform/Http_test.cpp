@@ -1,0 +1,164 @@
+#include "platform/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "tests/platform/TestHttpServer.h"
+
+namespace korvane {
+namespace {
+
+using test::TTestHttpServer;
+
+class HttpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fRoot.isValid());
+        QFile file(fRoot.filePath("data.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        fData = QByteArray(200000, 'd');
+        file.write(fData);
+    }
+
+    THttpResult Get(const QString& url, QByteArray& body, int64_t cap = 1 << 20) {
+        return fClient.Get(url, body, cap);
+    }
+
+    QTemporaryDir fRoot;
+    QByteArray fData;
+    TTestHttpServer fServer{fRoot.path()};
+    THttpClient fClient{"KorvaneTest/1.0", 2000, 2000};
+};
+
+TEST_F(HttpTest, ReadsAWholeBodyWithStatusAndReportsEveryBlock) {
+    int64_t lastCount = 0, lastLength = 0;
+    int blocks = 0;
+    fClient.OnReceiveData = [&](int64_t length, int64_t count) {
+        ++blocks;
+        EXPECT_GT(count, lastCount);
+        lastCount = count;
+        lastLength = length;
+        return true;
+    };
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/files/data.bin"), body);
+    ASSERT_TRUE(r.Completed) << r.Error.toStdString();
+    EXPECT_EQ(r.StatusCode, 200);
+    EXPECT_EQ(r.StatusText, "OK");
+    EXPECT_EQ(body, fData);
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(lastCount, fData.size());
+    EXPECT_EQ(lastLength, fData.size());
+}
+
+TEST_F(HttpTest, SendsItsUserAgent) {
+    QByteArray body;
+    ASSERT_TRUE(Get(fServer.URL("/agent/"), body).Completed);
+    EXPECT_EQ(body, "KorvaneTest/1.0");
+}
+
+TEST_F(HttpTest, AnErrorStatusIsACompletedResponseWithItsReasonPhrase) {
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/files/none.json"), body);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(r.StatusCode, 404);
+    EXPECT_EQ(r.StatusText, "Not Found");
+}
+
+TEST_F(HttpTest, FollowsAtMostFiveRedirects) {
+    fClient.SetSchemes(THttpSchemes::hsHttpOrHttps);
+    QByteArray body;
+    EXPECT_EQ(Get(fServer.URL("/redirect/5/files/data.bin"), body).StatusCode, 200);
+    EXPECT_EQ(body, fData);
+    const THttpResult tooMany = Get(fServer.URL("/redirect/6/files/data.bin"), body);
+    EXPECT_FALSE(tooMany.Completed);
+    EXPECT_NE(tooMany.Error.indexOf("redirects"), -1) << tooMany.Error.toStdString();
+}
+
+TEST_F(HttpTest, ABodyCutShortIsAFailure) {
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/short/"), body);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_EQ(r.Error, "transfer closed with 990 bytes remaining to read");
+}
+
+TEST_F(HttpTest, AServerThatStopsSendingFailsAfterTheResponseTimeOut) {
+    fClient.SetResponseTimeoutMs(300);
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/hang/"), body);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_EQ(r.Error, "no data received for 300 ms");
+}
+
+TEST_F(HttpTest, ABodyPastTheCapStopsTheTransfer) {
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/endless/"), body, 1 << 20);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_TRUE(r.TooLarge);
+    EXPECT_LE(body.size(), 1 << 20);
+}
+
+TEST_F(HttpTest, TheReceiverCancelsAtTheFirstBlock) {
+    int blocks = 0;
+    fClient.OnReceiveData = [&](int64_t, int64_t) { return ++blocks > 1; };
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/files/data.bin"), body);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_EQ(blocks, 1);
+}
+
+TEST_F(HttpTest, SchemesAreCheckedBeforeAnyRequest) {
+    struct TCase {
+        THttpSchemes Schemes;
+        const char* URL;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {THttpSchemes::hsHttpsOnly, "http://example.invalid/x", "address must use HTTPS"},
+        {THttpSchemes::hsHttpsOnly, "ftp://127.0.0.1/x", "address must use HTTPS"},
+        {THttpSchemes::hsHttpOrHttps, "ftp://127.0.0.1/x", "address must use HTTP or HTTPS"},
+        {THttpSchemes::hsHttpOrHttps, "file:///etc/passwd", "invalid address"},
+    };
+    for (const TCase& c : cases) {
+        fClient.SetSchemes(c.Schemes);
+        QByteArray body;
+        const THttpResult r = Get(QString::fromLatin1(c.URL), body);
+        EXPECT_FALSE(r.Completed) << c.URL;
+        EXPECT_EQ(r.Error, c.Error) << c.URL;
+    }
+}
+
+TEST_F(HttpTest, AnHttpsOnlyRequestRefusesARedirectToPlainHttp) {
+    QByteArray body;
+    fClient.SetSchemes(THttpSchemes::hsHttpsOnly);
+    const THttpResult r = Get(fServer.URL("/redirect/1/files/data.bin"), body);
+    EXPECT_FALSE(r.Completed);
+    fClient.SetSchemes(THttpSchemes::hsHttpOrHttps);
+    EXPECT_TRUE(Get(fServer.URL("/redirect/1/files/data.bin"), body).Completed);
+}
+
+TEST(HttpsTest, ASelfSignedCertificateIsRefused) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    const QString command =
+        QStringLiteral(
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '%1' -out '%2' 2>/dev/null")
+            .arg(key, cert);
+    ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+    TTestHttpServer server(dir.path(), cert, key);
+    THttpClient client("KorvaneTest/1.0", 2000, 2000);
+    QByteArray body;
+    const THttpResult r = client.Get(server.URL("/agent/"), body, 1024);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_NE(r.Error.indexOf("certificate"), -1) << r.Error.toStdString();
+    EXPECT_TRUE(body.isEmpty());
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,294 @@
+#include "updater/UnitMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/NamedMutex.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "tests/platform/RecordingProcesses.h"
+#include "tests/platform/WidgetApp.h"
+#include "tests/updater/UpdaterFixture.h"
+
+// Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
+// the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so";
+}
+
+namespace korvane {
+namespace {
+
+using test::FileBytes;
+using test::ProgramBytes;
+
+const QByteArray kOldProgram = ProgramBytes("old program", TFileVersion{2, 5, 0, 0});
+const QByteArray kNewProgram = ProgramBytes(QByteArray(5000, 'n'), TFileVersion{2, 6, 0, 0});
+const QString kArguments = "\"/home/me/My Files/a.korvane\" --quiet";
+const QStringList kArgumentList = {"/home/me/My Files/a.korvane", "--quiet"};
+
+// The window over the fixture's install folder, with scripted boxes and recorded
+// process starts; the end of the program is recorded too.
+class UpdaterWindowTest : public test::UpdaterFixture {
+  protected:
+    void SetUp() override {
+        test::WidgetApp();
+        UpdaterFixture::SetUp();
+        TKorvaneUpdaterRegistry registry;
+        registry.SetInstallPath(fInstall.path());
+        registry.SetExecuteParam(kArguments);
+        InstallProgram(kOldProgram);
+    }
+
+    // The window as the program makes it; the timer's run is left to the test.
+    std::unique_ptr<TFormMain> MakeWindow() {
+        auto form = std::make_unique<TFormMain>();
+        form->OnTerminate = [this] { ++fTerminated; };
+        form->Engine().Http().SetResponseTimeoutMs(2000);
+        return form;
+    }
+
+    template <typename T>
+    static T* Child(TFormMain& form, const char* name) {
+        T* child = form.findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static QString Label(TFormMain& form, const char* name) {
+        return Child<QLabel>(form, name)->text();
+    }
+
+    QStringList BoxTexts() const {
+        QStringList texts;
+        for (const TRecordedBox& box : fDialogs.Boxes) texts << box.Text;
+        return texts;
+    }
+
+    TScriptedDialogs fDialogs;
+    test::TRecordingProcesses fProcesses;
+    int fTerminated = 0;
+};
+
+const char* kFailedTail = "\r\nThe previous version has been restored.";
+
+TEST_F(UpdaterWindowTest, UpToDateRestartsTheMainProgramWithItsArguments) {
+    ServePackage({{"Korvane", kNewProgram}}, 131077);
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"You have the latest version installed!"});
+    EXPECT_EQ(fDialogs.Boxes.at(0).Kind, TMsgKind::mkInformation);
+    ASSERT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fProcesses.Starts[0].Program, fInstall.path() + "/Korvane");
+    EXPECT_EQ(fProcesses.Starts[0].Arguments, kArgumentList);
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(fTerminated, 1);
+    EXPECT_FALSE(Child<QTimer>(*form, "TimerStart")->isActive());
+}
+
+TEST_F(UpdaterWindowTest, AnUpdateShowsTheVersionsInstallsAndRestarts) {
+    const QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    form->show();
+    form->TimerStartTimer();
+    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Current version: 2.5");
+    EXPECT_EQ(Label(*form, "LabelNewVer"), "New version: 2.6");
+    EXPECT_EQ(Label(*form, "LabelSize"),
+              "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Update complete. Starting Korvane...");
+    EXPECT_EQ(Child<QProgressBar>(*form, "ProgressBar")->value(), 1000);
+    EXPECT_FALSE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
+    EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    ASSERT_EQ(fProcesses.Starts.size(), 1u);
+    EXPECT_EQ(fProcesses.Starts[0].Arguments, kArgumentList);
+    EXPECT_FALSE(fProcesses.Starts[0].Elevated);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+    EXPECT_EQ(fTerminated, 1);
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window.png"));
+}
+
+TEST_F(UpdaterWindowTest, AChecksumMismatchShowsTwoBoxesAndInstallsNothing) {
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const QString digest = manifest["sha256"].toString();
+    manifest["sha256"] = QString(64, 'f');
+    WriteManifest(manifest);
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{"Update failed: Checksum mismatch\r\nExpected: " + QString(64, 'f') +
+                               "\r\nGot:      " + digest + kFailedTail,
+                           "Downloaded file is corrupted (checksum mismatch). Update "
+                           "cancelled."}));
+    EXPECT_EQ(fDialogs.Boxes.at(1).Kind, TMsgKind::mkError);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AFailedRestartAfterTheInstallSaysSoWithoutClaimingARestore) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    fProcesses.DetachedResult = 13;
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(),
+              QStringList{"Could not start Korvane after update: CreateProcess err 13"});
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AnInstallThatFailsRollsBackAndDoesNotRestart) {
+    ServePackage({{"bin/Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(
+        BoxTexts(),
+        QStringList{QString("Update failed: Korvane not found inside the downloaded package") +
+                    kFailedTail});
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AMainProgramThatKeepsRunningIsReportedAndNothingIsTouched) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const NamedMutex mainInstance("Local\\Korvane_MainInstance", NamedMutex::TMode::mmShared);
+    auto form = MakeWindow();
+    form->SetWaitTimeoutMs(600);
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Korvane is still running. Please close it and try again."});
+    EXPECT_EQ(fDialogs.Boxes.at(0).Kind, TMsgKind::mkWarning);
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Waiting for Korvane to close...");
+    EXPECT_TRUE(form->Engine().DownloadedFile().isEmpty());
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AFailedDownloadLeavesTheWindowOpen) {
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["url"] = fServer->URL("/files/gone.zip");
+    WriteManifest(manifest);
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{QString("Update failed: Download HTTP 404") + kFailedTail});
+    EXPECT_EQ(fTerminated, 0);
+    EXPECT_TRUE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
+    EXPECT_TRUE(fProcesses.Starts.empty());
+}
+
+TEST_F(UpdaterWindowTest, AManifestFailureEndsWithoutRestarting) {
+    SetServer(fServer->URL("/status/404"));
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{QString("Update failed: HTTP 404: Not Found") + kFailedTail});
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AnAbortConfirmedBeforeTheDownloadEndsAtItsFirstBlock) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    // Clicked while the first status is shown, long before the first block.
+    QTimer::singleShot(0, abort, [abort] { abort->click(); });
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_TRUE(fDialogs.Unscripted().empty());
+    EXPECT_TRUE(form->Engine().Aborted());
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    EXPECT_FALSE(abort->isEnabled());
+    EXPECT_EQ(abort->text(), "...");
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, ClosingTheWindowDuringTheRunStopsTheDownload) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    form->show();
+    QTimer::singleShot(0, form.get(), [&form] { form->close(); });
+    form->TimerStartTimer();
+    EXPECT_TRUE(form->Engine().Aborted());
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {
+    auto form = MakeWindow();
+    form->ButtonAbortClick();
+    EXPECT_FALSE(form->Engine().Aborted());
+    EXPECT_TRUE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
+}
+
+TEST_F(UpdaterWindowTest, ProgressFillsTheBarAndCountsTheBytes) {
+    auto form = MakeWindow();
+    TUpdaterEngine& engine = form->Engine();
+    QProgressBar* bar = Child<QProgressBar>(*form, "ProgressBar");
+    engine.OnProgress(engine, 512, 2048);
+    EXPECT_EQ(bar->value(), 250);
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Downloading...   (512 B / 2.0 KB)");
+    engine.OnProgress(engine, 4096, -1);  // no length announced: nothing changes
+    EXPECT_EQ(bar->value(), 250);
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Downloading...   (512 B / 2.0 KB)");
+    engine.OnProgress(engine, 1, 2000);  // half a step rounds to the even one
+    EXPECT_EQ(bar->value(), 0);
+    engine.OnProgress(engine, 3, 2000);
+    EXPECT_EQ(bar->value(), 2);
+    engine.OnProgress(engine, 5000, 2048);  // more than announced stays in range
+    EXPECT_EQ(bar->value(), 1000);
+}
+
+TEST_F(UpdaterWindowTest, ShowsTheTextsOfTheInterfaceLanguage) {
+    WriteIni(ReadIni() + "[Interface]\nLanguageIndex=2\n");
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    auto form = MakeWindow();
+    EXPECT_EQ(form->windowTitle(), "Обновление Korvane");
+    EXPECT_EQ(Label(*form, "LabelTitle"), "Обновление Korvane");
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Проверка обновлений...");
+    EXPECT_EQ(Child<QPushButton>(*form, "ButtonAbort")->text(), "Прервать");
+    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "");
+    const NamedMutex mainInstance("Local\\Korvane_MainInstance", NamedMutex::TMode::mmShared);
+    form->SetWaitTimeoutMs(0);
+    form->show();
+    form->TimerStartTimer();
+    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Текущая версия: 2.5");
+    EXPECT_EQ(BoxTexts(), QStringList{"Korvane всё ещё запущен. Закройте его и попробуйте снова."});
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-ru.png"));
+}
+
+TEST(UpdaterFormatSizeTest, FormatsSizesWithTheSeparatorsOfTheLocale) {
+    const struct {
+        int64_t Bytes;
+        const char* English;
+        const char* German;
+    } cases[] = {
+        {0, "0 B", "0 B"},
+        {1023, "1023 B", "1023 B"},
+        {1024, "1.0 KB", "1,0 KB"},
+        {1048575, "1024.0 KB", "1024,0 KB"},
+        {1048576, "1.00 MB", "1,00 MB"},
+        {1073741824, "1.00 GB", "1,00 GB"},
+        {int64_t{5000} * 1073741824, "5000.00 GB", "5000,00 GB"},
+    };
+    const QLocale previous;
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        EXPECT_EQ(TFormMain::FormatSize(c.Bytes), c.English);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(TFormMain::FormatSize(c.Bytes), c.German);
+    }
+    QLocale::setDefault(previous);
+}
+
+}  // namespace
+}  // namespace korvane

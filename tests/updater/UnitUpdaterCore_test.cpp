@@ -1,0 +1,505 @@
+#include "updater/UnitUpdaterCore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <cerrno>
+#include <thread>
+
+#include "platform/NamedMutex.h"
+#include "tests/platform/RecordingProcesses.h"
+#include "tests/updater/UpdaterFixture.h"
+
+namespace korvane {
+namespace {
+
+using test::FileBytes;
+using test::ProgramBytes;
+using test::TZipFixtureEntry;
+
+const QByteArray kOldProgram = ProgramBytes("old program", TFileVersion{2, 5, 0, 0});
+const QByteArray kNewProgram = ProgramBytes(QByteArray(300000, 'n'), TFileVersion{2, 6, 0, 0});
+
+// The engine with its reports recorded.
+class EngineTest : public test::UpdaterFixture {
+  protected:
+    void SetUp() override {
+        UpdaterFixture::SetUp();
+        fEngine = std::make_unique<TUpdaterEngine>(fInstall.path());
+        fEngine->OnStatus = [this](TUpdaterEngine& e, const QString& s) {
+            EXPECT_EQ(&e, fEngine.get());
+            fStatuses << s;
+        };
+        fEngine->OnError = [this](TUpdaterEngine&, const QString& s) { fErrors << s; };
+        fEngine->OnProgress = [this](TUpdaterEngine&, int64_t current, int64_t total) {
+            fProgress.push_back({current, total});
+        };
+    }
+    void TearDown() override {
+        fEngine.reset();
+        UpdaterFixture::TearDown();
+    }
+
+    // Serves a package of these entries and runs the engine up to the install.
+    void DownloadAndVerify(const std::vector<TZipFixtureEntry>& entries) {
+        ServePackage(entries, 131078);
+        ASSERT_TRUE(fEngine->FetchManifest()) << fErrors.join("|").toStdString();
+        ASSERT_TRUE(fEngine->DownloadPackage()) << fErrors.join("|").toStdString();
+        ASSERT_TRUE(fEngine->VerifyChecksum()) << fErrors.join("|").toStdString();
+    }
+
+    std::unique_ptr<TUpdaterEngine> fEngine;
+    QStringList fStatuses, fErrors;
+    std::vector<std::pair<int64_t, int64_t>> fProgress;
+};
+
+// ---- The manifest ----
+
+QJsonObject FullManifest() {
+    return {{"version", "2.6"},      {"version_num", 131078},   {"url", "https://x/Korvane.zip"},
+            {"sha256", "AB12"},      {"size_bytes", 1234567},   {"release_date", "2026-12-01"},
+            {"notes_en", "English"}, {"notes_az", "Azərbaycan"}};
+}
+
+QByteArray With(const char* key, const QJsonValue& value) {
+    QJsonObject m = FullManifest();
+    if (value.isUndefined())
+        m.remove(key);
+    else
+        m[key] = value;
+    return QJsonDocument(m).toJson();
+}
+
+TEST_F(EngineTest, ReadsEveryKeyOfTheManifest) {
+    WriteManifest(FullManifest());
+    ASSERT_TRUE(fEngine->FetchManifest());
+    const TVersionManifest& m = fEngine->Manifest();
+    EXPECT_EQ(m.Version, "2.6");
+    EXPECT_EQ(m.VersionNum, 131078u);
+    EXPECT_EQ(m.URL, "https://x/Korvane.zip");
+    EXPECT_EQ(m.SHA256, "AB12");
+    EXPECT_EQ(m.SizeBytes, 1234567);
+    EXPECT_EQ(m.ReleaseDate, "2026-12-01");
+    EXPECT_EQ(m.NotesEn, "English");
+    EXPECT_EQ(m.NotesAz, "Azərbaycan");
+    EXPECT_EQ(fStatuses, QStringList{"Fetching manifest..."});
+    EXPECT_TRUE(fErrors.isEmpty());
+}
+
+TEST_F(EngineTest, NullAndMissingOptionalKeysTakeTheirDefaults) {
+    WriteManifest(QByteArray(R"({"version": null, "version_num": 7, "url": "u", "sha256": "s"})"));
+    ASSERT_TRUE(fEngine->FetchManifest());
+    EXPECT_EQ(fEngine->Manifest().Version, "");
+    EXPECT_EQ(fEngine->Manifest().SizeBytes, 0);
+}
+
+struct TManifestCase {
+    const char* Name;
+    QByteArray Body;
+    const char* Error;
+};
+
+TEST_F(EngineTest, RefusesManifestsItCannotUse) {
+    const TManifestCase cases[] = {
+        {"no url", With("url", QJsonValue::Undefined), "Manifest missing required fields"},
+        {"empty sha256", With("sha256", ""), "Manifest missing required fields"},
+        {"no version_num", With("version_num", QJsonValue::Undefined),
+         "Manifest missing required fields"},
+        {"version_num 0", With("version_num", 0), "Manifest missing required fields"},
+        {"version_num text", With("version_num", "131078"), "Invalid JSON manifest"},
+        {"version_num negative", With("version_num", -1), "Invalid JSON manifest"},
+        {"version_num fractional", With("version_num", 1.5), "Invalid JSON manifest"},
+        {"version_num past 32 bits", With("version_num", 4294967296.0), "Invalid JSON manifest"},
+        {"size_bytes negative", With("size_bytes", -1), "Invalid JSON manifest"},
+        {"url a number", With("url", 5), "Invalid JSON manifest"},
+        {"an array", "[1, 2]", "Invalid JSON manifest"},
+        {"not JSON", "version 2.6", "Invalid JSON manifest"},
+        {"over 1 MiB", "{\"version\": \"" + QByteArray(1024 * 1024, 'v') + "\"}",
+         "Invalid JSON manifest"},
+    };
+    for (const TManifestCase& c : cases) {
+        fErrors.clear();
+        WriteManifest(c.Body);
+        EXPECT_FALSE(fEngine->FetchManifest()) << c.Name;
+        EXPECT_EQ(fErrors, QStringList{c.Error}) << c.Name;
+    }
+}
+
+TEST_F(EngineTest, ReportsWhyTheServerGaveNoManifest) {
+    fEngine->Http().SetResponseTimeoutMs(300);
+    const struct {
+        QString Server;
+        QString Error;
+    } cases[] = {
+        {fServer->URL("/files/none"), "HTTP 404: Not Found"},
+        {fServer->URL("/status/500"), "HTTP 500: Internal Server Error"},
+        {fServer->URL("/hang"), "Network: no data received for 300 ms"},
+        {fServer->URL("/short"), "Network: transfer closed with 990 bytes remaining to read"},
+        {"http://updates.example.invalid", "Network: address must use HTTPS"},
+    };
+    for (const auto& c : cases) {
+        fErrors.clear();
+        SetServer(c.Server);
+        EXPECT_FALSE(fEngine->FetchManifest()) << c.Server.toStdString();
+        EXPECT_EQ(fErrors, QStringList{c.Error}) << c.Server.toStdString();
+    }
+}
+
+// ---- Versions ----
+
+TEST_F(EngineTest, AnUpdateIsNeededOnlyForANewerVersion) {
+    const struct {
+        const char* Name;
+        std::optional<QByteArray> Installed;
+        uint32_t Announced;
+        bool Needed;
+        uint32_t Current;
+    } cases[] = {
+        {"same version", kOldProgram, 131077, false, 131077},
+        {"one minor newer", kOldProgram, 131078, true, 131077},
+        {"older", kOldProgram, 131076, false, 131077},
+        {"no version record", ProgramBytes("x", std::nullopt), 0xFFFFFFFEu, false, 0xFFFFFFFFu},
+        {"no program", std::nullopt, 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(InstalledPath());
+        if (c.Installed) InstallProgram(*c.Installed);
+        QJsonObject m = FullManifest();
+        m["version_num"] = double(c.Announced);
+        WriteManifest(m);
+        ASSERT_TRUE(fEngine->FetchManifest()) << c.Name;
+        uint32_t current = 12345;
+        EXPECT_EQ(fEngine->NeedsUpdate(current), c.Needed) << c.Name;
+        EXPECT_EQ(current, c.Current) << c.Name;
+    }
+}
+
+TEST(UpdaterEngineTest, FormatsPackedVersions) {
+    EXPECT_EQ(TUpdaterEngine::FormatVersionNum(131077), "2.5");
+    EXPECT_EQ(TUpdaterEngine::FormatVersionNum(0xFFFFFFFFu), "65535.65535");
+    EXPECT_EQ(TUpdaterEngine::FormatVersionNum(10 << 16 | 12), "10.12");
+}
+
+TEST(UpdaterEngineTest, NamesTheDownloadAfterTheLastSegmentOfItsAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://x.invalid/files/Korvane_2_5.zip?token=1/2", "Korvane_2_5.zip"},
+        {"https://x.invalid/files/", "Korvane_new.zip"},
+        {"https://x.invalid/files/pkg.zip?x", "pkg.zip"},
+        {"https://x.invalid/files/pk?g.zip", "pk"},
+        {"Korvane.zip", "Korvane.zip"},
+        {"https://x.invalid/files/..", "Korvane_new.zip"},
+        {"https://x.invalid/.?q", "Korvane_new.zip"},
+        {"", "Korvane_new.zip"},
+    };
+    for (const auto& [url, name] : cases)
+        EXPECT_EQ(TUpdaterEngine::FileNameFromURL(url), name) << url;
+}
+
+// ---- Download and checksum ----
+
+TEST_F(EngineTest, DownloadsThePackageWithProgressIntoAPrivateFolder) {
+    const QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    ASSERT_TRUE(fEngine->DownloadPackage()) << fErrors.join("|").toStdString();
+    const int64_t size = manifest["size_bytes"].toInteger();
+    EXPECT_EQ(fEngine->DownloadedFile(), fEngine->TempPath() + "Korvane_2_6.zip");
+    EXPECT_EQ(QFileInfo(fEngine->DownloadedFile()).size(), size);
+    ASSERT_FALSE(fProgress.empty());
+    EXPECT_EQ(fProgress.back(), std::make_pair(size, size));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fEngine->TempPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(fStatuses, (QStringList{"Fetching manifest...", "Downloading..."}));
+
+    const QString folder = fEngine->TempPath();
+    fEngine.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(EngineTest, AnAbortBeforeTheFirstBlockStopsThereWithoutAnError) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    fEngine->RequestAbort();
+    EXPECT_FALSE(fEngine->DownloadPackage());
+    EXPECT_TRUE(fEngine->Aborted());
+    EXPECT_EQ(fProgress.size(), 1u);
+    EXPECT_EQ(fStatuses.last(), "Aborted by user");
+    EXPECT_TRUE(fErrors.isEmpty());
+}
+
+TEST_F(EngineTest, ReportsWhyADownloadFailed) {
+    const struct {
+        QString URL;
+        QString Error;
+    } cases[] = {
+        {fServer->URL("/files/missing.zip"), "Download HTTP 404"},
+        {fServer->URL("/short/p.zip"),
+         "Download: transfer closed with 990 bytes remaining to read"},
+        {fServer->URL("/endless/p.zip"), "Download: package too large"},
+        {"ftp://127.0.0.1/p.zip", "Download: address must use HTTP or HTTPS"},
+    };
+    for (const auto& c : cases) {
+        fErrors.clear();
+        QJsonObject m = FullManifest();
+        m["url"] = c.URL;
+        WriteManifest(m);
+        ASSERT_TRUE(fEngine->FetchManifest());
+        EXPECT_FALSE(fEngine->DownloadPackage()) << c.URL.toStdString();
+        EXPECT_EQ(fErrors, QStringList{c.Error}) << c.URL.toStdString();
+    }
+}
+
+TEST_F(EngineTest, TheChecksumIgnoresLetterCaseAndNothingElse) {
+    const QJsonObject served = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const QString digest = served["sha256"].toString();
+    const struct {
+        QString Announced;
+        bool Matches;
+    } cases[] = {
+        {digest, true}, {digest.toUpper(), true}, {digest + " ", false}, {QString(64, 'a'), false}};
+    for (const auto& c : cases) {
+        fErrors.clear();
+        QJsonObject m = served;
+        m["sha256"] = c.Announced;
+        WriteManifest(m);
+        ASSERT_TRUE(fEngine->FetchManifest());
+        ASSERT_TRUE(fEngine->DownloadPackage());
+        EXPECT_EQ(fEngine->VerifyChecksum(), c.Matches) << c.Announced.toStdString();
+        const QStringList expected =
+            c.Matches ? QStringList{}
+                      : QStringList{"Checksum mismatch\r\nExpected: " + c.Announced +
+                                    "\r\nGot:      " + digest};
+        EXPECT_EQ(fErrors, expected);
+    }
+}
+
+// ---- Install and roll-back ----
+
+// The names in a folder.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+TEST_F(EngineTest, TakesTheFirstEntryNamedLikeTheProgramAsTheNewProgramOnly) {
+    const struct {
+        const char* Name;
+        std::vector<TZipFixtureEntry> Entries;
+        bool Installs;
+    } cases[] = {
+        {"at the root", {{"readme.txt", "r"}, {"Korvane", kNewProgram}, {"korvane", "2nd"}}, true},
+        {"in capitals", {{"KORVANE", kNewProgram}}, true},
+        {"a backslash folder above", {{"..\\Korvane", kNewProgram}}, true},
+        {"a drive and folders", {{"C:\\x\\Korvane", kNewProgram}}, true},
+        {"a forward-slash folder", {{"bin/Korvane", kNewProgram}}, false},
+        {"none", {{"readme.txt", "r"}}, false},
+    };
+    for (const auto& c : cases) {
+        fErrors.clear();
+        InstallProgram(kOldProgram);
+        DownloadAndVerify(c.Entries);
+        EXPECT_EQ(fEngine->InstallAtomic(), c.Installs) << c.Name;
+        EXPECT_EQ(FileBytes(InstalledPath()), c.Installs ? kNewProgram : kOldProgram) << c.Name;
+        const QStringList expectedErrors =
+            c.Installs ? QStringList{}
+                       : QStringList{"Korvane not found inside the downloaded package"};
+        EXPECT_EQ(fErrors, expectedErrors) << c.Name;
+        const QStringList expectedFiles =
+            c.Installs ? QStringList{"Korvane", "Korvane.bak"} : QStringList{"Korvane"};
+        EXPECT_EQ(Entries(fInstall.path()), expectedFiles) << c.Name;
+        QFile::remove(InstalledPath("Korvane.bak"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(fInstall.path() + "/../Korvane"));
+}
+
+TEST_F(EngineTest, TheNewProgramKeepsTheModeOfTheOldOne) {
+    InstallProgram(kOldProgram, 0750);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    ASSERT_TRUE(fEngine->InstallAtomic());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(InstalledPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
+}
+
+TEST_F(EngineTest, InstallsWithoutABackupWhenNoProgramIsThere) {
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    ASSERT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    EXPECT_TRUE(QFileInfo(InstalledPath()).isExecutable());
+    EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"});
+    EXPECT_EQ(fStatuses.last(), "Installing...");
+}
+
+TEST_F(EngineTest, RollbackAfterAnInstallBringsTheOldProgramBack) {
+    InstallProgram(kOldProgram);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    ASSERT_TRUE(fEngine->InstallAtomic());
+    fEngine->Rollback();
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"});
+}
+
+TEST_F(EngineTest, ABackupIsACopyWhereALinkFails) {
+    InstallProgram(kOldProgram);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    fEngine->OnFileOperation = [](TInstallStep s) {
+        return s == TInstallStep::isLinkBackup ? EXDEV : 0;
+    };
+    ASSERT_TRUE(fEngine->InstallAtomic());
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
+}
+
+// The steps of an install over an existing program with an old backup and an old
+// unpacked file lying around, in the order they run.
+std::vector<TInstallStep> RecordedSteps(TUpdaterEngine& engine) {
+    std::vector<TInstallStep> steps;
+    engine.OnFileOperation = [&steps](TInstallStep s) {
+        steps.push_back(s);
+        return 0;
+    };
+    EXPECT_TRUE(engine.InstallAtomic());
+    engine.OnFileOperation = nullptr;
+    return steps;
+}
+
+QString ExpectedFailure(TInstallStep step, int err) {
+    switch (step) {
+        case TInstallStep::isRemoveBackup:
+        case TInstallStep::isLinkBackup:
+        case TInstallStep::isCopyBackup:
+            return QStringLiteral("Cannot backup current exe (err %1)").arg(err);
+        case TInstallStep::isReplace:
+            return QStringLiteral("Cannot install new exe (err %1)").arg(err);
+        default:
+            return "Extract: " + QString::fromLocal8Bit(strerror(err));
+    }
+}
+
+TEST_F(EngineTest, AFailureAtAnyFileOperationLeavesTheOldProgramAfterRollback) {
+    InstallProgram(kOldProgram);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    const auto plantLeftovers = [this] {
+        test::WriteAll(InstalledPath("Korvane.bak"), "stale backup");
+        test::WriteAll(InstalledPath("Korvane.new"), "stale new");
+    };
+    plantLeftovers();
+    const std::vector<TInstallStep> steps = RecordedSteps(*fEngine);
+    ASSERT_EQ(steps.size(), 8u);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (steps[k] == TInstallStep::isLinkBackup || steps[k] == TInstallStep::isSyncFolder)
+            continue;  // a copy stands in for the link; the folder sync only adds durability
+        InstallProgram(kOldProgram);
+        plantLeftovers();
+        fErrors.clear();
+        const int err = 183 + static_cast<int>(k);
+        fEngine->OnFileOperation = [&, k](TInstallStep s) { return s == steps[k] ? err : 0; };
+        EXPECT_FALSE(fEngine->InstallAtomic()) << k;
+        EXPECT_EQ(fErrors, QStringList{ExpectedFailure(steps[k], err)}) << k;
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << k;
+        fEngine->OnFileOperation = nullptr;
+        fEngine->Rollback();
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << k;
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new"))) << k;
+    }
+}
+
+TEST_F(EngineTest, AProcessKilledAtAnyStepLeavesACompleteProgram) {
+    InstallProgram(kOldProgram);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    test::WriteAll(InstalledPath("Korvane.bak"), "stale backup");
+    const std::vector<TInstallStep> steps = RecordedSteps(*fEngine);
+    for (size_t k = 0; k <= steps.size(); ++k) {
+        InstallProgram(kOldProgram);
+        test::WriteAll(InstalledPath("Korvane.bak"), "stale backup");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            size_t seen = 0;
+            fEngine->OnFileOperation = [&](TInstallStep) {
+                if (seen++ == k) _exit(0);
+                return 0;
+            };
+            fEngine->InstallAtomic();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const QByteArray program = FileBytes(InstalledPath());
+        EXPECT_TRUE(program == kOldProgram || program == kNewProgram) << "killed before step " << k;
+        EXPECT_TRUE(QFileInfo(InstalledPath()).isExecutable()) << k;
+    }
+}
+
+TEST_F(EngineTest, AnEntryThatInflatesPastTheCapIsRefused) {
+    // Zeros past 512 MiB deflate to well under a megabyte; Python streams them.
+    const QString package = fFiles.filePath("big.zip");
+    const QString script = QStringLiteral(
+        "import zipfile,sys\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    with z.open('Korvane', 'w', force_zip64=True) as f:\n"
+        "        block = bytes(1 << 20)\n"
+        "        for _ in range(513): f.write(block)\n");
+    ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, package}), 0);
+    const QByteArray bytes = FileBytes(package);
+    QJsonObject m = FullManifest();
+    m["url"] = fServer->URL("/files/big.zip");
+    m["sha256"] = test::Sha256Hex(bytes);
+    WriteManifest(m);
+    InstallProgram(kOldProgram);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    ASSERT_TRUE(fEngine->DownloadPackage());
+    ASSERT_TRUE(fEngine->VerifyChecksum());
+    EXPECT_FALSE(fEngine->InstallAtomic());
+    EXPECT_EQ(fErrors, QStringList{"Extract: entry too large"});
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
+}
+
+// ---- Restart ----
+
+TEST_F(EngineTest, StartsTheMainProgramWithTheSavedArgumentsAndDropsTheBackup) {
+    test::TRecordingProcesses processes;
+    InstallProgram(kNewProgram);
+    test::WriteAll(InstalledPath("Korvane.bak"), kOldProgram);
+    ASSERT_TRUE(fEngine->LaunchMainApp("\"/home/me/My Files/a.korvane\" -x"));
+    ASSERT_EQ(processes.Starts.size(), 1u);
+    EXPECT_EQ(processes.Starts[0].Program, fEngine->InstallPath() + "Korvane");
+    EXPECT_EQ(processes.Starts[0].Arguments, (QStringList{"/home/me/My Files/a.korvane", "-x"}));
+    EXPECT_EQ(processes.Starts[0].Folder, fEngine->InstallPath());
+    EXPECT_FALSE(processes.Starts[0].Elevated);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+}
+
+TEST_F(EngineTest, AFailedStartKeepsTheBackupAndReportsTheSystemCode) {
+    test::TRecordingProcesses processes;
+    processes.DetachedResult = ENOENT;
+    test::WriteAll(InstalledPath("Korvane.bak"), kOldProgram);
+    EXPECT_FALSE(fEngine->LaunchMainApp(""));
+    EXPECT_EQ(processes.Starts.at(0).Arguments, QStringList{});
+    EXPECT_EQ(fErrors, QStringList{"CreateProcess err 2"});
+    EXPECT_TRUE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+}
+
+// ---- Waiting for the main program ----
+
+TEST_F(EngineTest, WaitsWhileTheMainProgramHoldsItsLock) {
+    EXPECT_TRUE(fEngine->WaitMainAppExit(10000));
+    auto held = std::make_unique<NamedMutex>(kMainInstanceMutex, NamedMutex::TMode::mmShared);
+    ASSERT_TRUE(held->Held());
+    EXPECT_FALSE(fEngine->WaitMainAppExit(600));
+    std::thread release([&held] {
+        QThread::msleep(700);
+        held.reset();
+    });
+    EXPECT_TRUE(fEngine->WaitMainAppExit(10000));
+    release.join();
+}
+
+}  // namespace
+}  // namespace korvane

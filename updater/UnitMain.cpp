@@ -1,0 +1,264 @@
+#include "updater/UnitMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/RunGuarded.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kClientWidth = 520;
+constexpr int kClientHeight = 240;
+constexpr int kTopHeight = 90;
+constexpr int kBottomHeight = 60;
+constexpr int kProgressMax = 1000;
+constexpr int kStartDelayMs = 300;
+const QColor kGrey(118, 118, 118);
+
+QFont WindowFont(const char* family, int pixels, bool bold = false) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+void SetGrey(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kGrey);
+    label->setPalette(palette);
+}
+
+QString Fill(QString pattern, const QString& value) {
+    return pattern.replace(QStringLiteral("%s"), value);
+}
+
+QString LocaleNumber(double value, int decimals) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
+
+}  // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+    setObjectName(QStringLiteral("FormMain"));
+    OnTerminate = [this] {
+        close();
+        QCoreApplication::quit();
+    };
+    BuildControls();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+}
+
+void TFormMain::BuildControls() {
+    setFixedSize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    setFont(WindowFont("Segoe UI", 13));
+    setAutoFillBackground(true);
+    setPalette(QPalette(palette().color(QPalette::Base)));
+
+    const int midHeight = kClientHeight - kTopHeight - kBottomHeight;
+    PanelTop = MakePanel(this, "PanelTop", QRect(0, 0, kClientWidth, kTopHeight));
+    LabelTitle = MakeLabel(PanelTop, "LabelTitle", QRect(20, 12, 480, 26));
+    LabelTitle->setFont(WindowFont("Segoe UI Semibold", 17, true));
+    LabelCurrentVer = MakeLabel(PanelTop, "LabelCurrentVer", QRect(20, 44, 300, 18));
+    LabelNewVer = MakeLabel(PanelTop, "LabelNewVer", QRect(20, 64, 300, 18));
+    LabelSize = MakeLabel(PanelTop, "LabelSize", QRect(320, 64, 180, 18));
+    LabelSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* label : {LabelCurrentVer, LabelNewVer, LabelSize}) SetGrey(label);
+
+    PanelMid = MakePanel(this, "PanelMid", QRect(0, kTopHeight, kClientWidth, midHeight));
+    LabelStatus = MakeLabel(PanelMid, "LabelStatus", QRect(20, 12, 480, 36));
+    LabelStatus->setWordWrap(true);
+    ProgressBar = new QProgressBar(PanelMid);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(20, 54, 480, 20);
+    ProgressBar->setRange(0, kProgressMax);
+    ProgressBar->setTextVisible(false);
+
+    PanelBottom = MakePanel(this, "PanelBottom",
+                            QRect(0, kClientHeight - kBottomHeight, kClientWidth, kBottomHeight));
+    PanelBottom->setAutoFillBackground(true);
+    ButtonAbort = new QPushButton(PanelBottom);
+    ButtonAbort->setObjectName(QStringLiteral("ButtonAbort"));
+    ButtonAbort->setGeometry(kClientWidth - 20 - 100, 14, 100, 32);
+    connect(ButtonAbort, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { ButtonAbortClick(); }); });
+
+    TimerStart = new QTimer(this);
+    TimerStart->setObjectName(QStringLiteral("TimerStart"));
+    TimerStart->setInterval(kStartDelayMs);
+    connect(TimerStart, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { TimerStartTimer(); }); });
+    TimerStart->start();
+}
+
+void TFormMain::FormCreate() {
+    fRegistry = std::make_unique<TKorvaneUpdaterRegistry>();
+    fLang = fRegistry->LanguageIndex();
+    fEngine = std::make_unique<TUpdaterEngine>(fRegistry->InstallPath());
+    fEngine->OnStatus = [this](TUpdaterEngine& s, const QString& t) { EngineStatus(s, t); };
+    fEngine->OnProgress = [this](TUpdaterEngine& s, int64_t c, int64_t t) {
+        EngineProgress(s, c, t);
+    };
+    fEngine->OnError = [this](TUpdaterEngine& s, const QString& m) { EngineError(s, m); };
+    ApplyLanguage();
+    ProgressBar->setValue(0);
+}
+
+void TFormMain::FormDestroy() {
+    fEngine.reset();
+    fRegistry.reset();
+}
+
+QString TFormMain::Text(TUpdaterText row) const {
+    return UpdaterText(row, fLang);
+}
+QString TFormMain::Message(TUpdaterMessage row) const {
+    return UpdaterMessage(row, fLang);
+}
+
+void TFormMain::ApplyLanguage() {
+    setWindowTitle(Text(utTitle));
+    LabelTitle->setText(Text(utTitle));
+    LabelStatus->setText(Text(utChecking));
+    ButtonAbort->setText(Text(utAbort));
+    LabelCurrentVer->clear();
+    LabelNewVer->clear();
+    LabelSize->clear();
+}
+
+void TFormMain::TimerStartTimer() {
+    TimerStart->stop();
+    RunUpdate();
+}
+
+void TFormMain::End() {
+    if (OnTerminate) OnTerminate();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (fRunning) fEngine->RequestAbort();
+    QWidget::closeEvent(event);
+}
+
+void TFormMain::RunUpdate() {
+    fRunning = true;
+    RunSequence();
+    fRunning = false;
+}
+
+void TFormMain::RunSequence() {
+    if (!fEngine->FetchManifest()) return End();
+    const TVersionManifest& manifest = fEngine->Manifest();
+    LabelNewVer->setText(Fill(Text(utNewVersion), manifest.Version));
+    LabelSize->setText(Fill(Text(utSize), FormatSize(manifest.SizeBytes)));
+    uint32_t currentVer = 0;
+    if (!fEngine->NeedsUpdate(currentVer)) {
+        AppDialogs().Message(Message(umUpToDate), TMsgKind::mkInformation);
+        fEngine->LaunchMainApp(fRegistry->ExecuteParam());
+        return End();
+    }
+    LabelCurrentVer->setText(
+        Fill(Text(utCurrentVersion), TUpdaterEngine::FormatVersionNum(currentVer)));
+    EngineStatus(*fEngine, Text(utWaitingClose));
+    if (!fEngine->WaitMainAppExit(fWaitTimeoutMs)) {
+        AppDialogs().Message(Message(umStillRunning), TMsgKind::mkWarning);
+        return End();
+    }
+    ProgressBar->setValue(0);
+    if (fEngine->DownloadPackage()) {
+        InstallAndRestart();
+        return End();
+    }
+    // A failed download that was not aborted leaves the window open with its last
+    // status until the user closes it.
+    if (fEngine->Aborted()) End();
+}
+
+void TFormMain::InstallAndRestart() {
+    if (!fEngine->VerifyChecksum()) {
+        AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
+        return;
+    }
+    ButtonAbort->setEnabled(false);
+    if (!fEngine->InstallAtomic()) {
+        fEngine->Rollback();
+        return;
+    }
+    EngineStatus(*fEngine, Text(utComplete));
+    fRestarting = true;
+    fEngine->LaunchMainApp(fRegistry->ExecuteParam());
+}
+
+void TFormMain::EngineStatus(TUpdaterEngine&, const QString& status) {
+    LabelStatus->setText(status);
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::EngineProgress(TUpdaterEngine&, int64_t currentBytes, int64_t totalBytes) {
+    if (totalBytes > 0) {
+        const double share = static_cast<double>(currentBytes) / static_cast<double>(totalBytes);
+        const double position = std::nearbyint(share * kProgressMax);
+        ProgressBar->setMaximum(kProgressMax);
+        ProgressBar->setValue(static_cast<int>(std::clamp(position, 0.0, double{kProgressMax})));
+        LabelStatus->setText(
+            QStringLiteral("%1   (%2 / %3)")
+                .arg(Text(utDownloading), FormatSize(currentBytes), FormatSize(totalBytes)));
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::EngineError(TUpdaterEngine&, const QString& errorMsg) {
+    // After an install the new program stays: nothing was restored.
+    const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
+    AppDialogs().Message(Fill(Message(row), errorMsg), TMsgKind::mkError);
+}
+
+void TFormMain::ButtonAbortClick() {
+    if (!AppDialogs().AskYesNo(Message(umConfirmAbort), TMsgKind::mkConfirmation)) return;
+    fEngine->RequestAbort();
+    ButtonAbort->setEnabled(false);
+    ButtonAbort->setText(QStringLiteral("..."));
+}
+
+QString TFormMain::FormatSize(int64_t bytes) {
+    const auto b = static_cast<double>(bytes);
+    if (bytes >= 1073741824) return LocaleNumber(b / 1073741824.0, 2) + QStringLiteral(" GB");
+    if (bytes >= 1048576) return LocaleNumber(b / 1048576.0, 2) + QStringLiteral(" MB");
+    if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
+    return LocaleNumber(b / 1024.0, 1) + QStringLiteral(" KB");
+}
+
+}  // namespace korvane

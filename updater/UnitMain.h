@@ -1,0 +1,83 @@
+#pragma once
+// The updater's one window: it runs the whole update shortly after it opens,
+// shows the versions, the package size and the download progress with an Abort
+// button, and ends the program when the sequence is over (restarting the main
+// program only when no update was needed or after a successful install).
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "updater/UnitUpdaterCore.h"
+#include "updater/UnitUpdaterRegistry.h"
+#include "updater/UnitUpdaterTranslate.h"
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace korvane {
+
+class TFormMain : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Ends the program; tests put a recorder in its place.
+    std::function<void()> OnTerminate;
+    // How long the main program may take to close (10 s).
+    void SetWaitTimeoutMs(uint32_t ms) { fWaitTimeoutMs = ms; }
+
+    TUpdaterEngine& Engine() { return *fEngine; }
+    int Language() const { return fLang; }
+
+    void TimerStartTimer();
+    void ButtonAbortClick();
+    void RunUpdate();
+
+    // "%.2f GB", "%.2f MB", "%d B" or "%.1f KB" with the separators of the locale.
+    static QString FormatSize(int64_t bytes);
+
+  protected:
+    // Closing the window while the sequence runs stops the download at its next
+    // block, as Abort does, instead of letting it go on unseen.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildControls();
+    void ApplyLanguage();
+    void EngineStatus(TUpdaterEngine& sender, const QString& status);
+    void EngineProgress(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes);
+    void EngineError(TUpdaterEngine& sender, const QString& errorMsg);
+    void RunSequence();
+    void InstallAndRestart();
+    void End();
+    QString Text(TUpdaterText row) const;
+    QString Message(TUpdaterMessage row) const;
+
+    QFrame* PanelTop = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelCurrentVer = nullptr;
+    QLabel* LabelNewVer = nullptr;
+    QLabel* LabelSize = nullptr;
+    QFrame* PanelMid = nullptr;
+    QLabel* LabelStatus = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QFrame* PanelBottom = nullptr;
+    QPushButton* ButtonAbort = nullptr;
+    QTimer* TimerStart = nullptr;
+
+    std::unique_ptr<TUpdaterEngine> fEngine;
+    std::unique_ptr<TKorvaneUpdaterRegistry> fRegistry;
+    int fLang = 0;
+    uint32_t fWaitTimeoutMs = 10000;
+    bool fRunning = false;
+    bool fRestarting = false;  // the engine's errors now are failures to start the program
+};
+
+}  // namespace korvane

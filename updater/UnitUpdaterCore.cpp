@@ -1,0 +1,407 @@
+#include "updater/UnitUpdaterCore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/FileVersion.h"
+#include "platform/NamedMutex.h"
+#include "platform/Process.h"
+#include "platform/UpdateManifest.h"
+#include "platform/Zip.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 15000;
+constexpr int kResponseTimeoutMs = 30000;
+constexpr int kProbeIntervalMs = 500;
+constexpr size_t kCopyBlock = 1024 * 1024;
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString SystemMessage(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool Exists(const QString& path) {
+    struct stat st {};
+    return lstat(Native(path).constData(), &st) == 0;
+}
+
+// A private folder of this run in the temporary folder: no other user can plant
+// links in it or swap the package between its check and its use.
+QString MakePrivateFolder() {
+    QByteArray pattern = Native(QDir::tempPath() + QStringLiteral("/KorvaneUpdater-XXXXXX"));
+    if (!mkdtemp(pattern.data())) return {};
+    return QFile::decodeName(pattern) + u'/';
+}
+
+// The name of an archive entry without any folder part written with "\" or ":".
+QString EntryFileName(const QString& entryName) {
+    const qsizetype cut = std::max(entryName.lastIndexOf(u'\\'), entryName.lastIndexOf(u':'));
+    return entryName.mid(cut + 1);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, std::min(size, kCopyBlock));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// An open descriptor that is closed once.
+class TFd {
+  public:
+    explicit TFd(int fd) : fFd(fd) {}
+    ~TFd() {
+        if (fFd >= 0) close(fFd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fFd; }
+    bool Valid() const { return fFd >= 0; }
+
+  private:
+    int fFd;
+};
+
+std::optional<TVersionManifest> ReadManifest(const QJsonObject& json) {
+    TVersionManifest m;
+    const auto version = ManifestString(json, "version");
+    const auto versionNum = ManifestUInt32(json, "version_num");
+    const auto url = ManifestString(json, "url");
+    const auto sha = ManifestString(json, "sha256");
+    const auto size = ManifestSize(json, "size_bytes");
+    const auto date = ManifestString(json, "release_date");
+    const auto notesEn = ManifestString(json, "notes_en");
+    const auto notesAz = ManifestString(json, "notes_az");
+    if (!version || !versionNum || !url || !sha || !size || !date || !notesEn || !notesAz)
+        return std::nullopt;
+    return TVersionManifest{*version, *versionNum, *url, *sha, *size, *date, *notesEn, *notesAz};
+}
+
+}  // namespace
+
+TUpdaterEngine::TUpdaterEngine(const QString& installPath)
+    : fInstallPath(installPath.endsWith(u'/') ? installPath : installPath + u'/'),
+      fTempPath(MakePrivateFolder()),
+      fHttp(std::make_unique<THttpClient>(QStringLiteral("KorvaneUpdater/1.0"), kConnectTimeoutMs,
+                                          kResponseTimeoutMs)) {}
+
+TUpdaterEngine::~TUpdaterEngine() {
+    if (!fTempPath.isEmpty()) QDir(fTempPath).removeRecursively();
+}
+
+void TUpdaterEngine::DoStatus(const QString& text) {
+    if (OnStatus) OnStatus(*this, text);
+}
+
+void TUpdaterEngine::DoError(const QString& text) {
+    if (OnError) OnError(*this, text);
+}
+
+bool TUpdaterEngine::FetchManifest() {
+    DoStatus(QStringLiteral("Fetching manifest..."));
+    QByteArray body;
+    fHttp->SetSchemes(THttpSchemes::hsHttpsOnly);
+    const THttpResult r = fHttp->Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    if (r.TooLarge) {
+        DoError(QStringLiteral("Invalid JSON manifest"));
+        return false;
+    }
+    if (!r.Completed) {
+        DoError(QStringLiteral("Network: ") + r.Error);
+        return false;
+    }
+    if (r.StatusCode != 200) {
+        DoError(QStringLiteral("HTTP %1: %2").arg(r.StatusCode).arg(r.StatusText));
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const std::optional<TVersionManifest> manifest =
+        doc.isObject() ? ReadManifest(doc.object()) : std::nullopt;
+    if (!manifest) {
+        DoError(QStringLiteral("Invalid JSON manifest"));
+        return false;
+    }
+    fManifest = *manifest;
+    if (fManifest.URL.isEmpty() || fManifest.SHA256.isEmpty() || fManifest.VersionNum == 0) {
+        DoError(QStringLiteral("Manifest missing required fields"));
+        return false;
+    }
+    return true;
+}
+
+bool TUpdaterEngine::NeedsUpdate(uint32_t& currentVer) {
+    currentVer = GetLocalVersionNum(fInstallPath + kMainProgramName);
+    return fManifest.VersionNum > currentVer;
+}
+
+bool TUpdaterEngine::WaitMainAppExit(uint32_t timeoutMs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (!NamedMutex::Exists(kMainInstanceMutex)) return true;
+        QThread::msleep(kProbeIntervalMs);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (elapsed.count() > static_cast<int64_t>(timeoutMs)) return false;
+    }
+}
+
+QString TUpdaterEngine::FileNameFromURL(const QString& url) {
+    const qsizetype query = url.indexOf(u'?');
+    const QString path = query < 0 ? url : url.left(query);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name.isEmpty() || name == u"." || name == u"..") return QStringLiteral("Korvane_new.zip");
+    return name;
+}
+
+bool TUpdaterEngine::HttpReceiveData(int64_t contentLength, int64_t readCount) {
+    const bool goOn = !fAbort;
+    if (OnProgress) OnProgress(*this, readCount, contentLength);
+    return goOn;
+}
+
+bool TUpdaterEngine::DownloadPackage() {
+    DoStatus(QStringLiteral("Downloading..."));
+    if (fTempPath.isEmpty()) {
+        DoError(QStringLiteral("Download: cannot create the temporary folder"));
+        return false;
+    }
+    fDownloadedFile = fTempPath + FileNameFromURL(fManifest.URL);
+    const QByteArray path = Native(fDownloadedFile);
+    if (unlink(path.constData()) != 0 && errno != ENOENT) {
+        DoError(QStringLiteral("Download: ") + SystemMessage(errno));
+        return false;
+    }
+    const TFd file(
+        open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.Valid()) {
+        DoError(QStringLiteral("Download: ") + SystemMessage(errno));
+        return false;
+    }
+    fHttp->SetSchemes(THttpSchemes::hsHttpOrHttps);
+    fHttp->OnReceiveData = [this](int64_t length, int64_t count) {
+        return HttpReceiveData(length, count);
+    };
+    const THttpClient::TSink sink = [&file](const char* data, size_t size) {
+        return WriteAll(file.Get(), data, size);
+    };
+    const THttpResult r = fHttp->Get(fManifest.URL, sink, kMaxPackageBytes);
+    fHttp->OnReceiveData = nullptr;
+    if (fAbort) {
+        DoStatus(QStringLiteral("Aborted by user"));
+        return false;
+    }
+    if (r.TooLarge) {
+        DoError(QStringLiteral("Download: package too large"));
+        return false;
+    }
+    if (!r.Completed) {
+        DoError(QStringLiteral("Download: ") + r.Error);
+        return false;
+    }
+    if (r.StatusCode != 200) {
+        DoError(QStringLiteral("Download HTTP %1").arg(r.StatusCode));
+        return false;
+    }
+    return true;
+}
+
+bool TUpdaterEngine::VerifyChecksum() {
+    DoStatus(QStringLiteral("Verifying..."));
+    QFile file(fDownloadedFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        DoError(QStringLiteral("Hash: ") + file.errorString());
+        return false;
+    }
+    const QString got = QString::fromLatin1(hash.result().toHex());
+    if (got == fManifest.SHA256.toLower()) return true;
+    DoError(QStringLiteral("Checksum mismatch\r\nExpected: %1\r\nGot:      %2")
+                .arg(fManifest.SHA256, got));
+    return false;
+}
+
+int TUpdaterEngine::Step(TInstallStep step) {
+    return OnFileOperation ? OnFileOperation(step) : 0;
+}
+
+// Writes the whole new program beside the old one with the old one's mode, and syncs
+// it, so that the rename that installs it never exposes a partial file.
+bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const QString& newPath,
+                                     QString& error) {
+    const QByteArray path = Native(newPath);
+    struct stat exe {};
+    const bool hasExe = stat(Native(fInstallPath + kMainProgramName).constData(), &exe) == 0;
+    const mode_t mode = hasExe ? (exe.st_mode & 07777) : 0755;
+    int err = Step(TInstallStep::isRemoveNew);
+    if (err == 0 && unlink(path.constData()) != 0 && errno != ENOENT) err = errno;
+    if (err == 0) err = Step(TInstallStep::isCreateNew);
+    const TFd fd(err == 0 ? open(path.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                          : -1);
+    if (err == 0 && !fd.Valid()) err = errno;
+    if (err == 0) err = Step(TInstallStep::isWriteNew);
+    if (err == 0 && !WriteAll(fd.Get(), content.constData(), static_cast<size_t>(content.size())))
+        err = errno ? errno : EIO;
+    if (err == 0 && fchmod(fd.Get(), mode) != 0) err = errno;
+    // An elevated updater keeps the program owned by whoever owned it.
+    if (err == 0 && hasExe && geteuid() == 0 && fchown(fd.Get(), exe.st_uid, exe.st_gid) != 0)
+        err = errno;
+    if (err == 0) err = Step(TInstallStep::isSyncNew);
+    if (err == 0 && fsync(fd.Get()) != 0) err = errno;
+    if (err != 0) error = SystemMessage(err);
+    return err == 0;
+}
+
+// The first entry named like the program, whatever folder its name gives with "\"
+// or ":", is written as the new program and nowhere else.
+bool TUpdaterEngine::ExtractNewProgram(const QString& newPath) {
+    QByteArray content;
+    try {
+        const TZipReader zip(fDownloadedFile);
+        const std::vector<TZipEntry>& entries = zip.Entries();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](const TZipEntry& e) {
+            return EntryFileName(e.Name).compare(kMainProgramName, Qt::CaseInsensitive) == 0;
+        });
+        if (entry == entries.end()) {
+            DoError(QStringLiteral("Korvane not found inside the downloaded package"));
+            return false;
+        }
+        content = zip.Read(entry->Index, kMaxPackageBytes);
+    } catch (const EZip& e) {
+        DoError(e.Failure() == TZipFailure::zfTooLarge
+                    ? QStringLiteral("Extract: entry too large")
+                    : QStringLiteral("Extract: ") + QString::fromUtf8(e.what()));
+        return false;
+    } catch (const std::exception& e) {
+        DoError(QStringLiteral("Extract: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    QString error;
+    if (!WriteNewProgram(content, newPath, error)) {
+        DoError(QStringLiteral("Extract: ") + error);
+        return false;
+    }
+    return true;
+}
+
+int TUpdaterEngine::CopyFile(const QString& from, const QString& to) {
+    const TFd in(open(Native(from).constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.Valid()) return errno;
+    struct stat st {};
+    if (fstat(in.Get(), &st) != 0) return errno;
+    const TFd out(open(Native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       st.st_mode & 07777));
+    if (!out.Valid()) return errno;
+    std::vector<char> buffer(kCopyBlock);
+    for (;;) {
+        const ssize_t n = read(in.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return errno ? errno : EIO;
+    }
+    return fsync(out.Get()) == 0 ? 0 : errno;
+}
+
+// The backup is a second name of the current program (a copy where links fail), so
+// the program itself never moves away.
+int TUpdaterEngine::BackupCurrentProgram(const QString& exePath, const QString& backupPath) {
+    const QByteArray backup = Native(backupPath);
+    if (Exists(backupPath)) {
+        if (const int err = Step(TInstallStep::isRemoveBackup)) return err;
+        if (unlink(backup.constData()) != 0) return errno;
+    }
+    if (!Exists(exePath)) return 0;
+    int err = Step(TInstallStep::isLinkBackup);
+    if (err == 0 && link(Native(exePath).constData(), backup.constData()) == 0) return 0;
+    err = Step(TInstallStep::isCopyBackup);
+    return err != 0 ? err : CopyFile(exePath, backupPath);
+}
+
+bool TUpdaterEngine::InstallAtomic() {
+    DoStatus(QStringLiteral("Installing..."));
+    const QString exe = fInstallPath + kMainProgramName;
+    const QString backup = exe + QStringLiteral(".bak");
+    const QString fresh = exe + QStringLiteral(".new");
+    fBackupMade = false;
+    if (!ExtractNewProgram(fresh)) return false;
+    if (const int err = BackupCurrentProgram(exe, backup)) {
+        DoError(QStringLiteral("Cannot backup current exe (err %1)").arg(err));
+        return false;
+    }
+    fBackupMade = Exists(backup);
+    int err = Step(TInstallStep::isReplace);
+    if (err == 0 && rename(Native(fresh).constData(), Native(exe).constData()) != 0) err = errno;
+    if (err != 0) {
+        DoError(QStringLiteral("Cannot install new exe (err %1)").arg(err));
+        return false;
+    }
+    // Durability only: the rename has happened either way.
+    if (Step(TInstallStep::isSyncFolder) == 0) {
+        const TFd dir(open(Native(fInstallPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.Valid()) fsync(dir.Get());
+    }
+    return true;
+}
+
+void TUpdaterEngine::Rollback() {
+    const QString exe = fInstallPath + kMainProgramName;
+    const QString backup = exe + QStringLiteral(".bak");
+    const QString fresh = exe + QStringLiteral(".new");
+    if (Exists(fresh) && Step(TInstallStep::isRemoveNew) == 0) unlink(Native(fresh).constData());
+    if (!fBackupMade || !Exists(backup)) return;
+    // Over the program in one step: there is never a moment without one.
+    if (Step(TInstallStep::isRestore) == 0 &&
+        rename(Native(backup).constData(), Native(exe).constData()) == 0)
+        fBackupMade = false;
+}
+
+bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
+    const QString exe = fInstallPath + kMainProgramName;
+    const int err = AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
+    if (err != 0) {
+        DoError(QStringLiteral("CreateProcess err %1").arg(err));
+        return false;
+    }
+    const QString backup = exe + QStringLiteral(".bak");
+    if (Exists(backup)) unlink(Native(backup).constData());
+    return true;
+}
+
+uint32_t TUpdaterEngine::GetLocalVersionNum(const QString& exePath) {
+    if (!QFileInfo::exists(exePath)) return 0;
+    const std::optional<TFileVersion> v = ReadFileVersion(exePath);
+    if (!v) return 0xFFFFFFFFu;
+    return (static_cast<uint32_t>(v->Major) << 16) | v->Minor;
+}
+
+QString TUpdaterEngine::FormatVersionNum(uint32_t v) {
+    return QStringLiteral("%1.%2").arg(v >> 16).arg(v & 0xFFFFu);
+}
+
+}  // namespace korvane

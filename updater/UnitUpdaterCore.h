@@ -1,0 +1,130 @@
+#pragma once
+// The work of the updater, step by step: fetch and check the update manifest,
+// compare versions, wait for the main program to end, download the package into a
+// private folder with progress and abort, check its SHA-256 digest, install the new
+// program with a backup that can be rolled back, and start the main program again.
+//
+// The engine shows nothing: it reports through OnStatus, OnProgress and OnError,
+// one English error text per failed step. The caller runs the steps in order; the
+// engine does not enforce it.
+//
+// Files of the install folder I: the program "Korvane", its backup "Korvane.bak" and
+// the unpacked new program "Korvane.new". At every moment of an install "Korvane" is
+// the complete old or the complete new program: the new one is written and synced
+// beside it, the backup is a hard link (or a copy), and one rename replaces it.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Http.h"
+
+namespace korvane {
+
+struct TVersionManifest {
+    QString Version;
+    uint32_t VersionNum = 0;  // major * 65536 + minor; 0: none
+    QString URL;
+    QString SHA256;
+    int64_t SizeBytes = 0;  // shown only
+    QString ReleaseDate;
+    QString NotesEn;
+    QString NotesAz;
+};
+
+// The file operations of an install and a roll-back, in the order they happen.
+enum class TInstallStep {
+    isRemoveNew,  // an old "Korvane.new"
+    isCreateNew,
+    isWriteNew,
+    isSyncNew,
+    isRemoveBackup,  // an old "Korvane.bak"
+    isLinkBackup,
+    isCopyBackup,  // only when the link failed
+    isReplace,     // "Korvane.new" over "Korvane"
+    isSyncFolder,
+    isRestore,  // roll-back: "Korvane.bak" over "Korvane"
+};
+
+class TUpdaterEngine;
+using TUpdaterProgressEvent =
+    std::function<void(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes)>;
+using TUpdaterStatusEvent = std::function<void(TUpdaterEngine& sender, const QString& status)>;
+using TUpdaterErrorEvent = std::function<void(TUpdaterEngine& sender, const QString& errorMsg)>;
+
+inline const QString kMainProgramName = QStringLiteral("Korvane");
+inline const QString kMainInstanceMutex = QStringLiteral("Local\\Korvane_MainInstance");
+// Neither a package nor its program is anywhere near this large.
+inline constexpr int64_t kMaxPackageBytes = int64_t{512} * 1024 * 1024;
+
+class TUpdaterEngine {
+  public:
+    // installPath gets a trailing "/"; a private folder for the download is made.
+    explicit TUpdaterEngine(const QString& installPath);
+    // Removes the private download folder with what it holds.
+    ~TUpdaterEngine();
+    TUpdaterEngine(const TUpdaterEngine&) = delete;
+    TUpdaterEngine& operator=(const TUpdaterEngine&) = delete;
+
+    const TVersionManifest& Manifest() const { return fManifest; }
+    bool Aborted() const { return fAbort; }
+    QString InstallPath() const { return fInstallPath; }
+    QString TempPath() const { return fTempPath; }
+    QString DownloadedFile() const { return fDownloadedFile; }
+    // The client of both requests (tests shorten its time-outs).
+    THttpClient& Http() { return *fHttp; }
+
+    TUpdaterProgressEvent OnProgress;
+    TUpdaterStatusEvent OnStatus;
+    TUpdaterErrorEvent OnError;
+    // Runs before every file operation of InstallAtomic and Rollback; a non-zero
+    // result fails that operation with it as the system error code.
+    std::function<int(TInstallStep)> OnFileOperation;
+
+    bool FetchManifest();
+    // currentVer: the installed program's packed version.
+    bool NeedsUpdate(uint32_t& currentVer);
+    // True as soon as no main program holds the main-instance lock; false after timeoutMs.
+    bool WaitMainAppExit(uint32_t timeoutMs);
+    bool DownloadPackage();
+    bool VerifyChecksum();
+    bool InstallAtomic();
+    // Removes the unpacked new program and puts back the backup that InstallAtomic
+    // made; a backup left by an earlier run is never put over the program.
+    void Rollback();
+    // Starts the main program in its folder with the arguments of executeParam
+    // (SplitCommandLine); the backup is removed once it has started.
+    bool LaunchMainApp(const QString& executeParam);
+    void RequestAbort() { fAbort = true; }
+
+    // 0 when the file does not exist; 0xFFFFFFFF when it carries no version record;
+    // otherwise (major << 16) | minor. The file is only read, never run.
+    static uint32_t GetLocalVersionNum(const QString& exePath);
+    // "major.minor": 131077 reads "2.5".
+    static QString FormatVersionNum(uint32_t v);
+    // The last path segment of the address before any "?"; "Korvane_new.zip" when
+    // that is empty, "." or "..".
+    static QString FileNameFromURL(const QString& url);
+
+    void DoStatus(const QString& text);
+    void DoError(const QString& text);
+
+  private:
+    bool HttpReceiveData(int64_t contentLength, int64_t readCount);
+    int Step(TInstallStep step);
+    bool ExtractNewProgram(const QString& newPath);
+    bool WriteNewProgram(const QByteArray& content, const QString& newPath, QString& error);
+    int BackupCurrentProgram(const QString& exePath, const QString& backupPath);
+    int CopyFile(const QString& from, const QString& to);
+
+    QString fInstallPath;
+    QString fTempPath;
+    TVersionManifest fManifest;
+    QString fDownloadedFile;
+    bool fAbort = false;
+    bool fBackupMade = false;  // by this engine's install: the one Rollback may restore
+    std::unique_ptr<THttpClient> fHttp;
+};
+
+}  // namespace korvane
