@@ -133,6 +133,14 @@ std::unique_ptr<TKorvane_Project> ConflictSchool() {
     return project;
 }
 
+// The window without the version check of its first activation: no test asks the
+// maker's server.
+class TFilesWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return false; }
+};
+
 class FileCommandsTest : public test::TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { test::WidgetApp(); }
@@ -154,7 +162,7 @@ class FileCommandsTest : public test::TempConfigHomeTest {
     }
 
     TFormMain& StartWindow() {
-        fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
+        fWindow = std::make_unique<TFilesWindow>(QStringList{QStringLiteral("Korvane")});
         fWindow->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
         return *fWindow;
@@ -220,6 +228,7 @@ TEST_F(FileCommandsTest, NewWithAPresetKeepsTheDefaultLimitsAndReleasesTheOpenFi
     TFormMain& window = StartWindow();
     const QString path = OpenSchool("open.korvane");
     EXPECT_FALSE(OtherProcessCanLock(FileMutexName(path)));
+    EXPECT_EQ(window.PageControl->count(), 1);
     fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) {
         form.EditName->setText("School");
         PickQuality(form, Qt::Key_Down);  // Thorough shows its limits, read-only
@@ -238,6 +247,7 @@ TEST_F(FileCommandsTest, NewWithAPresetKeepsTheDefaultLimitsAndReleasesTheOpenFi
     EXPECT_EQ(options.ShiftHours, (std::array<std::int32_t, 3>{7, 0, 0}));
     EXPECT_EQ(window.OpenFileMutex(), nullptr);
     EXPECT_TRUE(OtherProcessCanLock(FileMutexName(path)));
+    EXPECT_EQ(window.PageControl->count(), 0);
 }
 
 TEST_F(FileCommandsTest, CancelledNewChangesNothingLockIncluded) {
@@ -513,6 +523,7 @@ TEST_F(FileCommandsTest, StartTimeOnlyKeepsTheResultAndRebuildsTheSheets) {
     EXPECT_EQ(project.StartTimeMinutes(), 540);
     ASSERT_EQ(project.GridSheets().size(), 1u);
     EXPECT_EQ(project.GridSheets()[0]->StartTimeMinutes(), 540);
+    EXPECT_EQ(window.PageControl->count(), 1);
     EXPECT_TRUE(project.IsModified());
     EXPECT_TRUE(window.windowTitle().endsWith(" *"));
     EXPECT_EQ(window.StatusText(), status);
@@ -524,7 +535,9 @@ TEST_F(FileCommandsTest, NewGridShapeWithAResultAsksAndDropsTheTimetableOnYes) {
     TKorvane_Project& project = *CurrentProject();
     project.SetAtomLock(1, test::Slot(wdTuesday, 3));
     project.ExecuteCommand(std::make_unique<TNoteCommand>());
+    window.RebuildSchedulePages();
     window.UpdateCommandStates();
+    ASSERT_EQ(window.PageControl->count(), 1);
     ASSERT_GT(project.ConflictCount(), 0);
     EXPECT_EQ(window.StatusBar->PanelText(1), QStringLiteral("\u26A0 3 conflicts"));
     const TScheduleResult* result = project.Result();
@@ -549,6 +562,7 @@ TEST_F(FileCommandsTest, NewGridShapeWithAResultAsksAndDropsTheTimetableOnYes) {
     window.ApplyProjectSettings();
     EXPECT_EQ(project.Result(), nullptr);
     EXPECT_TRUE(project.GridSheets().empty());
+    EXPECT_EQ(window.PageControl->count(), 0);
     EXPECT_EQ(project.ConflictCount(), 0);
     EXPECT_EQ(window.StatusBar->PanelText(1), QStringLiteral("\u2713 0"));
     EXPECT_EQ(project.Name(), "Renamed");
