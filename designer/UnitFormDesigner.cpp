@@ -472,6 +472,9 @@ void TFormDesigner::BuildCentre() {
     fCanvas->OnMouseDown = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseDown(event); };
     fCanvas->OnMouseMove = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseMove(event); };
     fCanvas->OnMouseUp = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseUp(event); };
+    // Qt delivers the second press of a double click as an event of its own; for the
+    // tools it is a press like any other.
+    fCanvas->OnDblClick = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseDown(event); };
     fCanvas->setCursor(ScreenCursor(fCanvasCursor));
     fScroll->setWidget(fCanvas);
     fInplaceEdit = new QLineEdit(fCanvas);

@@ -385,6 +385,16 @@ TEST_F(DesignerCanvasTools, ZoomClicksAndRectangles) {
     EXPECT_FALSE(fForm->AnyChange());
 }
 
+TEST_F(DesignerCanvasTools, QuickSecondClickZoomsAgain) {
+    QTest::mouseClick(&Button("fBtnToolZoomIn"), Qt::LeftButton);
+    const QPoint at = Screen(TPoint{300, 400});
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, at);
+    // As a user's quick second click arrives: the double-click event, then the release.
+    QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, at);
+    EXPECT_DOUBLE_EQ(fForm->View().Zoom, 1.25 * 1.25);
+}
+
 TEST_F(DesignerCanvasTools, ZoomClicksAtTheLimitsChangeNothing) {
     struct TCase {
         const char* Button;
