@@ -6,7 +6,10 @@
 // changes with the code. The "trajectory" column is a hash of the annealer's
 // result: it must not change when only the speed of the loop changes.
 //
-//   korvane-bench-anneal [--iterations N] [--repeats R] [--real DIR] [SCHOOL...]
+// With --time-limit the annealer runs under that limit (as in a build, where it
+// reads the clock); it should be long enough never to cut a run short.
+//
+//   korvane-bench-anneal [--iterations N] [--repeats R] [--time-limit MS] [--real DIR] [SCHOOL...]
 
 #include <algorithm>
 #include <charconv>
@@ -42,6 +45,7 @@ const char* const kRealSchools[] = {"BR-SA-00", "BR-SM-00", "BR-SN-00", "FI-WP-0
 struct Settings {
     std::int32_t Iterations = 3000000;
     int Repeats = 3;
+    std::uint32_t TimeLimitMs = 0;
     std::string RealDir = KORVANE_BENCHMARK_DIR;
     std::vector<std::string> Only;
 };
@@ -70,17 +74,22 @@ std::unique_ptr<TScheduleInput> GeneratedSchool(int classes) {
 
 std::vector<School> AllSchools(const Settings& s) {
     std::vector<School> schools;
-    schools.push_back({"sample", ReadSchool(KORVANE_SOURCE_DIR "/tests/fixtures/sample_school.json")});
-    for (int classes : {10, 30, 60}) schools.push_back({"gen-" + std::to_string(classes) + "c", GeneratedSchool(classes)});
+    schools.push_back(
+        {"sample", ReadSchool(KORVANE_SOURCE_DIR "/tests/fixtures/sample_school.json")});
+    for (int classes : {10, 30, 60})
+        schools.push_back({"gen-" + std::to_string(classes) + "c", GeneratedSchool(classes)});
     for (const char* name : kRealSchools) {
         const std::string path = s.RealDir + "/" + name + ".json";
-        if (std::filesystem::exists(path)) schools.push_back({name, ReadSchool(path)});
-        else std::printf("note: %s not found, skipped\n", path.c_str());
+        if (std::filesystem::exists(path))
+            schools.push_back({name, ReadSchool(path)});
+        else
+            std::printf("note: %s not found, skipped\n", path.c_str());
     }
     if (s.Only.empty()) return schools;
     std::vector<School> chosen;
     for (School& school : schools)
-        if (std::find(s.Only.begin(), s.Only.end(), school.Name) != s.Only.end()) chosen.push_back(std::move(school));
+        if (std::find(s.Only.begin(), s.Only.end(), school.Name) != s.Only.end())
+            chosen.push_back(std::move(school));
     return chosen;
 }
 
@@ -118,10 +127,12 @@ TRate Measure(School& school, const Settings& s) {
     std::vector<std::int32_t> placed;
     for (const TAtomLesson& atom : decomp.Atoms) {
         const TSchedule::Row& row = start->ClassRow(atom.ClassID);
-        if (std::find(row.begin(), row.end(), atom.AtomID) != row.end()) placed.push_back(atom.AtomID);
+        if (std::find(row.begin(), row.end(), atom.AtomID) != row.end())
+            placed.push_back(atom.AtomID);
     }
 
     options.AnnealingIterations = s.Iterations;
+    options.TimeLimitMs = s.TimeLimitMs;
     TRate best;
     for (int r = 0; r < s.Repeats; ++r) {
         TAnnealer annealer(&input, decomp, domains.get(), &checker, &cost);
@@ -132,8 +143,9 @@ TRate Measure(School& school, const Settings& s) {
         if (rate > best.PerSecond) {
             best.PerSecond = rate;
             best.Stats = stats;
-            best.Trajectory = HashGrid(annealer.BestSchedule(), decomp) ^
-                              static_cast<std::uint64_t>(stats.AcceptedTotal) * 0x9E3779B97F4A7C15ULL;
+            best.Trajectory =
+                HashGrid(annealer.BestSchedule(), decomp) ^
+                static_cast<std::uint64_t>(stats.AcceptedTotal) * 0x9E3779B97F4A7C15ULL;
         }
     }
     return best;
@@ -150,17 +162,23 @@ Settings ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         long long v = 0;
-        if (!std::strcmp(argv[i], "--iterations") && hasValue && ParseInt(argv[++i], 1, 2000000000, v)) {
+        if (!std::strcmp(argv[i], "--iterations") && hasValue &&
+            ParseInt(argv[++i], 1, 2000000000, v)) {
             s.Iterations = static_cast<std::int32_t>(v);
-        } else if (!std::strcmp(argv[i], "--repeats") && hasValue && ParseInt(argv[++i], 1, 100, v)) {
+        } else if (!std::strcmp(argv[i], "--repeats") && hasValue &&
+                   ParseInt(argv[++i], 1, 100, v)) {
             s.Repeats = static_cast<int>(v);
+        } else if (!std::strcmp(argv[i], "--time-limit") && hasValue &&
+                   ParseInt(argv[++i], 0, 3600000, v)) {
+            s.TimeLimitMs = static_cast<std::uint32_t>(v);
         } else if (!std::strcmp(argv[i], "--real") && hasValue) {
             s.RealDir = argv[++i];
         } else if (argv[i][0] != '-') {
             s.Only.emplace_back(argv[i]);
         } else {
             throw std::runtime_error(std::string("bad argument ") + argv[i] +
-                                     "\nusage: korvane-bench-anneal [--iterations N] [--repeats R] [--real DIR]"
+                                     "\nusage: korvane-bench-anneal [--iterations N] [--repeats R] "
+                                     "[--time-limit MS] [--real DIR]"
                                      " [SCHOOL...]");
         }
     }
@@ -173,18 +191,22 @@ int main(int argc, char** argv) {
     try {
         const Settings settings = ParseArguments(argc, argv);
         std::vector<School> schools = AllSchools(settings);
-        std::printf("annealing: %d iterations, seed %llu, best of %d run(s), one thread\n\n", settings.Iterations,
-                    static_cast<unsigned long long>(kSeed), settings.Repeats);
-        std::printf("%-10s %6s %10s %9s %11s %11s %16s %12s\n", "school", "atoms", "iterations", "valid %",
-                    "accepted", "best cost", "trajectory", "M it/s");
+        std::printf(
+            "annealing: %d iterations, seed %llu, best of %d run(s), time limit %u ms, one "
+            "thread\n\n",
+            settings.Iterations, static_cast<unsigned long long>(kSeed), settings.Repeats,
+            settings.TimeLimitMs);
+        std::printf("%-10s %6s %10s %9s %11s %11s %16s %12s\n", "school", "atoms", "iterations",
+                    "valid %", "accepted", "best cost", "trajectory", "M it/s");
         for (School& school : schools) {
             const TRate r = Measure(school, settings);
             const TAnnealerStats& st = r.Stats;
-            const double valid = st.Iterations > 0 ? 100.0 * (st.Iterations - st.InvalidMoves) / st.Iterations : 0;
+            const double valid =
+                st.Iterations > 0 ? 100.0 * (st.Iterations - st.InvalidMoves) / st.Iterations : 0;
             std::printf("%-10s %6d %10d %8.1f%% %11d %11.2f %016llx %12.2f\n", school.Name.c_str(),
-                        TAtomDecomposer(school.Input.get()).Decompose().AtomCount(), st.Iterations, valid,
-                        st.AcceptedTotal, st.BestCost, static_cast<unsigned long long>(r.Trajectory),
-                        r.PerSecond / 1e6);
+                        TAtomDecomposer(school.Input.get()).Decompose().AtomCount(), st.Iterations,
+                        valid, st.AcceptedTotal, st.BestCost,
+                        static_cast<unsigned long long>(r.Trajectory), r.PerSecond / 1e6);
             std::fflush(stdout);
         }
         return 0;

@@ -8,8 +8,9 @@
 namespace korvane {
 
 class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed = 0x853c49e6748fea9bULL, std::uint64_t stream = 0xda3e39cb94b95bdbULL) {
+  public:
+    explicit TRandom(std::uint64_t seed = 0x853c49e6748fea9bULL,
+                     std::uint64_t stream = 0xda3e39cb94b95bdbULL) {
         Seed(seed, stream);
     }
 
@@ -104,7 +105,7 @@ public:
         return static_cast<double>((hi << 26u) | lo) * (1.0 / 9007199254740992.0);
     }
 
-private:
+  private:
     static constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
 
     static std::uint32_t Output(std::uint64_t state) {
@@ -114,7 +115,8 @@ private:
     }
     // Whether Below would look at its rejection threshold for the output of this state.
     static bool LowBelow(std::uint64_t state, std::uint32_t range) {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Output(state)) * range) < range;
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Output(state)) * range) <
+               range;
     }
 
     std::uint64_t state_ = 0;
