@@ -378,7 +378,12 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
         throw;
     }
     StoreBest();
+    // The sum of the accepted deltas has drifted by rounding; the costs handed
+    // out are those of the grids themselves.
+    FCurrentCost = FCost->ComputeTotal(*FCurrent);
+    FBestCost = FCost->ComputeTotal(*FBest);
     FStats.FinalCost = FCurrentCost;
+    FStats.BestCost = FBestCost;
     FStats.ElapsedMs = ElapsedMs();
     return FStats;
 }

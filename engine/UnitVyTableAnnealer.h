@@ -105,6 +105,10 @@ class TAnnealer {
     }
     void SetDrawEverySlot(bool on) { FDrawEverySlot = on; }
 
+    // Replaces the clock seed of an input without RandomSeed (a build seeded by
+    // other means derives the annealer's stream from its own seed).
+    void SetSeed(std::uint64_t seed) { FRandom.Seed(seed); }
+
   private:
     struct TMove {
         std::int32_t Atom = -1;

@@ -123,6 +123,17 @@ class TRandom {
     std::uint64_t inc_ = 1;
 };
 
+// An independent seed for one of the streams of a seeded run (splitmix64 of
+// the seed and the stream number).
+inline std::uint64_t DeriveSeed(std::uint64_t seed, std::uint64_t stream) {
+    const auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30u)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27u)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31u);
+    };
+    return mix(seed + 0x9e3779b97f4a7c15ULL * (stream + 1));
+}
+
 // A seed for runs that ask for none: differs from run to run.
 inline std::uint64_t ClockSeed() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^

@@ -158,7 +158,7 @@ TEST(AnnealerTest, LowersCostWithoutBreakingHardRules) {
     EXPECT_LT(stats.BestCost, stats.InitialCost);
     EXPECT_LE(stats.BestCost, stats.FinalCost);
     EXPECT_EQ(stats.BestCost, run.annealer->BestCost());
-    EXPECT_NEAR(run.cost->ComputeTotal(best), stats.BestCost, 1e-9);
+    EXPECT_EQ(run.cost->ComputeTotal(best), stats.BestCost);
     ExpectEachAtomOnce(best, run.decomp);
     for (const TViolation& v : run.checker->ValidateAll(best, run.outcome.Placed))
         ADD_FAILURE() << v.Description;
@@ -317,8 +317,8 @@ TEST(AnnealerTest, CancelStopsAtTheNextIteration) {
     });
     const TAnnealerStats stats = run.Run();
     EXPECT_EQ(stats.Iterations, cancelledAt + 1);
-    EXPECT_EQ(stats.FinalCost, costThen);
-    EXPECT_NEAR(run.cost->ComputeTotal(annealer.BestSchedule()), stats.BestCost, 1e-9);
+    EXPECT_NEAR(stats.FinalCost, costThen, 1e-9);  // exact, costThen the running sum
+    EXPECT_EQ(run.cost->ComputeTotal(annealer.BestSchedule()), stats.BestCost);
     EXPECT_TRUE(run.checker->ValidateAll(annealer.BestSchedule(), run.outcome.Placed).empty());
 }
 
