@@ -133,12 +133,12 @@ void TAnnealer::StoreBest() {
 
 // Whether some slot of the atom's domain other than its own is free in its class
 // row: without one, every slot a move pick draws for the atom is refused.
-bool TAnnealer::HasFreeTarget(std::int32_t atom) const {
-    const std::size_t cls = static_cast<std::size_t>(FTables.Atoms()[atom].Class);
+bool TAnnealer::HasFreeTarget(std::int32_t atom, std::int32_t cls) const {
     const std::uint64_t* domain =
         FDomainBits.data() + static_cast<std::size_t>(atom) * FDomainWords;
-    const std::uint64_t* free = FClassFree.data() + cls * FDomainWords;
+    const std::uint64_t* free = FClassFree.data() + static_cast<std::size_t>(cls) * FDomainWords;
     const std::int32_t own = FSlotOf[atom];
+    if (FDomainWords == 1) return (domain[0] & free[0] & ~(std::uint64_t{1} << own)) != 0;
     for (std::size_t w = 0; w < FDomainWords; ++w) {
         std::uint64_t open = domain[w] & free[w];
         if (static_cast<std::size_t>(own >> 6) == w) open &= ~(std::uint64_t{1} << (own & 63));
@@ -173,11 +173,11 @@ bool TAnnealer::PickMove(TMove& move) {
         const std::int32_t first = FDomainStart[atom];
         const std::int32_t count = FDomainStart[atom + 1] - first;
         if (count < 2) continue;
-        if (!FDrawEverySlot && !HasFreeTarget(atom)) {
+        const std::int32_t cls = FTables.Atoms()[atom].Class;
+        if (!FDrawEverySlot && !HasFreeTarget(atom, cls)) {
             FRandom.SkipBelow(count, kPickTries);
             continue;
         }
-        const std::int32_t cls = FTables.Atoms()[atom].Class;
         for (int draw = 0; draw < kPickTries; ++draw) {
             const std::int32_t slot = FDomainSlots[first + FRandom.Below(count)];
             if (slot == FSlotOf[atom] || FGrid.ClassCell(cls, slot) != -1) continue;

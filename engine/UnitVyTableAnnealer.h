@@ -134,7 +134,7 @@ class TAnnealer {
                 (slot & 63)) &
                1u;
     }
-    bool HasFreeTarget(std::int32_t atom) const;
+    bool HasFreeTarget(std::int32_t atom, std::int32_t cls) const;
     void RefreshFree(std::int32_t atom, std::int32_t slot);
     void RefreshAllFree();
     bool PickMove(TMove& move);
