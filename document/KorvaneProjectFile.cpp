@@ -129,6 +129,10 @@ constexpr std::int32_t kFlagUseRoomMode = 1;
 constexpr std::int32_t kDefaultStartTimeMinutes = 480;
 constexpr std::int32_t kDefaultLessonDurationMin = 45;
 
+std::string_view Utf8View(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 std::int32_t ReadListCount(TKorvaneValueReader& reader) {
     return std::max(reader.ReadCount(), 0);
 }
@@ -188,12 +192,13 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     fLastSaveDate = reader.ReadRawDouble();
     fProjectStatus = EnumOr(reader.ReadRawUInt8(), psError, psNew);
 
-    if (reader.ReadBoolean()) fScheduleInput = InputFromJsonText(reader.ReadString().toStdString());
+    // The JSON texts are most of a file: they go to the parser in place.
+    if (reader.ReadBoolean()) fScheduleInput = InputFromJsonText(Utf8View(reader.ReadStringUtf8()));
     fScheduleResult.reset();
     if (reader.ReadBoolean()) {
-        const std::string text = reader.ReadString().toStdString();
+        const QByteArray text = reader.ReadStringUtf8();
         try {
-            fScheduleResult = ResultFromJson(text, *fScheduleInput);
+            fScheduleResult = ResultFromJson(Utf8View(text), *fScheduleInput);
         } catch (const std::exception&) {
             // A damaged timetable costs the timetable only; the school's data opens.
         }

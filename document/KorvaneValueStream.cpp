@@ -26,11 +26,61 @@ QString DecodeCp1252(QByteArrayView bytes) {
     return out;
 }
 
-bool HasHighByte(const QByteArray& bytes) {
+void AppendUtf8(QByteArray& out, char32_t c) {
+    if (c < 0x80) {
+        out.append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.append(static_cast<char>(0xC0 | (c >> 6)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(static_cast<char>(0xE0 | (c >> 12)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.append(static_cast<char>(0xF0 | (c >> 18)));
+        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool HasHighByte(QByteArrayView bytes) {
     for (char c : bytes) {
         if (static_cast<std::uint8_t>(c) >= 0x80) return true;
     }
     return false;
+}
+
+// A byte array over bytes that stay owned elsewhere.
+QByteArray InPlace(QByteArrayView bytes) {
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
+}
+
+QByteArray AnsiToUtf8(QByteArrayView bytes) {
+    return HasHighByte(bytes) ? DecodeCp1252(bytes).toUtf8() : InPlace(bytes);
+}
+
+// UTF-16LE code units to UTF-8 in one pass; a lone surrogate becomes '?', as in
+// QString::toUtf8.
+QByteArray Utf16LeToUtf8(QByteArrayView units) {
+    const auto unitAt = [&](qsizetype i) {
+        return static_cast<char32_t>(static_cast<std::uint8_t>(units[2 * i]) |
+                                     (static_cast<std::uint8_t>(units[2 * i + 1]) << 8));
+    };
+    const qsizetype count = units.size() / 2;
+    QByteArray out;
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        char32_t c = unitAt(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(++i) - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = '?';
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -230,6 +280,35 @@ QString TKorvaneValueReader::ReadString() {
             for (qsizetype i = 0; i < n; ++i) out[i] = QChar(ReadRawUInt16());
             return out;
         }
+        default:
+            throw EReadError(kInvalidPropertyValue);
+    }
+}
+
+QByteArrayView TKorvaneValueReader::ViewRaw(qsizetype size) {
+    Need(size);
+    const QByteArrayView out(fData.constData() + fPos, size);
+    fPos += size;
+    return out;
+}
+
+QByteArray TKorvaneValueReader::ReadStringUtf8() {
+    switch (ReadTag()) {
+        case vtShortAscii: {
+            const qsizetype n = ReadRawUInt8();
+            return AnsiToUtf8(ViewRaw(n));
+        }
+        case vtLongAscii: {
+            const qsizetype n = ReadLength(1);
+            return AnsiToUtf8(ViewRaw(n));
+        }
+        case vtUtf8: {
+            const QByteArrayView bytes = ViewRaw(ReadLength(1));
+            // Damaged sequences get the replacement characters that ReadString gives.
+            return bytes.isValidUtf8() ? InPlace(bytes) : QString::fromUtf8(bytes).toUtf8();
+        }
+        case vtUtf16:
+            return Utf16LeToUtf8(ViewRaw(2 * ReadLength(2)));
         default:
             throw EReadError(kInvalidPropertyValue);
     }

@@ -82,6 +82,10 @@ public:
     bool ReadBoolean();
     // $06/$0C bytes above 127 (written by other programs only) read as Windows-1252.
     QString ReadString();
+    // The same value as UTF-8 bytes, for a text that goes on to a parser. Valid
+    // UTF-8 or ASCII is not copied: the result points into the reader's data and
+    // must not outlive the reader. Other forms are converted once.
+    QByteArray ReadStringUtf8();
 
     QByteArray ReadRaw(qsizetype size);
     std::uint8_t ReadRawUInt8();
@@ -97,6 +101,7 @@ private:
     void Need(qsizetype size) const;
     std::uint16_t ReadRawUInt16();
     std::uint32_t ReadRawUInt32();
+    QByteArrayView ViewRaw(qsizetype size);
     // A 4-byte length; fails unless that many units of unitBytes each are left.
     qsizetype ReadLength(qsizetype unitBytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,12 @@ std::unique_ptr<TSchedule> EmptySchedule(const TScheduleInput& input) {
     const std::int32_t weeks = std::clamp(input.Options().WeeksInCycle(), 1, kMaxWeeksInCycle);
     const std::int32_t hours = std::clamp(input.Options().HoursPerDay, 1, kMaxHoursPerDay);
     return std::make_unique<TSchedule>(weeks, hours);
+}
+
+// Weights so large that the penalties leave the finite numbers give no cost to
+// compare; annealing on them would accept moves at random.
+void RequireFiniteCost(double cost) {
+    if (!std::isfinite(cost)) throw EBuilder("Soft cost sonlu ədəd deyil: çəkilər həddən artıq böyükdür.");
 }
 
 std::int32_t FirstCellOf(const TSchedule& schedule, const TAtomLesson& atom) {
@@ -181,9 +188,11 @@ std::unique_ptr<TScheduleResult> TScheduleBuilder::RunPhases(const TScheduleInpu
     if (minConflicts) RunMinConflicts(run);
     else RunBacktracking(run);
 
+    RequireFiniteCost(run.InitialCost);
     if ((run.OutcomeStatus == srOK || run.OutcomeStatus == srPartial) && !FSkipAnnealing &&
         input.Options().AnnealingIterations > 0 && !run.Placed.empty())
         RunAnnealing(run);
+    RequireFiniteCost(run.FinalCost);
     return Finalize(run);
 }
 

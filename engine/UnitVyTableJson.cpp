@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -103,6 +105,91 @@ const TJson* Member(const TJson* obj, std::string_view name) {
     if (obj == nullptr || !obj->is_object()) return nullptr;
     const auto it = obj->find(std::string(name));
     return it == obj->end() ? nullptr : &*it;
+}
+
+// ---------------------------------------------------------------- parsing
+
+bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Follows a text byte by byte with the lexer's string rules, to tell the bytes
+// that stand between tokens from those inside strings.
+class TJsonLexState {
+public:
+    // True for a byte outside every string that is no quotation mark.
+    bool Structural(char c) {
+        if (fInString) {
+            if (fEscaped) fEscaped = false;
+            else if (c == '\\') fEscaped = true;
+            else if (c == '"') fInString = false;
+            return false;
+        }
+        fInString = c == '"';
+        return !fInString;
+    }
+
+private:
+    bool fInString = false;
+    bool fEscaped = false;
+};
+
+// Counted outside strings by the lexer's rules, so that on any text the parser
+// gets no deeper than this count before it stops, valid JSON or not.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    TJsonLexState lex;
+    int depth = 0;
+    for (const char c : text) {
+        if (!lex.Structural(c)) continue;
+        if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// Hands the parser a text with each run of blanks between tokens cut to its first
+// blank. The parser keeps every byte it skips until the next string or number, so
+// a long run of blanks would otherwise cost its length in memory once more.
+class TCompactingCursor {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TCompactingCursor(const char* at, const char* end) : fAt(at), fEnd(end) {}
+
+    reference operator*() const { return *fAt; }
+    TCompactingCursor& operator++() {
+        const char c = *fAt++;
+        if (fLex.Structural(c) && IsJsonBlank(c))
+            while (fAt != fEnd && IsJsonBlank(*fAt)) ++fAt;
+        return *this;
+    }
+    TCompactingCursor operator++(int) {
+        TCompactingCursor before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(const TCompactingCursor& a, const TCompactingCursor& b) { return a.fAt == b.fAt; }
+
+private:
+    const char* fAt;
+    const char* fEnd;
+    TJsonLexState fLex;
+};
+
+// The parsed text, discarded when it is not JSON. Parses the caller's bytes in
+// place: a project's JSON may be hundreds of megabytes.
+TJson ParseText(std::string_view text) {
+    const char* end = text.data() + text.size();
+    return TJson::parse(TCompactingCursor(text.data(), end), TCompactingCursor(end, end), nullptr, false);
+}
+
+std::string TooDeepMessage() {
+    return Format("JSON həddən artıq dərin iç-içədir (%d səviyyədən çox).", kJsonMaxDepth);
 }
 
 // ---------------------------------------------------------------- walking
@@ -289,13 +376,18 @@ TJson InputToJsonTree(const TScheduleInput& input) {
 
 // ---------------------------------------------------------- input reading
 
+double ReadWeight(const TJson* obj, std::string_view name, double def) {
+    const double weight = JsonGetFloat(obj, name, def);
+    return std::isfinite(weight) && std::fabs(weight) <= kJsonMaxWeight ? weight : def;
+}
+
 TSolverWeights ReadWeights(const TJson* w) {
     TSolverWeights out = TSolverWeights::Default();
-    out.EarlyPreference = JsonGetFloat(w, "earlyPreference", out.EarlyPreference);
-    out.ConsecutiveViolation = JsonGetFloat(w, "consecutiveViolation", out.ConsecutiveViolation);
-    out.TeacherUnavailable = JsonGetFloat(w, "teacherUnavailable", out.TeacherUnavailable);
-    out.TeacherGap = JsonGetFloat(w, "teacherGap", out.TeacherGap);
-    out.ClassMinHours = JsonGetFloat(w, "classMinHours", out.ClassMinHours);
+    out.EarlyPreference = ReadWeight(w, "earlyPreference", out.EarlyPreference);
+    out.ConsecutiveViolation = ReadWeight(w, "consecutiveViolation", out.ConsecutiveViolation);
+    out.TeacherUnavailable = ReadWeight(w, "teacherUnavailable", out.TeacherUnavailable);
+    out.TeacherGap = ReadWeight(w, "teacherGap", out.TeacherGap);
+    out.ClassMinHours = ReadWeight(w, "classMinHours", out.ClassMinHours);
     return out;
 }
 
@@ -399,7 +491,7 @@ void ReadRelations(const TJson& root, TScheduleInput& input) {
     });
     ForEachObject(JsonGetArray(&root, "earlyPrefs"), "earlyPrefs", [&](const TJson& p) {
         input.SetEarlyPreference(JsonGetInt(&p, "classID", -1), JsonGetInt(&p, "subjectID", -1),
-                                 JsonGetFloat(&p, "weight", 1.0));
+                                 ReadWeight(&p, "weight", 1.0));
     });
     ForEachObject(JsonGetArray(&root, "consecutivePrefs"), "consecutivePrefs", [&](const TJson& p) {
         input.SetConsecutivePolicy(JsonGetInt(&p, "classID", -1), JsonGetInt(&p, "subjectID", -1),
@@ -593,8 +685,9 @@ std::string ToJson(const TScheduleInput* input) {
 
 std::string ToJson(const TScheduleInput& input) { return ToJson(&input); }
 
-std::unique_ptr<TScheduleInput> InputFromJsonText(const std::string& text) {
-    const TJson root = TJson::parse(text, nullptr, false);
+std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text) {
+    if (NestsDeeperThan(text, kJsonMaxDepth)) throw EScheduleJson(TooDeepMessage());
+    const TJson root = ParseText(text);
     if (root.is_discarded()) throw EScheduleJson("JSON parse uğursuz oldu.");
     if (!root.is_object()) throw EScheduleJson("JSON kök obyekt deyil.");
     return FromJson(&root);
@@ -631,9 +724,11 @@ std::string ResultToJson(const TScheduleResult& result, const TScheduleInput& in
     return Dump(root);
 }
 
-std::unique_ptr<TScheduleResult> ResultFromJson(const std::string& text, const TScheduleInput& input) {
-    const TJson root = TJson::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) throw EScheduleJson("Yararsız JSON: TScheduleResult");
+std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input) {
+    const char* const kInvalid = "Yararsız JSON: TScheduleResult";
+    if (NestsDeeperThan(text, kJsonMaxDepth)) throw EScheduleJson(kInvalid);
+    const TJson root = ParseText(text);
+    if (root.is_discarded() || !root.is_object()) throw EScheduleJson(kInvalid);
     const TSolverOptions& options = input.Options();
     auto result =
         std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay));

@@ -24,6 +24,17 @@ public:
 
 using TJson = nlohmann::ordered_json;
 
+// Arrays and objects nest at most this deep in a text the readers take; the
+// files this program writes nest four levels. Deeper texts are refused before a
+// tree is built: the JSON library copies trees recursively, and a few kilobytes
+// of brackets would otherwise overflow the stack.
+inline constexpr int kJsonMaxDepth = 256;
+
+// A weight read from a text lies within +-kJsonMaxWeight; a larger or
+// non-finite one reads as its default, so that no sum of weighted penalties
+// can leave the finite numbers.
+inline constexpr double kJsonMaxWeight = 1e9;
+
 // Enumeration texts. A value outside its enumeration writes "?" (days, statuses,
 // kinds) or the first text (forms, policies).
 std::string WeekDayToText(TWeekDay day);
@@ -61,8 +72,9 @@ const TJson* JsonGetObject(const TJson* obj, std::string_view name);
 std::string ToJson(const TScheduleInput* input);
 std::string ToJson(const TScheduleInput& input);
 
-// Parses text and builds a new input from its top object.
-std::unique_ptr<TScheduleInput> InputFromJsonText(const std::string& text);
+// Parses text and builds a new input from its top object. Text nested deeper
+// than kJsonMaxDepth is refused as it stands.
+std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text);
 // Builds a new input from a parsed object; passes on every failure of the
 // input's own operations (duplicate IDs, unknown room-requirement references).
 std::unique_ptr<TScheduleInput> FromJson(const TJson* obj);
@@ -74,6 +86,7 @@ std::string ResultToJson(const TScheduleResult& result, const TScheduleInput& in
                          const std::vector<TAtomLesson>& atoms);
 // A new result over a new schedule of the input options' dimensions, holding the
 // placed lessons of the text; statistics, violations and unplaced atoms stay empty.
-std::unique_ptr<TScheduleResult> ResultFromJson(const std::string& text, const TScheduleInput& input);
+// Text that does not parse, or nests deeper than kJsonMaxDepth, is refused.
+std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input);
 
 }  // namespace korvane

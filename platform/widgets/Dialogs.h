@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QString>
-
 #include <optional>
 
 class QDialog;
@@ -25,16 +24,16 @@ enum class TDialogAnswer { daOk, daYes, daNo, daCancel };
 struct TFileDialogSpec {
     QString Title;
     QString Filter;
-    QString DefaultSuffix;    // without the dot; added when the chosen name has none
+    QString DefaultSuffix;  // without the dot; added when the chosen name has none
     QString InitialDir;
-    QString FileName;         // proposed name
+    QString FileName;  // proposed name
     bool OverwritePrompt = false;
     bool FileMustExist = false;
     bool PathMustExist = false;
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A box with OK only.

@@ -3,7 +3,6 @@
 // owner: the stand-in for a paint box on a form.
 
 #include <QWidget>
-
 #include <functional>
 
 class QPainter;
@@ -11,7 +10,7 @@ class QPainter;
 namespace korvane {
 
 class TPaintBox : public QWidget {
-public:
+  public:
     explicit TPaintBox(QWidget* parent = nullptr);
 
     // Called from paintEvent with a painter on the widget; exceptions are caught
@@ -25,7 +24,7 @@ public:
     // Free for the owner (a sheet index, say).
     int Tag = -1;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

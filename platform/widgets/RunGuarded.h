@@ -4,7 +4,6 @@
 // show the exception's text in an error box through AppDialogs().
 
 #include <QApplication>
-
 #include <functional>
 
 namespace korvane {
@@ -14,7 +13,7 @@ bool RunGuarded(const std::function<void()>& action);
 
 // The application object of both programs: notify() catches what a handler lets escape.
 class TGuardedApplication : public QApplication {
-public:
+  public:
     TGuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

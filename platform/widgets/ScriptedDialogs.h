@@ -10,28 +10,38 @@
 //   ... run the command ...
 //   EXPECT_EQ(fake.Boxes.at(0).Text, "Build schedule?");
 
-#include "platform/widgets/Dialogs.h"
-
 #include <deque>
 #include <functional>
 #include <vector>
 
+#include "platform/widgets/Dialogs.h"
+
 namespace korvane {
 
-enum class TBoxType { btMessage, btYesNo, btYesNoCancel, btInput, btFolder, btOpen, btSave, btColor, btModal };
+enum class TBoxType {
+    btMessage,
+    btYesNo,
+    btYesNoCancel,
+    btInput,
+    btFolder,
+    btOpen,
+    btSave,
+    btColor,
+    btModal
+};
 
 struct TRecordedBox {
     TBoxType Type = TBoxType::btMessage;
     TMsgKind Kind = TMsgKind::mkInformation;
-    QString Text;       // message or question text, input prompt, dialog title, modal's objectName
-    QString Caption;    // input caption
+    QString Text;     // message or question text, input prompt, dialog title, modal's objectName
+    QString Caption;  // input caption
     TFileDialogSpec File;  // for open and save dialogs
     bool Scripted = true;
 };
 
 class TScriptedDialogs : public Dialogs {
-public:
-    TScriptedDialogs();   // becomes AppDialogs()
+  public:
+    TScriptedDialogs();            // becomes AppDialogs()
     ~TScriptedDialogs() override;  // restores the previous service
 
     // Answers to questions (AskYesNo: daYes means yes), taken in order.
@@ -59,7 +69,7 @@ public:
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     int ExecModal(QDialog& dialog) override;
 
-private:
+  private:
     Dialogs* fPrevious = nullptr;
 };
 

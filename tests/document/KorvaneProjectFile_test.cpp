@@ -462,10 +462,12 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
 // ---------------------------------------------------------------------------
 // Older versions, damaged and foreign files
 
-// Fields 1 to 13 of a file of the given version: no result unless resultJson is
-// given, the default grid style, sheets as given.
+// Fields 1 to 13 of a file of the given version: the small school's input unless
+// inputJson is given, no result unless resultJson is given, the default grid
+// style, sheets as given.
 QByteArray Head(std::int32_t version, std::uint8_t status = psModified,
-                const QString* resultJson = nullptr, const TKorvane_GridSheet* sheet = nullptr) {
+                const QString* resultJson = nullptr, const TKorvane_GridSheet* sheet = nullptr,
+                const QString* inputJson = nullptr) {
     QByteArray out;
     TKorvaneValueWriter w(out);
     w.WriteRaw("KRVN");
@@ -478,7 +480,7 @@ QByteArray Head(std::int32_t version, std::uint8_t status = psModified,
     w.WriteBoolean(true);
     TScheduleInput input;
     FillSchool(input);
-    w.WriteString(QString::fromStdString(ToJson(input)));
+    w.WriteString(inputJson ? *inputJson : QString::fromStdString(ToJson(input)));
     w.WriteBoolean(resultJson != nullptr);
     if (resultJson) w.WriteString(*resultJson);
     WriteGridStyle(w, TKorvane_GridStyle::Default());
@@ -760,24 +762,33 @@ TEST(KorvaneProjectFile, ACountBeyondTheDataFailsAtOnce) {
               "Stream read error");
 }
 
+// Nested deep enough to overflow the stack of a reader that builds its tree.
+QString DeeplyNested(const char* before, const char* after) {
+    const int depth = 100000;
+    return before + QString(depth, '[') + QString(depth, ']') + after;
+}
+
 TEST(KorvaneProjectFile, DamagedResultOpensWithoutResultAndWithoutSheets) {
     QTemporaryDir dir;
-    const QString damaged = "{\"placed\": [";
-    TKorvane_GridSheet sheet;
-    sheet.SetName("Week 1");
-    QByteArray body = Head(19, psSolved, &damaged, &sheet);
-    TKorvaneValueWriter w(body);
-    Ints(w, {480, 45, 0, 0, 0});
-    WriteV15Page(w);
-    Ints(w, {gpClass, gsByName, 0, sqBalanced});
-    w.WriteBoolean(true);
+    const QString damaged[] = {"{\"placed\": [", DeeplyNested("{\"a\": ", ", \"b\": 1}")};
+    for (const QString& result : damaged) {
+        SCOPED_TRACE(result.left(20).toStdString());
+        TKorvane_GridSheet sheet;
+        sheet.SetName("Week 1");
+        QByteArray body = Head(19, psSolved, &result, &sheet);
+        TKorvaneValueWriter w(body);
+        Ints(w, {480, 45, 0, 0, 0});
+        WriteV15Page(w);
+        Ints(w, {gpClass, gsByName, 0, sqBalanced});
+        w.WriteBoolean(true);
 
-    TKorvane_Project p(psNew, "");
-    EXPECT_EQ(LoadBodyError(p, body, dir), "");
-    EXPECT_EQ(p.Result(), nullptr);
-    EXPECT_TRUE(p.GridSheets().empty());
-    EXPECT_EQ(p.Input().ClassCount(), 2);
-    EXPECT_EQ(p.PageSize(), rpsLetter);
+        TKorvane_Project p(psNew, "");
+        EXPECT_EQ(LoadBodyError(p, body, dir), "");
+        EXPECT_EQ(p.Result(), nullptr);
+        EXPECT_TRUE(p.GridSheets().empty());
+        EXPECT_EQ(p.Input().ClassCount(), 2);
+        EXPECT_EQ(p.PageSize(), rpsLetter);
+    }
 }
 
 struct TErrorCase {
@@ -801,6 +812,8 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
     v20[5] = 20;
     QByteArray badJson = Head(19);
     badJson.replace(badJson.indexOf("{"), 1, "[");
+    const QString deep = DeeplyNested("{\"options\": ", "}");
+    const QByteArray deepJson = Head(19, psModified, nullptr, nullptr, &deep);
     const TErrorCase cases[] = {
         {"bad magic", Zipped(badMagic), "Korvane: yararsız fayl formatı (magic uyğun deyil)."},
         {"version 0", Zipped(v0), "Korvane: dəstəklənməyən format versiyası: 0"},
@@ -809,6 +822,8 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
         {"no zlib stream", QByteArray("plain text, not a project"), "incorrect header check"},
         {"truncated zlib stream", Zipped(good).left(40), "buffer error"},
         {"input JSON that does not parse", Zipped(badJson), "JSON parse uğursuz oldu."},
+        {"input JSON nested too deep", Zipped(deepJson),
+         "JSON həddən artıq dərin iç-içədir (256 səviyyədən çox)."},
     };
     for (const TErrorCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -119,6 +119,37 @@ TEST(KorvaneValueStream, AnsiStringsFromOtherWritersReadAsWindows1252) {
     EXPECT_EQ(reader.ReadString(), QString::fromUtf8("AŠ"));
 }
 
+// The UTF-8 reading serves the parsers: it must give what ReadString gives, for
+// every form, damaged bytes and lone surrogates included, and fail where it fails.
+TEST(KorvaneValueStream, Utf8ReadingGivesTheTextThatStringReadingGives) {
+    const QByteArray values[] = {
+        Hex("1200000000"),
+        Hex("0604") + "Week",
+        Hex("0c00010000") + QByteArray(256, 'b'),
+        Hex("0603") + Bytes({0x80, 0xE9, 0x9F}),
+        Hex("1405000000") + "Caf" + Hex("c3a9"),
+        Hex("1403000000") + "a" + Hex("c328"),
+        Hex("12060000001d043504340435043b044f04"),
+        Hex("12020000003dd800de"),
+        Hex("12020000003dd84100"),
+        Hex("120200000000de4100"),
+        Hex("12010000003dd8"),
+    };
+    for (const QByteArray& bytes : values) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        TKorvaneValueReader text(bytes);
+        TKorvaneValueReader utf8(bytes);
+        EXPECT_EQ(utf8.ReadStringUtf8(), text.ReadString().toUtf8());
+        EXPECT_EQ(utf8.BytesLeft(), 0);
+    }
+    auto readStr = [](TKorvaneValueReader& r) { r.ReadString(); };
+    auto readUtf8 = [](TKorvaneValueReader& r) { r.ReadStringUtf8(); };
+    for (const char* hex :
+         {"0201", "09", "0605abcd", "0cffffffff41", "14ffffff7f41", "120200000041", "12"})
+        EXPECT_EQ(test::ReadFailure(Hex(hex), readUtf8), test::ReadFailure(Hex(hex), readStr))
+            << hex;
+}
+
 TEST(KorvaneValueStream, RawBlocksCarryNoTag) {
     const TRect r{-1, 2, 300, 70000};
     const QByteArray bytes = Written([&](TKorvaneValueWriter& w) {

@@ -235,6 +235,12 @@ struct TFailureCase {
     const char* Message;
 };
 
+// Names the case in test listings (the default prints the object's bytes, which
+// change from build to build).
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class AtomFailureTest : public AtomsTest, public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(AtomFailureTest, RaisesExactMessage) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -270,6 +271,21 @@ TEST(ScheduleBuilder, ExceptionsInsideARunBecomeOneViolation) {
     const std::string text = OnlyViolationOf(*second.Build(&twoLoads));
     EXPECT_EQ(text.rfind("Build exception: <", 0), 0u) << text;
     EXPECT_NE(text.find("ancaq 2 müəllim yükü mövcuddur."), std::string::npos) << text;
+}
+
+// The readers bound the weights of a file; a caller can still set any.
+TEST(ScheduleBuilder, ASoftCostBeyondTheFiniteNumbersFailsTheRun) {
+    TScheduleInput input = GeneratedSchool(2, 4);
+    TSolverWeights& w = input.MutableOptions().Weights;
+    for (double* weight : {&w.EarlyPreference, &w.ConsecutiveViolation, &w.TeacherUnavailable, &w.TeacherGap,
+                           &w.ClassMinHours, &w.SubjectDayDensity})
+        *weight = std::numeric_limits<double>::max();
+    for (const TSolverChoice choice : {scBacktracking, scMinConflicts}) {
+        TScheduleBuilder builder;
+        builder.SetSolverChoice(choice);
+        EXPECT_EQ(OnlyViolationOf(*builder.Build(&input)),
+                  "Build exception: Soft cost sonlu ədəd deyil: çəkilər həddən artıq böyükdür.");
+    }
 }
 
 TEST(ScheduleBuilder, OutOfRangeOptionsStillGiveAResult) {

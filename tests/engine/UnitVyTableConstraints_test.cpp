@@ -189,6 +189,12 @@ struct GapCase {
     const char* text;  // empty: allowed
 };
 
+// Names the case in test listings (the default prints the object's bytes, which
+// change from build to build).
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GapCheckTest : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(GapCheckTest, GapRuleOfTheDayAfterPlacing) {

@@ -57,6 +57,12 @@ struct TermCase {
     std::int32_t softViolations;
 };
 
+// Names the case in test listings (the default prints the object's bytes, which
+// change from build to build).
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::int32_t HitsOf(const TCostBreakdown& b, double TSolverWeights::*weight) {
     if (weight == &TSolverWeights::EarlyPreference) return b.EarlyHits;
     if (weight == &TSolverWeights::ConsecutiveViolation) return b.ConsecutiveHits;

@@ -76,6 +76,12 @@ struct TWindowCase {
     std::int32_t EndHour;
 };
 
+// Names the case in test listings (the default prints the object's bytes, which
+// change from build to build).
+void PrintTo(const TWindowCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class DomainWindowTest : public DomainBuildTest,
                          public ::testing::WithParamInterface<TWindowCase> {};
 
@@ -126,6 +132,10 @@ struct TBadWindowCase {
     std::array<std::int32_t, 3> ShiftHours;
     const char* Message;
 };
+
+void PrintTo(const TBadWindowCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class DomainBadWindowTest : public DomainBuildTest,
                             public ::testing::WithParamInterface<TBadWindowCase> {};

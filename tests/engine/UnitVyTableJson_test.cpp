@@ -436,12 +436,45 @@ TEST(EngineJsonInput, OutOfRangeOrFractionalIntegersReadAsDefault) {
     EXPECT_EQ(in->AllLoads().at(1).HoursPerCycle, 3);
 }
 
+// A weight from a file reaches sums over every lesson of the cycle: one that
+// is not finite or far beyond any sensible weight reads as its default.
+TEST(EngineJsonInput, WeightsOutsideTheBoundReadAsTheirDefault) {
+    const struct {
+        const char* Value;
+        double Early;  // weights.earlyPreference, default 1.0
+        double Pref;   // earlyPrefs[0].weight, default 1.0
+    } cases[] = {
+        {"1e308", 1.0, 1.0},           {"-1e308", 1.0, 1.0},     {"\"1e308\"", 1.0, 1.0},
+        {"\"inf\"", 1.0, 1.0},         {"\"-nan\"", 1.0, 1.0},   {"1000000001", 1.0, 1.0},
+        {"1000000000", 1e9, 1e9},      {"-1e9", -1e9, -1e9},     {"2.5", 2.5, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const std::string v = c.Value;
+        const auto in = Read(R"({"options": {"weights": {"earlyPreference": )" + v + R"(, "teacherGap": )" +
+                             v + R"(}}, "classes": [{"id": 1}], "subjects": [{"id": 2}],
+                                 "earlyPrefs": [{"classID": 1, "subjectID": 2, "weight": )" +
+                             v + "}]}");
+        const TSolverWeights& w = in->Options().Weights;
+        EXPECT_EQ(w.EarlyPreference, c.Early);
+        EXPECT_EQ(w.TeacherGap, c.Early == 1.0 ? 2.0 : c.Early);
+        TEarlyPreference pref;
+        ASSERT_TRUE(in->GetEarlyPreference(1, 2, pref));
+        EXPECT_EQ(pref.Weight, c.Pref);
+    }
+}
+
 // ------------------------------------------------------------- failures
 
 struct TFailureCase {
-    const char* Text;
-    const char* Message;
+    std::string Text;
+    std::string Message;
 };
+
+// An array nested depth levels deep.
+std::string NestedArray(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+const std::string kTooDeep = "JSON həddən artıq dərin iç-içədir (256 səviyyədən çox).";
 
 TEST(EngineJsonInput, FailuresGiveTheirExactMessages) {
     const TFailureCase cases[] = {
@@ -449,6 +482,10 @@ TEST(EngineJsonInput, FailuresGiveTheirExactMessages) {
         {"", "JSON parse uğursuz oldu."},
         {"{\"a\": \"\xC3\x28\"}", "JSON parse uğursuz oldu."},
         {"{} {}", "JSON parse uğursuz oldu."},
+        {"{\"a\": " + NestedArray(100000) + ", \"b\": 1}", kTooDeep},
+        {"{\"options\": {\"weights\": " + NestedArray(100000) + "}}", kTooDeep},
+        {"{\"a\": " + NestedArray(kJsonMaxDepth) + "}", kTooDeep},
+        {"{\"a\": " + std::string(100000, '['), kTooDeep},
         {"[1, 2]", "JSON kök obyekt deyil."},
         {"\"text\"", "JSON kök obyekt deyil."},
         {R"({"version": 2})", "JSON formatı versiyası 2 - bu versiya yalnız 1-ə qədər dəstəklənir."},
@@ -466,7 +503,26 @@ TEST(EngineJsonInput, FailuresGiveTheirExactMessages) {
         {R"({"loads": [{}, 3]})", "JSON: \"loads\" massivinin elementi obyekt deyil."},
         {R"({"rooms": ["Zal"]})", "JSON: \"rooms\" massivinin elementi obyekt deyil."},
     };
-    for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { Read(c.Text); }), c.Message) << c.Text;
+    for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { Read(c.Text); }), c.Message) << c.Text.substr(0, 80);
+}
+
+TEST(EngineJsonInput, OnlyBracketsOutsideStringsCountTowardsTheDepth) {
+    const auto atTheLimit = Read(R"({"a": )" + NestedArray(kJsonMaxDepth - 1) + R"(, "subjects": [{"id": 4}]})");
+    EXPECT_EQ(atTheLimit->SubjectCount(), 1);
+    const std::string brackets(100000, '[');
+    const auto inAName = Read(R"({"subjects": [{"id": 4, "name": ")" + brackets + R"("}]})");
+    EXPECT_EQ(inAName->AllSubjects().at(0).Name, brackets);
+}
+
+// Runs of blanks between tokens are cut short before the parser sees them; the
+// blanks of a string stay, also after escaped quotes and backslashes.
+TEST(EngineJsonInput, LongRunsOfBlanksAreSkippedAndThoseInsideStringsKept) {
+    const std::string run(100000, ' ');
+    const auto in = Read(run + "{\n\t" + run + R"("subjects"  :  [{"id": 1, "name": "c:\\"}, )" + run +
+                         "\r\n" + R"({"id": 2, "name": "p   q"}, {"id": 3, "name": "a\"  \t b"}])" + run + "}" + run);
+    std::vector<std::string> names;
+    for (const auto& subject : in->AllSubjects()) names.push_back(subject.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"c:\\", "p   q", "a\"  \t b"}));
 }
 
 // Values a 32-bit field cannot hold are held at its range, never wrapped.
@@ -709,6 +765,7 @@ TEST(EngineJsonResult, ReaderFailuresGiveTheirExactMessages) {
     const TFailureCase cases[] = {
         {"{", "Yararsız JSON: TScheduleResult"},
         {"[]", "Yararsız JSON: TScheduleResult"},
+        {"{\"placed\": [{\"groups\": " + NestedArray(100000) + "}]}", "Yararsız JSON: TScheduleResult"},
         {R"({"placed": [7]})", "JSON: \"placed\" massivinin elementi obyekt deyil."},
         {R"({"placed": [{"groups": [null]}]})", "JSON: \"groups\" massivinin elementi obyekt deyil."},
         {R"({"placed": [{"slot": {"day": "Mon"}}]})", "Naməlum həftə günü: \"Mon\""},

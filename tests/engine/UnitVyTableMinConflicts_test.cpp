@@ -82,6 +82,12 @@ struct ConflictCase {
     std::int32_t Total;
 };
 
+// Names the case in test listings (the default prints the object's bytes, which
+// change from build to build).
+void PrintTo(const ConflictCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 // IDs follow the input's counters: classes, subjects and teachers from 1; every
 // class added by name gets its own room, so class rooms come first.
 std::vector<ConflictCase> ConflictCases() {

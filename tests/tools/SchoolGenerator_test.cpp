@@ -9,6 +9,14 @@
 #include "engine/UnitVyTableValidation.h"
 
 namespace korvane {
+
+// Names the shape in test listings (the default prints the object's bytes). In
+// the options' own namespace, where the printer looks for it.
+void PrintTo(const TSchoolGeneratorOptions& o, std::ostream* os) {
+    *os << "classes" << o.Classes << "_weeks" << o.Weeks << "_hours" << o.Hours
+        << (o.Splits ? "_splits" : "") << (o.Shifts ? "_shifts" : "") << "_seed" << o.Seed;
+}
+
 namespace {
 
 class GeneratedSchool : public testing::TestWithParam<TSchoolGeneratorOptions> {};

@@ -1,6 +1,7 @@
 // korvane-project: shows what a project file holds, and writes a solved sample school.
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +26,24 @@ using namespace korvane;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+constexpr const char* kUsage =
+    "usage:\n"
+    "  korvane-project show FILE.korvane\n"
+    "  korvane-project save-sample OUT.korvane [--seed N]\n"
+    "  korvane-project --help\n";
+
 int PrintUsage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  korvane-project show FILE.korvane\n"
-                 "  korvane-project save-sample OUT.korvane [--seed N]\n");
+    std::fputs(kUsage, stderr);
     return kExitUsage;
+}
+
+int UsageError(const char* what, const std::string& argument) {
+    std::fprintf(stderr, "korvane-project: %s%s\n", what, argument.c_str());
+    return PrintUsage();
+}
+
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
 }
 
 std::string Utf8(const QString& text) {
@@ -241,13 +254,21 @@ std::optional<std::int32_t> ParseSeed(const char* text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return UsageError("no command given", "");
+    if (std::any_of(args.begin(), args.end(), IsHelp)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0] != "show" && args[0] != "save-sample")
+        return UsageError("unknown command: ", args[0]);
     if (args.size() == 2 && args[0] == "show") return Show(QString::fromLocal8Bit(argv[2]));
     if ((args.size() == 2 || args.size() == 4) && args[0] == "save-sample") {
         std::optional<std::int32_t> seed;
         if (args.size() == 4) {
-            if (args[2] != "--seed" || !(seed = ParseSeed(argv[4]))) return PrintUsage();
+            if (args[2] != "--seed" || !(seed = ParseSeed(argv[4])))
+                return UsageError("bad arguments for ", args[0]);
         }
         return SaveSample(QString::fromLocal8Bit(argv[2]), seed);
     }
-    return PrintUsage();
+    return UsageError("bad arguments for ", args[0]);
 }

@@ -52,6 +52,15 @@ int Validate(const std::string& path) {
     return result.IsValid() ? 0 : 1;
 }
 
+// Padded to width characters, not bytes, so that names with letters beyond ASCII
+// line up with the others.
+std::string PaddedName(const std::string& name, std::size_t width) {
+    std::size_t characters = 0;
+    for (const char c : name)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // not a continuation byte
+    return characters >= width ? name : name + std::string(width - characters, ' ');
+}
+
 int Atoms(const std::string& path) {
     const auto input = LoadInputFile(path);
     if (!input) return kExitBadInput;
@@ -59,7 +68,7 @@ int Atoms(const std::string& path) {
         const TAtomDecomposition decomp = TAtomDecomposer(input.get()).Decompose();
         std::printf("%d atoms\n", decomp.AtomCount());
         for (const TClassInfo& c : input->AllClasses())
-            std::printf("  %-24s %zu\n", c.Name.c_str(), decomp.AtomsForClass(c.ID).size());
+            std::printf("  %s %zu\n", PaddedName(c.Name, 24).c_str(), decomp.AtomsForClass(c.ID).size());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvane-solve: %s\n", e.what());

@@ -1,0 +1,240 @@
+#pragma once
+// The main window: its ribbon with every command, the page control of the grid
+// sheets, the status bar with the conflict counter, the first activation that
+// opens the project named on the command line, conflict navigation and the keys
+// the window itself handles. The decisions live in the free functions below, which
+// tests call without a window.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/KorvaneClasses.h"
+#include "platform/NamedMutex.h"
+#include "platform/widgets/Dialogs.h"
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+
+namespace korvane {
+
+class TBar;
+class TBarLargeButton;
+class TBarManager;
+class TImageList;
+class TPaintBox;
+class TRibbon;
+class TRibbonTab;
+class TRibbonTabGroup;
+class TStatusBar;
+
+// A conflicting card: the index of its sheet (and page) and of the card in the sheet.
+struct TConflictRef {
+    std::int32_t Sheet = -1;
+    std::int32_t CardIdx = -1;
+    friend bool operator==(const TConflictRef&, const TConflictRef&) = default;
+};
+
+// ---- the window's rules, without a window ----
+
+// Which commands are enabled; New, Open, Recent and Exit always are.
+struct TCommandStates {
+    bool Save = false, SaveAs = false, ProjectSettings = false, Run = false, TestData = false;
+    bool Subjects = false, Teachers = false, Classes = false, Loads = false, Rooms = false;
+    bool Early = false, Consec = false, Split = false, TeachUnavail = false, AllowedGap = false;
+    bool Designer = false, XlsxImport = false, XlsxMapping = false;
+    bool ExportXlsx = false, Stats = false;
+    bool XlsxTemplate = true, Help = true, UserSettings = true;
+    bool Undo = false, Redo = false;
+    friend bool operator==(const TCommandStates&, const TCommandStates&) = default;
+};
+TCommandStates CommandStatesFor(const TKorvane_Project* project);
+
+// "Korvane 1.0 - School [school.korvane] *".
+QString MainCaption(const TKorvane_Project* project, const QString& versionText);
+// Empty without a project, "✓ 0", or "⚠ 3 conflicts" in the current language.
+QString ConflictPanelText(const TKorvane_Project* project);
+// Rows 311-314 for srOK ... srTimeout, "?" for anything else.
+QString ResultStatusText(TScheduleResultStatus status);
+
+// The conflict after the focused one (the first when none is focused), wrapping round.
+struct TConflictStep {
+    TConflictRef Ref;
+    std::int32_t Position = 0;  // in the list of conflicts, from 0
+    std::int32_t Count = 0;
+};
+std::vector<TConflictRef> CollectConflicts(const TKorvane_Project& project,
+                                           std::int32_t focusedAtomID,
+                                           std::int32_t& focusedPosition);
+std::optional<TConflictStep> NextConflict(const TKorvane_Project& project,
+                                          std::int32_t focusedAtomID);
+// The scroll position that shows low..high with a 60-pixel margin, moving as little
+// as it can.
+int ScrollToShow(int position, int clientSize, int low, int high);
+
+enum class TFormKeyAction { fkNone, fkHelp, fkUndo, fkRedo, fkNextConflict };
+// Nothing while an edit box has the focus; only F1 without a project; each key with
+// exactly its modifiers.
+TFormKeyAction FormKeyAction(int key, Qt::KeyboardModifiers modifiers, bool editFocused,
+                             bool hasProject);
+
+// Panel 1 of the status bar, left button only.
+bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int panel1Width);
+
+// The file's identity: links resolved, letter case kept; a file that does not exist
+// gives its cleaned absolute path.
+QString CanonicalProjectPath(const QString& fileName);
+// "Local\Korvane_File_" + the lower-case MD5 of the UTF-8 canonical path.
+QString FileMutexName(const QString& fileName);
+// The first command-line argument (after the program), made absolute, when it names
+// an existing ".korvane" file (any letter case); empty otherwise.
+QString StartupProjectFile(const QStringList& arguments);
+
+// The open and save dialogs of the window.
+TFileDialogSpec OpenProjectDialogSpec();
+TFileDialogSpec SaveProjectDialogSpec();
+
+inline constexpr int kStatusPanel0Width = 400;
+inline constexpr int kStatusPanel1Width = 200;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Builds the window (FormCreate); arguments are the program's command line, the
+    // program itself first.
+    explicit TFormMain(const QStringList& arguments = {});
+    ~TFormMain() override;  // FormDestroy
+
+    // Components, by the names the rest of the program knows them by.
+    QTabWidget* PageControl = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    TFileDialogSpec OpenDialog;
+    TFileDialogSpec SaveDialog;
+
+    void FormActivate();
+    void ApplyTranslation();
+    void UpdateCommandStates();
+    void UpdateCaption();
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    void UpdateConflictPanel();
+    void StatusBarMouseDown(Qt::MouseButton button, int x);
+    void GotoNextConflict();
+    // True when the key was handled.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OpenProjectFile(const QString& fileName);
+
+    static bool FindSheetPaintBox(QWidget* page, QScrollArea*& scrollBox, TPaintBox*& paintBox);
+    static void InvalidatePaintBoxes(QWidget* control);
+
+    bool Initialized() const { return fInitialized; }
+    std::int32_t FocusedConflictAtomID() const { return fFocusedConflictAtomID; }
+    const NamedMutex* OpenFileMutex() const { return fOpenFileMutex.get(); }
+    const NamedMutex* MainInstanceMutex() const { return fMainInstanceMutex.get(); }
+    TRibbon* Ribbon() const { return fRibbon; }
+    TBarManager* BarManager() const { return fBarManager; }
+    const TImageList* IconList() const { return fIconList.get(); }
+    QLabel* DragHint() const { return fDragHint; }
+
+    // The ribbon's command handlers. The file commands, the views, the run, the
+    // sample school, undo and redo, and the editor and tool commands are built by
+    // their own units of work; until then their bodies are empty.
+    void ActFileNew();
+    void ActFileOpen();
+    void ActFileRecent();
+    void ActFileSave();
+    void ActFileSaveAs();
+    void ApplyProjectSettings();
+    void ActUserSettings();
+    void ActFileExit();
+    void ActScheduleRun();
+    void BuildTestData();
+    void ActEditSubjects();
+    void ActEditTeachers();
+    void ActEditClasses();
+    void ActEditLoads();
+    void ActEditRooms();
+    void ActEditEarlyPrefs();
+    void ActEditConsecutive();
+    void ActEditSplits();
+    void ActEditTeacherUnavail();
+    void ActEditAllowedGaps();
+    void ActUndo();
+    void ActRedo();
+    void ActDesigner();
+    void ActExportXlsx();
+    void ActExportTemplate();
+    void ActImportXlsx();
+    void ActImportMapping();
+    void ActStatistics();
+    void ActHelp();
+    // The version check at the first activation; true when the updater was started.
+    bool OfferUpdate();
+
+    // The views of the grid sheets (built with the pages' unit of work).
+    void BuildViewPanel();
+    void BuildStatsPanel();
+    void BuildCardPopup();
+    void RefreshViewPanel();
+    void RefreshStatsPanel();
+    void RebuildSchedulePages();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void BuildRibbon();
+    void CreateDragHint();
+    bool ReloadHeldFile(const QString& fileName);
+    void AfterProjectOpened();
+    void RunKeyAction(TFormKeyAction action);
+    void ScrollToCard(const TConflictRef& ref);
+
+    QStringList fArguments;
+    bool fInitialized = false;
+    bool fActivationQueued = false;
+    std::unique_ptr<NamedMutex> fOpenFileMutex;
+    std::unique_ptr<NamedMutex> fMainInstanceMutex;
+    TBarManager* fBarManager = nullptr;
+    TRibbon* fRibbon = nullptr;
+    std::unique_ptr<TImageList> fIconList;
+
+  public:
+    // Bars, tabs, groups and buttons, as the ribbon builds them.
+    TBar *fBarProject = nullptr, *fBarSolver = nullptr, *fBarTest = nullptr, *fBarInput = nullptr,
+         *fBarPrefs = nullptr, *fBarPrint = nullptr, *fBarEdit = nullptr;
+    TRibbonTab *fTabHome = nullptr, *fTabSchedule = nullptr, *fTabInput = nullptr;
+    TRibbonTabGroup *fGrpProject = nullptr, *fGrpSolver = nullptr, *fGrpTest = nullptr,
+                    *fGrpInput = nullptr, *fGrpPrefs = nullptr, *fGrpPrint = nullptr,
+                    *fGrpEdit = nullptr;
+    TBarLargeButton *fBtnNew = nullptr, *fBtnOpen = nullptr, *fBtnOpenRecent = nullptr;
+    QMenu* fRecentMenu = nullptr;
+    TBarLargeButton *fBtnSave = nullptr, *fBtnSaveAs = nullptr, *fBtnSettings = nullptr,
+                    *fBtnUserSettings = nullptr, *fBtnExit = nullptr, *fBtnRun = nullptr,
+                    *fBtnTestData = nullptr, *fBtnSubjects = nullptr, *fBtnTeachers = nullptr,
+                    *fBtnClasses = nullptr, *fBtnLoads = nullptr, *fBtnRooms = nullptr;
+    TBarLargeButton *fBtnEarly = nullptr, *fBtnConsec = nullptr, *fBtnSplit = nullptr,
+                    *fBtnTeachUnavail = nullptr, *fBtnAllowedGap = nullptr;
+    TBarLargeButton *fBtnDesigner = nullptr, *fBtnExportXlsx = nullptr, *fBtnXlsxTemplate = nullptr,
+                    *fBtnXlsxImport = nullptr, *fBtnXlsxMapping = nullptr, *fBtnStats = nullptr,
+                    *fBtnHelp = nullptr;
+    TBarLargeButton *fBtnUndo = nullptr, *fBtnRedo = nullptr;
+
+  private:
+    QLabel* fDragHint = nullptr;
+    std::int32_t fFocusedConflictAtomID = -1;
+};
+
+// The one main window of the program; nil before it is made and after it is gone.
+TFormMain* FormMain();
+
+}  // namespace korvane

@@ -1,0 +1,48 @@
+#include "app/UnitTestData.h"
+
+#include "document/KorvaneClasses.h"
+#include "document/UnitTranslate.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kRowTestData = 309;
+constexpr int kRowTestDataCreated = 333;
+constexpr int kRowReplaceData = 335;
+
+}  // namespace
+
+void FillTestData(TKorvane_Project& project) {
+    TScheduleInput& input = project.Input();
+    // Filling clears the input, options included; the planner's options survive here.
+    TSolverOptions options = input.Options();
+    FillSampleSchool(input);
+    options.Form = ftSingleWeek;
+    options.HoursPerDay = 7;
+    options.TimeLimitMs = 30000;
+    input.SetOptions(options);
+}
+
+QString TestDataStatusText(const TKorvane_Project& project) {
+    const TScheduleInput& input = project.Input();
+    // One arg() call: a translated label holding "%2" is not filled again.
+    return QStringLiteral("%1: %2 / %3 / %4 / %5")
+        .arg(TextOf(kRowTestData), QString::number(input.ClassCount()),
+             QString::number(input.SubjectCount()), QString::number(input.TeacherCount()),
+             QString::number(input.LoadCount()));
+}
+
+bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataWindow& window) {
+    if (!dialogs.AskYesNo(TextOf(kRowReplaceData), TMsgKind::mkConfirmation)) return false;
+    FillTestData(project);
+    project.SetIsModified(true);
+    if (window.UpdateCaption) window.UpdateCaption();
+    if (window.SetStatusText) window.SetStatusText(TestDataStatusText(project));
+    dialogs.Message(TextOf(kRowTestDataCreated), TMsgKind::mkInformation);
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+// The Test Data command: the project's input becomes a fixed sample school (21
+// subjects, 12 classes, 26 teachers, 148 loads, 5 splits) for a one-week cycle of 7
+// hours a day, after the planner confirms. The project's result, sheets, pages, locks
+// and undo history stay as they are: a timetable shown before stays on screen until
+// the next run replaces it. User-interface thread only.
+
+#include <QString>
+#include <functional>
+
+namespace korvane {
+
+class Dialogs;
+class TKorvane_Project;
+
+// What the main window shows after the input is filled, in this order.
+struct TTestDataWindow {
+    std::function<void()> UpdateCaption;
+    std::function<void(const QString&)> SetStatusText;
+};
+
+// Asks first; anything but Yes changes nothing and returns false. Otherwise fills the
+// sample, marks the project modified, updates the window and tells the planner.
+bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataWindow& window);
+
+// The sample school in the project's input. Every option but the cycle form, the hours
+// per day and the time limit keeps its value (the shifts, the weights, the limits and
+// the seed among them).
+void FillTestData(TKorvane_Project& project);
+
+// "Test data: 12 / 21 / 26 / 148" in the current language: classes, subjects, teachers,
+// loads of the project's input.
+QString TestDataStatusText(const TKorvane_Project& project);
+
+}  // namespace korvane

@@ -1,0 +1,23 @@
+// The Korvane program: prepares the process and runs the main window.
+
+#include "app/KorvaneIcons.h"
+#include "app/UnitMain.h"
+#include "document/KorvaneUtils.h"
+#include "document/UnitRegistry.h"
+#include "platform/EmbedFileVersion.h"
+#include "platform/widgets/Ribbon.h"
+#include "platform/widgets/RunGuarded.h"
+#include "platform/widgets/ScreenCursors.h"
+
+int main(int argc, char** argv) {
+    korvane::TGuardedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tolvern"));
+    korvane::ApplyLookAndFeel(korvane::AppRegistry().SkinName());
+    korvane::InitKorvaneResources();
+    korvane::TFormMain form(QApplication::arguments());
+    korvane::TKorvaneUtils::InitFormatSettings();
+    korvane::LoadScreenCursors();
+    form.show();
+    return QApplication::exec();
+}

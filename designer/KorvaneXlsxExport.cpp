@@ -1,0 +1,547 @@
+#include "designer/KorvaneXlsxExport.h"
+
+#include <QDir>
+#include <algorithm>
+#include <memory>
+
+#include "document/UnitTranslate.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kRowTeacher = 40;
+constexpr int kRowClass = 42;
+constexpr int kRowHoursPerCycle = 43;
+constexpr int kRowMasterSchedule = 188;
+constexpr int kRowAllSchedules = 189;
+
+constexpr int kMaxSheetName = 31;
+constexpr int kMaxFileName = 80;
+constexpr int kMissingBreakMinutes = 10;
+// The header's left section must leave room for "&L" and "&C&A" within the
+// format's 255 characters.
+constexpr int kMaxHeaderLeft = 255 - 6;
+
+constexpr TColor kTitleFill = 0xC8B898;
+constexpr TColor kHeaderFill = 0xF0E0D0;
+constexpr int kTitleHeight = 36;
+constexpr int kGapHeight = 8;
+constexpr int kHeaderHeight = 28;
+constexpr int kHourHeight = 60;
+constexpr int kSpacerHeight = 14;
+constexpr double kCardFontSize = 9;
+constexpr double kOverviewCardFontSize = 8;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString ProjectTitleName(const TKorvane_Project& project) {
+    return project.Name().isEmpty() ? QStringLiteral("Korvane") : project.Name();
+}
+
+QString DashTitle(const TKorvane_Project& project, const QString& caption) {
+    return QStringLiteral("%1 \u2013 %2").arg(ProjectTitleName(project), caption);
+}
+
+bool IsBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.mid(first, last - first);
+}
+
+// The first length units of text, one less when that would split a surrogate pair.
+QString CutUnits(const QString& text, qsizetype length) {
+    if (text.size() <= length) return text;
+    if (length > 0 && text[length - 1].isHighSurrogate()) --length;
+    return text.left(length);
+}
+
+QString ReplaceChars(const QString& text, const QString& bad) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c.unicode() < 0x20 || bad.contains(c)) c = u'_';
+    return result;
+}
+
+// Hours and first hour of a shift, or of the whole day outside 1..ShiftCount.
+struct THourRange {
+    std::int32_t Hours = 0;
+    std::int32_t Offset = 0;
+};
+
+THourRange ShiftHourRange(const TSolverOptions& options, std::int32_t shift) {
+    if (shift >= 1 && shift <= options.ShiftCount && shift <= kMaxShifts)
+        return {options.ShiftHours[shift - 1], options.ShiftStart(shift - 1)};
+    return {options.HoursPerDay, 0};
+}
+
+// A grid sheet of week 0 for one class or teacher, built as the project builds its
+// own sheets.
+std::unique_ptr<TKorvane_GridSheet> TemporarySheet(const TKorvane_Project& project, TWeekDays days,
+                                                   TGridPerspective perspective,
+                                                   std::int32_t entityID,
+                                                   std::int32_t shiftFilter) {
+    static const std::vector<TAtomLesson> kNoAtoms;
+    const TScheduleInput& input = project.Input();
+    const TSolverOptions& options = input.Options();
+    auto sheet = std::make_unique<TKorvane_GridSheet>();
+    sheet->SetStyle(project.GridStyle());
+    sheet->SetWeekIndex(0);
+    sheet->SetHoursPerDay(ShiftHourRange(options, shiftFilter).Hours);
+    sheet->SetWorkingDays(days);
+    sheet->SetStartTimeMinutes(project.StartTimeMinutes());
+    sheet->SetLessonDurationMin(project.LessonDurationMin());
+    sheet->SetBreakDurations(project.BreakDurations());
+    sheet->SetShiftCount(options.ShiftCount);
+    for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
+    const TScheduleResult* result = project.Result();
+    sheet->RebuildFromResult(input, result ? &result->Schedule() : nullptr,
+                             result ? result->Atoms() : kNoAtoms, 0, perspective, {entityID},
+                             gsByID, shiftFilter);
+    return sheet;
+}
+
+std::vector<TClassInfo> ClassesOfShiftFilter(const TKorvane_Project& project) {
+    std::vector<TClassInfo> classes = SortedClasses(project);
+    const std::int32_t shift = project.ShiftFilter();
+    if (shift != 0)
+        std::erase_if(classes, [shift](const TClassInfo& c) { return c.Shift != shift; });
+    return classes;
+}
+
+std::int32_t DayIndex(const std::vector<TWeekDay>& days, TWeekDay day) {
+    const auto it = std::find(days.begin(), days.end(), day);
+    return it == days.end() ? -1 : static_cast<std::int32_t>(it - days.begin());
+}
+
+QString HourLabel(const TKorvane_Project& project, std::int32_t lesson) {
+    return QString::number(lesson + 1) + kCrLf + LessonStartTimeText(project, lesson);
+}
+
+// ASCII a-z folded to capitals, every other code unit as it is.
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+bool NameLess(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = FoldAscii(a[i].unicode());
+        const char16_t y = FoldAscii(b[i].unicode());
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+template <typename TInfo>
+void SortByProjectOrder(std::vector<TInfo>& items, TGridSortOrder order) {
+    std::sort(items.begin(), items.end(), [order](const TInfo& a, const TInfo& b) {
+        if (order == gsByName) {
+            const QString na = QString::fromStdString(a.Name);
+            const QString nb = QString::fromStdString(b.Name);
+            if (NameLess(na, nb)) return true;
+            if (NameLess(nb, na)) return false;
+        }
+        return a.ID < b.ID;
+    });
+}
+
+void SetTitleRows(TWorksheet& sheet) {
+    sheet.SetRowHeight(0, kTitleHeight);
+    sheet.SetRowHeight(1, kGapHeight);
+}
+
+TCellStyle BoxStyle(const QString& font, double size, bool bold, bool wrap) {
+    TCellStyle style;
+    style.FontName = font;
+    style.FontSize = size;
+    style.Bold = bold;
+    style.SetFontColor(clBlack);
+    style.HorzAlign = TCellHorzAlign::Center;
+    style.VertAlign = TCellVertAlign::Center;
+    style.WordWrap = wrap;
+    style.SetAllBorders(TCellBorder::Thin);
+    return style;
+}
+
+void WriteStyledCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text,
+                     const TCellStyle& style) {
+    TWorkbookCell& cell = sheet.CreateCell(row, column);
+    cell.SetText(text);
+    cell.Style() = style;
+}
+
+// The project name as the header's left section: ampersands doubled, and cut so
+// that the whole header stays within the format's limit.
+QString HeaderLeftSection(const TKorvane_Project& project) {
+    const QString name = ProjectTitleName(project);
+    for (qsizetype length = name.size(); length > 0; --length) {
+        const QString prefix = CutUnits(name, length);
+        if (prefix.size() != length) continue;  // would split a surrogate pair
+        const QString escaped = EscapeHeaderFooterText(prefix);
+        if (escaped.size() <= kMaxHeaderLeft) return escaped;
+    }
+    return {};
+}
+
+void WriteOverviewClassColumn(TWorksheet& view, const TKorvane_Project& project,
+                              const TClassInfo& cls, std::int32_t column,
+                              const std::vector<TWeekDay>& days, THourRange range) {
+    const auto sheet =
+        TemporarySheet(project, project.Input().UnionWorkingDays(), gpClass, cls.ID, cls.Shift);
+    for (const auto& card : sheet->AtomCards()) {
+        if (card->Slot().Week != 0) continue;
+        const std::int32_t d = DayIndex(days, card->Slot().Day);
+        const std::int32_t r = card->Slot().Hour - range.Offset;
+        if (d < 0 || r < 0 || r >= range.Hours) continue;
+        WriteCardCell(view, 3 + d * range.Hours + r, column, CardCellText(project, *card, false),
+                      card->BackgroundColor(), kOverviewCardFontSize);
+    }
+}
+
+QString NumberedName(const QString& name, int n) {
+    return QStringLiteral("%1 (%2)").arg(name).arg(n);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- cells
+
+void WriteTitleCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text) {
+    TCellStyle style = BoxStyle(QStringLiteral("Segoe UI Semibold"), 14, true, false);
+    style.SetFill(kTitleFill);
+    WriteStyledCell(sheet, row, column, text, style);
+}
+
+void WriteHeaderCell(TWorksheet& sheet, std::int32_t row, std::int32_t column,
+                     const QString& text) {
+    TCellStyle style = BoxStyle(QStringLiteral("Segoe UI"), 10, true, true);
+    style.SetFill(kHeaderFill);
+    WriteStyledCell(sheet, row, column, text, style);
+}
+
+void WriteCardCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text,
+                   TColor fill, double fontSize) {
+    TCellStyle style = BoxStyle(QStringLiteral("Segoe UI"), fontSize, false, true);
+    style.SetFill(fill);
+    WriteStyledCell(sheet, row, column, text, style);
+}
+
+void SetThinBorders(TWorksheet& sheet, std::int32_t row, std::int32_t column) {
+    sheet.CreateCell(row, column).Style().SetAllBorders(TCellBorder::Thin);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::int32_t CountBusySlots(const TKorvane_GridSheet& sheet, std::int32_t week) {
+    std::set<std::pair<int, std::int32_t>> busy;
+    for (const auto& card : sheet.AtomCards())
+        if (card->Slot().Week == week)
+            busy.emplace(static_cast<int>(card->Slot().Day), card->Slot().Hour);
+    return static_cast<std::int32_t>(busy.size());
+}
+
+std::vector<TWeekDay> WeekDaysToArray(TWeekDays days) {
+    std::vector<TWeekDay> result;
+    for (int d = 0; d < kDaysPerWeek; ++d)
+        if (days.Contains(static_cast<TWeekDay>(d))) result.push_back(static_cast<TWeekDay>(d));
+    return result;
+}
+
+std::vector<TClassInfo> SortedClasses(const TKorvane_Project& project) {
+    std::vector<TClassInfo> classes = project.Input().AllClasses();
+    SortByProjectOrder(classes, project.ScheduleSortBy());
+    return classes;
+}
+
+std::vector<TTeacherInfo> SortedTeachers(const TKorvane_Project& project) {
+    std::vector<TTeacherInfo> teachers = project.Input().AllTeachers();
+    SortByProjectOrder(teachers, project.ScheduleSortBy());
+    return teachers;
+}
+
+QString SanitizeSheetName(const QString& text) {
+    QString name = TrimBlanks(ReplaceChars(text, QStringLiteral("/\\?*[]:")));
+    if (name.isEmpty()) name = QStringLiteral("Sheet");
+    name = CutUnits(name, kMaxSheetName);
+    if (name.startsWith(u'\'')) name[0] = u'_';
+    if (name.endsWith(u'\'')) name[name.size() - 1] = u'_';
+    if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) name += u'_';
+    return name;
+}
+
+QString UniqueSheetName(const TWorkbook& workbook, const QString& text) {
+    const QString base = SanitizeSheetName(text);
+    QString name = base;
+    for (int n = 2; workbook.FindSheet(name) != nullptr; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        name = CutUnits(base, kMaxSheetName - suffix.size()) + suffix;
+    }
+    return name;
+}
+
+QString SanitizeFileName(const QString& text) {
+    QString name = ReplaceChars(TrimBlanks(text), QStringLiteral("\\/:*?\"<>|"));
+    if (name.isEmpty()) name = QStringLiteral("Sheet");
+    return CutUnits(name, kMaxFileName);
+}
+
+QString LessonStartTimeText(const TKorvane_Project& project, std::int32_t lesson) {
+    const std::vector<std::int32_t>& breaks = project.BreakDurations();
+    std::int64_t minutes = project.StartTimeMinutes();
+    for (std::int32_t i = 0; i < lesson; ++i) {
+        const std::size_t index = static_cast<std::size_t>(i);
+        minutes += project.LessonDurationMin() +
+                   (index < breaks.size() ? breaks[index] : kMissingBreakMinutes);
+    }
+    return QString::asprintf("%.2d:%.2d", static_cast<int>((minutes / 60) % 24),
+                             static_cast<int>(minutes % 60));
+}
+
+QString CardCellText(const TKorvane_Project& project, const TKorvane_AtomCard& card,
+                     bool showClassName) {
+    QStringList lines{card.SubjectText()};
+    if (showClassName) {
+        TClassInfo cls;
+        lines.append(project.Input().FindClass(card.ClassID(), cls)
+                         ? QString::fromStdString(cls.Name)
+                         : QString());
+    } else {
+        const QString teachers = card.TeacherTexts().join(QStringLiteral(", "));
+        if (!teachers.isEmpty()) lines.append(teachers);
+    }
+    if (!card.RoomText().isEmpty()) lines.append(card.RoomText());
+    return TrimBlanks(lines.join(kCrLf));
+}
+
+void ApplySheetPrintSetup(TWorksheet& sheet, const TKorvane_Project& project) {
+    TWorksheetPrintSetup& print = sheet.PrintSetup();
+    print.Landscape = true;
+    print.PaperSize = 9;
+    print.FitToPage = true;
+    print.FitToWidth = 1;
+    print.FitToHeight = 0;
+    print.MarginsSet = true;
+    print.MarginTop = print.MarginBottom = print.MarginLeft = print.MarginRight = 0.4;
+    print.MarginHeader = print.MarginFooter = 0.2;
+    print.HeaderLeft = HeaderLeftSection(project);
+    print.HeaderCenter = QStringLiteral("&A");
+    print.FooterCenter = QStringLiteral("&P / &N");
+}
+
+// ---------------------------------------------------------------- sheets
+
+std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
+                              const TKorvane_GridSheet& sheet, std::int32_t topRow,
+                              std::int32_t leftColumn, bool showClassName) {
+    const std::int32_t hours = sheet.HoursPerDay();
+    const std::int32_t offset = sheet.HourOffset();
+    const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
+    const auto dayCount = static_cast<std::int32_t>(days.size());
+    WriteHeaderCell(view, topRow, leftColumn, QString());
+    for (std::int32_t k = 0; k < dayCount; ++k)
+        WriteHeaderCell(view, topRow, leftColumn + 1 + k, DayShortName(days[k]));
+    for (std::int32_t i = 0; i < hours; ++i)
+        WriteHeaderCell(view, topRow + 1 + i, leftColumn, HourLabel(project, offset + i));
+    std::set<TCellPos> lessons;
+    for (const auto& card : sheet.AtomCards()) {
+        if (card->Slot().Week != 0) continue;
+        const std::int32_t k = DayIndex(days, card->Slot().Day);
+        const std::int32_t r = card->Slot().Hour - offset;
+        if (k < 0 || r < 0 || r >= hours) continue;
+        const TCellPos pos{topRow + 1 + r, leftColumn + 1 + k};
+        WriteCardCell(view, pos.Row, pos.Column, CardCellText(project, *card, showClassName),
+                      card->BackgroundColor(), kCardFontSize);
+        lessons.insert(pos);
+    }
+    for (std::int32_t i = 0; i < hours; ++i)
+        for (std::int32_t k = 0; k < dayCount; ++k)
+            if (!lessons.contains({topRow + 1 + i, leftColumn + 1 + k}))
+                SetThinBorders(view, topRow + 1 + i, leftColumn + 1 + k);
+    return hours + 1;
+}
+
+void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project) {
+    const std::vector<TClassInfo> classes = ClassesOfShiftFilter(project);
+    if (classes.empty()) return;
+    const TScheduleInput& input = project.Input();
+    const THourRange range = ShiftHourRange(input.Options(), project.ShiftFilter());
+    const std::vector<TWeekDay> days = WeekDaysToArray(input.UnionWorkingDays());
+    if (days.empty()) return;
+
+    TWorksheet& view = workbook.AddSheet(UniqueSheetName(workbook, TextOf(kRowAllSchedules)));
+    const auto classCount = static_cast<std::int32_t>(classes.size());
+    WriteTitleCell(view, 0, 0, DashTitle(project, TextOf(kRowAllSchedules)));
+    view.MergeCells({0, 0, 0, 1 + classCount});
+    SetTitleRows(view);
+    WriteHeaderCell(view, 2, 0, QString());
+    WriteHeaderCell(view, 2, 1, QString());
+    for (std::int32_t c = 0; c < classCount; ++c)
+        WriteHeaderCell(view, 2, 2 + c, QString::fromStdString(classes[c].Name));
+    view.SetRowHeight(2, kHeaderHeight);
+    view.SetColumnWidth(0, 90);
+    view.SetColumnWidth(1, 70);
+    for (std::int32_t c = 0; c < classCount; ++c) view.SetColumnWidth(2 + c, 130);
+
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const std::int32_t first = 3 + static_cast<std::int32_t>(d) * range.Hours;
+        WriteHeaderCell(view, first, 0, DayShortName(days[d]));
+        if (range.Hours > 1) view.MergeCells({first, 0, first + range.Hours - 1, 0});
+        for (std::int32_t i = 0; i < range.Hours; ++i) {
+            WriteHeaderCell(view, first + i, 1, HourLabel(project, range.Offset + i));
+            view.SetRowHeight(first + i, kHourHeight);
+            for (std::int32_t c = 0; c < classCount; ++c) SetThinBorders(view, first + i, 2 + c);
+        }
+    }
+    for (std::int32_t c = 0; c < classCount; ++c)
+        WriteOverviewClassColumn(view, project, classes[c], 2 + c, days, range);
+    view.FreezePanes(2, 1);
+    ApplySheetPrintSetup(view, project);
+}
+
+void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project) {
+    const std::vector<TClassInfo> classes = ClassesOfShiftFilter(project);
+    if (classes.empty()) return;
+    TWorksheet& view = workbook.AddSheet(UniqueSheetName(workbook, QStringLiteral("Master")));
+    const TScheduleInput& input = project.Input();
+    const auto dayCount =
+        static_cast<std::int32_t>(WeekDaysToArray(input.UnionWorkingDays()).size());
+    if (dayCount == 0) return;
+
+    WriteTitleCell(view, 0, 0, DashTitle(project, TextOf(kRowMasterSchedule)));
+    view.MergeCells({0, 0, 0, dayCount});
+    SetTitleRows(view);
+    view.SetColumnWidth(0, 70);
+    for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
+
+    std::int32_t row = 2;
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        const TClassInfo& cls = classes[c];
+        const auto sheet = TemporarySheet(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
+        WriteTitleCell(view, row, 0,
+                       QStringLiteral("%1 %2 (%3 %4)")
+                           .arg(TextOf(kRowClass), QString::fromStdString(cls.Name))
+                           .arg(CountBusySlots(*sheet, 0))
+                           .arg(TextOf(kRowHoursPerCycle)));
+        view.MergeCells({row, 0, row, dayCount});
+        view.SetRowHeight(row, kTitleHeight);
+        const std::int32_t blockRows = WriteEntityBlock(view, project, *sheet, row + 1, 0, false);
+        view.SetRowHeight(row + 1, kHeaderHeight);
+        for (std::int32_t i = 1; i < blockRows; ++i) view.SetRowHeight(row + 1 + i, kHourHeight);
+        row += 1 + blockRows;
+        if (c + 1 < classes.size()) view.SetRowHeight(row++, kSpacerHeight);
+    }
+    view.FreezePanes(0, -1);
+    ApplySheetPrintSetup(view, project);
+}
+
+void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,
+                              const QString& sheetName, const QString& entityLabel,
+                              TGridPerspective perspective, std::int32_t entityID, TWeekDays days,
+                              std::int32_t shiftFilter) {
+    const std::int32_t hours = ShiftHourRange(project.Input().Options(), shiftFilter).Hours;
+    const auto dayCount = static_cast<std::int32_t>(WeekDaysToArray(days).size());
+    if (dayCount == 0) return;
+    const auto sheet = TemporarySheet(project, days, perspective, entityID, shiftFilter);
+    TWorksheet& view = workbook.AddSheet(UniqueSheetName(workbook, sheetName));
+    WriteTitleCell(view, 0, 0,
+                   QStringLiteral("%1 \u2013 %2 (%3 %4)")
+                       .arg(ProjectTitleName(project), entityLabel)
+                       .arg(CountBusySlots(*sheet, 0))
+                       .arg(TextOf(kRowHoursPerCycle)));
+    view.MergeCells({0, 0, 0, dayCount});
+    SetTitleRows(view);
+    WriteEntityBlock(view, project, *sheet, 2, 0, perspective == gpTeacher);
+    view.SetColumnWidth(0, 70);
+    for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
+    view.SetRowHeight(2, kHeaderHeight);
+    for (std::int32_t i = 0; i < hours; ++i) view.SetRowHeight(3 + i, kHourHeight);
+    view.FreezePanes(2, 0);
+    ApplySheetPrintSetup(view, project);
+}
+
+// ---------------------------------------------------------------- workbooks
+
+namespace {
+
+bool HasTimetable(const TKorvane_Project* project) {
+    return project != nullptr && project->Result() != nullptr;
+}
+
+void DropPlaceholderSheet(TWorkbook& workbook) {
+    if (workbook.SheetCount() > 1) workbook.DeleteSheet(workbook.IndexOfSheet("Sheet1"));
+}
+
+QString EntityLabel(int captionRow, const std::string& name) {
+    return TextOf(captionRow) + u' ' + QString::fromStdString(name);
+}
+
+void WriteClassSheet(TWorkbook& workbook, const TKorvane_Project& project, const TClassInfo& c) {
+    WriteEntityScheduleSheet(workbook, project, QString::fromStdString(c.Name),
+                             EntityLabel(kRowClass, c.Name), gpClass, c.ID, c.WorkingDays, c.Shift);
+}
+
+void WriteTeacherSheet(TWorkbook& workbook, const TKorvane_Project& project,
+                       const TTeacherInfo& t) {
+    WriteEntityScheduleSheet(workbook, project, QString::fromStdString(t.Name),
+                             EntityLabel(kRowTeacher, t.Name), gpTeacher, t.ID,
+                             project.Input().UnionWorkingDays(), 0);
+}
+
+}  // namespace
+
+void ExportProjectToXlsx(const TKorvane_Project* project, const QString& fileName) {
+    if (!HasTimetable(project)) return;
+    TWorkbook workbook;
+    WriteAllSchedulesSheet(workbook, *project);
+    WriteMasterScheduleSheet(workbook, *project);
+    for (const TClassInfo& c : SortedClasses(*project)) WriteClassSheet(workbook, *project, c);
+    for (const TTeacherInfo& t : SortedTeachers(*project)) WriteTeacherSheet(workbook, *project, t);
+    DropPlaceholderSheet(workbook);
+    const std::int32_t overview =
+        workbook.IndexOfSheet(SanitizeSheetName(TextOf(kRowAllSchedules)));
+    if (overview >= 0) workbook.SetActiveSheetIndex(overview);
+    workbook.SaveToFile(fileName);
+}
+
+QString SaveSheetWorkbook(const TSheetWriter& build, const QString& folder, const QString& name,
+                          std::set<QString>& written) {
+    TWorkbook workbook;
+    build(workbook);
+    DropPlaceholderSheet(workbook);
+    const QString base = SanitizeFileName(name);
+    QString fileName = base + QStringLiteral(".xlsx");
+    for (int n = 2; written.contains(fileName); ++n)
+        fileName = NumberedName(base, n) + QStringLiteral(".xlsx");
+    const QString path = folder + fileName;
+    workbook.SaveToFile(path);
+    written.insert(fileName);
+    return path;
+}
+
+void ExportProjectToXlsxFolder(const TKorvane_Project* project, const QString& folder) {
+    if (!HasTimetable(project)) return;
+    QString base = folder;
+    if (!base.endsWith(u'/')) base += u'/';
+    QDir().mkpath(base);
+    const TKorvane_Project& p = *project;
+    std::set<QString> written;
+    SaveSheetWorkbook([&p](TWorkbook& w) { WriteAllSchedulesSheet(w, p); }, base,
+                      TextOf(kRowAllSchedules), written);
+    SaveSheetWorkbook([&p](TWorkbook& w) { WriteMasterScheduleSheet(w, p); }, base,
+                      TextOf(kRowMasterSchedule), written);
+    for (const TClassInfo& c : SortedClasses(p))
+        SaveSheetWorkbook([&](TWorkbook& w) { WriteClassSheet(w, p, c); }, base,
+                          EntityLabel(kRowClass, c.Name), written);
+    for (const TTeacherInfo& t : SortedTeachers(p))
+        SaveSheetWorkbook([&](TWorkbook& w) { WriteTeacherSheet(w, p, t); }, base,
+                          EntityLabel(kRowTeacher, t.Name), written);
+}
+
+}  // namespace korvane

@@ -1,0 +1,97 @@
+#pragma once
+// The timetable as XLSX workbooks: one workbook with an overview of all classes side
+// by side, all classes one below the other, one sheet per class and one per
+// teacher; or a folder with one workbook per such sheet. Every sheet is laid out from
+// a temporary grid sheet rebuilt for one class or teacher, so that the lesson texts
+// and colours are those of the screen. Only the first week of the cycle is
+// exported. The project is only read.
+//
+// Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
+// A file that cannot be written raises EWorkbook (platform/Workbook.h).
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "document/KorvaneClasses.h"
+#include "document/KorvaneGridSheet.h"
+#include "engine/UnitVyTableTypes.h"
+#include "platform/Workbook.h"
+
+namespace korvane {
+
+// One workbook of every sheet, the all-schedules sheet active. Nothing happens
+// without a project or a result.
+void ExportProjectToXlsx(const TKorvane_Project* project, const QString& fileName);
+// One workbook per sheet in folder, which is made with its missing parents. Nothing
+// happens, and no folder is made, without a project or a result. The workbooks
+// saved before a failure stay.
+void ExportProjectToXlsxFolder(const TKorvane_Project* project, const QString& folder);
+
+using TSheetWriter = std::function<void(TWorkbook&)>;
+// Runs build on a new workbook, drops "Sheet1" when build added a sheet, and saves
+// it as folder (ending in a path delimiter) + SanitizeFileName(name) + ".xlsx". A
+// file name this export wrote already (in written, compared exactly) gets " (2)",
+// " (3)"... before ".xlsx". Returns the path written and adds the file name to
+// written.
+QString SaveSheetWorkbook(const TSheetWriter& build, const QString& folder, const QString& name,
+                          std::set<QString>& written);
+
+// The sheet writers; each adds at most one sheet.
+void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project);
+void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project);
+void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,
+                              const QString& sheetName, const QString& entityLabel,
+                              TGridPerspective perspective, std::int32_t entityID, TWeekDays days,
+                              std::int32_t shiftFilter);
+
+// The header row at topRow (days from leftColumn + 1) and one row per hour of the
+// grid sheet below it, with the sheet's week-0 lessons; returns the rows written
+// (hours + 1). The second line of a lesson is its class when showClassName, else
+// its teachers.
+std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
+                              const TKorvane_GridSheet& sheet, std::int32_t topRow,
+                              std::int32_t leftColumn, bool showClassName);
+// Distinct (day, hour) cells of the sheet's lessons in the week.
+std::int32_t CountBusySlots(const TKorvane_GridSheet& sheet, std::int32_t week);
+// Monday to Sunday.
+std::vector<TWeekDay> WeekDaysToArray(TWeekDays days);
+// By the project's ScheduleSortBy: by ID, or by name compared by UTF-16 code unit
+// with only ASCII a-z folded to capitals (a prefix first); equal names by ID.
+std::vector<TClassInfo> SortedClasses(const TKorvane_Project& project);
+std::vector<TTeacherInfo> SortedTeachers(const TKorvane_Project& project);
+
+// A name the format takes for a sheet: none of /\?*[]: or a control character
+// ("_" instead), trimmed, "Sheet" for nothing, at most 31 characters (a surrogate
+// pair is never split), no apostrophe at either end, and "History" as "History_".
+QString SanitizeSheetName(const QString& text);
+// SanitizeSheetName(text), or with " (2)", " (3)"... when the workbook has a sheet
+// of that name without regard to case; the base is shortened so that the suffix
+// fits the 31 characters.
+QString UniqueSheetName(const TWorkbook& workbook, const QString& text);
+// Trimmed, none of \/:*?"<>| or a control character ("_" instead), "Sheet" for
+// nothing, at most 80 characters.
+QString SanitizeFileName(const QString& text);
+// "HH:MM" at which lesson n (from 0) of the day starts; a break missing from the
+// project's list counts 10 minutes.
+QString LessonStartTimeText(const TKorvane_Project& project, std::int32_t lesson);
+// The lesson's lines joined by CR LF: subject; the class (on a teacher's sheet, an
+// empty line for an unknown class) or the teachers, when any; the room, when any.
+QString CardCellText(const TKorvane_Project& project, const TKorvane_AtomCard& card,
+                     bool showClassName);
+// Landscape A4, one page wide, margins 0.4" (header and footer 0.2"), the
+// project's name left in the header, the sheet's name in its centre, "page / pages"
+// in the footer's centre.
+void ApplySheetPrintSetup(TWorksheet& sheet, const TKorvane_Project& project);
+
+// The three cell styles of the export, and the plain grid cell.
+void WriteTitleCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text);
+void WriteHeaderCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text);
+void WriteCardCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text,
+                   TColor fill, double fontSize);
+void SetThinBorders(TWorksheet& sheet, std::int32_t row, std::int32_t column);
+
+}  // namespace korvane

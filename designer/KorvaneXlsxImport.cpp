@@ -1,0 +1,424 @@
+#include "designer/KorvaneXlsxImport.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document/KorvaneClasses.h"
+#include "document/UnitTranslate.h"
+#include "platform/Workbook.h"
+#include "platform/WorkbookReader.h"
+
+namespace korvane {
+
+namespace {
+
+// Columns of the fixed layout.
+constexpr int kColA = 0;
+constexpr int kColB = 1;
+constexpr int kColC = 2;
+constexpr int kColD = 3;
+
+constexpr int kFirstDataRow = 2;
+constexpr int kLastNameRow = 1001;
+constexpr int kLastLoadRow = 5001;
+
+constexpr int kDefaultMinHours = 3;
+constexpr int kDefaultMaxHours = 6;
+
+bool RoundToInt32(double value, std::int32_t& result) {
+    if (!std::isfinite(value)) return false;
+    const double rounded = std::nearbyint(value);  // halves to even
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max())
+        return false;
+    result = static_cast<std::int32_t>(rounded);
+    return true;
+}
+
+// An optional sign and decimal digits only, within 32 bits.
+bool ParseInteger(const QString& text, std::int32_t& value) {
+    qsizetype at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+    if (at == text.size()) return false;
+    std::int64_t result = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9') return false;
+        result = result * 10 + (c - u'0');
+        if (result > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return false;
+    }
+    if (negative) result = -result;
+    if (result < std::numeric_limits<std::int32_t>::min() ||
+        result > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = static_cast<std::int32_t>(result);
+    return true;
+}
+
+// A decimal number with '.' whatever the locale says.
+bool ParseDecimal(const QString& text, double& value) {
+    std::string bytes = text.toStdString();
+    if (!bytes.empty() && bytes.front() == '+') bytes.erase(0, 1);
+    if (bytes.empty()) return false;
+    const char* end = bytes.data() + bytes.size();
+    const auto [stop, error] = std::from_chars(bytes.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+QString Quoted(const char* format, const QString& name) {
+    return QString::fromUtf8(format).arg(name);
+}
+
+QString WithRow(const char* format, const QString& name, int row) {
+    return QString::fromUtf8(format).arg(name, QString::number(row));
+}
+
+QString RowFirst(const char* format, int row, const QString& name) {
+    return QString::fromUtf8(format).arg(QString::number(row), name);
+}
+
+// The sheet of that name, nullptr when the workbook has none; the sheet error
+// line when it is needed.
+const TWorkbookSheetData* FindSheet(TXlsxImportState& state, const QString& name, bool needed) {
+    const int index = state.Workbook.IndexOfSheet(name);
+    if (index >= 0) return &state.Workbook.Sheet(index);
+    if (needed) state.Errors << Quoted("Sheet \"%1\" tapılmadı.", name);
+    return nullptr;
+}
+
+// The names of column A from row 2 to the first empty one; add makes the record
+// and returns its ID. A repeated name gives its line and keeps the first.
+template <typename AddRow>
+void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, TNameTable& table,
+               const char* duplicateFormat, AddRow add) {
+    if (sheet == nullptr) return;
+    for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
+        const QString name = GetCellText(sheet, row, kColA);
+        if (name.isEmpty()) break;
+        if (table.contains(name)) {
+            state.Errors << WithRow(duplicateFormat, name, row);
+            continue;
+        }
+        table.insert(name, add(row, name));
+    }
+}
+
+struct TLookup {
+    const TNameTable& Table;
+    const QString& Name;
+    const char* Format;
+};
+
+// The first name not in its table gives the row's line; false then.
+bool LookUpAll(TXlsxImportState& state, int row, std::initializer_list<TLookup> lookups) {
+    for (const TLookup& lookup : lookups) {
+        if (!lookup.Table.contains(lookup.Name)) {
+            state.Errors << RowFirst(lookup.Format, row, lookup.Name);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ClassesSheetName() {
+    return TextOf(192);
+}
+QString SubjectsSheetName() {
+    return TextOf(193);
+}
+QString TeachersSheetName() {
+    return TextOf(194);
+}
+QString LoadsSheetName() {
+    return TextOf(195);
+}
+QString RoomsSheetName() {
+    return TextOf(196);
+}
+QString RoomReqsSheetName() {
+    return TextOf(197);
+}
+
+QString FileNotOpenedText() {
+    return QStringLiteral("Fayl açılmadı: ");
+}
+
+std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
+    const QString trimmed = text.trimmed();
+    std::int32_t value = 0;
+    if (ParseInteger(trimmed, value)) return value;
+    double number = 0.0;
+    if (ParseDecimal(trimmed, number) && RoundToInt32(number, value)) return value;
+    return defaultValue;
+}
+
+std::int32_t CellInt(const TReadCell* cell, std::int32_t defaultValue) {
+    if (cell == nullptr || cell->Type == TReadCellType::rcBlank) return defaultValue;
+    if (cell->Type == TReadCellType::rcNumber) {
+        std::int32_t value = 0;
+        return RoundToInt32(cell->Number, value) ? value : defaultValue;
+    }
+    return TextInt(cell->AsText(), defaultValue);
+}
+
+TWeekDays ParseDayList(const QString& text) {
+    TWeekDays days;
+    for (const QString& piece : text.split(u',')) {
+        std::int32_t day = 0;
+        if (ParseInteger(piece.trimmed(), day) && day >= 1 && day <= kDaysPerWeek)
+            days.Include(static_cast<TWeekDay>(day - 1));
+    }
+    return days.Empty() ? DefaultWorkingDays() : days;
+}
+
+QString GetCellText(const TWorkbookSheetData* sheet, int row, int column) {
+    return sheet != nullptr ? sheet->CellText(row, column).trimmed() : QString();
+}
+
+std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
+                        std::int32_t defaultValue) {
+    return CellInt(sheet != nullptr ? sheet->Cell(row, column) : nullptr, defaultValue);
+}
+
+void DetectAndApplySplits(TScheduleInput& input) {
+    struct TPairStat {
+        TClassSubjectKey Pair;
+        TStat Stat;
+    };
+    std::map<std::int64_t, TPairStat> stats;
+    for (const TLoad& load : input.AllLoads()) {
+        const std::int64_t key =
+            static_cast<std::int64_t>(load.ClassID) * 4294967296LL + load.SubjectID;
+        const auto [it, isNew] = stats.try_emplace(key);
+        TStat& stat = it->second.Stat;
+        if (isNew) {
+            it->second.Pair = TClassSubjectKey::Make(load.ClassID, load.SubjectID);
+            stat = {1, load.HoursPerCycle, true};
+            continue;
+        }
+        ++stat.Count;
+        if (load.HoursPerCycle != stat.HoursValue) stat.AllSame = false;
+    }
+    for (const auto& [key, entry] : stats) {
+        if (entry.Stat.Count >= 2 && entry.Stat.AllSame)
+            input.SetSplit(entry.Pair.SubjectID, entry.Pair.ClassID, entry.Stat.Count);
+    }
+}
+
+void ReadClasses(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, ClassesSheetName(), true);
+    ReadNames(state, sheet, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
+              [&](int row, const QString& name) {
+                  return state.Input.AddClass(name.toStdString(),
+                                              ParseDayList(GetCellText(sheet, row, kColB)),
+                                              GetCellInt(sheet, row, kColC, kDefaultMinHours),
+                                              GetCellInt(sheet, row, kColD, kDefaultMaxHours));
+              });
+}
+
+void ReadSubjects(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, SubjectsSheetName(), true);
+    ReadNames(state, sheet, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
+              [&](int, const QString& name) { return state.Input.AddSubject(name.toStdString()); });
+}
+
+void ReadTeachers(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, TeachersSheetName(), true);
+    ReadNames(state, sheet, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
+              [&](int row, const QString& name) {
+                  const std::int32_t target = GetCellInt(sheet, row, kColB, 0);
+                  const std::int32_t id = state.Input.AddTeacher(name.toStdString());
+                  TTeacherInfo teacher;
+                  if (target > 0 && state.Input.FindTeacher(id, teacher)) {
+                      teacher.TargetHoursPerCycle = target;
+                      state.Input.UpdateTeacher(id, teacher);
+                  }
+                  return id;
+              });
+}
+
+void ReadRooms(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, RoomsSheetName(), false);
+    ReadNames(state, sheet, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
+              [&](int, const QString& name) {
+                  state.RoomsSeen = true;
+                  return state.Input.AddRoom(name.toStdString());
+              });
+}
+
+void ReadLoads(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, LoadsSheetName(), true);
+    if (sheet == nullptr) return;
+    for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
+        const QString teacher = GetCellText(sheet, row, kColA);
+        const QString subject = GetCellText(sheet, row, kColB);
+        const QString klass = GetCellText(sheet, row, kColC);
+        const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
+        if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty()) break;
+        if (!LookUpAll(state, row,
+                       {{state.Teachers, teacher, "Yük (sətir %1): müəllim \"%2\" tapılmadı."},
+                        {state.Subjects, subject, "Yük (sətir %1): fənn \"%2\" tapılmadı."},
+                        {state.Classes, klass, "Yük (sətir %1): sinif \"%2\" tapılmadı."}}))
+            continue;
+        if (hours <= 0) {
+            state.Errors << QStringLiteral("Yük (sətir %1): saat dəyəri keçərsizdir.").arg(row);
+            continue;
+        }
+        state.Input.AddLoad(state.Teachers.value(teacher), state.Subjects.value(subject),
+                            state.Classes.value(klass), hours);
+    }
+}
+
+void ReadRoomRequirements(TXlsxImportState& state) {
+    const TWorkbookSheetData* sheet = FindSheet(state, RoomReqsSheetName(), false);
+    if (sheet == nullptr) return;
+    for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
+        const QString klass = GetCellText(sheet, row, kColA);
+        const QString subject = GetCellText(sheet, row, kColB);
+        const QString room = GetCellText(sheet, row, kColC);
+        if (klass.isEmpty() && subject.isEmpty() && room.isEmpty()) break;
+        if (!LookUpAll(state, row,
+                       {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},
+                        {state.Subjects, subject, "Otaq tələbi (sətir %1): fənn \"%2\" tapılmadı."},
+                        {state.Rooms, room, "Otaq tələbi (sətir %1): otaq \"%2\" tapılmadı."}}))
+            continue;
+        state.Input.SetRoomRequirement(state.Classes.value(klass), state.Subjects.value(subject),
+                                       state.Rooms.value(room));
+        state.RoomsSeen = true;
+    }
+}
+
+void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors) {
+    errors.clear();
+    if (project == nullptr) return;
+    TScheduleInput input;  // a cleared input: empty tables, IDs from 1, default options
+    bool roomsSeen = false;
+    try {
+        TWorkbookLimits limits;
+        limits.MaxRows = kLastLoadRow;
+        TWorkbookReader workbook(fileName, limits);
+        TXlsxImportState state{workbook, input};
+        ReadClasses(state);
+        ReadSubjects(state);
+        ReadTeachers(state);
+        ReadRooms(state);
+        ReadLoads(state);
+        ReadRoomRequirements(state);
+        DetectAndApplySplits(input);
+        errors = std::move(state.Errors);
+        roomsSeen = state.RoomsSeen;
+    } catch (const EWorkbookRead& e) {
+        errors = QStringList{FileNotOpenedText() + QString::fromUtf8(e.what())};
+        return;
+    }
+    project->Input() = std::move(input);
+    if (roomsSeen) project->SetUseRoomMode(true);
+    project->SetIsModified(true);
+}
+
+}  // namespace korvane
+
+// --- The template
+
+namespace korvane {
+
+namespace {
+
+using TTemplateValue = std::variant<const char*, int>;
+
+struct TTemplateSheet {
+    int CaptionRow;
+    std::vector<int> HeaderRows;  // text rows of the headers, column A first
+    std::vector<int> Widths;      // of columns A, B, ... in pixels
+    std::vector<std::vector<TTemplateValue>> Rows;
+};
+
+std::vector<TTemplateSheet> TemplateSheets() {
+    const char* az = "Azərbaycan dili";
+    const char* math = "Riyaziyyat";
+    const char* pe = "Fiziki tərbiyə";
+    const char* music = "Musiqi";
+    const char* musicRoom = "Musiqi kabineti";
+    return {
+        {192,
+         {36, 37, 38, 39},
+         {100, 130, 110, 110},
+         {{"I", "1,2,3,4,5", 2, 4}, {"II", "1,2,3,4,5", 2, 4}}},
+        {193, {36}, {200}, {{az}, {math}, {pe}, {music}}},
+        {194, {36, 57}, {180, 110}, {{"M01", 13}, {"M02", 13}}},
+        {195,
+         {40, 41, 42, 43},
+         {180, 180, 100, 110},
+         {{"M01", az, "I", 5},
+          {"M01", math, "I", 5},
+          {"M01", pe, "I", 2},
+          {"M01", music, "I", 1},
+          {"M02", az, "II", 5},
+          {"M02", math, "II", 5},
+          {"M02", pe, "II", 2},
+          {"M02", music, "II", 1}}},
+        {196, {36}, {200}, {{musicRoom}}},
+        {197, {42, 41, 196}, {100, 180, 180}, {{"I", music, musicRoom}, {"II", music, musicRoom}}},
+    };
+}
+
+TCellStyle TemplateHeaderStyle() {
+    TCellStyle style;
+    style.FontName = QStringLiteral("Segoe UI");
+    style.FontSize = 10;
+    style.Bold = true;
+    style.SetFill(static_cast<TColor>(0xF0E0D0));
+    style.HorzAlign = TCellHorzAlign::Center;
+    style.VertAlign = TCellVertAlign::Center;
+    style.SetAllBorders(TCellBorder::Thin);
+    return style;
+}
+
+constexpr int kTemplateHeaderHeight = 26;
+
+void FillTemplateSheet(TWorksheet& sheet, const TTemplateSheet& layout) {
+    const TCellStyle headerStyle = TemplateHeaderStyle();
+    for (std::size_t c = 0; c < layout.HeaderRows.size(); ++c) {
+        TWorkbookCell& cell = sheet.CreateCell(0, static_cast<std::int32_t>(c));
+        cell.SetText(TextOf(layout.HeaderRows[c]));
+        cell.Style() = headerStyle;
+    }
+    sheet.SetRowHeight(0, kTemplateHeaderHeight);
+    for (std::size_t r = 0; r < layout.Rows.size(); ++r) {
+        for (std::size_t c = 0; c < layout.Rows[r].size(); ++c) {
+            const auto row = static_cast<std::int32_t>(r + 1);
+            const auto column = static_cast<std::int32_t>(c);
+            const TTemplateValue& value = layout.Rows[r][c];
+            if (const char* const* text = std::get_if<const char*>(&value))
+                sheet.SetCellText(row, column, QString::fromUtf8(*text));
+            else
+                sheet.SetCellNumber(row, column, std::get<int>(value));
+        }
+    }
+    for (std::size_t c = 0; c < layout.Widths.size(); ++c)
+        sheet.SetColumnWidth(static_cast<std::int32_t>(c), layout.Widths[c]);
+}
+
+}  // namespace
+
+void ExportXlsxTemplate(const QString& fileName) {
+    TWorkbook workbook;
+    for (const TTemplateSheet& layout : TemplateSheets())
+        FillTemplateSheet(workbook.AddSheet(TextOf(layout.CaptionRow)), layout);
+    const std::int32_t defaultSheet = workbook.IndexOfSheet(QStringLiteral("Sheet1"));
+    if (workbook.SheetCount() > 1 && defaultSheet >= 0) workbook.DeleteSheet(defaultSheet);
+    workbook.SetActiveSheetIndex(workbook.IndexOfSheet(ClassesSheetName()));
+    workbook.SaveToFile(fileName);
+}
+
+}  // namespace korvane

@@ -1,0 +1,100 @@
+#pragma once
+// The school's base data in one fixed spreadsheet layout: a template workbook
+// with six sheets and a small sample school, and the import of a workbook in
+// that layout into the project's input. The reading rules for numbers, day
+// lists and splits are shared with the column-mapping import.
+//
+// An import reads into a fresh input and hands it to the project only when the
+// whole workbook has been read, so a file that turns out damaged half-way leaves
+// the project's data as it was.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "engine/UnitVyTableInput.h"
+
+namespace korvane {
+
+class TKorvane_Project;
+class TWorkbookReader;
+class TWorkbookSheetData;
+struct TReadCell;
+
+// The sheet names: captions in the current interface language.
+QString ClassesSheetName();
+QString SubjectsSheetName();
+QString TeachersSheetName();
+QString LoadsSheetName();
+QString RoomsSheetName();
+QString RoomReqsSheetName();
+
+// The text that starts the line of a workbook that could not be read.
+QString FileNotOpenedText();
+
+// --- Reading rules of both imports. Rows count from 1, columns from 0 (A = 0).
+
+// A blank or missing cell gives the default; a number is rounded to the nearest
+// integer, halves to even; any other cell is read as its trimmed text: an integer,
+// else a decimal number with '.' (no locale), rounded, else the default. A value
+// outside the 32-bit range, infinite or NaN gives the default.
+std::int32_t CellInt(const TReadCell* cell, std::int32_t defaultValue);
+// The same for a text alone.
+std::int32_t TextInt(const QString& text, std::int32_t defaultValue);
+// Pieces between commas, trimmed, that are integers 1 to 7 add Monday to Sunday;
+// others are ignored; nothing usable gives Monday to Friday.
+TWeekDays ParseDayList(const QString& text);
+
+// The trimmed text of a cell; empty for a missing sheet, row or cell.
+QString GetCellText(const TWorkbookSheetData* sheet, int row, int column);
+std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
+                        std::int32_t defaultValue);
+
+// The split counter of one (class, subject) pair.
+struct TStat {
+    std::int32_t Count = 0;       // loads of the pair
+    std::int32_t HoursValue = 0;  // hours per cycle of its first load
+    bool AllSame = true;          // every load of the pair has those hours
+};
+
+// A pair taught by two or more loads of equal hours is one class split into that
+// many groups taught at the same time.
+void DetectAndApplySplits(TScheduleInput& input);
+
+using TNameTable = QHash<QString, std::int32_t>;
+
+// What the readers of one import share.
+struct TXlsxImportState {
+    TXlsxImportState(TWorkbookReader& workbook, TScheduleInput& input)
+        : Workbook(workbook), Input(input) {}
+    TWorkbookReader& Workbook;
+    TScheduleInput& Input;
+    TNameTable Classes;
+    TNameTable Subjects;
+    TNameTable Teachers;
+    TNameTable Rooms;
+    QStringList Errors;
+    bool RoomsSeen = false;
+};
+
+// In calling order. Each finds its sheet by name (without regard to case) and
+// raises EWorkbookRead when the sheet's part turns out damaged.
+void ReadClasses(TXlsxImportState& state);
+void ReadSubjects(TXlsxImportState& state);
+void ReadTeachers(TXlsxImportState& state);
+void ReadRooms(TXlsxImportState& state);
+void ReadLoads(TXlsxImportState& state);
+void ReadRoomRequirements(TXlsxImportState& state);
+
+// Writes the template workbook: the six sheets with their headers and a small
+// sample school, "Classes" active. Raises EWorkbook when the file cannot be written.
+void ExportXlsxTemplate(const QString& fileName);
+
+// Replaces the project's input by the workbook's data; the error lines in the
+// order they arose, empty when all went well. Nothing happens for a nil project.
+// A workbook that cannot be read gives the single line "Fayl açılmadı: ..." and
+// changes nothing.
+void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors);
+
+}  // namespace korvane

@@ -1,0 +1,118 @@
+#pragma once
+// Reading XLSX workbooks that come from outside, for the imports: the sheets of
+// xl/workbook.xml in order, their cells (shared and inline strings, cached
+// formula results, numbers, booleans, errors) and merged ranges. Formulas are
+// never evaluated. A damaged, huge or hostile file raises EWorkbookRead with one
+// line of text and nothing is half-read: each part is inflated under a cap, no
+// DOCTYPE is accepted (so no entity is ever expanded) and every cell reference
+// is checked.
+//
+// Sheets are read when first asked for, so listing the sheet names of a large
+// workbook reads none of its cells.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace korvane {
+
+class TZipReader;
+
+// The message is the whole line to show ("Fayl XLSX iş kitabı deyil." and the like).
+class EWorkbookRead : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TReadCellType { rcBlank, rcNumber, rcText, rcBoolean, rcError };
+
+struct TReadCell {
+    TReadCellType Type = TReadCellType::rcBlank;
+    double Number = 0.0;   // rcNumber
+    bool Boolean = false;  // rcBoolean
+    QString Text;          // rcText; the error's text for rcError
+
+    // A number as its shortest round-trip form with '.' (5 gives "5"), a boolean
+    // as "TRUE" or "FALSE", an error as its text, a blank as "".
+    QString AsText() const;
+};
+
+// Rows count from 1, columns from 0 (A = 0), both inclusive.
+struct TWorkbookRange {
+    int FirstRow = 1;
+    int FirstColumn = 0;
+    int LastRow = 1;
+    int LastColumn = 0;
+    friend bool operator==(const TWorkbookRange&, const TWorkbookRange&) = default;
+};
+
+class TWorkbookSheetData {
+  public:
+    // Row from 1, column from 0; nullptr for a cell that is missing or blank.
+    const TReadCell* Cell(int row, int column) const;
+    // "" for a missing cell, otherwise TReadCell::AsText (untrimmed).
+    QString CellText(int row, int column) const;
+    const std::vector<TWorkbookRange>& MergedRanges() const { return fMerged; }
+    // The highest row that holds a kept cell, 0 for none.
+    int LastRow() const { return fLastRow; }
+
+    void SetCell(int row, int column, TReadCell cell);
+    void AddMergedRange(const TWorkbookRange& range) { fMerged.push_back(range); }
+
+  private:
+    std::unordered_map<std::uint64_t, TReadCell> fCells;
+    std::vector<TWorkbookRange> fMerged;
+    int fLastRow = 0;
+};
+
+// What a workbook may take at most; past a size limit it is "too large".
+struct TWorkbookLimits {
+    std::int64_t PartBytes = 64LL * 1024 * 1024;    // one part, inflated
+    std::int64_t TotalBytes = 256LL * 1024 * 1024;  // all parts read, inflated
+    int SharedStrings = 1000000;
+    // Cells of rows past this one are dropped (not an error).
+    int MaxRows = 1048576;
+};
+
+class TWorkbookReader {
+  public:
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+
+    // Opens the workbook and reads its sheet list and shared strings. Raises EWorkbookRead.
+    explicit TWorkbookReader(const QString& fileName, const TWorkbookLimits& limits = {});
+    ~TWorkbookReader();
+    TWorkbookReader(const TWorkbookReader&) = delete;
+    TWorkbookReader& operator=(const TWorkbookReader&) = delete;
+
+    // In the order of the workbook.
+    const QStringList& SheetNames() const { return fSheetNames; }
+    // Compared without regard to case; -1 when there is none.
+    int IndexOfSheet(const QString& name) const;
+    // Reads the sheet on first use; raises EWorkbookRead for a damaged or missing part.
+    const TWorkbookSheetData& Sheet(int index);
+
+    // The messages of EWorkbookRead.
+    static QString NotAWorkbookText();
+    static QString DamagedText(const QString& partName);
+    static QString TooLargeText();
+
+  private:
+    QByteArray ReadPart(const QString& partName);
+    void ReadWorkbookPart();
+    void ReadSharedStrings(const QString& partName);
+
+    std::unique_ptr<TZipReader> fZip;
+    TWorkbookLimits fLimits;
+    std::int64_t fInflated = 0;
+    QStringList fSheetNames;
+    std::vector<QString> fSheetParts;
+    std::vector<std::unique_ptr<TWorkbookSheetData>> fSheets;
+    std::vector<QString> fSharedStrings;
+};
+
+}  // namespace korvane

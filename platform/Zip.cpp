@@ -1,0 +1,133 @@
+#include "platform/Zip.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <algorithm>
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::int64_t kReadChunk = 64 * 1024;
+
+QString ZipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+TZipFailure OpenFailureOf(int code) {
+    switch (code) {
+        case ZIP_ER_NOENT:
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL:
+        case ZIP_ER_MEMORY:
+            return TZipFailure::zfCannotOpen;
+        default:
+            return TZipFailure::zfNotZip;
+    }
+}
+
+[[noreturn]] void RaiseOpenFailure(int code) {
+    throw EZip(OpenFailureOf(code), QString(), ZipErrorText(code));
+}
+
+struct TZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+}  // namespace
+
+EZip::EZip(TZipFailure failure, const QString& entryName, const QString& message)
+    : std::runtime_error(message.toStdString()), fFailure(failure), fEntryName(entryName) {}
+
+TZipReader::TZipReader(const QString& fileName) {
+    int code = ZIP_ER_OK;
+    fArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
+    if (fArchive == nullptr) RaiseOpenFailure(code);
+    ListEntries();
+}
+
+TZipReader::TZipReader(QByteArray bytes) : fBytes(std::move(bytes)) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(
+        fBytes.constData(), static_cast<zip_uint64_t>(fBytes.size()), 0, &error);
+    if (source != nullptr) fArchive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (fArchive == nullptr) {
+        if (source != nullptr) zip_source_free(source);
+        RaiseOpenFailure(code);
+    }
+    ListEntries();
+}
+
+TZipReader::~TZipReader() {
+    if (fArchive != nullptr) zip_discard(fArchive);
+}
+
+void TZipReader::ListEntries() {
+    const zip_int64_t count = zip_get_num_entries(fArchive, 0);
+    fEntries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(fArchive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_NAME) == 0) {
+            continue;
+        }
+        TZipEntry entry;
+        entry.Index = i;
+        entry.Name = QString::fromUtf8(stat.name);
+        if ((stat.valid & ZIP_STAT_SIZE) != 0) entry.DeclaredSize = stat.size;
+        fEntries.push_back(std::move(entry));
+    }
+}
+
+std::int64_t TZipReader::IndexOf(const QString& name) const {
+    for (const TZipEntry& entry : fEntries) {
+        if (entry.Name == name) return entry.Index;
+    }
+    return -1;
+}
+
+const TZipEntry& TZipReader::EntryAt(std::int64_t index) const {
+    for (const TZipEntry& entry : fEntries) {
+        if (entry.Index == index) return entry;
+    }
+    throw EZip(TZipFailure::zfDamaged, QString(), QStringLiteral("no entry %1").arg(index));
+}
+
+QByteArray TZipReader::Read(std::int64_t index, std::int64_t maxBytes) const {
+    const TZipEntry& entry = EntryAt(index);
+    std::unique_ptr<zip_file_t, TZipFileCloser> file(
+        zip_fopen_index(fArchive, static_cast<zip_uint64_t>(index), 0));
+    if (!file) {
+        throw EZip(TZipFailure::zfDamaged, entry.Name, QString::fromUtf8(zip_strerror(fArchive)));
+    }
+    QByteArray data;
+    char buffer[kReadChunk];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            throw EZip(TZipFailure::zfDamaged, entry.Name,
+                       QString::fromUtf8(zip_file_strerror(file.get())));
+        }
+        if (got == 0) break;
+        if (got > maxBytes - data.size()) {
+            throw EZip(TZipFailure::zfTooLarge, entry.Name,
+                       QStringLiteral("%1 inflates past %2 bytes").arg(entry.Name).arg(maxBytes));
+        }
+        data.append(buffer, static_cast<qsizetype>(got));
+    }
+    return data;
+}
+
+}  // namespace korvane

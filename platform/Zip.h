@@ -1,0 +1,69 @@
+#pragma once
+// Reading ZIP archives (workbooks, update packages) that come from outside: the
+// entries are listed from the central directory, and an entry is read with a cap
+// on the bytes it inflates to, counted while inflating, because the sizes an
+// archive declares in its headers may lie.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+struct zip;
+
+namespace korvane {
+
+enum class TZipFailure {
+    zfCannotOpen,  // the file could not be opened or read at all
+    zfNotZip,      // no ZIP archive (no end of central directory, inconsistent directory)
+    zfDamaged,     // an entry that cannot be inflated (bad data, CRC, unsupported method)
+    zfTooLarge,    // an entry inflating past the caller's cap
+};
+
+class EZip : public std::runtime_error {
+  public:
+    EZip(TZipFailure failure, const QString& entryName, const QString& message);
+    TZipFailure Failure() const { return fFailure; }
+    // The entry concerned; empty for failures of the archive as a whole.
+    const QString& EntryName() const { return fEntryName; }
+
+  private:
+    TZipFailure fFailure;
+    QString fEntryName;
+};
+
+struct TZipEntry {
+    std::int64_t Index = -1;
+    QString Name;                    // as stored, folders separated by '/' (or '\')
+    std::uint64_t DeclaredSize = 0;  // what the directory claims: a hint, never a limit
+};
+
+class TZipReader {
+  public:
+    // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip).
+    explicit TZipReader(const QString& fileName);
+    // Opens an archive held in memory (kept by the reader).
+    explicit TZipReader(QByteArray bytes);
+    ~TZipReader();
+    TZipReader(const TZipReader&) = delete;
+    TZipReader& operator=(const TZipReader&) = delete;
+
+    // Every entry in directory order.
+    const std::vector<TZipEntry>& Entries() const { return fEntries; }
+    // The index of the entry with exactly this name, -1 when there is none.
+    std::int64_t IndexOf(const QString& name) const;
+    // The inflated bytes of an entry; raises EZip zfTooLarge as soon as more than
+    // maxBytes came out, zfDamaged when the entry cannot be inflated or fails its CRC.
+    QByteArray Read(std::int64_t index, std::int64_t maxBytes) const;
+
+  private:
+    void ListEntries();
+    const TZipEntry& EntryAt(std::int64_t index) const;
+
+    QByteArray fBytes;  // the archive when opened from memory
+    zip* fArchive = nullptr;
+    std::vector<TZipEntry> fEntries;
+};
+
+}  // namespace korvane

@@ -1,0 +1,659 @@
+#include "app/UnitMain.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "document/KorvaneCommands.h"
+#include "document/UnitRegistry.h"
+#include "document/UnitTranslate.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "platform/EmbedFileVersion.h"  // the test program carries the version, as Korvane does
+#include "platform/FileVersion.h"
+#include "platform/widgets/PaintBox.h"
+#include "platform/widgets/Ribbon.h"
+#include "platform/widgets/ScriptedDialogs.h"
+#include "platform/widgets/StatusBar.h"
+#include "tests/app/WidgetApp.h"
+#include "tests/document/SmallSchool.h"
+#include "tests/platform/TempConfigHome.h"
+
+// Readable failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace korvane {
+namespace {
+
+// An undoable edit that changes nothing, to fill the undo and redo stacks.
+class TNoteCommand : public TKorvaneCommand {
+  public:
+    void Execute(TKorvane_Project*) override {}
+    void Undo(TKorvane_Project*) override {}
+    QString Description(int) const override { return QStringLiteral("Note"); }
+};
+
+// The small school with Monday taken from both classes: its three Monday lessons
+// conflict. With two weeks, 5A's lessons stand in week 0 and 5B's in week 1.
+std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
+    auto project = test::MakeSmallSchool();
+    TScheduleInput& input = project->Input();
+    for (std::int32_t id : {test::kClass5A, test::kClass5B}) {
+        TClassInfo info;
+        input.FindClass(id, info);
+        info.WorkingDays = TWeekDays::FromBits(DefaultWorkingDays().Bits & ~(1u << wdMonday));
+        input.UpdateClass(id, info);
+    }
+    if (twoWeeks) {
+        TSolverOptions options = input.Options();
+        options.Form = ftAltUstWeek;
+        input.SetOptions(options);
+        project->SetResult(test::MakeResult(
+            {{test::Atom(1, test::kClass5A, test::kMath, {test::kAliyev}), test::Slot(wdMonday, 0)},
+             {test::Atom(4, test::kClass5B, test::kPhysics, {test::kCavadov}),
+              TSlotKey::Make(1, wdMonday, 2)}},
+            2));
+    }
+    project->RebuildGraphicsFromResult();
+    return project;
+}
+
+// Settings, locks and the current project of each test are its own.
+class MainWindowTest : public test::TempConfigHomeTest {
+  protected:
+    static void SetUpTestSuite() { test::WidgetApp(); }
+    void SetUp() override {
+        test::TempConfigHomeTest::SetUp();
+        ASSERT_TRUE(fRuntime.isValid());
+        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
+        SetCurrentLanguage(0);
+        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
+            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
+        };
+    }
+    void TearDown() override {
+        fWindow.reset();
+        SetCurrentProject(nullptr);
+        SetCurrentLanguage(0);
+        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
+        test::TempConfigHomeTest::TearDown();
+    }
+
+    // A window started with the given command line, shown and first-activated.
+    TFormMain& StartWindow(const QStringList& arguments = {QStringLiteral("Korvane")}) {
+        fWindow = std::make_unique<TFormMain>(arguments);
+        fWindow->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        QApplication::setActiveWindow(fWindow.get());
+        return *fWindow;
+    }
+
+    QString SaveProject(TKorvane_Project& project, const QString& name) {
+        const QString path = fFiles.filePath(name);
+        project.SaveToFile(path);
+        return path;
+    }
+
+    void Shot(const QString& name) {
+        fWindow->resize(1280, 720);
+        QTest::qWait(50);  // the layouts settle level by level
+        ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
+    }
+
+    QTemporaryDir fRuntime;
+    QTemporaryDir fFiles;
+    QByteArray fOldRuntime;
+    TScriptedDialogs fDialogs;
+    std::unique_ptr<TFormMain> fWindow;
+};
+
+// A child process holding a named lock until it is ended.
+class ChildHolder {
+  public:
+    ChildHolder(const QString& name, NamedMutex::TMode mode) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        fPid = ::fork();
+        if (fPid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            NamedMutex held(name, mode);
+            const char flag = held.Held() ? '1' : '0';
+            (void)!::write(ready[1], &flag, 1);
+            char ignored;
+            (void)!::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        fRelease = release[1];
+        char flag = '0';
+        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
+        ::close(ready[0]);
+    }
+    ~ChildHolder() { End(); }
+    void End() {
+        if (fPid <= 0) return;
+        ::close(fRelease);
+        ::waitpid(fPid, nullptr, 0);
+        fPid = -1;
+    }
+    bool Held() const { return fHeld; }
+
+  private:
+    pid_t fPid = -1;
+    int fRelease = -1;
+    bool fHeld = false;
+};
+
+// ---- rules without a window ----
+
+TEST(MainWindowRules, CommandStatesFollowTheProject) {
+    EXPECT_EQ(CommandStatesFor(nullptr), TCommandStates{});
+    const TCommandStates none = CommandStatesFor(nullptr);
+    EXPECT_FALSE(none.Save);
+    EXPECT_TRUE(none.Help && none.UserSettings && none.XlsxTemplate);
+
+    TKorvane_Project project(psNew, "School");
+    TCommandStates s = CommandStatesFor(&project);
+    EXPECT_TRUE(s.Save && s.SaveAs && s.Run && s.Loads && s.AllowedGap && s.Designer);
+    EXPECT_FALSE(s.Rooms);
+    EXPECT_FALSE(s.ExportXlsx || s.Stats || s.Undo || s.Redo);
+    project.SetUseRoomMode(true);
+    EXPECT_TRUE(CommandStatesFor(&project).Rooms);
+
+    auto school = test::MakeSmallSchool();
+    s = CommandStatesFor(school.get());
+    EXPECT_TRUE(s.ExportXlsx && s.Stats);
+    school->ExecuteCommand(std::make_unique<TNoteCommand>());
+    s = CommandStatesFor(school.get());
+    EXPECT_TRUE(s.Undo);
+    EXPECT_FALSE(s.Redo);
+    school->Undo();
+    s = CommandStatesFor(school.get());
+    EXPECT_FALSE(s.Undo);
+    EXPECT_TRUE(s.Redo);
+}
+
+TEST(MainWindowRules, CaptionShowsVersionNameFileAndModifiedMark) {
+    EXPECT_EQ(MainCaption(nullptr, "1.0"), "Korvane 1.0");
+    TKorvane_Project project(psNew, "School");
+    project.SetFileName("/home/planner/plans/school.korvane");
+    project.SetIsModified(true);
+    EXPECT_EQ(MainCaption(&project, "1.0"), "Korvane 1.0 - School [school.korvane] *");
+    project.SetIsModified(false);
+    EXPECT_EQ(MainCaption(&project, "1.4"), "Korvane 1.4 - School [school.korvane]");
+    TKorvane_Project fresh(psNew, "New school");
+    fresh.SetIsModified(true);
+    EXPECT_EQ(MainCaption(&fresh, "1.0"), "Korvane 1.0 - New school *");
+}
+
+TEST(MainWindowRules, ConflictPanelAndResultStatusTexts) {
+    SetCurrentLanguage(0);
+    EXPECT_EQ(ConflictPanelText(nullptr), "");
+    auto school = test::MakeSmallSchool();
+    school->RebuildGraphicsFromResult();
+    EXPECT_EQ(ConflictPanelText(school.get()), "✓ 0");
+    auto conflicts = ConflictSchool(false);
+    ASSERT_EQ(conflicts->ConflictCount(), 3);
+    EXPECT_EQ(ConflictPanelText(conflicts.get()), "⚠ 3 conflicts");
+    SetCurrentLanguage(2);
+    EXPECT_EQ(ConflictPanelText(conflicts.get()), "⚠ 3 " + TextOf(170, 2));
+    SetCurrentLanguage(0);
+
+    EXPECT_EQ(ResultStatusText(srOK), "OK");
+    EXPECT_EQ(ResultStatusText(srPartial), "Partial");
+    EXPECT_EQ(ResultStatusText(srInfeasible), "Infeasible");
+    EXPECT_EQ(ResultStatusText(srTimeout), "Timeout");
+    EXPECT_EQ(ResultStatusText(static_cast<TScheduleResultStatus>(9)), "?");
+}
+
+TEST(MainWindowRules, KeysMatchExactlyTheirModifiersAndRespectEditFocusAndProject) {
+    using A = TFormKeyAction;
+    const auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    struct Case {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        bool Edit, Project;
+        A Expected;
+    };
+    for (const Case& c : {
+             Case{Qt::Key_F1, {}, false, false, A::fkHelp},
+             Case{Qt::Key_F1, {}, false, true, A::fkHelp},
+             Case{Qt::Key_F1, shift, false, true, A::fkNone},
+             Case{Qt::Key_F1, {}, true, true, A::fkNone},
+             Case{Qt::Key_Z, ctrl, false, true, A::fkUndo},
+             Case{Qt::Key_Z, ctrl, false, false, A::fkNone},
+             Case{Qt::Key_Z, ctrl, true, true, A::fkNone},
+             Case{Qt::Key_Z, ctrl | Qt::AltModifier, false, true, A::fkNone},
+             Case{Qt::Key_Y, ctrl, false, true, A::fkRedo},
+             Case{Qt::Key_Y, ctrl, false, false, A::fkNone},
+             Case{Qt::Key_Z, ctrl | shift, false, true, A::fkRedo},
+             Case{Qt::Key_F8, {}, false, true, A::fkNextConflict},
+             Case{Qt::Key_F8, {}, false, false, A::fkNone},
+             Case{Qt::Key_F8, {}, true, true, A::fkNone},
+             Case{Qt::Key_F8, ctrl, false, true, A::fkNone},
+             Case{Qt::Key_F8, Qt::KeypadModifier, false, true, A::fkNextConflict},
+         }) {
+        EXPECT_EQ(FormKeyAction(c.Key, c.Mods, c.Edit, c.Project), c.Expected)
+            << c.Key << " mods " << c.Mods.toInt() << " edit " << c.Edit << " project "
+            << c.Project;
+    }
+}
+
+TEST(MainWindowRules, ConflictPanelClickIsTheLeftButtonInsidePanelOne) {
+    EXPECT_TRUE(IsConflictPanelClick(Qt::LeftButton, 400, 400, 200));
+    EXPECT_TRUE(IsConflictPanelClick(Qt::LeftButton, 599, 400, 200));
+    EXPECT_FALSE(IsConflictPanelClick(Qt::LeftButton, 600, 400, 200));
+    EXPECT_FALSE(IsConflictPanelClick(Qt::LeftButton, 399, 400, 200));
+    EXPECT_FALSE(IsConflictPanelClick(Qt::RightButton, 450, 400, 200));
+}
+
+TEST(MainWindowRules, ScrollingKeepsTheCardSixtyPixelsInside) {
+    EXPECT_EQ(ScrollToShow(500, 300, 520, 600), 460);  // left edge too close to the view's
+    EXPECT_EQ(ScrollToShow(100, 300, 30, 80), 0);      // never before 0
+    EXPECT_EQ(ScrollToShow(0, 300, 400, 480), 240);    // right edge + 60 into view
+    EXPECT_EQ(ScrollToShow(0, 300, 100, 200), 0);      // already in view
+}
+
+TEST(MainWindowRules, FileMutexNameHashesTheCanonicalPath) {
+    EXPECT_EQ(FileMutexName("/home/planner/School.korvane"),
+              "Local\\Korvane_File_3ea7acadc05532ca20f5f77b5641aa49");
+    EXPECT_EQ(FileMutexName("/home/planner/plans/../School.korvane"),
+              FileMutexName("/home/planner/School.korvane"));
+    EXPECT_NE(FileMutexName("/home/planner/school.korvane"),
+              FileMutexName("/home/planner/School.korvane"));  // names are case-sensitive here
+    QTemporaryDir dir;
+    const QString target = dir.filePath("School.korvane");
+    QFile(target).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link.korvane")));
+    EXPECT_EQ(FileMutexName(dir.filePath("link.korvane")), FileMutexName(target));
+}
+
+TEST(MainWindowRules, StartupFileIsAnExistingKorvaneFileInAnyCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"A.KORVANE", "b.korvane", "c.txt"}) {
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(StartupProjectFile({"Korvane", dir.filePath("A.KORVANE")}),
+              dir.filePath("A.KORVANE"));
+    EXPECT_EQ(StartupProjectFile({"Korvane", dir.filePath("c.txt")}), "");
+    EXPECT_EQ(StartupProjectFile({"Korvane", dir.filePath("missing.korvane")}), "");
+    EXPECT_EQ(StartupProjectFile({"Korvane"}), "");
+    EXPECT_EQ(StartupProjectFile({"Korvane", dir.path()}), "");  // a folder is no file
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(StartupProjectFile({"Korvane", "b.korvane"}), dir.filePath("b.korvane"));
+    QDir::setCurrent(cwd);
+}
+
+TEST(MainWindowRules, DialogSpecsCarryTheFiltersAndOptions) {
+    const TFileDialogSpec open = OpenProjectDialogSpec();
+    EXPECT_EQ(open.Filter, "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
+    EXPECT_EQ(open.DefaultSuffix, "korvane");
+    EXPECT_TRUE(open.FileMustExist && open.PathMustExist);
+    EXPECT_FALSE(open.OverwritePrompt);
+    const TFileDialogSpec save = SaveProjectDialogSpec();
+    EXPECT_EQ(save.Filter, "Korvane project (*.korvane)|*.korvane");
+    EXPECT_TRUE(save.OverwritePrompt && save.PathMustExist);
+    EXPECT_FALSE(save.FileMustExist);
+}
+
+// ---- the window ----
+
+TEST_F(MainWindowTest, EmptyWindowHasItsRibbonStatusAndCaption) {
+    TFormMain& window = StartWindow();
+    EXPECT_EQ(FormMain(), &window);
+    EXPECT_EQ(window.windowTitle(), "Korvane " + AppVersionText());
+    EXPECT_EQ(window.StatusText(), "No project");
+    EXPECT_EQ(window.StatusBar->PanelText(1), "");
+    EXPECT_EQ(window.StatusBar->Panel(0)->geometry().left(), 0);
+    EXPECT_EQ(window.StatusBar->Panel(0)->width(), 400);
+    EXPECT_EQ(window.StatusBar->Panel(1)->geometry().left(), 400);
+    EXPECT_EQ(window.StatusBar->Panel(1)->width(), 200);
+    EXPECT_EQ(window.font().pixelSize(), 15);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.findChild<QTabWidget*>("PageControl"), window.PageControl);
+    ASSERT_NE(window.DragHint(), nullptr);
+    EXPECT_FALSE(window.DragHint()->isVisible());
+    EXPECT_EQ(window.IconList()->Count(), 28);
+    ASSERT_TRUE(window.MainInstanceMutex() && window.MainInstanceMutex()->Held());
+    EXPECT_EQ(window.OpenFileMutex(), nullptr);
+    EXPECT_EQ(HintPause(), 200);
+    EXPECT_EQ(HintHidePause(), 8000);
+
+    // Tabs, groups and bars in order, each button in its bar.
+    const TRibbon& ribbon = *window.Ribbon();
+    ASSERT_EQ(ribbon.count(), 3);
+    EXPECT_EQ(ribbon.tabText(0), "HOME");
+    EXPECT_EQ(ribbon.tabText(1), "SCHEDULE");
+    EXPECT_EQ(ribbon.tabText(2), "INPUT");
+    QStringList groups;
+    for (const TRibbonTab* tab : ribbon.Tabs()) {
+        for (const TRibbonTabGroup* group : tab->Groups()) groups << group->objectName();
+    }
+    EXPECT_EQ(groups.join(','),
+              "fGrpProject,fGrpPrint,fGrpSolver,fGrpEdit,fGrpTest,fGrpInput,fGrpPrefs");
+    QStringList project;
+    for (const TBarLargeButton* b : window.fBarProject->Buttons()) project << b->objectName();
+    EXPECT_EQ(project.join(','),
+              "fBtnNew,fBtnOpen,fBtnOpenRecent,fBtnSave,fBtnSaveAs,fBtnSettings,fBtnUserSettings,"
+              "fBtnExit,fBtnHelp");
+    QStringList print;
+    for (const TBarLargeButton* b : window.fBarPrint->Buttons()) print << b->objectName();
+    EXPECT_EQ(print.join(','),
+              "fBtnDesigner,fBtnStats,fBtnExportXlsx,fBtnXlsxTemplate,fBtnXlsxImport,"
+              "fBtnXlsxMapping");
+    EXPECT_EQ(window.fGrpPrint->Caption(), "Designer");
+    EXPECT_EQ(window.fGrpInput->Caption(), "Editors");
+
+    // Captions, hints, images and enabled states without a project.
+    EXPECT_EQ(window.fBtnNew->Hint(), "New (Ctrl+N)");
+    EXPECT_EQ(window.fBtnRun->Hint(), "Run (F5)");
+    EXPECT_EQ(window.fBtnUndo->Hint(), "Undo (Ctrl+Z)");
+    EXPECT_EQ(window.fBtnExportXlsx->Hint(),
+              "Export schedule to Excel (per class and per teacher sheets)");
+    EXPECT_EQ(window.fBtnHelp->Hint(), "Help (F1)");
+    EXPECT_EQ(window.fBtnStats->Hint(), "Statistics dashboard");
+    EXPECT_EQ(window.fBtnOpenRecent->ImageIndex(), 1);
+    EXPECT_EQ(window.fBtnUserSettings->ImageIndex(), 27);
+    EXPECT_EQ(window.fBtnNew->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(window.fBtnRun->ShortCut(), QKeySequence(Qt::Key_F5));
+    // The window's own keys are not button shortcuts as well: each acts once.
+    EXPECT_TRUE(window.fBtnUndo->ShortCut().isEmpty());
+    EXPECT_TRUE(window.fBtnRedo->ShortCut().isEmpty());
+    EXPECT_TRUE(window.fBtnHelp->ShortCut().isEmpty());
+    EXPECT_TRUE(window.fBtnNew->isEnabled());
+    EXPECT_TRUE(window.fBtnHelp->isEnabled());
+    EXPECT_TRUE(window.fBtnXlsxTemplate->isEnabled());
+    EXPECT_FALSE(window.fBtnSave->isEnabled());
+    EXPECT_FALSE(window.fBtnRun->isEnabled());
+    EXPECT_FALSE(window.fBtnUndo->isEnabled());
+    Shot("main_window_empty.png");
+}
+
+TEST_F(MainWindowTest, DestroyingTheWindowStoresTheLanguageAndFreesProjectAndLocks) {
+    AppRegistry().SetLanguageIndex(7);  // out of range: English
+    TFormMain& window = StartWindow();
+    EXPECT_EQ(CurrentLanguage(), 0);
+    SetCurrentLanguage(3);
+    window.OpenProjectFile(SaveProject(*test::MakeSmallSchool(), "school.korvane"));
+    ASSERT_NE(window.OpenFileMutex(), nullptr);
+    const QString lock = window.OpenFileMutex()->Name();
+    fWindow.reset();
+    EXPECT_EQ(AppRegistry().LanguageIndex(), 3);
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_EQ(FormMain(), nullptr);
+    EXPECT_FALSE(NamedMutex::Exists(lock));
+    EXPECT_FALSE(NamedMutex::Exists("Local\\Korvane_MainInstance"));
+}
+
+TEST_F(MainWindowTest, RussianCaptionsFromTheStoredLanguage) {
+    AppRegistry().SetLanguageIndex(2);
+    TFormMain& window = StartWindow();
+    EXPECT_EQ(CurrentLanguage(), 2);
+    EXPECT_EQ(window.fBtnNew->Caption(), TextOf(14, 2));
+    EXPECT_EQ(window.fBtnNew->Hint(), TextOf(14, 2) + " (Ctrl+N)");
+    EXPECT_EQ(window.Ribbon()->tabText(0), TextOf(24, 2));
+    EXPECT_EQ(window.fGrpProject->Caption(), TextOf(21, 2));
+    EXPECT_EQ(window.StatusText(), TextOf(305, 2));
+    EXPECT_NE(TextOf(14, 2), TextOf(14, 0));
+    // Switching back re-captions through the translation entry.
+    SetCurrentLanguage(0);
+    TranslateForm(&window);
+    EXPECT_EQ(window.fBtnNew->Caption(), "New");
+}
+
+TEST_F(MainWindowTest, CommandLineOpensKorvaneFilesInAnyCaseOnly) {
+    auto school = test::MakeSmallSchool();
+    school->SetName("School");
+    const QString upper = SaveProject(*school, "School.KORVANE");
+    StartWindow({"Korvane", upper});
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->FileName(), upper);
+    EXPECT_EQ(fWindow->windowTitle(), "Korvane 1.0 - School [School.KORVANE]");
+    EXPECT_EQ(fWindow->StatusText(), "Loaded: " + upper);
+    EXPECT_EQ(AppRegistry().ReopenList().value(0), upper);
+    EXPECT_TRUE(fWindow->fBtnRun->isEnabled());
+    EXPECT_TRUE(fWindow->fBtnStats->isEnabled());
+    EXPECT_EQ(fWindow->StatusBar->PanelText(1), "✓ 0");
+    fWindow.reset();
+    SetCurrentProject(nullptr);
+
+    QFile::copy(upper, fFiles.filePath("school.txt"));
+    StartWindow({"Korvane", fFiles.filePath("school.txt")});
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+}
+
+TEST_F(MainWindowTest, FailedOpensShowTheirMessageAndChangeNothing) {
+    TFormMain& window = StartWindow();
+    const QString good = SaveProject(*test::MakeSmallSchool(), "good.korvane");
+    window.OpenProjectFile(good);
+    TKorvane_Project* before = CurrentProject();
+    ASSERT_NE(before, nullptr);
+    const QString lock = window.OpenFileMutex()->Name();
+
+    const QString missing = fFiles.filePath("missing.korvane");
+    const QString corrupt = fFiles.filePath("corrupt.korvane");
+    QFile file(corrupt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a project");
+    file.close();
+    window.OpenProjectFile(missing);
+    window.OpenProjectFile(corrupt);
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "Open failed: " + missing);
+    EXPECT_TRUE(fDialogs.Boxes[1].Text.startsWith("Open failed: "))
+        << fDialogs.Boxes[1].Text.toStdString();
+    EXPECT_GT(fDialogs.Boxes[1].Text.size(), QString("Open failed: ").size());
+    EXPECT_EQ(CurrentProject(), before);
+    EXPECT_EQ(window.OpenFileMutex()->Name(), lock);
+    EXPECT_FALSE(NamedMutex::Exists(FileMutexName(corrupt)));
+    EXPECT_EQ(AppRegistry().ReopenList(), QStringList{good});
+}
+
+TEST_F(MainWindowTest, FileHeldByAnotherProcessOpensOnlyAfterItEnds) {
+    TFormMain& window = StartWindow();
+    auto school = test::MakeSmallSchool();
+    const QString path = SaveProject(*school, "shared.korvane");
+    ChildHolder other(FileMutexName(path), NamedMutex::TMode::mmExclusive);
+    ASSERT_TRUE(other.Held());
+    window.OpenProjectFile(path);
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Text,
+              "The file \"shared.korvane\" is already open in another instance of the program.");
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_EQ(window.OpenFileMutex(), nullptr);
+    EXPECT_EQ(window.StatusText(), "No project");
+    other.End();
+    window.OpenProjectFile(path);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_TRUE(window.OpenFileMutex()->Held());
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, AnotherRunningCopyDoesNotStopTheWindow) {
+    ChildHolder other("Local\\Korvane_MainInstance", NamedMutex::TMode::mmShared);
+    ASSERT_TRUE(other.Held());
+    TFormMain& window = StartWindow();
+    ASSERT_NE(window.MainInstanceMutex(), nullptr);
+    EXPECT_TRUE(window.MainInstanceMutex()->Held());
+    EXPECT_TRUE(window.MainInstanceMutex()->AlreadyExisted());
+}
+
+TEST_F(MainWindowTest, OpeningTheHeldFileAgainReloadsItKeepingTheLock) {
+    TFormMain& window = StartWindow();
+    auto school = test::MakeSmallSchool();
+    school->SetName("First");
+    const QString path = SaveProject(*school, "held.korvane");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(fFiles.path());
+    window.OpenProjectFile("held.korvane");  // relative: made absolute
+    QDir::setCurrent(cwd);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->FileName(), path);
+    const NamedMutex* lock = window.OpenFileMutex();
+
+    school->SetName("Second");
+    school->SaveToFile(path);
+    window.OpenProjectFile(path);
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+    EXPECT_EQ(CurrentProject()->Name(), "Second");
+    EXPECT_EQ(window.OpenFileMutex(), lock);
+    EXPECT_TRUE(lock->Held());
+
+    // A damaged file on reload changes nothing.
+    TKorvane_Project* current = CurrentProject();
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("x");
+    damaged.close();
+    window.OpenProjectFile(path);
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_TRUE(fDialogs.Boxes[0].Text.startsWith("Open failed: "));
+    EXPECT_EQ(CurrentProject(), current);
+    EXPECT_EQ(window.OpenFileMutex(), lock);
+}
+
+// Two sheets, each on a hand-built page with a scroll box and a paint box.
+class ConflictNavigationTest : public MainWindowTest {
+  protected:
+    void BuildPages(TFormMain& window) {
+        for (const auto& sheet : CurrentProject()->GridSheets()) {
+            auto* page = new QWidget;
+            auto* scroll = new QScrollArea(page);
+            scroll->setGeometry(0, 0, 300, 200);
+            auto* box = new TPaintBox;
+            const TSize size = sheet->ContentSize();
+            box->resize(size.cx, size.cy);
+            scroll->setWidget(box);
+            window.PageControl->addTab(page, sheet->Name());
+        }
+    }
+};
+
+TEST_F(ConflictNavigationTest, F8AlternatesBetweenConflictsOnTwoPages) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(ConflictSchool(true));
+    ASSERT_EQ(CurrentProject()->GridSheets().size(), 2u);
+    ASSERT_EQ(CurrentProject()->ConflictCount(), 2);
+    BuildPages(window);
+    window.UpdateCommandStates();
+    window.PageControl->setFocus();
+
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_EQ(window.FocusedConflictAtomID(), 1);  // handled once: the first conflict
+    EXPECT_EQ(window.PageControl->currentIndex(), 0);
+    EXPECT_TRUE(CurrentProject()->GridSheets()[0]->FindCardByAtomID(1)->Selected());
+    EXPECT_TRUE(window.StatusText().startsWith("[1/2] ")) << window.StatusText().toStdString();
+
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_EQ(window.FocusedConflictAtomID(), 4);
+    EXPECT_EQ(window.PageControl->currentIndex(), 1);
+    EXPECT_FALSE(CurrentProject()->GridSheets()[0]->FindCardByAtomID(1)->Selected());
+    EXPECT_TRUE(CurrentProject()->GridSheets()[1]->FindCardByAtomID(4)->Selected());
+    EXPECT_TRUE(window.StatusText().startsWith("[2/2] "));
+
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_EQ(window.FocusedConflictAtomID(), 1);
+    EXPECT_EQ(window.PageControl->currentIndex(), 0);
+}
+
+TEST_F(ConflictNavigationTest, F8IsInertInAnEditBoxAndWithoutAProject) {
+    TFormMain& window = StartWindow();
+    QTest::keyClick(&window, Qt::Key_F8);  // no project
+    EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+    SetCurrentProject(ConflictSchool(true));
+    BuildPages(window);
+    auto* edit = new QLineEdit(window.PageControl->widget(0));
+    edit->show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F8);
+    EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+    window.PageControl->setFocus();
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_EQ(window.FocusedConflictAtomID(), 1);
+}
+
+TEST_F(ConflictNavigationTest, OneConflictStaysSelectedAndNoneResetsTheFocus) {
+    TFormMain& window = StartWindow();
+    auto school = ConflictSchool(true);
+    // Atom 4 moves to Tuesday of week 1: only atom 1 conflicts.
+    school->Result()->Schedule().Unplace(
+        *std::find_if(school->Result()->Atoms().begin(), school->Result()->Atoms().end(),
+                      [](const TAtomLesson& a) { return a.AtomID == 4; }),
+        TSlotKey::Make(1, wdMonday, 2));
+    school->Result()->Schedule().Place(
+        *std::find_if(school->Result()->Atoms().begin(), school->Result()->Atoms().end(),
+                      [](const TAtomLesson& a) { return a.AtomID == 4; }),
+        TSlotKey::Make(1, wdTuesday, 2));
+    school->RebuildGraphicsFromResult();
+    ASSERT_EQ(school->ConflictCount(), 1);
+    SetCurrentProject(std::move(school));
+    BuildPages(window);
+    window.GotoNextConflict();
+    window.GotoNextConflict();
+    EXPECT_EQ(window.FocusedConflictAtomID(), 1);
+    EXPECT_TRUE(CurrentProject()->GridSheets()[0]->FindCardByAtomID(1)->Selected());
+
+    SetCurrentProject(test::MakeSmallSchool());
+    CurrentProject()->RebuildGraphicsFromResult();
+    window.GotoNextConflict();
+    EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+}
+
+TEST_F(ConflictNavigationTest, StatusBarClickInPanelOneNavigates) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(ConflictSchool(true));
+    BuildPages(window);
+    window.resize(1200, 700);
+    QCoreApplication::processEvents();
+    const int y = window.StatusBar->height() / 2;
+    QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(100, y));
+    QTest::mouseClick(window.StatusBar, Qt::RightButton, {}, QPoint(450, y));
+    EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+    QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(450, y));
+    EXPECT_EQ(window.FocusedConflictAtomID(), 1);
+}
+
+TEST_F(ConflictNavigationTest, PaintBoxesAreFoundInTheirScrollBoxes) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(ConflictSchool(true));
+    BuildPages(window);
+    QScrollArea* scroll = nullptr;
+    TPaintBox* box = nullptr;
+    ASSERT_TRUE(TFormMain::FindSheetPaintBox(window.PageControl->widget(1), scroll, box));
+    EXPECT_EQ(scroll->widget(), box);
+    QWidget empty;
+    EXPECT_FALSE(TFormMain::FindSheetPaintBox(&empty, scroll, box));
+    EXPECT_EQ(box, nullptr);
+}
+
+TEST_F(MainWindowTest, SampleSchoolInEnglishAndRussian) {
+    TKorvane_Project sample(psNew, "Sample school");
+    FillSampleSchool(sample.Input());
+    const QString path = SaveProject(sample, "sample.korvane");
+    StartWindow({"Korvane", path});
+    EXPECT_EQ(fWindow->windowTitle(), "Korvane 1.0 - Sample school [sample.korvane]");
+    Shot("main_window_sample_en.png");
+    SetCurrentLanguage(2);
+    fWindow->ApplyTranslation();
+    EXPECT_EQ(fWindow->fBtnTeachUnavail->Caption(), TextOf(94, 2));
+    Shot("main_window_sample_ru.png");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,344 @@
+#include "designer/DesignerCanvasPaint.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <limits>
+#include <set>
+
+#include "tests/designer/DesignerFixtures.h"
+#include "tests/platform/WidgetApp.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::test;
+
+constexpr int kCanvasW = 1000;
+constexpr int kCanvasH = 800;
+
+QColor Rgb(TColor c) {
+    return ToQColor(c);
+}
+
+class DesignerPaint : public ::testing::Test {
+  protected:
+    void SetUp() override { WidgetApp(); }
+
+    // The page's top-left corner at screen (left, top).
+    static TDesignerView ViewAt(double zoom, int left, int top) {
+        return TDesignerView{zoom, (kCanvasW / 2.0 - left) / zoom, (kCanvasH / 2.0 - top) / zoom,
+                             kCanvasW, kCanvasH};
+    }
+
+    QImage Paint(const TDesignerPaintState& state, const QString& png = QString()) {
+        QImage image(kCanvasW, kCanvasH, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter painter(&image);
+            PaintDesignerCanvas(painter, state);
+        }
+        if (!png.isEmpty()) image.save(OutputPath(png));
+        return image;
+    }
+
+    TDesignerPaintState StateOf(const TKorvane_Project& project, const TDesignerView& view,
+                                bool grid = false) {
+        TDesignerPaintState state;
+        state.Layout = project.PrintLayouts().at(0).get();
+        state.Project = &project;
+        state.View = view;
+        state.ShowGrid = grid;
+        state.GridStep = 38;
+        return state;
+    }
+};
+
+TEST_F(DesignerPaint, DeskPageBorderAndMarginsTakeTheirColours) {
+    auto project = MakePageProject(210, 297);
+    project->SetPageBackgroundColor(RGBColor(255, 250, 240));
+    project->SetMarginLeft(15);
+    const QImage image = Paint(StateOf(*project, ViewAt(1, 100, 50)));
+    EXPECT_EQ(image.pixelColor(50, 300), Rgb(kDeskColor));
+    EXPECT_EQ(image.pixelColor(300, 300), QColor(255, 250, 240));
+    EXPECT_EQ(image.pixelColor(100, 300), Rgb(kPageBorderColor));
+    EXPECT_EQ(image.pixelColor(100 + 793, 300), Rgb(kPageBorderColor));
+    // The margin is 57 pixels (15 mm); its line is dashed, so look along a stretch of it.
+    int marginPixels = 0;
+    for (int y = 200; y < 300; ++y)
+        marginPixels += image.pixelColor(157, y) == Rgb(kMarginLineColor);
+    EXPECT_GT(marginPixels, 30);
+    EXPECT_EQ(image.pixelColor(156, 250), QColor(255, 250, 240));
+}
+
+TEST_F(DesignerPaint, WithoutProjectTheLayoutsOwnPageIsUsedAndNoMargins) {
+    TKorvane_PrintLayout layout;
+    layout.SetPageWidth(100);  // 378 pixels
+    layout.SetBackgroundColor(RGBColor(10, 200, 30));
+    TDesignerPaintState state;
+    state.Layout = &layout;
+    state.View = ViewAt(1, 100, 50);
+    state.ShowGrid = false;
+    const QImage image = Paint(state);
+    EXPECT_EQ(image.pixelColor(300, 300), QColor(10, 200, 30));
+    EXPECT_EQ(image.pixelColor(157, 300), QColor(10, 200, 30));
+    EXPECT_EQ(image.pixelColor(100 + 377, 300), Rgb(kPageBorderColor));
+    EXPECT_EQ(image.pixelColor(100 + 379, 300), Rgb(kDeskColor));
+}
+
+TEST_F(DesignerPaint, GridLinesLie19PixelsApartAtHalfZoom) {
+    auto project = MakePageProject(210, 297);
+    // Margin lines of their own, off the grid lines.
+    for (auto set : {&TKorvane_Project::SetMarginLeft, &TKorvane_Project::SetMarginTop})
+        (project.get()->*set)(5);
+    const QImage image = Paint(StateOf(*project, ViewAt(0.5, 100, 20), true),
+                               QStringLiteral("designer_grid_zoom_half.png"));
+    std::vector<int> columns;
+    for (int x = 101; x < 100 + 397 - 1; ++x) {
+        int grid = 0;
+        for (int y = 100; y < 400; ++y) grid += image.pixelColor(x, y) == Rgb(kGridLineColor);
+        if (grid > 50) columns.push_back(x);
+    }
+    ASSERT_GE(columns.size(), 15u);
+    EXPECT_EQ(columns.front(), 119);
+    for (std::size_t i = 1; i < columns.size(); ++i) EXPECT_EQ(columns[i] - columns[i - 1], 19);
+}
+
+TEST_F(DesignerPaint, HandlesAreNineScreenPixelsAtEveryZoom) {
+    for (double zoom : {1.0, 0.5, 4.0}) {
+        auto project = MakePageProject(210, 297);
+        auto& shape =
+            AddItem<TKorvane_ShapeElement>(*project->PrintLayouts()[0], TRect{100, 100, 200, 180});
+        TDesignerPaintState state = StateOf(*project, ViewAt(zoom, 20, 20));
+        state.Selected = &shape;
+        const QImage image = Paint(state);
+        const TPoint tl = PageToScreen(state.View, 100, 100);
+        const TPoint c = PageToScreen(state.View, 150, 140);
+        for (const TPoint h : {tl, c}) {
+            EXPECT_EQ(image.pixelColor(h.X - 4, h.Y), Qt::black) << zoom;
+            EXPECT_EQ(image.pixelColor(h.X + 4, h.Y), Qt::black) << zoom;
+            EXPECT_EQ(image.pixelColor(h.X, h.Y - 4), Qt::black) << zoom;
+            EXPECT_EQ(image.pixelColor(h.X, h.Y + 4), Qt::black) << zoom;
+            EXPECT_NE(image.pixelColor(h.X - 5, h.Y + 2), Qt::black) << zoom;
+            EXPECT_NE(image.pixelColor(h.X + 2, h.Y - 5), Qt::black) << zoom;
+        }
+        EXPECT_EQ(image.pixelColor(tl.X + 2, tl.Y + 2), Qt::white) << zoom;
+        EXPECT_EQ(image.pixelColor(c.X + 2, c.Y + 2), Rgb(kSelectionColor)) << zoom;
+    }
+}
+
+TEST_F(DesignerPaint, ElementTurnedBy45DegreesShowsDiamondFrame) {
+    auto project = MakePageProject(210, 297);
+    auto& shape =
+        AddItem<TKorvane_ShapeElement>(*project->PrintLayouts()[0], TRect{200, 200, 300, 300});
+    shape.SetRotation(45);
+    TDesignerPaintState state = StateOf(*project, ViewAt(1, 0, 0));
+    state.Selected = &shape;
+    const QImage image = Paint(state, QStringLiteral("designer_diamond.png"));
+    // Corners of the 100-pixel square turn to 50√2 ≈ 71 pixels from the centre.
+    for (const TPoint corner :
+         {TPoint{250, 179}, TPoint{321, 250}, TPoint{250, 321}, TPoint{179, 250}}) {
+        EXPECT_EQ(image.pixelColor(corner.X - 4, corner.Y), Qt::black);
+        EXPECT_EQ(image.pixelColor(corner.X + 4, corner.Y), Qt::black);
+        EXPECT_EQ(image.pixelColor(corner.X + 1, corner.Y + 1), Qt::white);
+    }
+    // The old, unturned corner stays free of handles.
+    EXPECT_NE(image.pixelColor(200 - 4, 200), Qt::black);
+    // The rotation knob sits 24 pixels beyond the top edge, turned with it: green.
+    const TPoint knob = RotatePoint(TPoint{250, 200 - 24}, TPoint{250, 250}, 45);
+    EXPECT_EQ(image.pixelColor(knob.X, knob.Y), Rgb(kRotationHandleColor));
+}
+
+// Two shifts of 4 and 3 hours; the small school's timetable.
+std::unique_ptr<TKorvane_Project> ShiftSchool() {
+    auto project = MakeSmallSchool();
+    TSolverOptions options = project->Input().Options();
+    options.ShiftCount = 2;
+    options.ShiftHours = {4, 3, 0};
+    options.RecomputeHoursPerDay();
+    project->Input().SetOptions(options);
+    project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    return project;
+}
+
+TEST_F(DesignerPaint, LiveTimetableTakesTheHoursOfItsShift) {
+    auto project = ShiftSchool();
+    ASSERT_EQ(project->Input().Options().HoursPerDay, 7);
+    struct TCase {
+        std::int32_t Shift, Hours;
+    };
+    for (const TCase& c : {TCase{0, 7}, TCase{1, 4}, TCase{2, 3}, TCase{3, 7}}) {
+        TKorvane_ScheduleEmbed embed;
+        embed.SetShiftFilter(c.Shift);
+        TKorvane_GridSheet sheet;
+        FillLiveEmbedSheet(sheet, embed, *project);
+        EXPECT_EQ(sheet.HoursPerDay(), c.Hours) << c.Shift;
+        // Five working days of that many rows below the header.
+        const TKorvane_GridStyle& style = project->GridStyle();
+        EXPECT_EQ(sheet.ContentSize().cy, style.HeaderHeight + 5 * c.Hours * style.CellHeight)
+            << c.Shift;
+    }
+}
+
+TEST_F(DesignerPaint, LiveTimetableOrPlaceholderInTheElement) {
+    auto project = ShiftSchool();
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{100, 100, 500, 600});
+    embed.SetShiftFilter(2);
+    const TColor placeholder = 0xF8F4ED;
+    const QImage live = Paint(StateOf(*project, ViewAt(1, 0, 0)));
+    // The header band's corner, not the placeholder's fill.
+    EXPECT_NE(live.pixelColor(110, 110), Rgb(placeholder));
+    EXPECT_EQ(live.pixelColor(110, 110), Rgb(project->GridStyle().HeaderBgColor));
+
+    project->SetResult(nullptr);
+    const QImage none = Paint(StateOf(*project, ViewAt(1, 0, 0)));
+    EXPECT_EQ(none.pixelColor(110, 110), Rgb(placeholder));
+}
+
+TEST_F(DesignerPaint, TeacherTimetableCardsStandInTheirTeachersColumns) {
+    auto project = ShiftSchool();
+    TKorvane_ScheduleEmbed embed;
+    embed.SetPerspective(1);
+    TKorvane_GridSheet sheet;
+    FillLiveEmbedSheet(sheet, embed, *project);
+    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), 0.5, 0.5, 0.5));
+    sheet.RelayoutCards();
+    // Atom 2 is taught by Babayev and Cavadov at once: one card in each column.
+    std::set<std::int32_t> lefts;
+    for (const auto& card : sheet.AtomCards())
+        if (card->AtomID() == 2) lefts.insert(card->Bounds().Left);
+    EXPECT_EQ(lefts.size(), 2u);
+}
+
+TEST_F(DesignerPaint, UndecodablePictureShowsItsPlaceholder) {
+    auto project = MakePageProject(210, 297);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.png");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    auto& image =
+        AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 300, 250});
+    image.LoadFromFile(path);
+    auto& text =
+        AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{100, 300, 300, 340});
+    text.SetText("After");
+    text.SetTransparent(false);
+    text.SetBackgroundColor(RGBColor(255, 255, 0));
+    const QImage painted = Paint(StateOf(*project, ViewAt(1, 0, 0)));
+    EXPECT_EQ(painted.pixelColor(200, 175), Rgb(0xF0E5D8));
+    // The elements after it are still drawn.
+    EXPECT_EQ(painted.pixelColor(102, 302), QColor(255, 255, 0));
+}
+
+TEST_F(DesignerPaint, RubberBandTakesThePenOfTheTool) {
+    auto project = MakePageProject(210, 297);
+    for (const auto& [tool, colour] :
+         {std::pair{tkSelect, kSelectBandColor}, std::pair{tkZoomIn, kZoomBandColor}}) {
+        TDesignerPaintState state = StateOf(*project, ViewAt(1, 0, 0));
+        state.RectActive = true;
+        state.RectStart = TPoint{300, 300};
+        state.RectEnd = TPoint{100, 200};
+        state.ActiveTool = tool;
+        const QImage image = Paint(state);
+        int band = 0;
+        for (int x = 100; x < 300; ++x) band += image.pixelColor(x, 200) == Rgb(colour);
+        EXPECT_GT(band, 80);
+    }
+}
+
+// Pages of 0 and 2^31 mm, bounds at the 32-bit limits and negative margins paint
+// without overflow and keep the desk.
+TEST_F(DesignerPaint, DamagedLayoutPaintsWithoutOverflow) {
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    for (const std::int32_t mm : {0, -10, max, min}) {
+        auto project = MakePageProject(mm, max);
+        project->SetMarginLeft(min);
+        project->SetMarginTop(-20);
+        project->SetMarginRight(max);
+        TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+        AddItem<TKorvane_ShapeElement>(layout, TRect{max - 100, max - 100, max, max});
+        AddItem<TKorvane_ShapeElement>(layout, TRect{min, min, max, max});
+        auto& text = AddItem<TKorvane_TextElement>(layout, TRect{min, min, min + 50, min + 20});
+        text.SetText("x");
+        text.SetRotation(30);
+        AddItem<TKorvane_ScheduleEmbed>(layout, TRect{0, 0, max, 0});
+        for (double zoom : {kMinZoom, 1.0, kMaxZoom}) {
+            TDesignerPaintState state = StateOf(*project, ViewAt(zoom, 10, 10), true);
+            state.Selected = layout.Items()[1].get();
+            state.RectActive = true;
+            state.RectEnd = TPoint{max, min};
+            const QImage image = Paint(state);
+            EXPECT_EQ(image.pixelColor(2, 400), Rgb(kDeskColor)) << mm << " " << zoom;
+        }
+    }
+}
+
+TEST_F(DesignerPaint, AllElementKindsOnA4) {
+    auto project = ShiftSchool();
+    project->SetPageWidth(210);
+    project->SetPageHeight(297);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    auto& title = AddItem<TKorvane_TextElement>(layout, TRect{80, 70, 714, 120});
+    title.SetText("Timetable of the week");
+    title.SetHAlignment(rhaCenter);
+    title.SetFontStyle(TFontStyles::Of(fsBold));
+    auto& framed = AddItem<TKorvane_TextElement>(layout, TRect{80, 130, 300, 170});
+    framed.SetText("Framed");
+    framed.SetBorderWidth(2);
+    framed.SetShapeKind(rskRoundRect);
+    auto& shape = AddItem<TKorvane_ShapeElement>(layout, TRect{320, 130, 420, 190});
+    shape.SetFilled(true);
+    shape.SetFillColor(RGBColor(120, 180, 240));
+    AddItem<TKorvane_ShapeElement>(layout, TRect{440, 130, 540, 190}).SetShapeKind(rskEllipse);
+    auto& turned = AddItem<TKorvane_TextElement>(layout, TRect{560, 140, 700, 180});
+    turned.SetText("Turned");
+    turned.SetRotation(30);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("p.png");
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SmallPngBytes());
+    }
+    AddItem<TKorvane_ImageElement>(layout, TRect{80, 200, 260, 340}).LoadFromFile(picture);
+    AddItem<TKorvane_ImageElement>(layout, TRect{280, 200, 460, 340});
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{80, 360, 714, 1000});
+    TDesignerPaintState state = StateOf(*project, TDesignerView{});
+    state.View.ClientWidth = kCanvasW;
+    state.View.ClientHeight = kCanvasH;
+    ASSERT_TRUE(FitViewToPage(state.View, project->PageBoundsPx(96)));
+    state.ShowGrid = true;
+    state.Selected = &turned;
+    const QImage image = Paint(state, QStringLiteral("designer_all_elements_a4.png"));
+    const TPoint fill = PageToScreen(state.View, 370, 160);
+    EXPECT_EQ(image.pixelColor(fill.X, fill.Y), QColor(120, 180, 240));
+    const TPoint grid = PageToScreen(state.View, embed.Bounds().Left + 3, embed.Bounds().Top + 3);
+    EXPECT_EQ(image.pixelColor(grid.X, grid.Y), Rgb(project->GridStyle().HeaderBgColor));
+}
+
+TEST_F(DesignerPaint, LandscapeCustomPage) {
+    auto project = MakePageProject(300, 200);
+    project->SetPageOrientation(rpoLandscape);
+    project->SetPageBackgroundColor(RGBColor(250, 245, 230));
+    auto& text =
+        AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{60, 60, 600, 110});
+    text.SetText("Landscape 300 × 200 mm");
+    TDesignerPaintState state = StateOf(*project, TDesignerView{1, 0, 0, kCanvasW, kCanvasH}, true);
+    ASSERT_TRUE(FitViewToPage(state.View, project->PageBoundsPx(96)));
+    const QImage image = Paint(state, QStringLiteral("designer_landscape_custom.png"));
+    // 1134 × 756 pixels fit by width: 960 / 1134.
+    EXPECT_DOUBLE_EQ(state.View.Zoom, 960.0 / 1134.0);
+    const TPoint inside = PageToScreen(state.View, 700, 500);
+    EXPECT_EQ(image.pixelColor(inside.X, inside.Y), QColor(250, 245, 230));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,101 @@
+#pragma once
+// A small solved school for the export tests, its timetable placed by hand: two
+// shifts of three hours (day of six hours), a cycle of two weeks, Monday to Friday
+// except 7B (Monday to Thursday).
+//
+//   atom 1  5A (shift 1)  Math  Aliyev          week 0 Mon hour 0
+//   atom 2  5A            Art   A/B:C   Lab     week 0 Tue hour 2
+//   atom 3  7B (shift 2)  Math  Aliyev          week 0 Mon hour 3
+//   atom 4  7B            Art   A/B:C + Aliyev  week 0 Wed hour 4  (two groups)
+//   atom 5  5A            Math  Aliyev          week 1 Mon hour 1  (second week)
+//   atom 6  7B            Art   A/B:C           week 0 Thu hour 1  (outside shift 2)
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "document/KorvaneClasses.h"
+
+namespace korvane::test {
+
+inline constexpr std::int32_t kExportHours = 6;
+inline constexpr std::int32_t kExportWeeks = 2;
+
+struct ExportSchoolIDs {
+    std::int32_t Class5A = -1, Class7B = -1;
+    std::int32_t Aliyev = -1, ABC = -1;
+    std::int32_t Math = -1, Art = -1;
+    std::int32_t Lab = -1;
+};
+
+inline TAtomLesson ExportAtom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
+                              std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
+    TAtomLesson atom;
+    atom.AtomID = id;
+    atom.ClassID = classID;
+    atom.SubjectID = subjectID;
+    for (std::size_t g = 0; g < teachers.size(); ++g)
+        atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
+    atom.RoomID = roomID;
+    atom.TotalInCycle = 1;
+    return atom;
+}
+
+inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input) {
+    TSolverOptions options = input.Options();
+    options.Form = ftAltUstWeek;
+    options.ShiftCount = 2;
+    options.ShiftHours = {3, 3, 0};
+    options.RecomputeHoursPerDay();
+    input.SetOptions(options);
+    ExportSchoolIDs ids;
+    ids.Class5A = input.AddClass("5A", DefaultWorkingDays(), 1, 3);
+    TWeekDays monToThu = DefaultWorkingDays();
+    monToThu.Exclude(wdFriday);
+    ids.Class7B = input.AddClass("7B", monToThu, 1, 3);
+    for (auto [id, shift] : {std::pair{ids.Class5A, 1}, std::pair{ids.Class7B, 2}}) {
+        TClassInfo info;
+        input.FindClass(id, info);
+        info.Shift = shift;
+        input.UpdateClass(id, info);
+    }
+    ids.Aliyev = input.AddTeacher("Aliyev");
+    ids.ABC = input.AddTeacher("A/B:C");
+    ids.Math = input.AddSubject("Math");
+    ids.Art = input.AddSubject("Art");
+    ids.Lab = input.AddRoom("Lab");
+    return ids;
+}
+
+inline std::unique_ptr<TScheduleResult> MakeExportResult(
+    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed) {
+    auto result =
+        std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(kExportWeeks, kExportHours));
+    std::vector<TAtomLesson> atoms;
+    for (const auto& [atom, slot] : placed) {
+        result->Schedule().Place(atom, slot);
+        atoms.push_back(atom);
+    }
+    result->SetAtoms(std::move(atoms));
+    result->SetStatus(srOK);
+    return result;
+}
+
+inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true) {
+    auto project = std::make_unique<TKorvane_Project>(psSolved, QStringLiteral("R&D School"));
+    const ExportSchoolIDs ids = FillExportSchoolInput(project->Input());
+    if (!withResult) return project;
+    project->SetResult(MakeExportResult({
+        {ExportAtom(1, ids.Class5A, ids.Math, {ids.Aliyev}), TSlotKey::Make(0, wdMonday, 0)},
+        {ExportAtom(2, ids.Class5A, ids.Art, {ids.ABC}, ids.Lab), TSlotKey::Make(0, wdTuesday, 2)},
+        {ExportAtom(3, ids.Class7B, ids.Math, {ids.Aliyev}), TSlotKey::Make(0, wdMonday, 3)},
+        {ExportAtom(4, ids.Class7B, ids.Art, {ids.ABC, ids.Aliyev}),
+         TSlotKey::Make(0, wdWednesday, 4)},
+        {ExportAtom(5, ids.Class5A, ids.Math, {ids.Aliyev}), TSlotKey::Make(1, wdMonday, 1)},
+        {ExportAtom(6, ids.Class7B, ids.Art, {ids.ABC}), TSlotKey::Make(0, wdThursday, 1)},
+    }));
+    project->SetIsModified(false);
+    return project;
+}
+
+}  // namespace korvane::test

@@ -1,0 +1,413 @@
+#include "designer/KorvanePdfExport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <limits>
+
+#include "designer/DesignerCanvasPaint.h"
+#include "tests/designer/DesignerFixtures.h"
+#include "tests/platform/WidgetApp.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::test;
+
+class PdfExport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WidgetApp();
+        ASSERT_TRUE(fDir.isValid());
+    }
+
+    QString PathOf(const QString& name) const { return fDir.filePath(name); }
+
+    QString WritePicture() const {
+        const QString path = PathOf("picture.png");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SmallPngBytes());
+        return path;
+    }
+
+    static QString Info(const QString& pdf) { return RunTool("pdfinfo", {pdf}); }
+
+    static QString InfoLine(const QString& pdf, const QString& key) {
+        const auto match =
+            QRegularExpression("^" + key + ":\\s*(.*)$", QRegularExpression::MultilineOption)
+                .match(Info(pdf));
+        return match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("<none>");
+    }
+
+    struct TWord {
+        QString Text;
+        double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    };
+
+    static std::vector<TWord> Words(const QString& pdf) {
+        std::vector<TWord> words;
+        const QRegularExpression re(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+            "yMax=\"([\\d.]+)\">([^<]*)</word>");
+        for (auto it = re.globalMatch(RunTool("pdftotext", {"-bbox", pdf, "-"})); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
+        }
+        return words;
+    }
+
+    static std::optional<TWord> FindWord(const QString& pdf, const QString& text) {
+        for (const TWord& w : Words(pdf))
+            if (w.Text == text) return w;
+        return std::nullopt;
+    }
+
+    QImage RenderPage(const QString& pdf, int page = 1) const {
+        const QString prefix = PathOf("render");
+        RunTool("pdftoppm", {"-r", "96", "-png", "-f", QString::number(page), "-l",
+                             QString::number(page), "-singlefile", pdf, prefix});
+        return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+
+    QTemporaryDir fDir;
+};
+
+// ---------------------------------------------------------------------------------
+// Pages
+
+struct TPageCase {
+    TReportPageSize Size;
+    TReportPageOrientation Orientation;
+    std::int32_t CustomW, CustomH;
+    const char* Expected;
+};
+
+class PdfPageSize : public PdfExport, public ::testing::WithParamInterface<TPageCase> {};
+
+TEST_P(PdfPageSize, PageTakesTheProjectsSizeInWholePoints) {
+    const TPageCase& c = GetParam();
+    auto project = MakePageProject(c.CustomW, c.CustomH);
+    project->SetPageSize(c.Size);
+    project->SetPageOrientation(c.Orientation);
+    project->ApplyPagePreset();
+    // The layout's own page fields play no part.
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    layout.SetPageSize(rpsA3);
+    layout.ApplyPagePreset();
+    const QString file = PathOf("page.pdf");
+    ExportLayoutToPdf(&layout, project.get(), file);
+    EXPECT_TRUE(InfoLine(file, "Page size").startsWith(c.Expected))
+        << InfoLine(file, "Page size").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PdfPageSize,
+                         ::testing::Values(TPageCase{rpsA4, rpoPortrait, 0, 0, "595 x 842 pts"},
+                                           TPageCase{rpsLetter, rpoPortrait, 0, 0, "612 x 791 pts"},
+                                           TPageCase{rpsA3, rpoLandscape, 0, 0, "1191 x 842 pts"},
+                                           TPageCase{rpsA1, rpoPortrait, 0, 0, "1684 x 2384 pts"},
+                                           TPageCase{rpsCustom, rpoPortrait, 300, 200,
+                                                     "850 x 567 pts"}));
+
+TEST_F(PdfExport, OnePagePerLayoutWithTheBackground) {
+    auto project = MakePageProject(210, 297, {"One", "Two", "Three"});
+    project->SetPageBackgroundColor(RGBColor(250, 240, 200));
+    const QString file = PathOf("all.pdf");
+    ExportProjectToPdf(project.get(), file);
+    EXPECT_EQ(InfoLine(file, "Pages"), "3");
+    const QImage page = RenderPage(file, 3);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), QSize(794, 1123));
+    const QColor corner = page.pixelColor(1, 1);
+    EXPECT_NEAR(corner.red(), 250, 2);
+    EXPECT_NEAR(corner.green(), 240, 2);
+    EXPECT_NEAR(corner.blue(), 200, 2);
+}
+
+TEST_F(PdfExport, SystemColourBackgroundResolvesToRgb) {
+    auto project = MakePageProject(100, 100);
+    project->SetPageBackgroundColor(0xFF00000F);  // the button face
+    const QString file = PathOf("system.pdf");
+    ExportProjectToPdf(project.get(), file);
+    EXPECT_EQ(RenderPage(file).pixelColor(5, 5), QColor(240, 240, 240));
+}
+
+TEST_F(PdfExport, TitleAndSubjectOnlyWhenNamed) {
+    struct TCase {
+        QString Layout, Project;
+        bool AllPages;
+        QString Title, Subject;
+    };
+    const QString none = QStringLiteral("<none>");
+    for (const TCase& c :
+         {TCase{"Cədvəl 5A", "Məktəb", false, "Cədvəl 5A", "Məktəb"},
+          TCase{"", "", false, none, none}, TCase{"Page", "School", true, "School", none},
+          TCase{"Page", "", true, none, none}}) {
+        auto project = MakePageProject(210, 297, {c.Layout});
+        project->SetName(c.Project);
+        const QString file = PathOf("info.pdf");
+        if (c.AllPages) {
+            ExportProjectToPdf(project.get(), file);
+        } else {
+            ExportLayoutToPdf(project->PrintLayouts()[0].get(), project.get(), file);
+        }
+        EXPECT_EQ(InfoLine(file, "Title"), c.Title);
+        EXPECT_EQ(InfoLine(file, "Subject"), c.Subject);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Placement, rotation and fonts
+
+TEST_F(PdfExport, PixelsBecomeThreeQuarterPoints) {
+    auto project = MakePageProject(210, 297);
+    auto& text =
+        AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{100, 200, 400, 240});
+    text.SetText("Placed");
+    const QString file = PathOf("placed.pdf");
+    ExportProjectToPdf(project.get(), file);
+    const auto word = FindWord(file, "Placed");
+    ASSERT_TRUE(word.has_value());
+    EXPECT_NEAR(word->XMin, 75, 1.5);
+    // Vertically centred in the 30-point high box from 150 to 180 points.
+    EXPECT_GT(word->YMin, 150);
+    EXPECT_LT(word->YMax, 180);
+}
+
+TEST_F(PdfExport, QuarterTurnAboutTheItemsCentre) {
+    auto project = MakePageProject(210, 297);
+    auto& text =
+        AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{100, 100, 300, 200});
+    text.SetText("Turn");
+    text.SetFontPercent(30);
+    text.SetRotation(90);
+    const QString file = PathOf("turned.pdf");
+    ExportProjectToPdf(project.get(), file);
+    const auto word = FindWord(file, "Turn");
+    ASSERT_TRUE(word.has_value());
+    // The box turns about (150, 112.5) points into 112.5..187.5 × 37.5..187.5; the text's
+    // start, at the box's left edge, comes to the top and runs downwards.
+    EXPECT_NEAR(word->YMin, 37.5, 1.5);
+    EXPECT_GT(word->YMax - word->YMin, word->XMax - word->XMin);
+    EXPECT_GE(word->XMin, 112.5);
+    EXPECT_LE(word->XMax, 187.5);
+    // The item itself is untouched.
+    EXPECT_EQ(text.Bounds(), (TRect{100, 100, 300, 200}));
+    EXPECT_EQ(text.Rotation(), 90);
+}
+
+TEST_F(PdfExport, FontsAreEmbedded) {
+    auto project = MakePageProject(210, 297);
+    auto& text =
+        AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{100, 100, 400, 140});
+    text.SetText("Şriftlər");
+    text.SetFontStyle(TFontStyles::Of(fsBold));
+    const QString file = PathOf("fonts.pdf");
+    ExportProjectToPdf(project.get(), file);
+    const QStringList lines = RunTool("pdffonts", {file}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QRegularExpression("\\syes\\s+(yes|no)\\s+(yes|no)\\s")))
+            << lines[i].toStdString();
+}
+
+// ---------------------------------------------------------------------------------
+// Timetables
+
+// The bounding box of the pixels in region that are darker than below in some channel.
+QRect InkBox(const QImage& image, const QRect& region, int below = 160) {
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::min({c.red(), c.green(), c.blue()}) < below) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(PdfExport, TimetablePlaceholderWithoutResultAndGridWithIt) {
+    auto project = MakeSmallSchool();
+    project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{100, 100, 700, 400});
+    // The PDF shows the whole day, whatever the shift filter says.
+    embed.SetShiftFilter(2);
+    const QString file = PathOf("embed.pdf");
+    ExportProjectToPdf(project.get(), file);
+    EXPECT_TRUE(FindWord(file, "5A").has_value());
+    EXPECT_FALSE(FindWord(file, "Schedule").has_value());
+
+    // Stretched over the whole rectangle in both directions, though its aspect differs.
+    const QRect ink = InkBox(RenderPage(file), QRect(50, 50, 700, 400), 250);
+    EXPECT_NEAR(ink.left(), 100, 2);
+    EXPECT_NEAR(ink.top(), 100, 2);
+    EXPECT_NEAR(ink.right(), 699, 2);
+    EXPECT_NEAR(ink.bottom(), 399, 2);
+
+    project->SetResult(nullptr);
+    ExportProjectToPdf(project.get(), file);
+    EXPECT_TRUE(FindWord(file, "Schedule").has_value());
+}
+
+// ---------------------------------------------------------------------------------
+// The PDF page against the screen painting
+
+TEST_F(PdfExport, PageMatchesTheScreenPainting) {
+    auto project = MakePageProject(210, 297);
+    for (auto set : {&TKorvane_Project::SetMarginLeft, &TKorvane_Project::SetMarginTop,
+                     &TKorvane_Project::SetMarginRight, &TKorvane_Project::SetMarginBottom})
+        (project.get()->*set)(0);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    auto& shape = AddItem<TKorvane_ShapeElement>(layout, TRect{100, 100, 250, 200});
+    shape.SetFilled(true);
+    shape.SetFillColor(RGBColor(120, 180, 240));
+    auto& text = AddItem<TKorvane_TextElement>(layout, TRect{300, 100, 600, 150});
+    text.SetText("Korvane");
+    AddItem<TKorvane_ImageElement>(layout, TRect{100, 300, 300, 450}).LoadFromFile(WritePicture());
+    auto& turned = AddItem<TKorvane_ShapeElement>(layout, TRect{420, 300, 600, 400});
+    turned.SetFilled(true);
+    turned.SetFillColor(clBlack);
+    turned.SetRotation(30);
+
+    const QString file = PathOf("compare.pdf");
+    ExportProjectToPdf(project.get(), file);
+    const QImage pdf = RenderPage(file);
+    pdf.save(OutputPath("designer_pdf_page.png"));
+
+    QImage screen(794, 1123, QImage::Format_RGB32);
+    {
+        QPainter painter(&screen);
+        TDesignerPaintState state;
+        state.Layout = &layout;
+        state.Project = project.get();
+        state.View = TDesignerView{1, 397, 561.5, 794, 1123};
+        state.ShowGrid = false;
+        PaintDesignerCanvas(painter, state);
+    }
+    screen.save(OutputPath("designer_pdf_screen.png"));
+    ASSERT_EQ(pdf.size(), screen.size());
+
+    for (const QRect& region : {QRect(80, 80, 190, 140), QRect(280, 80, 340, 90),
+                                QRect(80, 280, 240, 190), QRect(380, 220, 260, 260)}) {
+        const QRect a = InkBox(pdf, region);
+        const QRect b = InkBox(screen, region);
+        ASSERT_FALSE(b.isEmpty());
+        EXPECT_LE(std::abs(a.left() - b.left()), 2) << region.x() << "," << region.y();
+        EXPECT_LE(std::abs(a.top() - b.top()), 2) << region.x() << "," << region.y();
+        EXPECT_LE(std::abs(a.right() - b.right()), 2) << region.x() << "," << region.y();
+        EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2) << region.x() << "," << region.y();
+    }
+    for (const QPoint p :
+         {QPoint(175, 150), QPoint(150, 375), QPoint(250, 375), QPoint(510, 350)}) {
+        const QColor a = pdf.pixelColor(p);
+        const QColor b = screen.pixelColor(p);
+        EXPECT_NEAR(a.red(), b.red(), 6) << p.x() << "," << p.y();
+        EXPECT_NEAR(a.green(), b.green(), 6) << p.x() << "," << p.y();
+        EXPECT_NEAR(a.blue(), b.blue(), 6) << p.x() << "," << p.y();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Failures
+
+TEST_F(PdfExport, NothingToExportWritesNoFile) {
+    const QString file = PathOf("none.pdf");
+    auto empty = MakePageProject(210, 297, {});
+    ExportProjectToPdf(empty.get(), file);
+    ExportProjectToPdf(nullptr, file);
+    auto project = MakePageProject(210, 297);
+    ExportLayoutToPdf(nullptr, project.get(), file);
+    ExportLayoutToPdf(project->PrintLayouts()[0].get(), nullptr, file);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PdfExport, PageSizesOutsidePdfRangeAreRefused) {
+    struct TCase {
+        std::int32_t W, H;
+    };
+    for (const TCase& c : {TCase{0, 297}, TCase{210, -1}, TCase{5081, 100},
+                           TCase{210, std::numeric_limits<std::int32_t>::max()}}) {
+        auto project = MakePageProject(c.W, c.H);
+        const QString file = PathOf("size.pdf");
+        try {
+            ExportProjectToPdf(project.get(), file);
+            ADD_FAILURE() << "no error for " << c.W << " x " << c.H;
+        } catch (const EKorvanePdfExport& e) {
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("PDF: səhifə ölçüsü yanlışdır: %1 × %2 mm.").arg(c.W).arg(c.H));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    auto largest = MakePageProject(kMaxPdfPageMm, kMaxPdfPageMm);
+    ExportProjectToPdf(largest.get(), PathOf("largest.pdf"));
+    EXPECT_TRUE(InfoLine(PathOf("largest.pdf"), "Page size").startsWith("14400 x 14400 pts"));
+}
+
+TEST_F(PdfExport, FailedExportLeavesTheOlderFileAsItWas) {
+    const QString file = PathOf("keep.pdf");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older bytes");
+    }
+    // A picture whose bytes do not decode raises while its page is drawn.
+    const QString broken = PathOf("broken.png");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    auto project = MakePageProject(210, 297, {"One", "Two"});
+    AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0], TRect{10, 10, 100, 40}).SetText("x");
+    AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[1], TRect{10, 10, 100, 100})
+        .LoadFromFile(broken);
+    EXPECT_ANY_THROW(ExportProjectToPdf(project.get(), file));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older bytes"));
+    EXPECT_EQ(QDir(fDir.path()).entryList({"keep.pdf*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(PdfExport, MissingFolderRaisesWithTheFileName) {
+    auto project = MakePageProject(210, 297);
+    const QString file = PathOf("no/such/folder/out.pdf");
+    try {
+        ExportProjectToPdf(project.get(), file);
+        ADD_FAILURE() << "no error";
+    } catch (const EKorvanePdfExport& e) {
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).startsWith("PDF faylı yazıla bilmədi: " + file + ": "))
+            << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PdfExport, DamagedItemsExportWithoutOverflow) {
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    auto project = MakePageProject(210, 297);
+    project->SetMarginLeft(-50);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    AddItem<TKorvane_ShapeElement>(layout, TRect{max - 100, max - 100, max, max}).SetRotation(45);
+    AddItem<TKorvane_ShapeElement>(layout, TRect{min, min, max, max});
+    AddItem<TKorvane_TextElement>(layout, TRect{min, min, min + 50, min + 20}).SetText("x");
+    AddItem<TKorvane_ScheduleEmbed>(layout, TRect{0, 0, max, 10});
+    const QString file = PathOf("damaged.pdf");
+    ExportProjectToPdf(project.get(), file);
+    EXPECT_EQ(InfoLine(file, "Pages"), "1");
+}
+
+TEST(PdfFileName, SlashesAndControlCharactersBecomeUnderscores) {
+    EXPECT_EQ(SafePdfFileName("5A/5B\tweek\n1", "page.pdf"), "5A_5B_week_1.pdf");
+    EXPECT_EQ(SafePdfFileName("", "page.pdf"), "page.pdf");
+    EXPECT_EQ(SafePdfFileName("Cədvəl", "project.pdf"), "Cədvəl.pdf");
+}
+
+}  // namespace
+}  // namespace korvane

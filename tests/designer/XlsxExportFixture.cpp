@@ -1,0 +1,246 @@
+// Writes both XLSX exports of the small export school into a folder, with what a
+// reader must find in them as expected.json, for the checker scripts beside this
+// file. The expectations are written out by hand from the school's timetable
+// (tests/designer/ExportSchool.h), in English.
+//
+// Usage: korvane-xlsx-export-fixture <folder>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "designer/KorvaneXlsxExport.h"
+#include "document/KorvaneGridStyle.h"
+#include "tests/designer/ExportSchool.h"
+
+namespace korvane {
+namespace {
+
+using nlohmann::json;
+
+const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri"};
+
+// "C4" of column 2 (from 0) and row 4 (from 1).
+std::string Ref(int column, int row) {
+    return std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+}
+
+std::string RangeRef(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+    return Ref(firstColumn, firstRow) + ":" + Ref(lastColumn, lastRow);
+}
+
+// Lesson n from 0: the label of a day starting 08:00 with 45-minute lessons and
+// the 10-minute breaks of a project that lists none.
+std::string HourLabel(int lesson) {
+    const int minutes = 480 + lesson * 55;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d\r\n%02d:%02d", lesson + 1, minutes / 60, minutes % 60);
+    return text;
+}
+
+std::string Hex(TColor color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "FF%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF,
+                  (color >> 16) & 0xFF);
+    return text;
+}
+
+json Style(const char* font, double size, bool bold, TColor fill, bool wrap) {
+    return {{"font", font},         {"size", size},      {"bold", bold},
+            {"color", "FF000000"},  {"fill", Hex(fill)}, {"horizontal", "center"},
+            {"vertical", "center"}, {"wrap", wrap},      {"borders", "thin"}};
+}
+
+json GridStyle() {
+    return {{"fill", nullptr}, {"borders", "thin"}, {"bold", false}};
+}
+
+json PrintSetup() {
+    return {{"orientation", "landscape"},
+            {"paper", 9},
+            {"fit_to_page", true},
+            {"fit_width", 1},
+            {"fit_height", 0},
+            {"margins",
+             {{"left", 0.4},
+              {"right", 0.4},
+              {"top", 0.4},
+              {"bottom", 0.4},
+              {"header", 0.2},
+              {"footer", 0.2}}},
+            {"header", "&LR&&D School&C&A"},
+            {"footer", "&C&P / &N"}};
+}
+
+struct SheetExpectation {
+    std::map<std::string, std::string> texts;  // every cell with a text
+    std::vector<std::string> merges;
+    std::map<int, int> heights;  // row from 1 -> pixels
+    std::map<std::string, int> widths;
+    std::string pane;  // the first unfrozen cell
+    std::map<std::string, json> styles;
+
+    json ToJson() const {
+        json w = json::object();
+        for (const auto& [column, pixels] : widths) w[column] = pixels;
+        json h = json::object();
+        for (const auto& [row, pixels] : heights) h[std::to_string(row)] = pixels;
+        return {{"texts", texts}, {"merges", merges}, {"heights", h},         {"widths", w},
+                {"pane", pane},   {"styles", styles}, {"print", PrintSetup()}};
+    }
+};
+
+const TColor kMath = PaletteColor(1);
+const TColor kArt = PaletteColor(2);
+const json kTitle = Style("Segoe UI Semibold", 14, true, 0xC8B898, false);
+const json kHeader = Style("Segoe UI", 10, true, 0xF0E0D0, true);
+
+SheetExpectation AllSchedules() {
+    SheetExpectation e;
+    e.texts["A1"] = "R&D School \u2013 All schedules";
+    e.texts["C3"] = "5A";
+    e.texts["D3"] = "7B";
+    for (int d = 0; d < 5; ++d) {
+        const int first = 4 + d * 6;
+        e.texts[Ref(0, first)] = kDays[d];
+        e.merges.push_back(RangeRef(0, first, 0, first + 5));
+        for (int i = 0; i < 6; ++i) {
+            e.texts[Ref(1, first + i)] = HourLabel(i);
+            e.heights[first + i] = 60;
+        }
+    }
+    e.texts["C4"] = "Math\r\nAliyev";
+    e.texts["C12"] = "Art\r\nA/B:C\r\nLab";
+    e.texts["D7"] = "Math\r\nAliyev";
+    e.texts["D20"] = "Art\r\nA/B:C, Aliyev";  // Thursday hour 1 lies outside 7B's shift
+    e.merges.push_back("A1:D1");
+    e.heights[1] = 36;
+    e.heights[2] = 8;
+    e.heights[3] = 28;
+    e.widths = {{"A", 90}, {"B", 70}, {"C", 130}, {"D", 130}};
+    e.pane = "C4";
+    e.styles = {{"A1", kTitle},
+                {"A3", kHeader},
+                {"B5", kHeader},
+                {"C4", Style("Segoe UI", 8, false, kMath, true)},
+                {"D20", Style("Segoe UI", 8, false, kArt, true)},
+                {"D4", GridStyle()}};
+    return e;
+}
+
+// The block of one entity: header row at top (from 1), hours from the first lesson.
+void Block(SheetExpectation& e, int top, int days, int hours, int firstLesson) {
+    for (int d = 0; d < days; ++d) e.texts[Ref(1 + d, top)] = kDays[d];
+    for (int i = 0; i < hours; ++i) e.texts[Ref(0, top + 1 + i)] = HourLabel(firstLesson + i);
+}
+
+SheetExpectation Master() {
+    SheetExpectation e;
+    e.texts["A1"] = "R&D School \u2013 Master schedule";
+    e.texts["A3"] = "Class 5A (2 Hours/cycle)";
+    Block(e, 4, 5, 3, 0);
+    e.texts["B5"] = "Math\r\nAliyev";
+    e.texts["C7"] = "Art\r\nA/B:C\r\nLab";
+    e.texts["A9"] = "Class 7B (2 Hours/cycle)";
+    Block(e, 10, 4, 3, 3);
+    e.texts["B11"] = "Math\r\nAliyev";
+    e.texts["D12"] = "Art\r\nA/B:C, Aliyev";
+    e.merges = {"A1:F1", "A3:F3", "A9:F9"};
+    e.heights = {{1, 36}, {2, 8},  {3, 36},  {4, 28},  {5, 60},  {6, 60}, {7, 60},
+                 {8, 14}, {9, 36}, {10, 28}, {11, 60}, {12, 60}, {13, 60}};
+    e.widths = {{"A", 70}, {"B", 140}, {"C", 140}, {"D", 140}, {"E", 140}, {"F", 140}};
+    e.pane = "A2";
+    e.styles = {{"A3", kTitle},
+                {"A10", kHeader},
+                {"B5", Style("Segoe UI", 9, false, kMath, true)},
+                {"E13", GridStyle()}};
+    return e;
+}
+
+SheetExpectation Entity(const std::string& title, int days, int hours, int firstLesson) {
+    SheetExpectation e;
+    e.texts["A1"] = "R&D School \u2013 " + title;
+    Block(e, 3, days, hours, firstLesson);
+    e.merges = {RangeRef(0, 1, days, 1)};
+    e.heights = {{1, 36}, {2, 8}, {3, 28}};
+    for (int i = 0; i < hours; ++i) e.heights[4 + i] = 60;
+    e.widths["A"] = 70;
+    for (int d = 0; d < days; ++d) e.widths[std::string(1, static_cast<char>('B' + d))] = 140;
+    e.pane = "B4";
+    e.styles = {{"A1", kTitle}, {"B3", kHeader}};
+    return e;
+}
+
+json Expectations() {
+    SheetExpectation class5A = Entity("Class 5A (2 Hours/cycle)", 5, 3, 0);
+    class5A.texts["B4"] = "Math\r\nAliyev";
+    class5A.texts["C6"] = "Art\r\nA/B:C\r\nLab";
+    class5A.styles["C6"] = Style("Segoe UI", 9, false, kArt, true);
+    class5A.styles["F6"] = GridStyle();
+    SheetExpectation class7B = Entity("Class 7B (2 Hours/cycle)", 4, 3, 3);
+    class7B.texts["B4"] = "Math\r\nAliyev";
+    class7B.texts["D5"] = "Art\r\nA/B:C, Aliyev";
+    SheetExpectation abc = Entity("Teacher A/B:C (3 Hours/cycle)", 5, 6, 0);
+    abc.texts["C6"] = "Art\r\n5A\r\nLab";
+    abc.texts["D8"] = "Art\r\n7B";
+    abc.texts["E5"] = "Art\r\n7B";
+    SheetExpectation aliyev = Entity("Teacher Aliyev (3 Hours/cycle)", 5, 6, 0);
+    aliyev.texts["B4"] = "Math\r\n5A";
+    aliyev.texts["B7"] = "Math\r\n7B";
+    aliyev.texts["D8"] = "Art\r\n7B";
+
+    const std::vector<std::pair<std::string, SheetExpectation>> sheets = {
+        {"All schedules", AllSchedules()},
+        {"Master", Master()},
+        {"5A", class5A},
+        {"7B", class7B},
+        {"A_B_C", abc},
+        {"Aliyev", aliyev},
+    };
+    json result;
+    json order = json::array();
+    for (const auto& [name, sheet] : sheets) {
+        order.push_back(name);
+        result["sheets"][name] = sheet.ToJson();
+    }
+    result["book"] = {{"file", "book.xlsx"}, {"order", order}, {"active", "All schedules"}};
+    result["folder"] = {{"path", "folder"},
+                        {"files",
+                         {{"All schedules.xlsx", "All schedules"},
+                          {"Master schedule.xlsx", "Master"},
+                          {"Class 5A.xlsx", "5A"},
+                          {"Class 7B.xlsx", "7B"},
+                          {"Teacher A_B_C.xlsx", "A_B_C"},
+                          {"Teacher Aliyev.xlsx", "Aliyev"}}}};
+    return result;
+}
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvane-xlsx-export-fixture <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const auto project = korvane::test::MakeExportSchool();
+    try {
+        korvane::ExportProjectToXlsx(project.get(), folder + "/book.xlsx");
+        korvane::ExportProjectToXlsxFolder(project.get(), folder + "/folder");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "export failed: %s\n", e.what());
+        return 1;
+    }
+    std::ofstream(QDir(folder).filePath("expected.json").toStdString())
+        << korvane::Expectations().dump(2) << '\n';
+    return 0;
+}

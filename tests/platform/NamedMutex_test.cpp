@@ -1,0 +1,145 @@
+#include "platform/NamedMutex.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace korvane {
+namespace {
+
+// Every test gets its own runtime folder, so no lock of a real session is touched.
+class NamedMutexTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fRuntime.isValid());
+        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", fOldRuntime); }
+
+    QTemporaryDir fRuntime;
+    QByteArray fOldRuntime;
+};
+
+// A child process that holds a name until the parent closes the pipe.
+class ChildHolder {
+  public:
+    ChildHolder(const QString& name, NamedMutex::TMode mode) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        fPid = ::fork();
+        if (fPid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            NamedMutex held(name, mode);
+            const char flag = held.Held() ? '1' : '0';
+            (void)!::write(ready[1], &flag, 1);
+            char ignored;
+            (void)!::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        fRelease = release[1];
+        char flag = '0';
+        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
+        ::close(ready[0]);
+    }
+    ~ChildHolder() { End(); }
+    void End() {
+        if (fPid <= 0) return;
+        ::close(fRelease);
+        ::waitpid(fPid, nullptr, 0);
+        fPid = -1;
+    }
+    bool Held() const { return fHeld; }
+
+  private:
+    pid_t fPid = -1;
+    int fRelease = -1;
+    bool fHeld = false;
+};
+
+TEST_F(NamedMutexTest, ExclusiveNameRefusesASecondHolderInThisProcessUntilReleased) {
+    const QString name = QStringLiteral("Local\\Korvane_File_abc");
+    {
+        NamedMutex first(name, NamedMutex::TMode::mmExclusive);
+        EXPECT_TRUE(first.Held());
+        EXPECT_FALSE(first.AlreadyExisted());
+        NamedMutex second(name, NamedMutex::TMode::mmExclusive);
+        EXPECT_FALSE(second.Held());
+        EXPECT_TRUE(second.AlreadyExisted());
+        EXPECT_TRUE(NamedMutex::Exists(name));
+    }
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    NamedMutex again(name, NamedMutex::TMode::mmExclusive);
+    EXPECT_TRUE(again.Held());
+    EXPECT_TRUE(QFileInfo::exists(NamedMutex::LockFilePath(name)));  // never unlinked
+}
+
+TEST_F(NamedMutexTest, SharedHoldersBothGoOnAndTheSecondSeesTheFirst) {
+    const QString name = QStringLiteral("Local\\Korvane_MainInstance");
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    NamedMutex first(name, NamedMutex::TMode::mmShared);
+    NamedMutex second(name, NamedMutex::TMode::mmShared);
+    EXPECT_TRUE(first.Held());
+    EXPECT_FALSE(first.AlreadyExisted());
+    EXPECT_TRUE(second.Held());
+    EXPECT_TRUE(second.AlreadyExisted());
+    EXPECT_TRUE(NamedMutex::Exists(name));
+}
+
+TEST_F(NamedMutexTest, AnotherProcessHoldsTheNameUntilItEnds) {
+    const QString name = QStringLiteral("Korvane_File_0123");
+    ChildHolder child(name, NamedMutex::TMode::mmExclusive);
+    ASSERT_TRUE(child.Held());
+    EXPECT_TRUE(NamedMutex::Exists(name));
+    {
+        NamedMutex refused(name, NamedMutex::TMode::mmExclusive);
+        EXPECT_FALSE(refused.Held());
+        EXPECT_TRUE(refused.AlreadyExisted());
+    }
+    child.End();
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    NamedMutex taken(name, NamedMutex::TMode::mmExclusive);
+    EXPECT_TRUE(taken.Held());
+}
+
+TEST_F(NamedMutexTest, LockFileLiesInTheRuntimeFolderWithoutTheLocalPrefix) {
+    EXPECT_EQ(NamedMutex::LockFilePath(QStringLiteral("Local\\Korvane_MainInstance")),
+              fRuntime.path() + "/Korvane_MainInstance.lock");
+    // A name never reaches another folder.
+    EXPECT_EQ(NamedMutex::LockFilePath(QStringLiteral("../x/y")),
+              fRuntime.path() + "/_.._x_y.lock");
+}
+
+TEST_F(NamedMutexTest, WithoutRuntimeFolderUsesAPrivateFolderThatMustBeOurs) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString folder = tmp.path() + QStringLiteral("/korvane-locks-%1").arg(::getuid());
+    {
+        NamedMutex held(QStringLiteral("Korvane_MainInstance"), NamedMutex::TMode::mmShared);
+        EXPECT_TRUE(held.Held());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // Opened up to others, the folder is no longer trusted: no lock, no file in it.
+    ::chmod(folder.toLocal8Bit().constData(), 0777);
+    NamedMutex refused(QStringLiteral("Korvane_File_x"), NamedMutex::TMode::mmExclusive);
+    EXPECT_FALSE(refused.Held());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Korvane_File_x.lock"));
+    ::chmod(folder.toLocal8Bit().constData(), 0700);
+    qputenv("TMPDIR", oldTmp);
+}
+
+}  // namespace
+}  // namespace korvane

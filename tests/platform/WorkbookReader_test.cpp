@@ -1,0 +1,305 @@
+#include "platform/WorkbookReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "tests/platform/WorkbookFixture.h"
+
+namespace korvane {
+namespace {
+
+using test::TFixtureSheet;
+using test::TWorkbookFixture;
+
+const QString kSheetOpen = QStringLiteral(
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+const QString kSheetClose = QStringLiteral("</sheetData></worksheet>");
+
+QString Sheet(const QString& rows) {
+    return kSheetOpen + rows + kSheetClose;
+}
+
+QString SharedStrings(const QString& items) {
+    return QStringLiteral(
+               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">") +
+           items + QStringLiteral("</sst>");
+}
+
+class WorkbookReaderTest : public ::testing::Test {
+  protected:
+    QString Write(const TWorkbookFixture& fixture) {
+        const QString path = fDir.filePath(QStringLiteral("book%1.xlsx").arg(fCount++));
+        test::WriteWorkbook(path, fixture);
+        return path;
+    }
+
+    QString WriteOneSheet(const QString& sheetXml, const QString& sharedStrings = {}) {
+        TWorkbookFixture fixture;
+        fixture.Sheets = {{"Data", sheetXml}};
+        fixture.SharedStringsXml = sharedStrings;
+        return Write(fixture);
+    }
+
+    // Opens the file and reads every sheet; the message of the failure, or "" when
+    // all of it was read.
+    static QString FailureReading(const QString& path, const TWorkbookLimits& limits = {}) {
+        try {
+            TWorkbookReader reader(path, limits);
+            for (int i = 0; i < reader.SheetNames().size(); ++i) reader.Sheet(i);
+        } catch (const EWorkbookRead& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+
+    QTemporaryDir fDir;
+    int fCount = 0;
+};
+
+TEST_F(WorkbookReaderTest, ListsSheetsInWorkbookOrderAndFindsThemWithoutCase) {
+    for (const QString& prefix : {QString(), QStringLiteral("x")}) {
+        for (const bool absolute : {false, true}) {
+            TWorkbookFixture fixture;
+            fixture.SpreadsheetPrefix = prefix;
+            fixture.AbsoluteTargets = absolute;
+            fixture.Sheets = {{"Siniflər", Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+                              {"Loads", Sheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")}};
+            TWorkbookReader reader(Write(fixture));
+            EXPECT_EQ(reader.SheetNames(), QStringList({"Siniflər", "Loads"}));
+            EXPECT_EQ(reader.IndexOfSheet("siniflər"), 0);
+            EXPECT_EQ(reader.IndexOfSheet("LOADS"), 1);
+            EXPECT_EQ(reader.IndexOfSheet("Rooms"), -1);
+            EXPECT_EQ(reader.Sheet(1).CellText(1, 0), "2");
+        }
+    }
+}
+
+TEST_F(WorkbookReaderTest, ReadsEveryKindOfCellByItsCachedValue) {
+    const QString shared = SharedStrings(
+        "<si><t>plain</t></si>"
+        "<si><r><rPr><b/></rPr><t>ri</t></r><r><t xml:space=\"preserve\">ch </t></r>"
+        "<rPh><t>phonetic</t></rPh></si>"
+        "<si><t>a_x000D_b_x005F_x0041_</t></si>");
+    const QString rows =
+        "<row r=\"1\">"
+        "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"s\"><v>2</v></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>inline &amp; more</t></is></c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>runs</t></r></is></c>"
+        "</row>"
+        "<row r=\"2\">"
+        "<c r=\"A2\"><v>5</v></c>"
+        "<c r=\"B2\" t=\"n\"><v>2.5</v></c>"
+        "<c r=\"C2\"><f>1+1</f><v>2</v></c>"
+        "<c r=\"D2\"><f>NOW()</f></c>"
+        "<c r=\"E2\" t=\"str\"><f>\"x\"&amp;\"y\"</f><v>xy</v></c>"
+        "<c r=\"F2\"><v>1E+21</v></c>"
+        "<c r=\"G2\"><v>-0.125</v></c>"
+        "</row>"
+        "<row r=\"3\">"
+        "<c r=\"A3\" t=\"b\"><v>1</v></c>"
+        "<c r=\"B3\" t=\"b\"><v>0</v></c>"
+        "<c r=\"C3\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"D3\" s=\"1\"/>"
+        "</row>";
+    TWorkbookReader reader(WriteOneSheet(Sheet(rows), shared));
+    const TWorkbookSheetData& sheet = reader.Sheet(0);
+
+    const struct {
+        int Row;
+        int Column;
+        TReadCellType Type;
+        const char* Text;
+    } cases[] = {
+        {1, 0, TReadCellType::rcText, "plain"},
+        {1, 1, TReadCellType::rcText, "rich "},
+        {1, 2, TReadCellType::rcText, "a\rb_x0041_"},
+        {1, 3, TReadCellType::rcText, "inline & more"},
+        {1, 4, TReadCellType::rcText, "inruns"},
+        {2, 0, TReadCellType::rcNumber, "5"},
+        {2, 1, TReadCellType::rcNumber, "2.5"},
+        {2, 2, TReadCellType::rcNumber, "2"},
+        {2, 4, TReadCellType::rcText, "xy"},
+        {2, 5, TReadCellType::rcNumber, "1e+21"},
+        {2, 6, TReadCellType::rcNumber, "-0.125"},
+        {3, 0, TReadCellType::rcBoolean, "TRUE"},
+        {3, 1, TReadCellType::rcBoolean, "FALSE"},
+        {3, 2, TReadCellType::rcError, "#DIV/0!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.Row << " column " << c.Column);
+        const TReadCell* cell = sheet.Cell(c.Row, c.Column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Type, c.Type);
+        EXPECT_EQ(sheet.CellText(c.Row, c.Column), QString::fromUtf8(c.Text));
+    }
+    EXPECT_EQ(sheet.Cell(2, 1)->Number, 2.5);
+    // A formula without a cached value and a styled empty cell are blank.
+    EXPECT_EQ(sheet.Cell(2, 3), nullptr);
+    EXPECT_EQ(sheet.Cell(3, 3), nullptr);
+    EXPECT_EQ(sheet.CellText(2, 3), "");
+    EXPECT_EQ(sheet.CellText(9, 9), "");
+}
+
+TEST_F(WorkbookReaderTest, PlacesCellsAndRowsWithoutReferenceAfterThePreviousOne) {
+    const QString rows =
+        "<row><c><v>11</v></c><c><v>12</v></c><c r=\"E1\"><v>15</v></c><c><v>16</v></c></row>"
+        "<row r=\"4\"><c><v>41</v></c></row>"
+        "<row><c r=\"B5\"><v>52</v></c></row>";
+    TWorkbookReader reader(WriteOneSheet(Sheet(rows)));
+    const TWorkbookSheetData& sheet = reader.Sheet(0);
+    EXPECT_EQ(sheet.CellText(1, 0), "11");
+    EXPECT_EQ(sheet.CellText(1, 1), "12");
+    EXPECT_EQ(sheet.CellText(1, 4), "15");
+    EXPECT_EQ(sheet.CellText(1, 5), "16");
+    EXPECT_EQ(sheet.CellText(4, 0), "41");
+    EXPECT_EQ(sheet.CellText(5, 1), "52");
+    EXPECT_EQ(sheet.LastRow(), 5);
+}
+
+TEST_F(WorkbookReaderTest, ReadsMergedRangesAndOnlyRowsUpToTheCap) {
+    const QString xml = kSheetOpen +
+                        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                        "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>"
+                        "</sheetData><mergeCells count=\"3\"><mergeCell ref=\"A1:C2\"/>"
+                        "<mergeCell ref=\"XFD3:XFA1\"/><mergeCell ref=\"A4:B9\"/></mergeCells>"
+                        "</worksheet>";
+    TWorkbookLimits limits;
+    limits.MaxRows = 3;
+    TWorkbookReader reader(WriteOneSheet(xml), limits);
+    const TWorkbookSheetData& sheet = reader.Sheet(0);
+    EXPECT_EQ(sheet.CellText(3, 0), "3");
+    EXPECT_EQ(sheet.Cell(4, 0), nullptr);
+    EXPECT_EQ(sheet.LastRow(), 3);
+    ASSERT_EQ(sheet.MergedRanges().size(), 2u);
+    EXPECT_EQ(sheet.MergedRanges()[0], (TWorkbookRange{1, 0, 2, 2}));
+    EXPECT_EQ(sheet.MergedRanges()[1], (TWorkbookRange{1, 16380, 3, 16383}));
+}
+
+TEST_F(WorkbookReaderTest, RefusesDamagedAndHostileFilesWithOneLine) {
+    const QString sheetPart = "İş kitabı zədələnib: xl/worksheets/sheet1.xml.";
+    const QString sharedPart = "İş kitabı zədələnib: xl/sharedStrings.xml.";
+    const QString lol =
+        "<!DOCTYPE sst [<!ENTITY a \"lol\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>";
+    const struct {
+        const char* Name;
+        QString SheetXml;
+        QString SharedStrings;
+        QString Expected;
+    } cases[] = {
+        {"row past the last row",
+         Sheet("<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row>"),
+         {},
+         sheetPart},
+        {"row number past the last row",
+         Sheet("<row r=\"1048577\"><c><v>1</v></c></row>"),
+         {},
+         sheetPart},
+        {"column past XFD", Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), {}, sheetPart},
+        {"unreadable reference",
+         Sheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"),
+         {},
+         sheetPart},
+        {"row zero", Sheet("<row r=\"0\"><c><v>1</v></c></row>"), {}, sheetPart},
+        {"shared index out of range",
+         Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99999</v></c></row>"),
+         SharedStrings("<si><t>only</t></si>"), sheetPart},
+        {"shared index without strings",
+         Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+         {},
+         sheetPart},
+        {"negative shared index", Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>"),
+         SharedStrings("<si><t>only</t></si>"), sheetPart},
+        {"number that is none",
+         Sheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"),
+         {},
+         sheetPart},
+        {"broken sheet XML", kSheetOpen + "<row r=\"1\"><c r=\"A1\"><v>1</v></row>", {}, sheetPart},
+        {"DOCTYPE in a sheet", "<!DOCTYPE worksheet>" + Sheet(""), {}, sheetPart},
+        {"entity bomb in shared strings", Sheet(""), lol + SharedStrings("<si><t>&c;</t></si>"),
+         sharedPart},
+        {"broken merged range",
+         kSheetOpen + "</sheetData><mergeCells><mergeCell ref=\"A1:\"/>"
+                      "</mergeCells></worksheet>",
+         {},
+         sheetPart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FailureReading(WriteOneSheet(c.SheetXml, c.SharedStrings)), c.Expected);
+    }
+}
+
+TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
+    const QString notWorkbook = "Fayl XLSX iş kitabı deyil.";
+    const QString good = WriteOneSheet(Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    ASSERT_EQ(FailureReading(good), "");
+    const QByteArray bytes = test::ReadAll(good);
+
+    const QString truncated = fDir.filePath("truncated.xlsx");
+    test::WriteAll(truncated, bytes.left(bytes.size() - 30));
+    EXPECT_EQ(FailureReading(truncated), notWorkbook);
+
+    const QString xls = fDir.filePath("old.xls");
+    test::WriteAll(xls, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
+    EXPECT_EQ(FailureReading(xls), notWorkbook);
+
+    const QString plainZip = fDir.filePath("plain.zip");
+    test::WriteZip(plainZip, {{"readme.txt", "hello", true}});
+    EXPECT_EQ(FailureReading(plainZip), notWorkbook);
+
+    std::vector<test::TZipFixtureEntry> entries =
+        test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    std::erase_if(entries, [](const auto& e) { return e.Name == test::SheetPartName(0); });
+    const QString missingSheet = fDir.filePath("missing-sheet.xlsx");
+    test::WriteZip(missingSheet, entries);
+    EXPECT_EQ(FailureReading(missingSheet), "İş kitabı zədələnib: xl/worksheets/sheet1.xml.");
+
+    EXPECT_FALSE(FailureReading(fDir.filePath("none.xlsx")).isEmpty());
+
+    // A missing part named by the file itself is shown on one short line.
+    EXPECT_EQ(TWorkbookReader::DamagedText("xl/a\nb\tc.xml"), "İş kitabı zədələnib: xl/a?b?c.xml.");
+    EXPECT_EQ(TWorkbookReader::DamagedText(QString(500, 'x')),
+              "İş kitabı zədələnib: " + QString(120, 'x') + "....");
+}
+
+TEST_F(WorkbookReaderTest, RefusesWorkbooksPastTheSizeLimits) {
+    const QString tooLarge = "İş kitabı həddən artıq böyükdür.";
+    TWorkbookLimits small;
+    small.PartBytes = 64 * 1024;
+    small.TotalBytes = 100 * 1024;
+    small.SharedStrings = 3;
+
+    const QString bomb = fDir.filePath("bomb.xlsx");
+    std::vector<test::TZipFixtureEntry> entries =
+        test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    for (auto& e : entries) {
+        if (e.Name == test::SheetPartName(0)) e.Bytes = QByteArray(small.PartBytes + 1, '\0');
+    }
+    test::WriteZip(bomb, entries);
+    EXPECT_EQ(FailureReading(bomb, small), tooLarge);
+
+    TWorkbookFixture twoSheets;
+    const QString padded = Sheet(QString(50 * 1024, u' '));
+    twoSheets.Sheets = {{"A", padded}, {"B", padded}};
+    const QString total = Write(twoSheets);
+    EXPECT_EQ(FailureReading(total, small), tooLarge);
+    {
+        // The first sheet alone fits: the limit counts what was inflated so far.
+        TWorkbookReader reader(total, small);
+        EXPECT_NO_THROW(reader.Sheet(0));
+        EXPECT_THROW(reader.Sheet(1), EWorkbookRead);
+    }
+
+    const QString strings = WriteOneSheet(Sheet(""), SharedStrings("<si/><si/><si/><si/>"));
+    EXPECT_EQ(FailureReading(strings, small), tooLarge);
+    small.SharedStrings = 4;
+    EXPECT_EQ(FailureReading(strings, small), "");
+}
+
+}  // namespace
+}  // namespace korvane
