@@ -304,11 +304,13 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
     FStart = std::chrono::steady_clock::now();
     FLastProgressMs = 0;
     std::uint32_t now = 0;
+    // Without a limit or a listener nothing needs the time inside the loop.
+    const bool timed = options.TimeLimitMs != 0 || FOnProgress;
     try {
         for (std::int32_t i = 0; i < maxIter; ++i) {
             if (IsCancelled()) break;
             if (i % 1024 == 0) std::this_thread::yield();
-            if ((i & kClockMask) == 0) now = ElapsedMs();
+            if (timed && (i & kClockMask) == 0) now = ElapsedMs();
             if (!WithinTimeLimit(now)) break;
             if (options.MinTemperature > temperature) temperature = options.MinTemperature;
             ++FStats.Iterations;
