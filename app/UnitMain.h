@@ -17,6 +17,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/widgets/Dialogs.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -94,7 +95,7 @@ TFormKeyAction FormKeyAction(int key, Qt::KeyboardModifiers modifiers, bool edit
 bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int panel1Width);
 
 // The file's identity: links resolved, letter case kept; a file that does not exist
-// gives its cleaned absolute path.
+// yet gets its folder's links resolved (else its cleaned absolute path).
 QString CanonicalProjectPath(const QString& fileName);
 // "Local\Korvane_File_" + the lower-case MD5 of the UTF-8 canonical path.
 QString FileMutexName(const QString& fileName);
@@ -136,6 +137,11 @@ class TFormMain : public QMainWindow {
     // True when the key was handled.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OpenProjectFile(const QString& fileName);
+    // Saves the current project; false when nothing was written (the file is held by
+    // another copy, or writing failed: both shown).
+    bool SaveProjectFile(const QString& fileName);
+    // The unsaved-changes guard: true when the caller may go on.
+    bool ConfirmSaveChanges();
 
     static bool FindSheetPaintBox(QWidget* page, QScrollArea*& scrollBox, TPaintBox*& paintBox);
     static void InvalidatePaintBoxes(QWidget* control);
@@ -149,12 +155,13 @@ class TFormMain : public QMainWindow {
     const TImageList* IconList() const { return fIconList.get(); }
     QLabel* DragHint() const { return fDragHint; }
 
-    // The ribbon's command handlers. The file commands, the views, the run, the
-    // sample school, undo and redo, and the editor and tool commands are built by
-    // their own units of work; until then their bodies are empty.
+    // The ribbon's command handlers. The file commands are in UnitMainFiles.cpp; the
+    // views, the run, the sample school, undo and redo, and the editor and tool
+    // commands are built by their own units of work; until then their bodies are empty.
     void ActFileNew();
     void ActFileOpen();
     void ActFileRecent();
+    void RecentItemClick(QAction* item);
     void ActFileSave();
     void ActFileSaveAs();
     void ApplyProjectSettings();
@@ -239,6 +246,7 @@ class TFormMain : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // asks about unsaved changes
 
   private:
     void FormCreate();
