@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitEditorLaunchers.h"
 #include "app/UnitLoadLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
@@ -319,7 +320,12 @@ bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int pa
 QString CanonicalProjectPath(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty()) return canonical;
+    // A file about to be written: its folder's links are resolved all the same, so that
+    // the name is the one the file has once it exists.
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
 }
 
 QString FileMutexName(const QString& fileName) {
@@ -733,34 +739,46 @@ void TFormMain::AfterProjectOpened() {
 
 // ---- handlers of later units of work (empty until they are built) ----
 
-void TFormMain::ActFileNew() {}
-void TFormMain::ActFileOpen() {}
-void TFormMain::ActFileRecent() {}
-void TFormMain::ActFileSave() {}
-void TFormMain::ActFileSaveAs() {}
-void TFormMain::ApplyProjectSettings() {}
 void TFormMain::ActUserSettings() {}
-void TFormMain::ActFileExit() {
-    close();
+namespace {
+
+// The editors refresh the window through these after their dialogs close.
+TEditorRefresh EditorRefreshOf(TFormMain& form) {
+    return {[&form] { form.UpdateCaption(); }, [&form] { form.RebuildSchedulePages(); },
+            [&form] { form.RebuildScheduleView(); }, [&form] { form.RefreshAfterEdit(); }};
 }
-void TFormMain::ActScheduleRun() {}
-void TFormMain::ActEditSubjects() {}
-void TFormMain::ActEditTeachers() {}
-void TFormMain::ActEditClasses() {}
+
+}  // namespace
+
+void TFormMain::ActEditSubjects() {
+    korvane::ActEditSubjects(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditTeachers() {
+    korvane::ActEditTeachers(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditClasses() {
+    korvane::ActEditClasses(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActEditLoads() {
-    ::korvane::ActEditLoads(CurrentProject(),
-                            {[this] { UpdateCaption(); }, {}, {}, [this] { RefreshAfterEdit(); }});
+    korvane::ActEditLoads(CurrentProject(), EditorRefreshOf(*this));
 }
-void TFormMain::ActEditRooms() {}
-void TFormMain::ActEditEarlyPrefs() {}
-void TFormMain::ActEditConsecutive() {}
-void TFormMain::ActEditSplits() {}
+void TFormMain::ActEditRooms() {
+    korvane::ActEditRooms(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditEarlyPrefs() {
+    korvane::ActEditEarlyPrefs(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditConsecutive() {
+    korvane::ActEditConsecutive(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditSplits() {
+    korvane::ActEditSplits(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActEditTeacherUnavail() {
-    ::korvane::ActEditTeacherUnavail(CurrentProject(),
-                                     {{}, {}, {}, [this] { RefreshAfterEdit(); }});
+    korvane::ActEditTeacherUnavail(CurrentProject(), EditorRefreshOf(*this));
 }
 void TFormMain::ActEditAllowedGaps() {
-    ::korvane::ActEditAllowedGaps(CurrentProject(), {{}, {}, {}, [this] { RefreshAfterEdit(); }});
+    korvane::ActEditAllowedGaps(CurrentProject(), EditorRefreshOf(*this));
 }
 void TFormMain::ActUndo() {}
 void TFormMain::ActRedo() {}

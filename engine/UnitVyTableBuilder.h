@@ -83,13 +83,16 @@ public:
 
     // Number of parallel min-conflicts attempts: the processors, clamped to 2..8.
     static std::int32_t AttemptCount();
-    // Test hook: seeds the min-conflicts attempts from this value (plus the
-    // attempt index) instead of the clock, so a run can be repeated.
+    // Seeds the run from this value instead of the input's RandomSeed. A run
+    // with either seed repeats: every random stream (the min-conflicts attempts,
+    // the restarts, the annealer) derives from the seed and attempts that tie go
+    // to the lowest attempt number. Without a seed the clock seeds them.
     void SetAttemptSeed(std::optional<std::uint64_t> seed) { FAttemptSeed = seed; }
 
 private:
     struct TRun;
 
+    std::optional<std::uint64_t> RunSeed(const TScheduleInput& input) const;
     void CheckCancelled() const;
     void FirePhase(TBuildPhase phase, TPhaseEventKind kind, const std::string& info);
     std::uint32_t ElapsedMs() const;
@@ -112,5 +115,12 @@ private:
     std::atomic<bool> FCancelled{false};
     std::optional<std::uint64_t> FAttemptSeed;
 };
+
+// After a result's schedule was changed by hand (locked lessons put back into their
+// cells): the hard and soft violations, the unplaced atoms, the soft cost and the
+// status recomputed as finalisation computes them, with the atoms of the unchanged
+// input. A result that still breaks a hard rule becomes srPartial; otherwise its
+// status stays. The run statistics are left as the run made them.
+void RecheckResult(const TScheduleInput& input, TScheduleResult& result);
 
 }  // namespace korvane
