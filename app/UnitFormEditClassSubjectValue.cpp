@@ -91,7 +91,9 @@ void TFormEditClassSubjectValue::BuildControls() {
     fTitleLbl->setObjectName(QStringLiteral("fTitleLbl"));
     fTitleLbl->setFont(EditorFont(19, true, QStringLiteral("Segoe UI Semibold")));
     QPalette titlePalette = fTitleLbl->palette();
+    // On a window-coloured dialog a label paints with the Text role, not WindowText.
     titlePalette.setColor(QPalette::WindowText, QColor(17, 51, 85));
+    titlePalette.setColor(QPalette::Text, QColor(17, 51, 85));
     fTitleLbl->setPalette(titlePalette);
     layout->addWidget(fTitleLbl);
 
