@@ -22,6 +22,7 @@
 
 #include "app/KorvaneIcons.h"
 #include "app/UnitEditorLaunchers.h"
+#include "app/UnitToolLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -739,7 +740,9 @@ void TFormMain::ActFileRecent() {}
 void TFormMain::ActFileSave() {}
 void TFormMain::ActFileSaveAs() {}
 void TFormMain::ApplyProjectSettings() {}
-void TFormMain::ActUserSettings() {}
+void TFormMain::ActUserSettings() {
+    korvane::ActUserSettings();
+}
 void TFormMain::ActFileExit() {
     close();
 }
@@ -780,13 +783,27 @@ void TFormMain::ActEditTeacherUnavail() {}
 void TFormMain::ActEditAllowedGaps() {}
 void TFormMain::ActUndo() {}
 void TFormMain::ActRedo() {}
-void TFormMain::ActDesigner() {}
-void TFormMain::ActExportXlsx() {}
-void TFormMain::ActExportTemplate() {}
-void TFormMain::ActImportXlsx() {}
-void TFormMain::ActImportMapping() {}
-void TFormMain::ActStatistics() {}
-void TFormMain::ActHelp() {}
+void TFormMain::ActDesigner() {
+    korvane::ActDesigner(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActExportXlsx() {
+    korvane::ActExportXlsx(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActExportTemplate() {
+    korvane::ActExportTemplate(ToolRefreshOf(*this));
+}
+void TFormMain::ActImportXlsx() {
+    korvane::ActImportXlsx(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActImportMapping() {
+    korvane::ActImportMapping(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActStatistics() {
+    korvane::ActStatistics(CurrentProject());
+}
+void TFormMain::ActHelp() {
+    korvane::ActHelp();
+}
 void TFormMain::BuildCardPopup() {}
 
 }  // namespace korvane
