@@ -236,6 +236,7 @@ TEST_F(ToolLaunchers, ImportErrorsScrollInAPlainTextBox) {
         const auto& memo = test::Child<QPlainTextEdit>(box, "fMemoErrors");
         EXPECT_TRUE(memo.isReadOnly());
         shown = memo.toPlainText();
+        test::SaveShot(box, "import-errors-en.png");
         return int{QDialog::Accepted};
     });
     ActImportXlsx(fProject.get(), fLog.Refresh());
