@@ -23,6 +23,7 @@
 #include "app/KorvaneIcons.h"
 #include "app/UnitEditorLaunchers.h"
 #include "app/UnitLoadLaunchers.h"
+#include "app/UnitToolLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -737,9 +738,12 @@ void TFormMain::AfterProjectOpened() {
     UpdateCommandStates();
 }
 
-// ---- handlers of later units of work (empty until they are built) ----
+// ---- the command handlers that call the editors and tools ----
 
-void TFormMain::ActUserSettings() {}
+void TFormMain::ActUserSettings() {
+    korvane::ActUserSettings();
+}
+
 namespace {
 
 // The editors refresh the window through these after their dialogs close.
@@ -782,13 +786,27 @@ void TFormMain::ActEditAllowedGaps() {
 }
 void TFormMain::ActUndo() {}
 void TFormMain::ActRedo() {}
-void TFormMain::ActDesigner() {}
-void TFormMain::ActExportXlsx() {}
-void TFormMain::ActExportTemplate() {}
-void TFormMain::ActImportXlsx() {}
-void TFormMain::ActImportMapping() {}
-void TFormMain::ActStatistics() {}
-void TFormMain::ActHelp() {}
+void TFormMain::ActDesigner() {
+    korvane::ActDesigner(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActExportXlsx() {
+    korvane::ActExportXlsx(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActExportTemplate() {
+    korvane::ActExportTemplate(ToolRefreshOf(*this));
+}
+void TFormMain::ActImportXlsx() {
+    korvane::ActImportXlsx(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActImportMapping() {
+    korvane::ActImportMapping(CurrentProject(), ToolRefreshOf(*this));
+}
+void TFormMain::ActStatistics() {
+    korvane::ActStatistics(CurrentProject());
+}
+void TFormMain::ActHelp() {
+    korvane::ActHelp();
+}
 void TFormMain::BuildCardPopup() {}
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "app/KorvaneIcons.h"
 #include "app/UnitMain.h"
+#include "designer/DesignerView.h"
 #include "document/KorvaneUtils.h"
 #include "document/UnitRegistry.h"
 #include "platform/EmbedFileVersion.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setOrganizationName(QStringLiteral("Tolvern"));
     korvane::ApplyLookAndFeel(korvane::AppRegistry().SkinName());
+    korvane::UpdateGridStepPx();
     korvane::InitKorvaneResources();
     korvane::TFormMain form(QApplication::arguments());
     korvane::TKorvaneUtils::InitFormatSettings();

@@ -24,6 +24,8 @@ const QString kSegoeUi = QStringLiteral("Segoe UI");
 const QString kSegoeUiSemibold = QStringLiteral("Segoe UI Semibold");
 const QString kSegoeSymbols = QStringLiteral("Segoe MDL2 Assets");
 const QString kSansSubstitute = QStringLiteral("DejaVu Sans");
+const QString kConsolas = QStringLiteral("Consolas");
+const QString kMonoSubstitute = QStringLiteral("DejaVu Sans Mono");
 
 bool SameFamily(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -103,6 +105,7 @@ QString SubstituteFontFamily(const QString& storedName) {
     if (SameFamily(storedName, kSegoeUi) || SameFamily(storedName, kSegoeUiSemibold)) {
         return kSansSubstitute;
     }
+    if (SameFamily(storedName, kConsolas)) return kMonoSubstitute;
     return storedName;
 }
 

@@ -1,0 +1,270 @@
+#include "app/UnitToolLaunchers.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/UnitFormHelp.h"
+#include "app/UnitFormUserSettings.h"
+#include "app/UnitMain.h"
+#include "designer/KorvaneXlsxExport.h"
+#include "designer/KorvaneXlsxImport.h"
+#include "designer/UnitFormDesigner.h"
+#include "designer/UnitFormImportMapping.h"
+#include "designer/UnitFormStatsDashboard.h"
+#include "document/KorvaneClasses.h"
+#include "document/KorvaneReport.h"
+#include "document/UnitTranslate.h"
+#include "platform/widgets/ScreenCursors.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kRowExportExcel = 186;
+constexpr int kRowExportTemplate = 190;
+constexpr int kRowSeparateFiles = 260;
+constexpr int kRowExportFolder = 261;
+constexpr int kRowTestData = 309;
+constexpr int kRowImportSuccess = 334;
+constexpr int kRowReplaceData = 335;
+constexpr int kRowImportErrors = 336;
+
+const QString kXlsxFilter = QStringLiteral("Excel (*.xlsx)|*.xlsx");
+const QString kXlsxSuffix = QStringLiteral("xlsx");
+const QString kTemplateFileName = QStringLiteral("Korvane_Template.xlsx");
+const QString kDefaultLayoutName = QStringLiteral("Default");
+
+void Call(const std::function<void()>& f) {
+    if (f) f();
+}
+
+void SetStatus(const TToolRefresh& refresh, const QString& text) {
+    if (refresh.SetStatusText) refresh.SetStatusText(text);
+}
+
+QString LabelledStatus(int row, const QString& detail) {
+    return TextOf(row) + QStringLiteral(": ") + detail;
+}
+
+// Runs long work under the wait cursor, shown before it starts; the cursor comes back
+// also when the work raises. Only paint and timer events are handled meanwhile, so
+// that no click starts another command in the middle.
+void WithWaitCursor(const std::function<void()>& work) {
+    const TScreenCursorScope wait(crWait);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    work();
+}
+
+// The error lines of an import can be as many as the rows of the file: they scroll
+// in a box that never outgrows the screen, and cell texts show as they are.
+class TImportErrorsBox : public QDialog {
+  public:
+    explicit TImportErrorsBox(const QString& text) {
+        setObjectName(QStringLiteral("ImportErrorsBox"));
+        setWindowTitle(QGuiApplication::applicationDisplayName());
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel(this);
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size, size));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        fText = new QPlainTextEdit(this);
+        fText->setObjectName(QStringLiteral("fMemoErrors"));
+        fText->setReadOnly(true);
+        fText->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        row->addWidget(fText, 1);
+        layout->addLayout(row, 1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        layout->addWidget(buttons);
+        resize(560, 320);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setMaximumHeight(screen->availableGeometry().height() * 9 / 10);
+    }
+
+  private:
+    QPlainTextEdit* fText = nullptr;
+};
+
+TKorvane_PrintLayout& FirstLayout(TKorvane_Project& project) {
+    auto& layouts = project.PrintLayouts();
+    if (layouts.empty()) {
+        auto layout = std::make_unique<TKorvane_PrintLayout>();
+        layout->SetName(kDefaultLayoutName);
+        layouts.push_back(std::move(layout));
+    }
+    return *layouts.front();
+}
+
+void ExportToFolder(const TKorvane_Project& project, const TToolRefresh& refresh) {
+    const std::optional<QString> folder =
+        AppDialogs().ChooseFolder(TextOf(kRowExportFolder), QString());
+    if (!folder) return;
+    WithWaitCursor([&] { ExportProjectToXlsxFolder(&project, *folder); });
+    SetStatus(refresh, LabelledStatus(kRowExportExcel, *folder));
+}
+
+void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) {
+    const std::optional<QString> file =
+        AppDialogs().SaveFileName(XlsxSaveDialogSpec(ProposedXlsxFileName(project)));
+    if (!file) return;
+    WithWaitCursor([&] { ExportProjectToXlsx(&project, *file); });
+    SetStatus(refresh, LabelledStatus(kRowExportExcel, QFileInfo(*file).fileName()));
+}
+
+}  // namespace
+
+TToolRefresh ToolRefreshOf(TFormMain& form) {
+    return {[&form] { form.UpdateCaption(); }, [&form] { form.UpdateCommandStates(); },
+            [&form](const QString& text) { form.SetStatusText(text); }};
+}
+
+TFileDialogSpec XlsxSaveDialogSpec(const QString& proposedName) {
+    TFileDialogSpec spec;
+    spec.Filter = kXlsxFilter;
+    spec.DefaultSuffix = kXlsxSuffix;
+    spec.FileName = proposedName;
+    spec.OverwritePrompt = true;
+    spec.PathMustExist = true;
+    return spec;
+}
+
+TFileDialogSpec XlsxOpenDialogSpec() {
+    TFileDialogSpec spec;
+    spec.Filter = kXlsxFilter;
+    spec.DefaultSuffix = kXlsxSuffix;
+    spec.FileMustExist = true;
+    return spec;
+}
+
+QString ProposedXlsxFileName(const TKorvane_Project& project) {
+    return project.Name().isEmpty() ? QStringLiteral("Korvane.xlsx")
+                                    : project.Name() + QStringLiteral(".xlsx");
+}
+
+bool InputHasImportableData(const TScheduleInput& input) {
+    return input.ClassCount() > 0 || input.SubjectCount() > 0 || input.TeacherCount() > 0 ||
+           input.LoadCount() > 0;
+}
+
+QString ImportStatusText(const TScheduleInput& input) {
+    return QStringLiteral("%1: %2 / %3 / %4 / %5")
+        .arg(TextOf(kRowTestData))
+        .arg(input.ClassCount())
+        .arg(input.SubjectCount())
+        .arg(input.TeacherCount())
+        .arg(input.LoadCount());
+}
+
+QString ImportSuccessText(const TScheduleInput& input) {
+    return QString::asprintf(TextOf(kRowImportSuccess).toUtf8().constData(), input.ClassCount(),
+                             input.SubjectCount(), input.TeacherCount(), input.LoadCount());
+}
+
+QString ImportErrorsText(const QStringList& errors) {
+    const QString lineBreak = QStringLiteral("\r\n");
+    QString text = TextOf(kRowImportErrors) + lineBreak + lineBreak;
+    for (const QString& error : errors) text += QStringLiteral("• ") + error + lineBreak;
+    return text;
+}
+
+void ActUserSettings() {
+    TFormUserSettings dialog;
+    AppDialogs().ExecModal(dialog);
+}
+
+void ActDesigner(TKorvane_Project* project, const TToolRefresh& refresh) {
+    if (project == nullptr) return;
+    TKorvane_PrintLayout& layout = FirstLayout(*project);
+    bool changed = false;
+    {
+        TFormDesigner dialog;
+        dialog.Setup(&layout, project);
+        AppDialogs().ExecModal(dialog);
+        changed = dialog.AnyChange();
+    }
+    if (!changed) return;
+    project->SetIsModified(true);
+    Call(refresh.UpdateCaption);
+}
+
+void ActExportXlsx(const TKorvane_Project* project, const TToolRefresh& refresh) {
+    if (project == nullptr || project->Result() == nullptr) return;
+    switch (AppDialogs().AskYesNoCancel(TextOf(kRowSeparateFiles))) {
+        case TDialogAnswer::daYes:
+            ExportToFolder(*project, refresh);
+            break;
+        case TDialogAnswer::daNo:
+            ExportToFile(*project, refresh);
+            break;
+        default:
+            break;
+    }
+}
+
+void ActExportTemplate(const TToolRefresh& refresh) {
+    const std::optional<QString> file =
+        AppDialogs().SaveFileName(XlsxSaveDialogSpec(kTemplateFileName));
+    if (!file) return;
+    WithWaitCursor([&] { ExportXlsxTemplate(*file); });
+    SetStatus(refresh, LabelledStatus(kRowExportTemplate, QFileInfo(*file).fileName()));
+}
+
+void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
+    if (project == nullptr) return;
+    if (InputHasImportableData(project->Input()) && !AppDialogs().AskYesNo(TextOf(kRowReplaceData)))
+        return;
+    const std::optional<QString> file = AppDialogs().OpenFileName(XlsxOpenDialogSpec());
+    if (!file) return;
+    QStringList errors;
+    try {
+        WithWaitCursor([&] { ImportFromXlsx(project, *file, errors); });
+    } catch (...) {
+        // The input may be half rebuilt: the project must not pass for unchanged.
+        project->SetIsModified(true);
+        Call(refresh.UpdateCaption);
+        throw;
+    }
+    Call(refresh.UpdateCaption);
+    SetStatus(refresh, ImportStatusText(project->Input()));
+    if (errors.isEmpty()) {
+        AppDialogs().Message(ImportSuccessText(project->Input()));
+        return;
+    }
+    TImportErrorsBox box(ImportErrorsText(errors));
+    AppDialogs().ExecModal(box);
+}
+
+void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh) {
+    if (project == nullptr) return;
+    int result = QDialog::Rejected;
+    {
+        TFormImportMapping dialog(nullptr, project);
+        result = AppDialogs().ExecModal(dialog);
+    }
+    if (result != QDialog::Accepted) return;
+    Call(refresh.UpdateCaption);
+    Call(refresh.UpdateCommandStates);
+    SetStatus(refresh, ImportStatusText(project->Input()));
+}
+
+void ActStatistics(TKorvane_Project* project) {
+    if (project == nullptr || project->Result() == nullptr) return;
+    TFormStatsDashboard dialog;
+    dialog.Setup(project);
+    AppDialogs().ExecModal(dialog);
+}
+
+void ActHelp() {
+    TFormHelp dialog;
+    AppDialogs().ExecModal(dialog);
+}
+
+}  // namespace korvane

@@ -1,0 +1,355 @@
+// The tool commands without the main window (and one pass through it): which boxes
+// and dialogs each opens, what it writes, the wait cursor, and which of the window's
+// refreshes follow.
+
+#include "app/UnitToolLaunchers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <stdexcept>
+
+#include "app/UnitFormHelp.h"
+#include "app/UnitFormUserSettings.h"
+#include "designer/KorvaneXlsxImport.h"
+#include "designer/UnitFormDesigner.h"
+#include "designer/UnitFormImportMapping.h"
+#include "designer/UnitFormStatsDashboard.h"
+#include "document/KorvaneReport.h"
+#include "engine/UnitVyTableBuilder.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "platform/widgets/RunGuarded.h"
+#include "platform/widgets/ScreenCursors.h"
+#include "tests/app/ToolWindowsFixture.h"
+#include "tests/document/SmallSchool.h"
+
+namespace korvane {
+namespace {
+
+// The refreshes in the order they were asked for, status texts with them.
+struct TRefreshLog {
+    QStringList Calls;
+    TToolRefresh Refresh() {
+        return {[this] { Calls << "UpdateCaption"; }, [this] { Calls << "UpdateCommandStates"; },
+                [this](const QString& text) { Calls << "Status " + text; }};
+    }
+};
+
+class ToolLaunchers : public test::ToolWindowsTest {
+  protected:
+    void SetUp() override {
+        test::ToolWindowsTest::SetUp();
+        fProject = test::MakeSmallSchool();
+        fProject->RebuildGraphicsFromResult();
+        fProject->SetIsModified(false);
+    }
+    QString FilePath(const QString& name) const { return fFiles.filePath(name); }
+    // The workbook of the import template, as the planner fills it.
+    QString TemplateFile() {
+        const QString path = FilePath("template.xlsx");
+        ExportXlsxTemplate(path);
+        return path;
+    }
+    const TRecordedBox& Box(std::size_t i) const { return fBoxes.Boxes.at(i); }
+
+    std::unique_ptr<TKorvane_Project> fProject;
+    TRefreshLog fLog;
+};
+
+TEST_F(ToolLaunchers, SpreadsheetDialogs) {
+    const TFileDialogSpec save = XlsxSaveDialogSpec("a.xlsx");
+    EXPECT_EQ(save.Filter, "Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(save.DefaultSuffix, "xlsx");
+    EXPECT_EQ(save.FileName, "a.xlsx");
+    EXPECT_TRUE(save.OverwritePrompt);
+    EXPECT_TRUE(save.PathMustExist);
+    EXPECT_FALSE(save.FileMustExist);
+    const TFileDialogSpec open = XlsxOpenDialogSpec();
+    EXPECT_EQ(open.Filter, "Excel (*.xlsx)|*.xlsx");
+    EXPECT_EQ(open.DefaultSuffix, "xlsx");
+    EXPECT_TRUE(open.FileMustExist);
+    EXPECT_FALSE(open.OverwritePrompt);
+}
+
+TEST_F(ToolLaunchers, ExportExcelCancelStopsAtTheQuestion) {
+    fBoxes.Answers.push_back(TDialogAnswer::daCancel);
+    ActExportXlsx(fProject.get(), fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(Box(0).Type, TBoxType::btYesNoCancel);
+    EXPECT_EQ(
+        Box(0).Text,
+        "Save each schedule to a separate Excel file?\r\nYes — select a folder (one .xlsx per "
+        "schedule).\r\nNo — single file with all schedules as sheets.");
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+}
+
+TEST_F(ToolLaunchers, ExportExcelYesWritesOneFilePerSheetIntoTheFolder) {
+    const QString folder = FilePath("out");
+    fBoxes.Answers.push_back(TDialogAnswer::daYes);
+    fBoxes.Texts.push_back(folder);
+    ActExportXlsx(fProject.get(), fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 2u);
+    EXPECT_EQ(Box(1).Type, TBoxType::btFolder);
+    EXPECT_EQ(Box(1).Text, "Select export folder");
+    EXPECT_FALSE(QDir(folder).entryList({"*.xlsx"}, QDir::Files).isEmpty());
+    EXPECT_EQ(fLog.Calls, QStringList{"Status Export Excel: " + folder});
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+
+    // No folder chosen: nothing more.
+    fLog.Calls.clear();
+    fBoxes.Answers.push_back(TDialogAnswer::daYes);
+    fBoxes.Texts.push_back(std::nullopt);
+    ActExportXlsx(fProject.get(), fLog.Refresh());
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+}
+
+TEST_F(ToolLaunchers, ExportExcelNoProposesTheProjectNameAndWritesOneWorkbook) {
+    const std::pair<QString, QString> cases[] = {{"School", "School.xlsx"}, {"", "Korvane.xlsx"}};
+    for (const auto& [name, proposed] : cases) {
+        fBoxes.Boxes.clear();
+        fLog.Calls.clear();
+        fProject->SetName(name);
+        const QString file = FilePath(proposed);
+        fBoxes.Answers.push_back(TDialogAnswer::daNo);
+        fBoxes.Texts.push_back(file);
+        ActExportXlsx(fProject.get(), fLog.Refresh());
+        ASSERT_EQ(fBoxes.Boxes.size(), 2u);
+        EXPECT_EQ(Box(1).Type, TBoxType::btSave);
+        EXPECT_EQ(Box(1).File.FileName, proposed);
+        EXPECT_EQ(Box(1).File.Filter, "Excel (*.xlsx)|*.xlsx");
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+        EXPECT_EQ(fLog.Calls, QStringList{"Status Export Excel: " + proposed});
+    }
+}
+
+TEST_F(ToolLaunchers, ExportExcelNeedsAResult) {
+    ActExportXlsx(nullptr, fLog.Refresh());
+    fProject->SetResult(nullptr);
+    ActExportXlsx(fProject.get(), fLog.Refresh());
+    EXPECT_TRUE(fBoxes.Boxes.empty());
+}
+
+// The export cannot write into a folder that does not exist: the error reaches the
+// guard's box, the cursor is back and no success is reported.
+TEST_F(ToolLaunchers, AFailingExportRestoresTheCursorAndShowsItsMessage) {
+    const QString file = FilePath("missing/School.xlsx");
+    fBoxes.Answers.push_back(TDialogAnswer::daNo);
+    fBoxes.Texts.push_back(file);
+    EXPECT_FALSE(RunGuarded([&] { ActExportXlsx(fProject.get(), fLog.Refresh()); }));
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+    ASSERT_EQ(fBoxes.Boxes.size(), 3u);
+    EXPECT_EQ(Box(2).Type, TBoxType::btMessage);
+    EXPECT_EQ(Box(2).Kind, TMsgKind::mkError);
+    EXPECT_TRUE(Box(2).Text.contains(file)) << Box(2).Text.toStdString();
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+}
+
+TEST_F(ToolLaunchers, ExportTemplateNeedsNoProject) {
+    const QString file = FilePath("Korvane_Template.xlsx");
+    fBoxes.Texts.push_back(file);
+    ActExportTemplate(fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(Box(0).Type, TBoxType::btSave);
+    EXPECT_EQ(Box(0).File.FileName, "Korvane_Template.xlsx");
+    EXPECT_TRUE(Box(0).File.OverwritePrompt);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_EQ(fLog.Calls, QStringList{"Status Export template: Korvane_Template.xlsx"});
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+}
+
+TEST_F(ToolLaunchers, ImportAsksOnlyWhenTheInputHoldsData) {
+    // An empty input: straight to the open dialog.
+    TKorvane_Project empty(psNew, "Empty");
+    EXPECT_FALSE(InputHasImportableData(empty.Input()));
+    fBoxes.Texts.push_back(std::nullopt);
+    ActImportXlsx(&empty, fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(Box(0).Type, TBoxType::btOpen);
+    EXPECT_TRUE(Box(0).File.FileMustExist);
+
+    // Any one kind of record is data worth asking for.
+    for (int kind = 0; kind < 4; ++kind) {
+        TScheduleInput input;
+        TClassInfo info;
+        info.Name = "5A";
+        if (kind == 0) input.AddClass(info);
+        if (kind == 3) input.AddLoad(1, 1, 1, 2);
+        if (kind == 1) input.AddSubject("Math");
+        if (kind == 2) input.AddTeacher("Aliyev");
+        EXPECT_TRUE(InputHasImportableData(input)) << kind;
+    }
+
+    // A filled input: the question first; No stops before the open dialog.
+    fBoxes.Boxes.clear();
+    fBoxes.Answers.push_back(TDialogAnswer::daNo);
+    ActImportXlsx(fProject.get(), fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 1u);
+    EXPECT_EQ(Box(0).Type, TBoxType::btYesNo);
+    EXPECT_EQ(Box(0).Text, "Existing data will be replaced. Continue?");
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+    EXPECT_FALSE(fProject->IsModified());
+}
+
+TEST_F(ToolLaunchers, ImportOfTheTemplateReportsItsCounts) {
+    const QString file = TemplateFile();
+    fBoxes.Answers.push_back(TDialogAnswer::daYes);
+    fBoxes.Texts.push_back(file);
+    const TScheduleResult* result = fProject->Result();
+    ActImportXlsx(fProject.get(), fLog.Refresh());
+    const TScheduleInput& input = fProject->Input();
+    ASSERT_GT(input.ClassCount(), 0);
+    const QString counts = QString("%1 / %2 / %3 / %4")
+                               .arg(input.ClassCount())
+                               .arg(input.SubjectCount())
+                               .arg(input.TeacherCount())
+                               .arg(input.LoadCount());
+    EXPECT_EQ(fLog.Calls, QStringList({"UpdateCaption", "Status Test data: " + counts}));
+    ASSERT_EQ(fBoxes.Boxes.size(), 3u);
+    EXPECT_EQ(Box(2).Type, TBoxType::btMessage);
+    EXPECT_EQ(Box(2).Kind, TMsgKind::mkInformation);
+    EXPECT_EQ(Box(2).Text, QString("Import successful: %1 classes, %2 subjects, %3 teachers, "
+                                   "%4 loads.")
+                               .arg(input.ClassCount())
+                               .arg(input.SubjectCount())
+                               .arg(input.TeacherCount())
+                               .arg(input.LoadCount()));
+    EXPECT_TRUE(fProject->IsModified());
+    EXPECT_EQ(fProject->Result(), result);  // the timetable stays until the next run
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+}
+
+TEST_F(ToolLaunchers, ImportErrorsScrollInAPlainTextBox) {
+    EXPECT_EQ(ImportErrorsText({"Row 3: <b>bad</b>", "Row 4"}),
+              "Import errors:\r\n\r\n• Row 3: <b>bad</b>\r\n• Row 4\r\n");
+    // A file that cannot be read gives one error line.
+    const QString file = FilePath("broken.xlsx");
+    {
+        QFile broken(file);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a workbook");
+    }
+    QString shown;
+    fBoxes.Answers.push_back(TDialogAnswer::daYes);
+    fBoxes.Texts.push_back(file);
+    OnDialog<QDialog>([&](QDialog& box) {
+        EXPECT_EQ(box.objectName(), "ImportErrorsBox");
+        const auto& memo = test::Child<QPlainTextEdit>(box, "fMemoErrors");
+        EXPECT_TRUE(memo.isReadOnly());
+        shown = memo.toPlainText();
+        test::SaveShot(box, "import-errors-en.png");
+        return int{QDialog::Accepted};
+    });
+    ActImportXlsx(fProject.get(), fLog.Refresh());
+    EXPECT_TRUE(shown.startsWith("Import errors:\n\n• Fayl açılmadı")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("\n"));
+    EXPECT_EQ(fLog.Calls.value(0), "UpdateCaption");
+    EXPECT_TRUE(fLog.Calls.value(1).startsWith("Status Test data: "));
+}
+
+TEST_F(ToolLaunchers, DesignerAddsADefaultLayoutAndReportsOnlyAChange) {
+    ASSERT_TRUE(fProject->PrintLayouts().empty());
+    for (const bool wasModified : {false, true}) {
+        fProject->SetIsModified(wasModified);
+        OnDialog<TFormDesigner>([](TFormDesigner&) { return int{QDialog::Accepted}; });
+        ActDesigner(fProject.get(), fLog.Refresh());
+        ASSERT_EQ(fProject->PrintLayouts().size(), 1u);
+        EXPECT_EQ(fProject->PrintLayouts().front()->Name(), "Default");
+        EXPECT_EQ(fProject->IsModified(), wasModified);
+        EXPECT_TRUE(fLog.Calls.isEmpty());
+    }
+    // A change made in the designer marks the project and updates the caption.
+    fProject->SetIsModified(false);
+    OnDialog<TFormDesigner>([](TFormDesigner& designer) {
+        designer.AddPage();
+        return int{QDialog::Accepted};
+    });
+    ActDesigner(fProject.get(), fLog.Refresh());
+    EXPECT_TRUE(fProject->IsModified());
+    EXPECT_EQ(fLog.Calls, QStringList{"UpdateCaption"});
+    EXPECT_EQ(fProject->PrintLayouts().size(), 2u);
+    EXPECT_EQ(fProject->PrintLayouts().front()->Name(), "Default");
+}
+
+TEST_F(ToolLaunchers, MappingRefreshesOnlyOnOk) {
+    OnDialog<TFormImportMapping>([](TFormImportMapping&) { return int{QDialog::Rejected}; });
+    ActImportMapping(fProject.get(), fLog.Refresh());
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+    OnDialog<TFormImportMapping>([](TFormImportMapping&) { return int{QDialog::Accepted}; });
+    ActImportMapping(fProject.get(), fLog.Refresh());
+    EXPECT_EQ(fLog.Calls, QStringList({"UpdateCaption", "UpdateCommandStates",
+                                       "Status " + ImportStatusText(fProject->Input())}));
+    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 2 / 3 / 0");
+}
+
+TEST_F(ToolLaunchers, CommandsThatNeedAProjectOrAResultDoNothingWithout) {
+    ActDesigner(nullptr, fLog.Refresh());
+    ActImportXlsx(nullptr, fLog.Refresh());
+    ActImportMapping(nullptr, fLog.Refresh());
+    ActStatistics(nullptr);
+    fProject->SetResult(nullptr);
+    ActStatistics(fProject.get());
+    EXPECT_TRUE(fBoxes.Boxes.empty());
+    EXPECT_TRUE(fLog.Calls.isEmpty());
+}
+
+std::unique_ptr<TKorvane_Project> SolvedSampleSchool() {
+    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
+    TScheduleInput& input = project->Input();
+    FillSampleSchool(input);
+    TSolverOptions& options = input.MutableOptions();
+    options.RandomSeed = 7;
+    options.TimeLimitMs = 5000;
+    options.AnnealingIterations = 500;
+    TScheduleBuilder builder;
+    builder.SetAttemptSeed(7);
+    project->SetResult(builder.Build(&input));
+    project->SetProjectStatus(psSolved);
+    project->RebuildGraphicsFromResult();
+    project->SetIsModified(false);
+    return project;
+}
+
+// Every command through the main window on the solved sample school: each window
+// opens and is closed again, and the project comes through untouched.
+TEST_F(ToolLaunchers, EveryCommandOpensAndClosesItsWindowOnTheSampleSchool) {
+    TFormMain& window = MainWindow();
+    SetCurrentProject(SolvedSampleSchool());
+    window.UpdateCommandStates();
+    TKorvane_Project* project = CurrentProject();
+    ASSERT_NE(project->Result(), nullptr);
+    const auto close = [](QDialog&) { return int{QDialog::Rejected}; };
+
+    OnDialog<TFormUserSettings>(close);
+    window.ActUserSettings();
+    OnDialog<TFormDesigner>(close);
+    window.ActDesigner();
+    fBoxes.Answers.push_back(TDialogAnswer::daCancel);
+    window.ActExportXlsx();
+    fBoxes.Texts.push_back(std::nullopt);
+    window.ActExportTemplate();
+    fBoxes.Answers.push_back(TDialogAnswer::daNo);
+    window.ActImportXlsx();
+    OnDialog<TFormImportMapping>(close);
+    window.ActImportMapping();
+    OnDialog<TFormStatsDashboard>(close);
+    window.ActStatistics();
+    OnDialog<TFormHelp>(close);
+    window.ActHelp();
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_NE(project->Result(), nullptr);
+    // F1 opens the help too, also without a project.
+    SetCurrentProject(nullptr);
+    OnDialog<TFormHelp>(close);
+    EXPECT_TRUE(window.FormKeyDown(Qt::Key_F1, Qt::NoModifier));
+
+    EXPECT_TRUE(fBoxes.ModalScripts.empty());
+    EXPECT_TRUE(fBoxes.Unscripted().empty());
+    std::vector<TBoxType> types;
+    for (const TRecordedBox& box : fBoxes.Boxes) types.push_back(box.Type);
+    using enum TBoxType;
+    EXPECT_EQ(types, std::vector<TBoxType>({btModal, btModal, btYesNoCancel, btSave, btYesNo,
+                                            btModal, btModal, btModal, btModal}));
+}
+
+}  // namespace
+}  // namespace korvane
