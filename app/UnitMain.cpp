@@ -596,6 +596,11 @@ void TFormMain::InvalidatePaintBoxes(QWidget* control) {
 }
 
 bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // Esc while a card is held puts it back, whatever else is held or focused.
+    if (key == Qt::Key_Escape && fDragArmed) {
+        CancelCardDrag();
+        return true;
+    }
     const TFormKeyAction action = FormKeyAction(
         key, modifiers, IsEditControl(QApplication::focusWidget()), CurrentProject() != nullptr);
     if (action == TFormKeyAction::fkNone) return false;
@@ -647,6 +652,9 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // A deactivated window loses the mouse: the button's release never comes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && fDragArmed)
+        CancelCardDrag();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !fInitialized) {
         RunGuarded([this] { FormActivate(); });
     }
@@ -753,8 +761,6 @@ void TFormMain::ActEditConsecutive() {}
 void TFormMain::ActEditSplits() {}
 void TFormMain::ActEditTeacherUnavail() {}
 void TFormMain::ActEditAllowedGaps() {}
-void TFormMain::ActUndo() {}
-void TFormMain::ActRedo() {}
 void TFormMain::ActDesigner() {}
 void TFormMain::ActExportXlsx() {}
 void TFormMain::ActExportTemplate() {}
@@ -762,6 +768,5 @@ void TFormMain::ActImportXlsx() {}
 void TFormMain::ActImportMapping() {}
 void TFormMain::ActStatistics() {}
 void TFormMain::ActHelp() {}
-void TFormMain::BuildCardPopup() {}
 
 }  // namespace korvane
