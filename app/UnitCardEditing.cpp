@@ -44,10 +44,10 @@ void DecideForced(TCardDragTarget& target, bool forcedAllowed, const QString& fo
     if (!forcedAllowed) {
         if (!forcedReason.isEmpty()) target.Reason = forcedReason;
         target.Color = kDragRefusedColor;
+        target.ForceRefused = true;
         return;
     }
     target.Color = kDragForcedColor;
-    target.ShowForceSuffix = true;
     target.Drop = kind;
 }
 
@@ -116,6 +116,7 @@ bool DragHasStarted(QPoint start, QPoint now) {
 TCardDragTarget EvaluateCardDrag(const TKorvane_Project& project, const TCardDragSource& source,
                                  TPoint pt, bool forced) {
     TCardDragTarget target;
+    target.Forced = forced;
     const TScheduleResult* result = project.Result();
     if (source.Sheet == nullptr || result == nullptr) return target;
     const TKorvane_GridSheet& sheet = *source.Sheet;
@@ -166,7 +167,8 @@ std::unique_ptr<TKorvaneCommand> CardDropCommand(const TCardDragSource& source,
 QString DragHintText(const TCardDragTarget& target) {
     if (target.Allowed || target.Reason.isEmpty()) return {};
     QString text = QStringLiteral("  ") + target.Reason;
-    if (target.ShowForceSuffix) text += QStringLiteral(" — Shift = ") + TextOf(kRowForce);
+    if (target.Forced && !target.ForceRefused)
+        text += QStringLiteral(" — Shift = ") + TextOf(kRowForce);
     return text + QStringLiteral("  ");
 }
 

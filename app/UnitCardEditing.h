@@ -58,8 +58,9 @@ struct TCardDragTarget {
     TRect Swap;
     QString Reason;
     bool Allowed = false;
-    // Shift is held and a forced drop runs here: the hint says so.
-    bool ShowForceSuffix = false;
+    // Shift is held; the hint names it unless forcing was refused here too.
+    bool Forced = false;
+    bool ForceRefused = false;
     TCardDropKind Drop = TCardDropKind::cdNone;
     TSlotKey ToSlot;
     std::int32_t PartnerAtomID = -1;
@@ -73,7 +74,8 @@ std::unique_ptr<TKorvaneCommand> CardDropCommand(const TCardDragSource& source,
                                                  const TCardDragTarget& target);
 
 // Empty when the target needs no hint; otherwise "  reason  ", with " — Shift = force"
-// (in the current language) before the closing blanks when a forced drop runs there.
+// (in the current language) before the closing blanks while Shift is held, unless the
+// forced drop is refused there as well.
 QString DragHintText(const TCardDragTarget& target);
 // The hint's top-left in the window's client area: 16 right and 20 below the mouse,
 // moved left of the client's right edge and above the mouse when it would not fit.

@@ -4,11 +4,11 @@
 // what a drop executes is decided in UnitCardEditing; this file keeps the drag state
 // and shows the decisions.
 #include <QLabel>
-#include <algorithm>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/UnitCardEditing.h"
 #include "app/UnitMain.h"
@@ -66,7 +66,8 @@ void TFormMain::SheetMouseDown(TPaintBox& sender, QMouseEvent& event) {
     TKorvane_AtomCard* card = sheet->CardAt(ToTPoint(pt));
     const Qt::MouseButton button = event.button();
     if (!card) {
-        if (button == Qt::LeftButton && ClearCardSelection(project)) InvalidatePaintBoxes(PageControl);
+        if (button == Qt::LeftButton && ClearCardSelection(project))
+            InvalidatePaintBoxes(PageControl);
         return;
     }
     if (button == Qt::LeftButton && event.modifiers().testFlag(Qt::ControlModifier)) {
@@ -105,8 +106,7 @@ void TFormMain::SheetMouseMove(TPaintBox& sender, QMouseEvent& event) {
     }
     TKorvane_AtomCard* hovered = sheet->CardAt(ToTPoint(pt));
     if (SetHoverCard(*sheet, hovered)) sender.update();
-    const QString hint =
-        hovered && hovered->HasConflict() ? hovered->ConflictReason() : QString();
+    const QString hint = hovered && hovered->HasConflict() ? hovered->ConflictReason() : QString();
     if (hint != sender.toolTip()) {
         // The shown tip goes, so that the new one comes after the hint pause.
         QToolTip::hideText();
