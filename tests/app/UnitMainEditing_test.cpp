@@ -20,6 +20,7 @@
 #include "document/UnitTranslate.h"
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/ScheduleRowsAgree.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/TempConfigHome.h"
@@ -35,41 +36,6 @@ namespace {
 
 using test::kAliyev;
 using test::Slot;
-
-// Every lesson in a class row stands in the rows of all its teachers at that cell, and
-// every lesson in a teacher row stands in its class row there: what a forced drop onto
-// a busy teacher, or a stale drop, would break.
-void ExpectRowsAgree(const TKorvane_Project& project, const char* when) {
-    SCOPED_TRACE(when);
-    const TScheduleResult& result = *project.Result();
-    const TSchedule& schedule = result.Schedule();
-    for (std::int32_t classID : schedule.RegisteredClasses()) {
-        const TSchedule::Row& row = schedule.ClassRow(classID);
-        for (std::int32_t cell = 0; cell < static_cast<std::int32_t>(row.size()); ++cell) {
-            if (row[cell] == -1) continue;
-            TAtomLesson atom;
-            ASSERT_TRUE(result.FindAtom(row[cell], atom)) << "unknown atom " << row[cell];
-            EXPECT_EQ(atom.ClassID, classID) << "cell " << cell;
-            for (const TGroupAssignment& group : atom.Groups)
-                EXPECT_EQ(schedule.TeacherRow(group.TeacherID)[cell], atom.AtomID)
-                    << "teacher " << group.TeacherID << " cell " << cell;
-        }
-    }
-    for (std::int32_t teacherID : schedule.RegisteredTeachers()) {
-        const TSchedule::Row& row = schedule.TeacherRow(teacherID);
-        for (std::int32_t cell = 0; cell < static_cast<std::int32_t>(row.size()); ++cell) {
-            if (row[cell] == -1) continue;
-            TAtomLesson atom;
-            ASSERT_TRUE(result.FindAtom(row[cell], atom)) << "unknown atom " << row[cell];
-            EXPECT_EQ(schedule.ClassRow(atom.ClassID)[cell], atom.AtomID)
-                << "teacher " << teacherID << " cell " << cell;
-        }
-    }
-}
-
-QPoint ToQPoint(const TPoint& p) {
-    return {p.X, p.Y};
-}
 
 QPoint Centre(const TRect& r) {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
@@ -233,7 +199,7 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
     EXPECT_FALSE(fWindow->DragArmed());
     EXPECT_FALSE(sheet.DragHighlightActive());
     EXPECT_FALSE(fWindow->DragHint()->isVisible());
-    ExpectRowsAgree(Project(), "after the drop");
+    test::ExpectRowsAgree(Project(), "after the drop");
     EXPECT_EQ(Project().CanUndo(), c.Executes);
     const TSlotKey after = c.Executes ? c.AtomSlotAfter : from;
     TAtomLesson atom;
@@ -248,13 +214,13 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(fWindow->StatusText(), c.UndoStatus);
-    ExpectRowsAgree(Project(), "after undo");
+    test::ExpectRowsAgree(Project(), "after undo");
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), before);
     EXPECT_EQ(Sheet().FindCardByAtomID(c.AtomID)->Slot(), from);
 
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(fWindow->StatusText(), QString(c.UndoStatus).replace("Undo", "Redo"));
-    ExpectRowsAgree(Project(), "after redo");
+    test::ExpectRowsAgree(Project(), "after redo");
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), dropped);
 }
 
@@ -531,7 +497,7 @@ TEST_P(MainEditingMidDragKeyTest, TheKeyCancelsTheDragAndTheReleaseDropsNothing)
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), cancelled);
     EXPECT_EQ(ClassAtom(test::kClass5A, Slot(wdMonday, 5)), -1);
     EXPECT_EQ(Project().CanUndo(), key == Qt::Key_Escape);
-    ExpectRowsAgree(Project(), "after the release");
+    test::ExpectRowsAgree(Project(), "after the release");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainEditingMidDragKeyTest,
