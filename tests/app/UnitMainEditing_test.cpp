@@ -506,6 +506,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainEditingMidDragKeyTest,
                              return info.param == Qt::Key_Z ? "CtrlZ" : "Esc";
                          });
 
+TEST_F(MainEditingTest, AnotherWindowTakingTheFocusCancelsTheDrag) {
+    Open(test::MakeSmallSchool());
+    fWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fWindow.get()));
+    Press(CardPoint(1, test::kClass5A));
+    MoveTo(CellPoint(0, wdMonday, 3));
+    ASSERT_TRUE(fWindow->DragStarted());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(fWindow->DragArmed());
+    EXPECT_FALSE(Sheet().DragHighlightActive());
+    Release(CellPoint(0, wdMonday, 3));
+    EXPECT_FALSE(Project().CanUndo());
+}
+
 // ---- what a planner sees ----
 
 TEST_F(MainEditingTest, ScreenshotsOfForcedDragsWithTheirHints) {
