@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/UnitEditorLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -751,14 +752,38 @@ void TFormMain::ActFileExit() {
     close();
 }
 void TFormMain::ActScheduleRun() {}
-void TFormMain::ActEditSubjects() {}
-void TFormMain::ActEditTeachers() {}
-void TFormMain::ActEditClasses() {}
+namespace {
+
+// The editors refresh the window through these after their dialogs close.
+TEditorRefresh EditorRefreshOf(TFormMain& form) {
+    return {[&form] { form.UpdateCaption(); }, [&form] { form.RebuildSchedulePages(); },
+            [&form] { form.RebuildScheduleView(); }, [&form] { form.RefreshAfterEdit(); }};
+}
+
+}  // namespace
+
+void TFormMain::ActEditSubjects() {
+    korvane::ActEditSubjects(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditTeachers() {
+    korvane::ActEditTeachers(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditClasses() {
+    korvane::ActEditClasses(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActEditLoads() {}
-void TFormMain::ActEditRooms() {}
-void TFormMain::ActEditEarlyPrefs() {}
-void TFormMain::ActEditConsecutive() {}
-void TFormMain::ActEditSplits() {}
+void TFormMain::ActEditRooms() {
+    korvane::ActEditRooms(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditEarlyPrefs() {
+    korvane::ActEditEarlyPrefs(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditConsecutive() {
+    korvane::ActEditConsecutive(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditSplits() {
+    korvane::ActEditSplits(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActEditTeacherUnavail() {}
 void TFormMain::ActEditAllowedGaps() {}
 void TFormMain::ActDesigner() {}

@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 
+#include "designer/DesignerTools.h"
 #include "designer/SystemColors.h"
 
 namespace korvane {
@@ -105,11 +106,6 @@ void DrawRubberBand(TKorvaneCanvas& canvas, const TDesignerPaintState& state) {
     canvas.Brush().Style = bsClear;
     canvas.Rectangle(TRect{p.X, p.Y, q.X, q.Y});
     canvas.Pen().Style = psSolid;
-}
-
-bool HasRotationHandle(const TKorvane_GraphicItem& item) {
-    const auto type = item.ItemType();
-    return type == gitText || type == gitImage || type == gitShape;
 }
 
 }  // namespace
@@ -232,8 +228,7 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     sheet.Draw(canvas);
 }
 
-void DrawSelectionFrame(TKorvaneCanvas& canvas, const TKorvane_GraphicItem& item,
-                        const TDesignerView& view) {
+TSelectionPoints SelectionFramePoints(const TKorvane_GraphicItem& item, const TDesignerView& view) {
     const TRect b = item.Bounds();
     const TPoint p1 = PageToScreen(view, b.Left, b.Top);
     const TPoint p2 = PageToScreen(view, b.Right, b.Bottom);
@@ -245,10 +240,20 @@ void DrawSelectionFrame(TKorvaneCanvas& canvas, const TKorvane_GraphicItem& item
     const auto turn = [&](std::int32_t x, std::int32_t y) {
         return ClampPoint(RotatePoint(TPoint{x, y}, c, angle));
     };
-    const std::array<TPoint, 9> handles{turn(p1.X, p1.Y), turn(c.X, p1.Y),  turn(p2.X, p1.Y),
-                                        turn(p1.X, c.Y),  turn(p2.X, c.Y),  turn(p1.X, p2.Y),
-                                        turn(c.X, p2.Y),  turn(p2.X, p2.Y), ClampPoint(c)};
+    TSelectionPoints points;
+    points.Handles = {turn(p1.X, p1.Y), turn(c.X, p1.Y),  turn(p2.X, p1.Y),
+                      turn(p1.X, c.Y),  turn(p2.X, c.Y),  turn(p1.X, p2.Y),
+                      turn(c.X, p2.Y),  turn(p2.X, p2.Y), ClampPoint(c)};
+    points.Rotate = turn(c.X, static_cast<std::int32_t>(std::max<std::int64_t>(
+                                  std::numeric_limits<std::int32_t>::min(),
+                                  std::int64_t(p1.Y) - kRotationHandleDistance)));
+    return points;
+}
 
+void DrawSelectionFrame(TKorvaneCanvas& canvas, const TKorvane_GraphicItem& item,
+                        const TDesignerView& view) {
+    const TSelectionPoints points = SelectionFramePoints(item, view);
+    const auto& handles = points.Handles;
     const std::array<TPoint, 4> frame{handles[0], handles[2], handles[7], handles[5]};
     canvas.Pen() = TCanvasPen{kSelectionColor, 1, psDash};
     canvas.Brush().Style = bsClear;
@@ -261,9 +266,7 @@ void DrawSelectionFrame(TKorvaneCanvas& canvas, const TKorvane_GraphicItem& item
             TRect{handles[i].X - 4, handles[i].Y - 4, handles[i].X + 5, handles[i].Y + 5});
     }
     if (!HasRotationHandle(item)) return;
-    const TPoint knob = turn(c.X, static_cast<std::int32_t>(std::max<std::int64_t>(
-                                      std::numeric_limits<std::int32_t>::min(),
-                                      std::int64_t(p1.Y) - kRotationHandleDistance)));
+    const TPoint knob = points.Rotate;
     canvas.Pen() = TCanvasPen{kRotationStemColor, 1, psDot};
     canvas.Line(handles[1], knob);
     canvas.Pen() = TCanvasPen{clBlack, 1, psSolid};

@@ -5,6 +5,7 @@
 // the rubber band. The window hands its state in; painting changes nothing.
 
 #include <QPainter>
+#include <array>
 #include <cstdint>
 
 #include "designer/DesignerView.h"
@@ -69,6 +70,14 @@ void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed&
 // The grid style scaled for a live timetable: widths by zx, heights by zy, fonts and
 // padding by zs, with the minimum sizes that keep the grid drawable.
 TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double zx, double zy, double zs);
+
+// Where the selection's adornments are painted, screen pixels: the nine handles in
+// handle order (corners and edge centres, then the centre) and the rotation handle.
+struct TSelectionPoints {
+    std::array<TPoint, 9> Handles;
+    TPoint Rotate;
+};
+TSelectionPoints SelectionFramePoints(const TKorvane_GraphicItem& item, const TDesignerView& view);
 
 // The turned frame, the nine handles and (for text, picture and shape elements) the
 // rotation handle of the element, in screen pixels.

@@ -21,6 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
 
 #include "designer/DesignerCanvasPaint.h"
 #include "designer/KorvanePdfExport.h"
@@ -75,7 +79,23 @@ constexpr int kCursorSelect = 6;
 constexpr int kCursorZoomIn = 7;
 constexpr int kCursorZoomOut = 8;
 constexpr int kCursorHand = 9;
+constexpr int kCursorHandClosed = 10;
 constexpr int kCursorAdd = 11;
+
+int ToolCursor(TToolKind tool, bool panning) {
+    switch (tool) {
+        case tkSelect:
+            return kCursorSelect;
+        case tkZoomIn:
+            return kCursorZoomIn;
+        case tkZoomOut:
+            return kCursorZoomOut;
+        case tkHand:
+            return panning ? kCursorHandClosed : kCursorHand;
+        default:
+            return kCursorAdd;
+    }
+}
 
 constexpr TColor kTabBarColor = RGBColor(216, 229, 240);
 constexpr TColor kTabColor = RGBColor(203, 218, 229);
@@ -229,6 +249,11 @@ TFormDesigner::TFormDesigner(QWidget* owner) : QDialog(owner) {
 TFormDesigner::~TFormDesigner() {
     // A queued fit must not run on a window being taken apart.
     fDestroying = true;
+    // A pan whose release never came must not leave the hand over the application.
+    if (fPanning) {
+        fPanning = false;
+        SetScreenCursor(fPanPreviousCursor);
+    }
 }
 
 QToolButton* TFormDesigner::MakeToolButton(QWidget* parent, const char* name, int column, int row) {
@@ -325,6 +350,17 @@ void TFormDesigner::BuildToolColumn() {
         RefreshCanvas();
     });
     connect(fBtnSnapGrid, &QToolButton::toggled, this, [this](bool on) { fSnapGrid = on; });
+    const std::pair<QToolButton*, void (TFormDesigner::*)()> commands[] = {
+        {fBtnDelete, &TFormDesigner::DeleteSelected},
+        {fBtnToFront, &TFormDesigner::BringToFront},
+        {fBtnToBack, &TFormDesigner::SendToBack}};
+    for (const auto& [button, command] : commands)
+        connect(button, &QToolButton::clicked, this, [this, command = command] {
+            RunGuarded([&] {
+                CommitInplaceEdit();
+                (this->*command)();
+            });
+        });
 }
 
 void TFormDesigner::BuildPageBar() {
@@ -433,6 +469,13 @@ void TFormDesigner::BuildCentre() {
     fCanvas = new TPaintBox();
     fCanvas->setObjectName(QStringLiteral("fCanvas"));
     fCanvas->OnPaint = [this](TPaintBox&, QPainter& painter) { PaintCanvas(painter); };
+    fCanvas->OnMouseDown = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseDown(event); };
+    fCanvas->OnMouseMove = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseMove(event); };
+    fCanvas->OnMouseUp = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseUp(event); };
+    // Qt delivers the second press of a double click as an event of its own; for the
+    // tools it is a press like any other.
+    fCanvas->OnDblClick = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseDown(event); };
+    fCanvas->setCursor(ScreenCursor(fCanvasCursor));
     fScroll->setWidget(fCanvas);
     fInplaceEdit = new QLineEdit(fCanvas);
     fInplaceEdit->setObjectName(QStringLiteral("fInplaceEdit"));
@@ -518,6 +561,11 @@ void TFormDesigner::ApplyCaptions() {
 void TFormDesigner::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShowHandler();
+}
+
+void TFormDesigner::hideEvent(QHideEvent* event) {
+    EndPan();
+    QDialog::hideEvent(event);
 }
 
 void TFormDesigner::FormShowHandler() {
@@ -902,27 +950,11 @@ void TFormDesigner::PaintCanvas(QPainter& painter) {
 void TFormDesigner::SetTool(TToolKind tool) {
     CommitInplaceEdit();
     fActiveTool = tool;
-    int cursor = kCursorAdd;
-    switch (tool) {
-        case tkSelect:
-            cursor = kCursorSelect;
-            break;
-        case tkZoomIn:
-            cursor = kCursorZoomIn;
-            break;
-        case tkZoomOut:
-            cursor = kCursorZoomOut;
-            break;
-        case tkHand:
-            cursor = kCursorHand;
-            break;
-        default:
-            break;
-    }
-    fCanvas->setCursor(ScreenCursor(cursor));
-    if (QAbstractButton* button = fToolGroup->button(tool)) button->setChecked(true);
     fDragging = false;
-    fPanning = false;
+    fDragHandle = kHandleNone;
+    EndPan();
+    SetCanvasCursor(ToolCursor(tool, false));
+    if (QAbstractButton* button = fToolGroup->button(tool)) button->setChecked(true);
 }
 
 void TFormDesigner::SelectItem(TKorvane_GraphicItem* item) {
@@ -954,6 +986,339 @@ void TFormDesigner::RefreshPropPanel() {
     }
     fPropTitle->setText(TextOf(row));
     LoadPropValues();
+}
+
+// ---------------------------------------------------------------------------------
+// Canvas mouse
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+// A rubber band no wider or higher than this (page pixels) is a click.
+constexpr std::int64_t kSmallBand = 3;
+constexpr int kRotationSnapDegrees = 15;
+
+std::int32_t Difference(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(a) - b, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+}
+
+double CentreX(const TRect& r) {
+    return (static_cast<double>(r.Left) + r.Right) / 2;
+}
+
+double CentreY(const TRect& r) {
+    return (static_cast<double>(r.Top) + r.Bottom) / 2;
+}
+
+double AngleDegrees(TPoint p, const TRect& r) {
+    return std::atan2(p.Y - CentreY(r), p.X - CentreX(r)) * 180.0 / std::numbers::pi;
+}
+
+// Whole degrees, on 15-degree steps when snapping, within -359 ... 359.
+std::int32_t RotationOf(double degrees, bool snap) {
+    std::int32_t n = RoundHalfEven(degrees);
+    if (snap)
+        n = RoundHalfEven(n / static_cast<double>(kRotationSnapDegrees)) * kRotationSnapDegrees;
+    while (n < -359) n += 360;
+    while (n > 359) n -= 360;
+    return n;
+}
+
+bool LiesWithin(const TRect& inner, const TRect& outer) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+}  // namespace
+
+void TFormDesigner::SetCanvasCursor(int id) {
+    if (id == fCanvasCursor) return;
+    fCanvasCursor = id;
+    fCanvas->setCursor(ScreenCursor(id));
+}
+
+std::optional<TPageFrame> TFormDesigner::PageFrame() const {
+    return ProjectPageFrame(fProjectRef);
+}
+
+TKorvane_GraphicItem* TFormDesigner::ItemAt(TPoint p) const {
+    if (fLayout == nullptr) return nullptr;
+    const auto& items = fLayout->Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if ((*it)->HitTest(p)) return it->get();
+    return nullptr;
+}
+
+int TFormDesigner::HandleAt(TPoint p) const {
+    return korvane::HandleAt(fSelected, p, fView.Zoom);
+}
+
+bool TFormDesigner::GestureActive() const {
+    return fPanning || fRotating || fDragging || fRectActive;
+}
+
+void TFormDesigner::CanvasMouseDown(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) return;
+    const QPoint at = event.position().toPoint();
+    // A press while a gesture is still open means its release was lost.
+    if (GestureActive()) EndGesture();
+    fLastMouseDownPt = TPoint{at.x(), at.y()};
+    // The editor takes the presses inside itself; any other one commits it.
+    CommitInplaceEdit();
+    const TPoint p = ScreenToPage(fLastMouseDownPt);
+    switch (fActiveTool) {
+        case tkZoomIn:
+        case tkZoomOut:
+            fRectActive = true;
+            fRectStart = fRectEnd = p;
+            return;
+        case tkHand:
+            fPanning = true;
+            fPanLastPt = event.globalPosition();
+            SetCanvasCursor(kCursorHandClosed);
+            fPanPreviousCursor = SetScreenCursor(kCursorHandClosed);
+            return;
+        case tkAddText:
+        case tkAddImage:
+        case tkAddSchedule:
+            AddElement(fActiveTool, p);
+            SetTool(tkSelect);
+            return;
+        case tkSelect:
+            StartSelectPress(p);
+            return;
+    }
+}
+
+void TFormDesigner::StartSelectPress(TPoint p) {
+    if (fSelected != nullptr) {
+        const int h = HandleAt(p);
+        if (h == kHandleRotate) {
+            fRotating = true;
+            fDragOrig = fSelected->Bounds();
+            fRotateOffset = AngleDegrees(p, fDragOrig) - fSelected->Rotation();
+            return;
+        }
+        if (h >= 0 && h <= kHandleCentre) {
+            fDragging = true;
+            fDragHandle = h;
+            fDragStart = p;
+            fDragOrig = fSelected->Bounds();
+            return;
+        }
+    }
+    TKorvane_GraphicItem* e = ItemAt(p);
+    if (e == nullptr || e != fSelected) {
+        SelectItem(e);
+        if (e == nullptr) {
+            fRectActive = true;
+            fRectStart = fRectEnd = p;
+            return;
+        }
+    }
+    fDragging = true;
+    fDragHandle = kHandleBody;
+    fDragStart = p;
+    fDragOrig = e->Bounds();
+}
+
+void TFormDesigner::CanvasMouseMove(QMouseEvent& event) {
+    if (GestureActive() && !(event.buttons() & Qt::LeftButton)) EndGesture();
+    if (fPanning) {
+        PanTo(event.globalPosition());
+        return;
+    }
+    const QPoint at = event.position().toPoint();
+    const TPoint p = ScreenToPage(TPoint{at.x(), at.y()});
+    if (fRectActive) {
+        fRectEnd = p;
+        fCanvas->update();
+    } else if (fRotating && fSelected != nullptr) {
+        RotateTo(p);
+    } else if (fDragging && fSelected != nullptr) {
+        DragTo(p);
+    } else {
+        HoverAt(p);
+    }
+}
+
+void TFormDesigner::PanTo(QPointF global) {
+    // Whole pixels, as the mouse moves; the remainder stays in the last point.
+    const QPoint delta = (global - fPanLastPt).toPoint();
+    PanView(fView, delta.x(), delta.y());
+    fPanLastPt += QPointF(delta);
+    fCanvas->update();
+}
+
+void TFormDesigner::RotateTo(TPoint p) {
+    const double a = AngleDegrees(p, fDragOrig) - fRotateOffset;
+    fSelected->SetRotation(RotationOf(a, fSnapGrid));
+    // The panel loads its values with its handlers detached, the rotation among them.
+    LoadPropValues();
+    fCanvas->update();
+}
+
+void TFormDesigner::DragTo(TPoint p) {
+    TRect r = ResizeByHandle(fDragOrig, fDragHandle, Difference(p.X, fDragStart.X),
+                             Difference(p.Y, fDragStart.Y));
+    r = SnapRectToGrid(r, fDragHandle, fSnapGrid, GridStepPx());
+    r = SnapRectToMargins(r, fDragHandle, PageFrame());
+    fSelected->SetBounds(r);
+    LoadPropValues();
+    fCanvas->update();
+}
+
+void TFormDesigner::HoverAt(TPoint p) {
+    if (fActiveTool == tkSelect) {
+        SetCanvasCursor(HandleCursor(fSelected != nullptr ? HandleAt(p) : kHandleNone));
+    } else {
+        SetCanvasCursor(ToolCursor(fActiveTool, fPanning));
+    }
+}
+
+void TFormDesigner::CanvasMouseUp(QMouseEvent& /*event*/) {
+    EndGesture();
+}
+
+void TFormDesigner::EndGesture() {
+    if (fPanning) {
+        EndPan();
+    } else if (fRotating) {
+        fRotating = false;
+        fAnyChange = true;
+    } else if (fDragging) {
+        // A press and release on an element counts as a change even without a move.
+        fDragging = false;
+        fDragHandle = kHandleNone;
+        fAnyChange = true;
+    } else if (fRectActive) {
+        FinishRubberBand();
+    }
+}
+
+void TFormDesigner::EndPan() {
+    if (!fPanning) return;
+    fPanning = false;
+    SetCanvasCursor(kCursorHand);
+    SetScreenCursor(fPanPreviousCursor);
+}
+
+void TFormDesigner::FinishRubberBand() {
+    fRectActive = false;
+    const TRect r{std::min(fRectStart.X, fRectEnd.X), std::min(fRectStart.Y, fRectEnd.Y),
+                  std::max(fRectStart.X, fRectEnd.X), std::max(fRectStart.Y, fRectEnd.Y)};
+    const double w = static_cast<double>(r.Right) - r.Left;
+    const double h = static_cast<double>(r.Bottom) - r.Top;
+    const bool small = !(w > kSmallBand && h > kSmallBand);
+    SyncViewSize();
+    const double cw = fView.ClientWidth;
+    const double ch = fView.ClientHeight;
+    switch (fActiveTool) {
+        case tkSelect: {
+            TKorvane_GraphicItem* found = nullptr;
+            if (fLayout != nullptr)
+                for (const auto& item : fLayout->Items())
+                    if (item->Visible() && LiesWithin(item->Bounds(), r)) found = item.get();
+            SelectItem(found);
+            break;
+        }
+        case tkZoomIn:
+            if (small) {
+                ZoomAt(fRectStart.X, fRectStart.Y, fView.Zoom * kZoomStep);
+            } else {
+                ZoomToRect(r, std::min(cw / w, ch / h));
+            }
+            break;
+        case tkZoomOut:
+            if (small) {
+                ZoomAt(fRectStart.X, fRectStart.Y, fView.Zoom / kZoomStep);
+            } else {
+                ZoomToRect(r, std::max(w / cw, h / ch) * fView.Zoom);
+            }
+            break;
+        default:
+            break;
+    }
+    fCanvas->update();
+}
+
+// ---------------------------------------------------------------------------------
+// Element commands
+
+void TFormDesigner::AddElement(TToolKind kind, TPoint p) {
+    if (fLayout == nullptr) return;
+    std::unique_ptr<TKorvane_GraphicItem> element;
+    switch (kind) {
+        case tkAddText: {
+            auto text = std::make_unique<TKorvane_TextElement>();
+            text->SetText(TextOf(kRowText));
+            text->SetBounds(CentredRect(p, 100, 16));
+            element = std::move(text);
+            break;
+        }
+        case tkAddImage:
+            element = std::make_unique<TKorvane_ImageElement>();
+            element->SetBounds(CentredRect(p, 90, 70));
+            break;
+        case tkAddSchedule:
+            element = std::make_unique<TKorvane_ScheduleEmbed>();
+            element->SetBounds(CentredRect(p, 340, 400));
+            break;
+        default:
+            return;
+    }
+    element->SetBounds(ClampRectToPage(element->Bounds(), PageFrame()));
+    TKorvane_GraphicItem* added = element.get();
+    fLayout->Items().push_back(std::move(element));
+    SelectItem(added);
+    fAnyChange = true;
+    fCanvas->update();
+}
+
+namespace {
+
+// The position of item in items, or -1.
+std::ptrdiff_t IndexOf(const TKorvane_GraphicItemList& items, const TKorvane_GraphicItem* item) {
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const auto& owned) { return owned.get() == item; });
+    return it == items.end() ? -1 : it - items.begin();
+}
+
+}  // namespace
+
+void TFormDesigner::DeleteSelected() {
+    if (fSelected == nullptr) return;
+    if (fLayout != nullptr) {
+        auto& items = fLayout->Items();
+        const std::ptrdiff_t index = IndexOf(items, fSelected);
+        if (index >= 0) items.erase(items.begin() + index);
+    }
+    fSelected = nullptr;
+    fAnyChange = true;
+    fCanvas->update();
+    RefreshPropPanel();
+}
+
+void TFormDesigner::BringToFront() {
+    if (fSelected == nullptr || fLayout == nullptr) return;
+    auto& items = fLayout->Items();
+    const std::ptrdiff_t index = IndexOf(items, fSelected);
+    if (index < 0) return;
+    std::rotate(items.begin() + index, items.begin() + index + 1, items.end());
+    fAnyChange = true;
+    fCanvas->update();
+}
+
+void TFormDesigner::SendToBack() {
+    if (fSelected == nullptr || fLayout == nullptr) return;
+    auto& items = fLayout->Items();
+    const std::ptrdiff_t index = IndexOf(items, fSelected);
+    if (index < 0) return;
+    std::rotate(items.begin(), items.begin() + index, items.begin() + index + 1);
+    fAnyChange = true;
+    fCanvas->update();
 }
 
 // ---------------------------------------------------------------------------------

@@ -6,10 +6,13 @@
 // project's list; all pages share the project's page settings.
 
 #include <QDialog>
+#include <QPointF>
 #include <QPointer>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "designer/DesignerTools.h"
 #include "designer/DesignerView.h"
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneReport.h"
@@ -19,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -53,12 +57,27 @@ class TFormDesigner : public QDialog {
     void ZoomAt(double x, double y, double newZoom);
     void ZoomToRect(const TRect& r, double newZoom);
 
+    // Canvas tools: the tool in use, the mouse on the canvas, the element commands.
     void SetTool(TToolKind tool);
+    void CanvasMouseDown(QMouseEvent& event);
+    void CanvasMouseMove(QMouseEvent& event);
+    void CanvasMouseUp(QMouseEvent& event);
+    // The topmost element hit at the page point, or nil.
+    TKorvane_GraphicItem* ItemAt(TPoint p) const;
+    // The selection's handle at the page point at the current zoom.
+    int HandleAt(TPoint p) const;
+    void AddElement(TToolKind kind, TPoint p);
+    void DeleteSelected();
+    void BringToFront();
+    void SendToBack();
+    // The screen-cursor number the canvas shows.
+    int CanvasCursor() const { return fCanvasCursor; }
+
     void SelectItem(TKorvane_GraphicItem* item);
     // The property panel's title for the selection; its controls come with the panel.
     void RefreshPropPanel();
     void LoadPropValues() {}
-    // The in-place text editor comes with the canvas tools; until then nothing is open.
+    // The in-place text editor comes with in-place editing; until then nothing is open.
     void CommitInplaceEdit() {}
 
     // Renaming a page through the editor over its tab.
@@ -74,6 +93,11 @@ class TFormDesigner : public QDialog {
     TKorvane_GraphicItem* Selected() const { return fSelected; }
     TToolKind ActiveTool() const { return fActiveTool; }
     const TDesignerView& View() const { return fView; }
+    bool Dragging() const { return fDragging; }
+    int DragHandle() const { return fDragHandle; }
+    bool Rotating() const { return fRotating; }
+    bool Panning() const { return fPanning; }
+    bool RectActive() const { return fRectActive; }
     bool ShowGrid() const { return fShowGrid; }
     bool SnapGrid() const { return fSnapGrid; }
     int TabEditingIndex() const { return fTabEditingIdx; }
@@ -85,6 +109,7 @@ class TFormDesigner : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -106,6 +131,20 @@ class TFormDesigner : public QDialog {
     // A press on the strip; the second press of a double click comes as its own event.
     void TabMouseDown(QMouseEvent& event, bool doubleClickEvent);
 
+    void SetCanvasCursor(int id);
+    std::optional<TPageFrame> PageFrame() const;
+    // A gesture ends on the release of a button, or on a move without the left button
+    // when the release was lost (a pop-up opened during the drag).
+    bool GestureActive() const;
+    void EndGesture();
+    void EndPan();
+    void FinishRubberBand();
+    void StartSelectPress(TPoint p);
+    void PanTo(QPointF global);
+    void RotateTo(TPoint p);
+    void DragTo(TPoint p);
+    void HoverAt(TPoint p);
+
     void PageSizeChosen(int index);
     void OrientationPressed();
     void CustomSizeChanged();
@@ -115,17 +154,24 @@ class TFormDesigner : public QDialog {
     TKorvane_Project* fProjectRef = nullptr;
     TKorvane_GraphicItem* fSelected = nullptr;
     bool fDragging = false;
-    int fDragHandle = -1;
+    int fDragHandle = kHandleNone;
+    TPoint fDragStart;
+    TRect fDragOrig;
     bool fAnyChange = false;
     bool fShowGrid = true;
     bool fSnapGrid = false;
     TToolKind fActiveTool = tkSelect;
     bool fPanning = false;
+    QPointF fPanLastPt;          // desktop coordinates
+    int fPanPreviousCursor = 0;  // the application-wide cursor before the pan
     TDesignerView fView;
     bool fRectActive = false;
     TPoint fRectStart;
     TPoint fRectEnd;
     bool fRotating = false;
+    double fRotateOffset = 0;
+    TPoint fLastMouseDownPt;
+    int fCanvasCursor = 6;
     bool fDestroying = false;
 
     QWidget* fToolbar = nullptr;

@@ -13,16 +13,22 @@ std::int32_t gFileFormatVersion = kKorvaneFileFormatVersion;
 
 }  // namespace
 
-std::int32_t FileFormatVersion() { return gFileFormatVersion; }
+std::int32_t FileFormatVersion() {
+    return gFileFormatVersion;
+}
 
-void SetFileFormatVersion(std::int32_t version) { gFileFormatVersion = version; }
+void SetFileFormatVersion(std::int32_t version) {
+    gFileFormatVersion = version;
+}
 
 TFileFormatVersionScope::TFileFormatVersionScope(std::int32_t version)
     : fPrevious(gFileFormatVersion) {
     gFileFormatVersion = version;
 }
 
-TFileFormatVersionScope::~TFileFormatVersionScope() { gFileFormatVersion = fPrevious; }
+TFileFormatVersionScope::~TFileFormatVersionScope() {
+    gFileFormatVersion = fPrevious;
+}
 
 bool TKorvane_GraphicItem::HitTest(const TPoint& pt) const {
     if (!fVisible) return false;
@@ -30,8 +36,9 @@ bool TKorvane_GraphicItem::HitTest(const TPoint& pt) const {
     const double theta = -fRotation * std::numbers::pi / 180.0;
     const double c = std::cos(theta);
     const double s = std::sin(theta);
-    const double cx = (fBounds.Left + fBounds.Right) * 0.5;
-    const double cy = (fBounds.Top + fBounds.Bottom) * 0.5;
+    // Summed in 64 bits: bounds read from a file may lie near the 32-bit limits.
+    const double cx = (static_cast<std::int64_t>(fBounds.Left) + fBounds.Right) * 0.5;
+    const double cy = (static_cast<std::int64_t>(fBounds.Top) + fBounds.Bottom) * 0.5;
     const double dx = pt.X - cx;
     const double dy = pt.Y - cy;
     const TPoint turned{RoundHalfEven(cx + dx * c - dy * s), RoundHalfEven(cy + dx * s + dy * c)};

@@ -93,8 +93,9 @@ bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t
     const double theta = angle * std::numbers::pi / 180.0;
     const double c = std::cos(theta);
     const double s = std::sin(theta);
-    const double cx = (r.Left + r.Right) * 0.5;
-    const double cy = (r.Top + r.Bottom) * 0.5;
+    // Summed in 64 bits: bounds read from a file may lie near the 32-bit limits.
+    const double cx = (static_cast<std::int64_t>(r.Left) + r.Right) * 0.5;
+    const double cy = (static_cast<std::int64_t>(r.Top) + r.Bottom) * 0.5;
     const double dx = cx * (1 - c) + cy * s;
     const double dy = cy * (1 - c) - cx * s;
     const auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };

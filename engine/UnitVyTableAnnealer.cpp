@@ -11,6 +11,9 @@ namespace korvane {
 namespace {
 
 constexpr int kPickTries = 30;
+// The clock is read when the iteration number has these bits clear: a read costs
+// more than a refused neighbour.
+constexpr std::int32_t kClockMask = 31;
 constexpr std::int32_t kDefaultIterations = 50000;
 
 const TScheduleInput* CheckedInput(const TScheduleInput* input, const TDomainSet* domainSet,
@@ -128,6 +131,40 @@ void TAnnealer::StoreBest() {
     }
 }
 
+// Whether some slot of the atom's domain other than its own is free in its class
+// row: without one, every slot a move pick draws for the atom is refused.
+bool TAnnealer::HasFreeTarget(std::int32_t atom, std::int32_t cls) const {
+    const std::uint64_t* domain =
+        FDomainBits.data() + static_cast<std::size_t>(atom) * FDomainWords;
+    const std::uint64_t* free = FClassFree.data() + static_cast<std::size_t>(cls) * FDomainWords;
+    const std::int32_t own = FSlotOf[atom];
+    if (FDomainWords == 1) return (domain[0] & free[0] & ~(std::uint64_t{1} << own)) != 0;
+    for (std::size_t w = 0; w < FDomainWords; ++w) {
+        std::uint64_t open = domain[w] & free[w];
+        if (static_cast<std::size_t>(own >> 6) == w) open &= ~(std::uint64_t{1} << (own & 63));
+        if (open != 0) return true;
+    }
+    return false;
+}
+
+void TAnnealer::RefreshFree(std::int32_t atom, std::int32_t slot) {
+    const std::int32_t cls = FTables.Atoms()[atom].Class;
+    std::uint64_t& word = FClassFree[static_cast<std::size_t>(cls) * FDomainWords + (slot >> 6)];
+    const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+    word = FGrid.ClassCell(cls, slot) == -1 ? (word | bit) : (word & ~bit);
+}
+
+void TAnnealer::RefreshAllFree() {
+    FClassFree.assign(FTables.Classes().size() * FDomainWords, 0);
+    for (std::size_t cls = 0; cls < FTables.Classes().size(); ++cls)
+        for (std::int32_t slot = 0; slot < FTables.SlotsTotal(); ++slot)
+            if (FGrid.ClassCell(static_cast<std::int32_t>(cls), slot) == -1)
+                FClassFree[cls * FDomainWords + (slot >> 6)] |= std::uint64_t{1} << (slot & 63);
+}
+
+// In a school whose class days are full most picked atoms have no free target;
+// their draws are then skipped in the random stream instead of being made and
+// refused one by one, so the picks that follow see the same numbers.
 bool TAnnealer::PickMove(TMove& move) {
     const auto placed = static_cast<std::int32_t>(FPlaced.size());
     if (placed == 0) return false;
@@ -137,6 +174,10 @@ bool TAnnealer::PickMove(TMove& move) {
         const std::int32_t count = FDomainStart[atom + 1] - first;
         if (count < 2) continue;
         const std::int32_t cls = FTables.Atoms()[atom].Class;
+        if (!FDrawEverySlot && !HasFreeTarget(atom, cls)) {
+            FRandom.SkipBelow(count, kPickTries);
+            continue;
+        }
         for (int draw = 0; draw < kPickTries; ++draw) {
             const std::int32_t slot = FDomainSlots[first + FRandom.Below(count)];
             if (slot == FSlotOf[atom] || FGrid.ClassCell(cls, slot) != -1) continue;
@@ -226,14 +267,13 @@ std::uint32_t TAnnealer::ElapsedMs() const {
     return static_cast<std::uint32_t>(ms.count());
 }
 
-bool TAnnealer::WithinTimeLimit() const {
+bool TAnnealer::WithinTimeLimit(std::uint32_t now) const {
     const std::uint32_t limit = FInput->Options().TimeLimitMs;
-    return limit == 0 || ElapsedMs() < limit;
+    return limit == 0 || now < limit;
 }
 
-void TAnnealer::ReportProgress(std::int32_t iteration, double temperature) {
+void TAnnealer::ReportProgress(std::int32_t iteration, double temperature, std::uint32_t now) {
     if (!FOnProgress) return;
-    const std::uint32_t now = ElapsedMs();
     if (now - FLastProgressMs < FProgressInterval) return;
     FLastProgressMs = now;
     FOnProgress(this, iteration, FInput->Options().AnnealingIterations, temperature, FCurrentCost,
@@ -252,6 +292,7 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
     FCurrentCost = FBestCost = FCost->ComputeTotal(*FCurrent);
     FEval.emplace(FTables, FCost->Weights(), FGrid);
     CopyDomains();
+    RefreshAllFree();
     SaveBest();
 
     const TSolverOptions& options = FInput->Options();
@@ -262,11 +303,15 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
     FStats.InitialCost = FStats.BestCost = FCurrentCost;
     FStart = std::chrono::steady_clock::now();
     FLastProgressMs = 0;
+    std::uint32_t now = 0;
+    // Without a limit or a listener nothing needs the time inside the loop.
+    const bool timed = options.TimeLimitMs != 0 || FOnProgress;
     try {
         for (std::int32_t i = 0; i < maxIter; ++i) {
             if (IsCancelled()) break;
             if (i % 1024 == 0) std::this_thread::yield();
-            if (!WithinTimeLimit()) break;
+            if (timed && (i & kClockMask) == 0) now = ElapsedMs();
+            if (!WithinTimeLimit(now)) break;
             if (options.MinTemperature > temperature) temperature = options.MinTemperature;
             ++FStats.Iterations;
 
@@ -284,6 +329,12 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
                     FEval->ApplySwap(swap.AtomA, swap.SlotA, swap.AtomB, swap.SlotB);
                     FSlotOf[swap.AtomA] = swap.SlotB;
                     FSlotOf[swap.AtomB] = swap.SlotA;
+                    for (const std::int32_t atom : {swap.AtomA, swap.AtomB}) {
+                        RefreshFree(atom, swap.SlotA);
+                        RefreshFree(atom, swap.SlotB);
+                    }
+                    if (FOnAccepted)
+                        FOnAccepted({i, swap.AtomA, swap.SlotA, swap.AtomB, swap.SlotB, delta});
                 }
             } else {
                 TMove move;
@@ -296,6 +347,9 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
                 if (accepted) {
                     FEval->ApplyMove(move.Atom, move.From, move.To);
                     FSlotOf[move.Atom] = move.To;
+                    RefreshFree(move.Atom, move.From);
+                    RefreshFree(move.Atom, move.To);
+                    if (FOnAccepted) FOnAccepted({i, move.Atom, move.From, -1, -1, delta});
                 }
             }
 
@@ -319,14 +373,19 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
                 ++FStats.Rejected;
             }
             temperature *= options.CoolingFactor;
-            ReportProgress(i, temperature);
+            ReportProgress(i, temperature, now);
         }
     } catch (...) {
         StoreBest();
         throw;
     }
     StoreBest();
+    // The sum of the accepted deltas has drifted by rounding; the costs handed
+    // out are those of the grids themselves.
+    FCurrentCost = FCost->ComputeTotal(*FCurrent);
+    FBestCost = FCost->ComputeTotal(*FBest);
     FStats.FinalCost = FCurrentCost;
+    FStats.BestCost = FBestCost;
     FStats.ElapsedMs = ElapsedMs();
     return FStats;
 }

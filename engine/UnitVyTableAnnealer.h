@@ -87,6 +87,28 @@ class TAnnealer {
     const std::atomic<bool>* CancelledPtr() const { return FCancelledPtr; }
     void SetCancelledPtr(const std::atomic<bool>* flag) { FCancelledPtr = flag; }
 
+    // Test hooks. OnAccepted sees every accepted neighbour in order: a move has
+    // AtomB -1. SetDrawEverySlot(true) makes a move pick draw each of its random
+    // slots even for an atom whose class has no free slot in its domain (the
+    // plain loop whose random stream the shortcut must leave unchanged).
+    struct TAcceptedStep {
+        std::int32_t Iteration = 0;
+        std::int32_t AtomA = -1;
+        std::int32_t FromA = -1;
+        std::int32_t AtomB = -1;
+        std::int32_t FromB = -1;
+        double Delta = 0.0;
+        bool operator==(const TAcceptedStep&) const = default;
+    };
+    void SetOnAccepted(std::function<void(const TAcceptedStep&)> handler) {
+        FOnAccepted = std::move(handler);
+    }
+    void SetDrawEverySlot(bool on) { FDrawEverySlot = on; }
+
+    // Replaces the clock seed of an input without RandomSeed (a build seeded by
+    // other means derives the annealer's stream from its own seed).
+    void SetSeed(std::uint64_t seed) { FRandom.Seed(seed); }
+
   private:
     struct TMove {
         std::int32_t Atom = -1;
@@ -112,6 +134,9 @@ class TAnnealer {
                 (slot & 63)) &
                1u;
     }
+    bool HasFreeTarget(std::int32_t atom, std::int32_t cls) const;
+    void RefreshFree(std::int32_t atom, std::int32_t slot);
+    void RefreshAllFree();
     bool PickMove(TMove& move);
     bool PickSwap(TSwap& swap);
     bool ClassDayValid(std::int32_t cls, std::int32_t day) const;
@@ -120,8 +145,8 @@ class TAnnealer {
     bool Accept(double delta, double temperature);
     bool IsCancelled() const;
     std::uint32_t ElapsedMs() const;
-    bool WithinTimeLimit() const;
-    void ReportProgress(std::int32_t iteration, double temperature);
+    bool WithinTimeLimit(std::uint32_t now) const;
+    void ReportProgress(std::int32_t iteration, double temperature, std::uint32_t now);
 
     const TScheduleInput* FInput;
     const TAtomDecomposition& FDecomp;
@@ -148,6 +173,8 @@ class TAnnealer {
     std::vector<std::int16_t> FDomainSlots;
     std::vector<std::uint64_t> FDomainBits;
     std::size_t FDomainWords = 1;
+    // Per class, in the layout of the domain bits: the slots whose class cell is free.
+    std::vector<std::uint64_t> FClassFree;
 
     std::chrono::steady_clock::time_point FStart;
     TAnnealerStats FStats;
@@ -156,6 +183,8 @@ class TAnnealer {
     std::uint32_t FLastProgressMs = 0;
     const std::atomic<bool>* FCancelledPtr = nullptr;
     TRandom FRandom;
+    std::function<void(const TAcceptedStep&)> FOnAccepted;
+    bool FDrawEverySlot = false;
 };
 
 }  // namespace korvane

@@ -9,6 +9,9 @@ namespace korvane {
 namespace {
 
 constexpr std::int32_t kMaxGroups = 4;
+// No grid holds more lesson hours of one pair than it has slots; a pair asking
+// for more is refused before one atom per hour is made.
+constexpr std::int32_t kMaxHoursPerCycle = kMaxWeeksInCycle * kDaysPerWeek * kMaxHoursPerDay;
 
 const TAtomIDs& EmptyIDs() {
     static const TAtomIDs empty;
@@ -50,6 +53,9 @@ std::int32_t CheckSplitLoads(const std::vector<TLoad>& loads, std::int32_t group
     if (hours < 1)
         throw EAtomDecomposition(
             Format("<%s, %s>: HoursPerCycle %d (>=1 olmalı).", className, subjectName, hours));
+    if (hours > kMaxHoursPerCycle)
+        throw EAtomDecomposition(Format("<%s, %s>: HoursPerCycle %d (<=%d olmalı).", className,
+                                        subjectName, hours, kMaxHoursPerCycle));
     for (std::int32_t i = 1; i < loadCount; ++i) {
         if (loads[i].HoursPerCycle != hours)
             throw EAtomDecomposition(

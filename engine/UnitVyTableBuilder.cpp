@@ -15,6 +15,7 @@
 #include "engine/UnitVyTableDomain.h"
 #include "engine/UnitVyTableFormat.h"
 #include "engine/UnitVyTableMinConflicts.h"
+#include "engine/UnitVyTableRandom.h"
 #include "engine/UnitVyTableSolver.h"
 #include "engine/UnitVyTableValidation.h"
 
@@ -103,6 +104,17 @@ struct TScheduleBuilder::TRun {
 std::int32_t TScheduleBuilder::AttemptCount() {
     const auto cpus = static_cast<std::int32_t>(std::thread::hardware_concurrency());
     return std::clamp(cpus, 2, 8);
+}
+
+// Stream numbers of the seeded run's generators besides the attempts.
+constexpr std::uint64_t kRestartStream = 1;
+constexpr std::uint64_t kAnnealStream = 2;
+
+std::optional<std::uint64_t> TScheduleBuilder::RunSeed(const TScheduleInput& input) const {
+    if (FAttemptSeed) return FAttemptSeed;
+    const std::int32_t seed = input.Options().RandomSeed;
+    if (seed == 0) return std::nullopt;
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed));
 }
 
 std::uint32_t TScheduleBuilder::ElapsedMs() const {
@@ -194,6 +206,7 @@ void TScheduleBuilder::RunBacktracking(TRun& run) {
         CheckCancelled();
     });
     run.Constructive->SetCancelledPtr(&FCancelled);
+    if (const auto seed = RunSeed(run.Input)) run.Constructive->SetRestartSeed(DeriveSeed(*seed, kRestartStream));
     const TSolverOutcome outcome = run.Constructive->Run();
     run.Source = outcome.Schedule;
     run.Placed = outcome.Placed;
@@ -213,17 +226,24 @@ void TScheduleBuilder::RunMinConflicts(TRun& run) {
               Format("%d atoms (auto threshold=%d, %d parallel attempts)", run.AtomCount(), FAutoThreshold, attempts));
     std::mutex syncLock;
     std::int32_t bestConflicts = INT32_MAX;
+    std::int32_t bestIndex = INT32_MAX;
     TMinConflictsStats bestStats;
     std::exception_ptr failure;
+    const std::optional<std::uint64_t> seed = RunSeed(run.Input);
 
     const auto attempt = [&](std::int32_t index) {
         try {
             TMinConflictsSolver solver(&run.Input, run.Decomp, run.Domains.get(), static_cast<std::uint32_t>(index));
-            if (FAttemptSeed) solver.SetSeed(*FAttemptSeed + static_cast<std::uint64_t>(index));
+            if (seed) solver.SetSeed(*seed + static_cast<std::uint64_t>(index));
             const TMinConflictsStats stats = solver.RunOnce();
             const std::lock_guard<std::mutex> lock(syncLock);
-            if (stats.BestConflicts < bestConflicts) {
+            // Unseeded, a tie goes to the attempt that finished first; seeded, to
+            // the lowest attempt number, whatever the threads' timing.
+            const bool better = stats.BestConflicts < bestConflicts ||
+                                (seed && stats.BestConflicts == bestConflicts && index < bestIndex);
+            if (better) {
                 bestConflicts = stats.BestConflicts;
+                bestIndex = index;
                 bestStats = stats;
                 run.McBest = solver.Schedule().Clone();
             }
@@ -260,8 +280,10 @@ void TScheduleBuilder::RunAnnealing(TRun& run) {
         CheckCancelled();
     });
     run.Annealer->SetCancelledPtr(&FCancelled);
+    const std::optional<std::uint64_t> seed = RunSeed(run.Input);
+    if (seed && run.Input.Options().RandomSeed == 0) run.Annealer->SetSeed(DeriveSeed(*seed, kAnnealStream));
     const TAnnealerStats stats = run.Annealer->Run(*run.Source, run.Placed);
-    run.FinalCost = stats.BestCost;
+    run.FinalCost = run.Cost->ComputeTotal(run.Annealer->BestSchedule());
     run.AnnealingIterations = stats.Iterations;
     run.OptimizeMs = ElapsedMs() - startMs;
     const double improvement =

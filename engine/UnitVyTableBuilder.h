@@ -83,13 +83,16 @@ public:
 
     // Number of parallel min-conflicts attempts: the processors, clamped to 2..8.
     static std::int32_t AttemptCount();
-    // Test hook: seeds the min-conflicts attempts from this value (plus the
-    // attempt index) instead of the clock, so a run can be repeated.
+    // Seeds the run from this value instead of the input's RandomSeed. A run
+    // with either seed repeats: every random stream (the min-conflicts attempts,
+    // the restarts, the annealer) derives from the seed and attempts that tie go
+    // to the lowest attempt number. Without a seed the clock seeds them.
     void SetAttemptSeed(std::optional<std::uint64_t> seed) { FAttemptSeed = seed; }
 
 private:
     struct TRun;
 
+    std::optional<std::uint64_t> RunSeed(const TScheduleInput& input) const;
     void CheckCancelled() const;
     void FirePhase(TBuildPhase phase, TPhaseEventKind kind, const std::string& info);
     std::uint32_t ElapsedMs() const;

@@ -405,8 +405,10 @@ TSolverOptions ReadOptions(const TJson* o) {
     TSolverOptions out = TSolverOptions::Default();
     out.Form = TextToFormType(JsonGetStr(o, "form", "SingleWeek"));
     out.HoursPerDay = JsonGetInt(o, "hoursPerDay", out.HoursPerDay);
-    // Read as a 64-bit number; the unsigned 32-bit field keeps it modulo 2^32.
-    out.TimeLimitMs = static_cast<std::uint32_t>(JsonGetInt64(o, "timeLimitMs", out.TimeLimitMs));
+    // Read as a 64-bit number and held at the field's range: wrapped, 2^32 would
+    // become 0, no limit at all.
+    out.TimeLimitMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        JsonGetInt64(o, "timeLimitMs", out.TimeLimitMs), 0, std::numeric_limits<std::uint32_t>::max()));
     out.MaxBacktrackSteps = JsonGetInt64(o, "maxBacktrackSteps", out.MaxBacktrackSteps);
     out.AnnealingIterations = JsonGetInt(o, "annealingIterations", out.AnnealingIterations);
     out.InitialTemperature = JsonGetFloat(o, "initialTemperature", out.InitialTemperature);

@@ -98,8 +98,9 @@ class TConstructiveSolver {
     const std::atomic<bool>* CancelledPtr() const { return FCancelledPtr; }
     void SetCancelledPtr(const std::atomic<bool>* flag) { FCancelledPtr = flag; }
 
-    // The restarts seed their generator from the clock; a test fixes the seed here.
-    void SetRestartSeedForTesting(std::uint64_t seed) { FFixedRestartSeed = seed; }
+    // The restarts seed their generator from the clock unless a seed is fixed
+    // here (a seeded build does, so that its restarts repeat).
+    void SetRestartSeed(std::uint64_t seed) { FFixedRestartSeed = seed; }
 
     // The atom's allowed slots in the order the search tries them, given the
     // current working grid and unplaced set; public so that a progress handler can

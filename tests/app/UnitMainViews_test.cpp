@@ -89,6 +89,14 @@ QStringList ComboTexts(const QComboBox* combo) {
     return texts;
 }
 
+// The window without the version check of its first activation: no test asks the
+// maker's server.
+class TViewsWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return false; }
+};
+
 class MainViewsTest : public test::TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { test::WidgetApp(); }
@@ -101,7 +109,7 @@ class MainViewsTest : public test::TempConfigHomeTest {
         fDialogs.OnUnscripted = [](const TRecordedBox& box) {
             ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
         };
-        fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
+        fWindow = std::make_unique<TViewsWindow>(QStringList{QStringLiteral("Korvane")});
         fWindow->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
         fWindow->setWindowState(Qt::WindowNoState);
@@ -244,6 +252,19 @@ TEST_F(MainViewsTest, PaintBoxDrawsItsSheet) {
         EXPECT_EQ(shown.pixel(p), drawn.pixel(p)) << p.x() << "," << p.y();
     EXPECT_NE(shown.pixel(card.Left + 3, card.Top + 3),
               shown.pixel(box->width() - 1, box->height() - 1));
+
+    // A box whose sheet is gone, or without a project, paints nothing of a sheet.
+    auto plain = [&] {
+        const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return image.pixel(card.Left + 3, card.Top + 3) == image.pixel(1, 1) &&
+               image.pixel(5, 5) == image.pixel(1, 1);
+    };
+    EXPECT_FALSE(plain());
+    box->Tag = 1;
+    EXPECT_TRUE(plain());
+    box->Tag = 0;
+    SetCurrentProject(nullptr);
+    EXPECT_TRUE(plain());
 }
 
 TEST_F(MainViewsTest, PerspectiveChangeClearsTheFilterSortChangeKeepsIt) {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace korvane {
 namespace {
 
 class TProbeItem : public TKorvane_GraphicItem {
-public:
+  public:
     TProbeItem() = default;
     TProbeItem(TRect bounds, std::int32_t rotation, bool visible = true) {
         SetBounds(bounds);
@@ -55,6 +56,20 @@ TEST(KorvaneGraphicItem, HitTestUsesExclusiveEdgesAndTurnsThePointBack) {
         EXPECT_EQ(item.HitTest(c.Pt), c.Hit)
             << "rotation " << c.Rotation << " at (" << c.Pt.X << ", " << c.Pt.Y << ")";
     }
+}
+
+TEST(KorvaneGraphicItem, HitTestOfRotatedBoundsAtThe32BitLimits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    // The centre of a box at the top of the range lies at kMax - 50, not past the limit.
+    const TProbeItem high({kMax - 100, kMax - 100, kMax, kMax}, 90);
+    EXPECT_TRUE(high.HitTest({kMax - 50, kMax - 50}));
+    EXPECT_FALSE(high.HitTest({0, 0}));
+    const TProbeItem low({kMin, kMin, kMin + 100, kMin + 100}, 180);
+    EXPECT_TRUE(low.HitTest({kMin + 50, kMin + 50}));
+    // A box spanning the whole range has its centre at -0.5.
+    const TProbeItem whole({kMin, kMin, kMax, kMax}, 45);
+    EXPECT_TRUE(whole.HitTest({0, 0}));
 }
 
 TEST(KorvaneGraphicItem, InvisibleItemIsNeverHit) {
@@ -108,7 +123,11 @@ TEST(KorvaneGraphicItem, FactoryReadsTheTypeCodeItself) {
 
 TEST(KorvaneGraphicItem, HeadersBeforeVersion9EndAfterVisible) {
     // type 3, bounds, True, then the next value of the owner (Int 7).
-    const QByteArray bytes = QByteArray::fromHex("0203" "00000000000000006400000032000000" "09" "0207");
+    const QByteArray bytes = QByteArray::fromHex(
+        "0203"
+        "00000000000000006400000032000000"
+        "09"
+        "0207");
     TFileFormatVersionScope version(8);
     TProbeItem item({}, 30);
     TKorvaneValueReader reader(bytes);

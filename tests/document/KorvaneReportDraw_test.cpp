@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "document/KorvanePictureDecode.h"
@@ -327,6 +328,20 @@ TEST(KorvaneReportDraw, RotationTransformTurnsAboutTheCentreBeforeTheCurrentTran
     EXPECT_TRUE(near(t.map(QPointF(200, 150)), QPointF(210, 170)));
     EXPECT_TRUE(near(t.map(QPointF(100, 100)), QPointF(260, 70)));  // top-left to top-right
     EXPECT_TRUE(near(t.map(QPointF(300, 200)), QPointF(160, 270)));
+}
+
+TEST(KorvaneReportDraw, RotationTransformTurnsAboutTheCentreOfBoundsAtTheLimits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    TScratch s;
+    QTransform saved;
+    const TRect r{kMax - 200, kMax - 100, kMax, kMax};
+    ASSERT_TRUE(ApplyRotationTransform(s.Canvas, r, 180, saved));
+    // The centre stays where it is (the transform is built in single precision, so
+    // only its magnitude can be checked this far out).
+    const QPointF c(kMax - 100.0, kMax - 50.0);
+    const QPointF mapped = s.Canvas.WorldTransform().map(c);
+    EXPECT_NEAR(mapped.x() / c.x(), 1.0, 1e-6);
+    EXPECT_NEAR(mapped.y() / c.y(), 1.0, 1e-6);
 }
 
 TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) {

@@ -19,10 +19,11 @@ using testing::Slot;
 
 // Two classes of four days and 20 lessons, six a day at most, with shared
 // teachers, a split and preferences that the constructive solver does not look
-// at. The solver fills three days and leaves the fourth with room to move into.
-void FillSchool(TScheduleInput& in) {
+// at. The solver fills three days and leaves the fourth with room to move into;
+// with five hours a day every class hour is taught.
+void FillSchool(TScheduleInput& in, std::int32_t hours = 6) {
     const TWeekDays kDays = Days({wdMonday, wdTuesday, wdWednesday, wdThursday});
-    testing::SetHours(in, 6);
+    testing::SetHours(in, hours);
     TSolverOptions& o = in.MutableOptions();
     o.TimeLimitMs = 0;
     o.AnnealingIterations = 20000;
@@ -157,7 +158,7 @@ TEST(AnnealerTest, LowersCostWithoutBreakingHardRules) {
     EXPECT_LT(stats.BestCost, stats.InitialCost);
     EXPECT_LE(stats.BestCost, stats.FinalCost);
     EXPECT_EQ(stats.BestCost, run.annealer->BestCost());
-    EXPECT_NEAR(run.cost->ComputeTotal(best), stats.BestCost, 1e-9);
+    EXPECT_EQ(run.cost->ComputeTotal(best), stats.BestCost);
     ExpectEachAtomOnce(best, run.decomp);
     for (const TViolation& v : run.checker->ValidateAll(best, run.outcome.Placed))
         ADD_FAILURE() << v.Description;
@@ -174,6 +175,32 @@ TEST(AnnealerTest, SameSeedRepeatsTheRun) {
     ExpectSameStats(a, b);
     EXPECT_EQ(ClassRows(first.annealer->BestSchedule(), first.input),
               ClassRows(second.annealer->BestSchedule(), second.input));
+}
+
+// A move pick skips the random slots it would draw for an atom without a free
+// target instead of drawing them; the accepted neighbours must not change.
+TEST(AnnealerTest, SkippedSlotDrawsKeepTheAcceptedNeighbours) {
+    for (const std::int32_t hours : {6, 5}) {
+        std::vector<TAnnealer::TAcceptedStep> steps[2];
+        TAnnealerStats stats[2];
+        for (const bool drawEverySlot : {true, false}) {
+            TAnnealRun run;
+            FillSchool(run.input, hours);
+            run.Construct();
+            // Whole domains, as the solver's forward checking leaves no swap
+            // in a school without a free hour.
+            run.domains = TDomainBuilder(&run.input, run.decomp).Build();
+            TAnnealer& annealer = run.MakeAnnealer();
+            annealer.SetDrawEverySlot(drawEverySlot);
+            annealer.SetOnAccepted([&steps, drawEverySlot](const TAnnealer::TAcceptedStep& step) {
+                steps[drawEverySlot].push_back(step);
+            });
+            stats[drawEverySlot] = run.Run();
+        }
+        EXPECT_GT(steps[0].size(), 100u) << hours;
+        EXPECT_EQ(steps[0], steps[1]) << hours;
+        ExpectSameStats(stats[0], stats[1]);
+    }
 }
 
 TEST(AnnealerTest, ReadsTheDomainsWhenTheRunStarts) {
@@ -290,8 +317,8 @@ TEST(AnnealerTest, CancelStopsAtTheNextIteration) {
     });
     const TAnnealerStats stats = run.Run();
     EXPECT_EQ(stats.Iterations, cancelledAt + 1);
-    EXPECT_EQ(stats.FinalCost, costThen);
-    EXPECT_NEAR(run.cost->ComputeTotal(annealer.BestSchedule()), stats.BestCost, 1e-9);
+    EXPECT_NEAR(stats.FinalCost, costThen, 1e-9);  // exact, costThen the running sum
+    EXPECT_EQ(run.cost->ComputeTotal(annealer.BestSchedule()), stats.BestCost);
     EXPECT_TRUE(run.checker->ValidateAll(annealer.BestSchedule(), run.outcome.Placed).empty());
 }
 

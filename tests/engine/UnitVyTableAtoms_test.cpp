@@ -55,6 +55,12 @@ TEST_F(AtomsTest, OneLoadWithoutSplitGivesOneAtomPerHour) {
     EXPECT_TRUE(d.AtomsForTeacher(4).empty());
 }
 
+// Four weeks of seven days of 24 hours: the most any grid holds.
+TEST_F(AtomsTest, HoursFillingTheLargestGridAreDecomposed) {
+    input.AddLoad(3, 2, 1, 672);
+    EXPECT_EQ(Decompose().AtomCount(), 672);
+}
+
 TEST_F(AtomsTest, FindAtomTakesOnlyTheIDsOfTheRun) {
     input.AddLoad(3, 2, 1, 2);
     TAtomDecomposition d = Decompose();
@@ -288,6 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
                          in.AddLoad(4, 1, 1, -2);
                      },
                      "<7a, Riyaziyyat>: HoursPerCycle -2 (>=1 olmalı)."},
+        // Refused before one atom per hour is made: such a file must not fill memory.
+        TFailureCase{"HoursBeyondAnyGrid", [](TScheduleInput& in) { in.AddLoad(3, 1, 1, 673); },
+                     "<7a, Riyaziyyat>: HoursPerCycle 673 (<=672 olmalı)."},
+        TFailureCase{"HoursAtTheLargestNumber",
+                     [](TScheduleInput& in) { in.AddLoad(3, 1, 1, 2147483647); },
+                     "<7a, Riyaziyyat>: HoursPerCycle 2147483647 (<=672 olmalı)."},
         TFailureCase{
             "SplitGroupsWithDifferentHours",
             [](TScheduleInput& in) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableCost.h"
+#include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableFormat.h"
 #include "engine/UnitVyTableValidation.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
@@ -136,6 +140,52 @@ TEST(ScheduleBuilder, MinConflictsBranchPlacesEverythingAndNamesItsAttempts) {
     EXPECT_TRUE(result->UnplacedAtoms().empty());
     EXPECT_TRUE(result->HardViolations().empty());
     EXPECT_EQ(result->Stats().BacktrackSteps, 0);
+}
+
+// The result's engine JSON without the stopwatch readings.
+nlohmann::ordered_json TimelessResultJson(const TScheduleResult& result, const TScheduleInput& input) {
+    auto json = nlohmann::ordered_json::parse(ResultToJson(result, input, result.Atoms()));
+    for (const char* key : {"totalElapsedMs", "constructPhaseMs", "optimizePhaseMs"}) json["stats"].erase(key);
+    return json;
+}
+
+// The input's seed alone, no test hook: the parallel attempts, their tie and the
+// annealer all follow it, whatever the threads' timing.
+TEST(ScheduleBuilder, OneSeedRepeatsTheWholeRun) {
+    ASSERT_GE(TScheduleBuilder::AttemptCount(), 2);
+    for (const std::int32_t seed : {5, 77}) {
+        TScheduleInput input = GeneratedSchool(6, 6);
+        input.MutableOptions().RandomSeed = seed;
+        input.MutableOptions().TimeLimitMs = 0;
+        std::vector<nlohmann::ordered_json> results;
+        for (int run = 0; run < 2; ++run) {
+            TScheduleBuilder builder;
+            const auto result = builder.Build(&input);
+            ASSERT_EQ(result->Status(), srOK) << seed;
+            ASSERT_GT(result->Stats().AnnealingIterations, 0);
+            results.push_back(TimelessResultJson(*result, input));
+        }
+        EXPECT_EQ(results[0], results[1]) << seed;
+    }
+}
+
+// Weights that no binary fraction holds make the annealer's running sum of
+// deltas drift; the result carries the cost of its own timetable.
+TEST(ScheduleBuilder, SoftCostIsTheCostOfTheResultsTimetable) {
+    for (const TSolverChoice choice : {scBacktracking, scMinConflicts}) {
+        TScheduleInput input = GeneratedSchool(6, 6);
+        input.MutableOptions().Weights = TSolverWeights{0.1, 0.3, 0.7, 0.2, 1.1, 0.9};
+        input.MutableOptions().AnnealingIterations = 20000;
+        TScheduleBuilder builder;
+        builder.SetSolverChoice(choice);
+        const auto result = builder.Build(&input);
+        ASSERT_TRUE(result->Status() == srOK || result->Status() == srPartial) << choice;
+        ASSERT_GT(result->Stats().AnnealingIterations, 0);
+        const TAtomDecomposition decomp = TAtomDecomposer(&input).Decompose();
+        const double cost = TCostCalculator(&input, decomp).ComputeTotal(result->Schedule());
+        EXPECT_EQ(result->SoftCost(), cost) << choice;
+        EXPECT_EQ(result->Stats().FinalSoftCost, cost) << choice;
+    }
 }
 
 TEST(ScheduleBuilder, ForcedChoiceOverridesTheThreshold) {

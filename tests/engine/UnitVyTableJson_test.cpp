@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/UnitVyTableValidation.h"
 #include "tests/engine/SchoolFixtures.h"
 
 namespace korvane {
@@ -422,7 +428,7 @@ TEST(EngineJsonInput, OutOfRangeOrFractionalIntegersReadAsDefault) {
     EXPECT_EQ(in->Options().AnnealingIterations, 2000000);
     EXPECT_EQ(in->Options().RandomSeed, 3);
     EXPECT_EQ(in->Options().MaxBacktrackSteps, 10000000);
-    EXPECT_EQ(in->Options().TimeLimitMs, 705032704u);  // kept modulo 2^32
+    EXPECT_EQ(in->Options().TimeLimitMs, 4294967295u);  // held at the largest limit
     std::vector<std::int32_t> ids;
     for (const auto& s : in->AllSubjects()) ids.push_back(s.ID);
     EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3}));
@@ -517,6 +523,45 @@ TEST(EngineJsonInput, LongRunsOfBlanksAreSkippedAndThoseInsideStringsKept) {
     std::vector<std::string> names;
     for (const auto& subject : in->AllSubjects()) names.push_back(subject.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"c:\\", "p   q", "a\"  \t b"}));
+}
+
+// Values a 32-bit field cannot hold are held at its range, never wrapped.
+TEST(EngineJsonInput, TimeLimitIsHeldAtItsRange) {
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"9223372036854775807", 4294967295u},
+        {"0", 0u},
+        {"-1", 0u},
+        {"-4294967295", 0u},
+    };
+    for (const auto& [text, limit] : cases) {
+        const auto in = Read(std::string(R"({"options": {"timeLimitMs": )") + text + "}}");
+        EXPECT_EQ(in->Options().TimeLimitMs, limit) << text;
+    }
+}
+
+// Files whose options sum past the 32-bit range: reading them is defined, and
+// validation reports them by its own codes.
+TEST(EngineJsonInput, OverflowingShiftHoursAreReportedByValidation) {
+    const TFailureCase cases[] = {
+        {R"({"options": {"shiftCount": 2, "shiftHours": [2147483647, 2147483647, 0]}})",
+         "[OPTS-001] Options.HoursPerDay 2147483647 (1..24 aralığında olmalı)."},
+        {R"({"options": {"shiftCount": 3, "shiftHours": [-2147483648, -2147483648, 5]}})",
+         "[OPTS-001] Options.HoursPerDay -2147483648 (1..24 aralığında olmalı)."},
+        {R"({"options": {"shiftCount": 3, "shiftHours": [-2147483648, -2147483648, 5]},
+             "classes": [{"id": 1, "name": "5a", "shift": 3, "maxHoursPerDay": 7}]})",
+         "[CLASS-007] \"5a\": MaxHoursPerDay (7) Options.HoursPerDay-dan (-2147483648) böyükdür."},
+    };
+    for (const auto& c : cases) {
+        const auto in = Read(c.Text);
+        const TValidationResult v = in->Validate();
+        std::vector<std::string> errors;
+        for (const TValidationIssue& issue : v.Issues)
+            if (issue.Severity == vsError)
+                errors.push_back("[" + issue.Code + "] " + issue.Description);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.Message), errors.end()) << c.Text;
+    }
 }
 
 // --------------------------------------------------------------- getters

@@ -260,7 +260,7 @@ TEST(ConstructiveSolverTest, BestRunSurvivesWorseRestart) {
     TSolverRun run;
     fill(run.input);
     TConstructiveSolver& solver = run.Make();
-    solver.SetRestartSeedForTesting(42);
+    solver.SetRestartSeed(42);
     std::atomic<bool> cancelled{false};
     std::int32_t events = 0;
     solver.SetCancelledPtr(&cancelled);
@@ -286,7 +286,7 @@ TEST(ConstructiveSolverTest, FixedRestartSeedRepeatsTheRestarts) {
         FillOverbookedTeacher(run.input, 6, Days({wdMonday, wdTuesday, wdWednesday}), 3);
         run.input.MutableOptions().MaxBacktrackSteps = 40;
         TConstructiveSolver& solver = run.Make();
-        solver.SetRestartSeedForTesting(seed);
+        solver.SetRestartSeed(seed);
         return solver.Run();
     };
     TSolverRun first, second;

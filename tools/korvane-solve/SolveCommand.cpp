@@ -55,11 +55,11 @@ bool ParseArgs(const std::vector<std::string>& args, TSolveArgs& out) {
         else if (a == "--quiet") out.Quiet = true;
         else if (out.InputPath.empty() && !a.empty() && a[0] != '-') out.InputPath = a;
         else {
-            std::fprintf(stderr, "korvane-solve solve: bad argument %s\n", a.c_str());
+            RejectArguments("solve", "bad argument " + a);
             return false;
         }
     }
-    if (out.InputPath.empty()) std::fprintf(stderr, "korvane-solve solve: no input file\n");
+    if (out.InputPath.empty()) RejectArguments("solve", "no input file");
     return !out.InputPath.empty();
 }
 
@@ -88,13 +88,21 @@ public:
         });
     }
 
-    std::uint32_t PhaseMs(int phase) const { return finished_[phase] >= started_[phase] ? finished_[phase] - started_[phase] : 0; }
+    // A phase that a cancel or an exception cut short ran until the run ended.
+    std::uint32_t PhaseMs(int phase, std::uint32_t runEndMs) const {
+        const std::uint32_t end = ended_[phase] ? finished_[phase] : runEndMs;
+        return end >= started_[phase] ? end - started_[phase] : 0;
+    }
     bool PhaseRan(int phase) const { return ran_[phase]; }
 
 private:
     void Phase(TBuildPhase p, TPhaseEventKind k, std::uint32_t ms, const std::string& info) {
-        if (k == pekStarted) started_[p] = ms;
-        else finished_[p] = ms;
+        if (k == pekStarted) {
+            started_[p] = ms;
+        } else {
+            finished_[p] = ms;
+            ended_[p] = true;
+        }
         ran_[p] = true;
         if (quiet_) return;
         EndProgressLine();
@@ -131,6 +139,7 @@ private:
     std::array<std::uint32_t, kPhaseCount> started_{};
     std::array<std::uint32_t, kPhaseCount> finished_{};
     std::array<bool, kPhaseCount> ran_{};
+    std::array<bool, kPhaseCount> ended_{};
 };
 
 void PrintSummary(const TScheduleResult& r, const TRunReporter& reporter) {
@@ -141,7 +150,8 @@ void PrintSummary(const TScheduleResult& r, const TRunReporter& reporter) {
     std::printf("soft violations:  %zu\n", r.SoftViolations().size());
     std::printf("soft cost:        %.2f (initial %.2f)\n", r.SoftCost(), r.Stats().InitialSoftCost);
     for (int p = 0; p < kPhaseCount; ++p)
-        if (reporter.PhaseRan(p)) std::printf("  %-13s %8u ms\n", kPhaseNames[p], reporter.PhaseMs(p));
+        if (reporter.PhaseRan(p))
+            std::printf("  %-13s %8u ms\n", kPhaseNames[p], reporter.PhaseMs(p, r.Stats().TotalElapsedMs));
     std::printf("total:            %u ms\n", r.Stats().TotalElapsedMs);
     for (std::size_t i = 0; i < r.HardViolations().size() && i < 10; ++i)
         std::printf("  ! %s\n", r.HardViolations()[i].Description.c_str());
@@ -159,6 +169,7 @@ bool WriteResult(const std::string& path, const TScheduleResult& r, const TSched
 }  // namespace
 
 int RunSolveCommand(const std::vector<std::string>& args) {
+    if (AsksForHelp(args)) return PrintVerbHelp("solve");
     TSolveArgs a;
     if (!ParseArgs(args, a)) return kExitBadInput;
     const auto input = LoadInputFile(a.InputPath);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,27 @@ using namespace korvane;
 
 constexpr int kExitBadInput = 2;
 
-int PrintUsage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  korvane-solve version\n"
-                 "  korvane-solve validate FILE.json\n"
-                 "  korvane-solve atoms FILE.json\n"
-                 "  korvane-solve solve IN.json [-o RESULT.json] [--seed N] [--time-limit MS] [--quiet]\n"
-                 "  korvane-solve generate --classes N --seed S [--weeks W] [--hours H] [--splits] [--shifts]"
-                 " [-o OUT.json]\n");
-    return kExitBadInput;
+int PrintUsage(std::FILE* to, int exitCode) {
+    std::fputs(ToolUsage().c_str(), to);
+    return exitCode;
+}
+
+// The one file argument of validate and atoms, or why there is none.
+std::optional<std::string> OneFileArgument(const std::vector<std::string>& args, std::string& reason) {
+    for (const std::string& a : args)
+        if (!a.empty() && a[0] == '-') {
+            reason = "bad argument " + a;
+            return std::nullopt;
+        }
+    if (args.size() == 1) return args[0];
+    reason = args.empty() ? "no input file" : "more than one input file";
+    return std::nullopt;
+}
+
+int RunFileVerb(const std::string& verb, const std::vector<std::string>& args, int (*run)(const std::string&)) {
+    std::string reason;
+    const std::optional<std::string> path = OneFileArgument(args, reason);
+    return path ? run(*path) : RejectArguments(verb, reason);
 }
 
 int Validate(const std::string& path) {
@@ -81,8 +93,7 @@ int Generate(const std::vector<std::string>& args) {
         else if (a == "--shifts") options.Shifts = true;
         else if (a == "-o" && i + 1 < args.size()) out = args[++i];
         else {
-            std::fprintf(stderr, "korvane-solve generate: bad argument %s\n", a.c_str());
-            return kExitBadInput;
+            return RejectArguments("generate", "bad argument " + a);
         }
     }
     TScheduleInput input;
@@ -105,16 +116,22 @@ int Generate(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return PrintUsage();
+    if (argc < 2) return PrintUsage(stderr, kExitBadInput);
     const std::string verb = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (verb == "-h" || verb == "--help") return PrintUsage(stdout, 0);
+    if (VerbUsage(verb).empty() && verb != "--version") {
+        std::fprintf(stderr, "korvane-solve: unknown verb %s\n", verb.c_str());
+        return PrintUsage(stderr, kExitBadInput);
+    }
+    if (AsksForHelp(rest)) return PrintVerbHelp(verb == "--version" ? "version" : verb);
     if (verb == "version" || verb == "--version") {
+        if (!rest.empty()) return RejectArguments("version", "bad argument " + rest[0]);
         std::printf("korvane-solve %s\n", KORVANE_VERSION);
         return 0;
     }
-    if (verb == "validate" && rest.size() == 1) return Validate(rest[0]);
-    if (verb == "atoms" && rest.size() == 1) return Atoms(rest[0]);
+    if (verb == "validate") return RunFileVerb(verb, rest, Validate);
+    if (verb == "atoms") return RunFileVerb(verb, rest, Atoms);
     if (verb == "generate") return Generate(rest);
-    if (verb == "solve") return RunSolveCommand(rest);
-    return PrintUsage();
+    return RunSolveCommand(rest);
 }
