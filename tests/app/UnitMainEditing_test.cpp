@@ -41,6 +41,14 @@ QPoint Centre(const TRect& r) {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
+// The window without the version check of its first activation: no test asks the
+// maker's server.
+class TEditingWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return false; }
+};
+
 class MainEditingTest : public test::TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { test::WidgetApp(); }
@@ -53,7 +61,7 @@ class MainEditingTest : public test::TempConfigHomeTest {
         fDialogs.OnUnscripted = [](const TRecordedBox& box) {
             ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
         };
-        fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
+        fWindow = std::make_unique<TEditingWindow>(QStringList{QStringLiteral("Korvane")});
         fWindow->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
         fWindow->setWindowState(Qt::WindowNoState);
