@@ -11,9 +11,11 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "app/UnitCardEditing.h"
 #include "app/UnitMain.h"
@@ -214,6 +216,11 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
     ASSERT_TRUE(Project().Result()->FindAtom(c.AtomID, atom));
     EXPECT_EQ(ClassAtom(atom.ClassID, after), c.AtomID);
     EXPECT_EQ(Sheet().FindCardByAtomID(c.AtomID)->Slot(), after);
+    const auto& order = Sheet().ClassOrder();
+    const auto column = std::ranges::find(order, c.SourceEntity) - order.begin();
+    EXPECT_EQ(Card(c.AtomID, c.SourceEntity).Bounds(),
+              Sheet().CellRect(std::int32_t(column), after.Day, after.Hour))
+        << "the card stands in its own column at its slot";
     if (!c.Executes) {
         EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), before);
         return;
@@ -283,6 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 false,
                                 {},
                                 {}},
+                      TDragCase{"TeacherSheetMovesInTheTeachersColumn",
+                                gpTeacher,
+                                1,
+                                test::kAliyev,
+                                0,
+                                wdMonday,
+                                3,
+                                0,
+                                false,
+                                kDragMoveColor,
+                                {},
+                                false,
+                                true,
+                                "Undo: Move atom",
+                                Slot(wdMonday, 3)},
                       TDragCase{"TeacherSheetSaysOccupiedAndNeverSwaps",
                                 gpTeacher,
                                 2,
@@ -427,6 +449,25 @@ TEST_F(MainEditingTest, AClickOnEmptySpaceClearsTheSelectionOnEverySheet) {
     Press(CellPoint(1, wdFriday, 5));
     Release(CellPoint(1, wdFriday, 5));
     EXPECT_EQ(fWindow->SelectedCardCount(), 0);
+}
+
+TEST_F(MainEditingTest, HoverMarksTheCardAndShowsItsConflictAsToolTip) {
+    Open(test::MakeSmallSchool());
+    TKorvane_AtomCard& card = Card(1, test::kClass5A);
+    card.SetHasConflict(true);
+    card.SetConflictReason(QStringLiteral("Teacher busy"));
+    const auto hover = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, Box()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(Box(), &move);
+    };
+    hover(CardPoint(1, test::kClass5A));
+    EXPECT_TRUE(card.Hover());
+    EXPECT_EQ(Box()->toolTip(), "Teacher busy");
+    hover(CardPoint(2, test::kClass5A));
+    EXPECT_FALSE(card.Hover());
+    EXPECT_TRUE(Card(2, test::kClass5A).Hover());
+    EXPECT_EQ(Box()->toolTip(), QString());
 }
 
 // ---- the lock item ----
