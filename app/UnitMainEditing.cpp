@@ -121,8 +121,9 @@ void TFormMain::SheetMouseLeave(TPaintBox& sender) {
     if (!fDragArmed) fDragHint->hide();
 }
 
-void TFormMain::SheetMouseUp(TPaintBox& sender, QMouseEvent& event) {
-    if (!EditableSheetOf(sender)) return;
+void TFormMain::SheetMouseUp(TPaintBox&, QMouseEvent& event) {
+    // An armed drag always ends here, also when its sheet has gone meanwhile: the drop
+    // finds nothing to execute then.
     if (event.button() != Qt::LeftButton || !fDragArmed) return;
     if (fDragStarted)
         DropCard(EventPoint(event), ShiftHeld(event));
