@@ -51,6 +51,15 @@ class TEditingWindow : public TFormMain {
     bool OfferUpdate() override { return false; }
 };
 
+// Painting the whole window looks up a fallback font (the statistics summary's lock
+// glyph), which fontconfig caches until the process ends: its cache, not a leak of
+// ours. Every wait that lets the window paint stands in such a scope.
+struct TFontconfigCacheScope {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler Disabler;
+#endif
+};
+
 class MainEditingTest : public test::TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { test::WidgetApp(); }
@@ -86,7 +95,6 @@ class MainEditingTest : public test::TempConfigHomeTest {
         fWindow->RebuildSchedulePages();
         fWindow->UpdateCaption();
         fWindow->UpdateCommandStates();
-        QTest::qWait(20);
     }
 
     TKorvane_Project& Project() { return *CurrentProject(); }
@@ -131,9 +139,7 @@ class MainEditingTest : public test::TempConfigHomeTest {
     QColor PixelOfBox(QPoint at) { return Box()->grab().toImage().pixelColor(at); }
 
     void Shot(const QString& name) {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler fontconfigFallbackCache;
-#endif
+        const TFontconfigCacheScope fontconfigCache;
         QTest::qWait(50);
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
@@ -557,6 +563,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainEditingMidDragKeyTest,
 
 TEST_F(MainEditingTest, AnotherWindowTakingTheFocusCancelsTheDrag) {
     Open(test::MakeSmallSchool());
+    const TFontconfigCacheScope fontconfigCache;
     fWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fWindow.get()));
     Press(CardPoint(1, test::kClass5A));
@@ -575,6 +582,8 @@ TEST_F(MainEditingTest, AnotherWindowTakingTheFocusCancelsTheDrag) {
 // ---- what a planner sees ----
 
 TEST_F(MainEditingTest, ScreenshotsOfForcedDragsWithTheirHints) {
+    // Between two pictures fontconfig grows the cache the first one filled.
+    const TFontconfigCacheScope fontconfigCache;
     auto project = test::MakeSmallSchool();
     project->Input().AddTeacherUnavailable(kAliyev, 0, wdMonday, 4);
     Open(std::move(project));
