@@ -319,7 +319,12 @@ bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int pa
 QString CanonicalProjectPath(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty()) return canonical;
+    // A file about to be written: its folder's links are resolved all the same, so that
+    // the name is the one the file has once it exists.
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty()) return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
 }
 
 QString FileMutexName(const QString& fileName) {
@@ -741,17 +746,7 @@ void TFormMain::AfterProjectOpened() {
 
 // ---- handlers of later units of work (empty until they are built) ----
 
-void TFormMain::ActFileNew() {}
-void TFormMain::ActFileOpen() {}
-void TFormMain::ActFileRecent() {}
-void TFormMain::ActFileSave() {}
-void TFormMain::ActFileSaveAs() {}
-void TFormMain::ApplyProjectSettings() {}
 void TFormMain::ActUserSettings() {}
-void TFormMain::ActFileExit() {
-    close();
-}
-void TFormMain::ActScheduleRun() {}
 namespace {
 
 // The editors refresh the window through these after their dialogs close.

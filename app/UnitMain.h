@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/widgets/Dialogs.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QAction;
@@ -33,6 +35,7 @@ class QTableWidget;
 namespace korvane {
 
 class TBar;
+class TScheduleBuilder;
 class TBarLargeButton;
 class TBarManager;
 class TImageList;
@@ -98,7 +101,7 @@ TFormKeyAction FormKeyAction(int key, Qt::KeyboardModifiers modifiers, bool edit
 bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int panel1Width);
 
 // The file's identity: links resolved, letter case kept; a file that does not exist
-// gives its cleaned absolute path.
+// yet gets its folder's links resolved (else its cleaned absolute path).
 QString CanonicalProjectPath(const QString& fileName);
 // "Local\Korvane_File_" + the lower-case MD5 of the UTF-8 canonical path.
 QString FileMutexName(const QString& fileName);
@@ -140,6 +143,11 @@ class TFormMain : public QMainWindow {
     // True when the key was handled.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OpenProjectFile(const QString& fileName);
+    // Saves the current project; false when nothing was written (the file is held by
+    // another copy, or writing failed: both shown).
+    bool SaveProjectFile(const QString& fileName);
+    // The unsaved-changes guard: true when the caller may go on.
+    bool ConfirmSaveChanges();
 
     static bool FindSheetPaintBox(QWidget* page, QScrollArea*& scrollBox, TPaintBox*& paintBox);
     static void InvalidatePaintBoxes(QWidget* control);
@@ -153,18 +161,21 @@ class TFormMain : public QMainWindow {
     const TImageList* IconList() const { return fIconList.get(); }
     QLabel* DragHint() const { return fDragHint; }
 
-    // The ribbon's command handlers. The file commands, the views, the run, the
-    // sample school, undo and redo, and the editor and tool commands are built by
-    // their own units of work; until then their bodies are empty.
+    // The ribbon's command handlers. The file commands are in UnitMainFiles.cpp; the
+    // views, the run, the sample school, undo and redo, and the editor and tool
+    // commands are built by their own units of work; until then their bodies are empty.
     void ActFileNew();
     void ActFileOpen();
     void ActFileRecent();
+    void RecentItemClick(QAction* item);
     void ActFileSave();
     void ActFileSaveAs();
     void ApplyProjectSettings();
     void ActUserSettings();
     void ActFileExit();
-    void ActScheduleRun();
+    void ActScheduleRun();  // UnitMainRun.cpp
+    // Test hook: called with the Run command's builder before the run starts.
+    std::function<void(TScheduleBuilder&)> SolverBuilderSetup;
     void BuildTestData();
     void ActEditSubjects();
     void ActEditTeachers();
@@ -262,6 +273,7 @@ class TFormMain : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // asks about unsaved changes
 
   private:
     void FormCreate();

@@ -340,4 +340,39 @@ std::unique_ptr<TScheduleResult> TScheduleBuilder::Finalize(TRun& run) {
     return result;
 }
 
+namespace {
+
+// The builder's own record of an atom that has no cell, after those of ValidateAll.
+TViolation UnplacedAtomViolation(const TAtomLesson& atom) {
+    TViolation v = RunLevelViolation(Format("Atom #%d yerləşdirilməyib.", atom.AtomID));
+    v.AtomID = atom.AtomID;
+    v.ClassID = atom.ClassID;
+    v.SubjectID = atom.SubjectID;
+    v.TeacherID = atom.Groups.empty() ? -1 : atom.Groups.front().TeacherID;
+    return v;
+}
+
+}  // namespace
+
+void RecheckResult(const TScheduleInput& input, TScheduleResult& result) {
+    const TAtomDecomposition decomp = TAtomDecomposer(&input).Decompose();
+    const TConstraintChecker checker(&input, decomp);
+    const TCostCalculator cost(&input, decomp);
+    const TSchedule& schedule = result.Schedule();
+
+    std::vector<std::int32_t> placed;
+    std::vector<std::int32_t> unplaced;
+    for (const TAtomLesson& atom : decomp.Atoms)
+        (FirstCellOf(schedule, atom) >= 0 ? placed : unplaced).push_back(atom.AtomID);
+    std::vector<TViolation> hard = checker.ValidateAll(schedule, placed);
+    for (std::int32_t id : unplaced)
+        hard.push_back(UnplacedAtomViolation(decomp.Atoms[static_cast<std::size_t>(id)]));
+
+    if (!hard.empty()) result.SetStatus(srPartial);
+    result.SetSoftCost(cost.ComputeTotal(schedule));
+    result.SetSoftViolations(cost.CollectSoftViolations(schedule));
+    result.SetHardViolations(std::move(hard));
+    result.SetUnplacedAtoms(std::move(unplaced));
+}
+
 }  // namespace korvane

@@ -116,4 +116,11 @@ private:
     std::optional<std::uint64_t> FAttemptSeed;
 };
 
+// After a result's schedule was changed by hand (locked lessons put back into their
+// cells): the hard and soft violations, the unplaced atoms, the soft cost and the
+// status recomputed as finalisation computes them, with the atoms of the unchanged
+// input. A result that still breaks a hard rule becomes srPartial; otherwise its
+// status stays. The run statistics are left as the run made them.
+void RecheckResult(const TScheduleInput& input, TScheduleResult& result);
+
 }  // namespace korvane

@@ -1,0 +1,231 @@
+// The main window's file commands: New, Open, Recent, Save, Save As, Project
+// settings and Exit, the unsaved-changes guard and the close guard.
+
+#include "app/UnitMainFiles.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+#include <exception>
+
+#include "app/UnitFormNewProject.h"
+#include "app/UnitMain.h"
+#include "document/UnitRegistry.h"
+#include "document/UnitTranslate.h"
+#include "platform/widgets/RunGuarded.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kRowRecentEmpty = 181;
+constexpr int kRowNewProject = 306;
+constexpr int kRowSaved = 308;
+constexpr int kRowUnsavedChanges = 323;
+constexpr int kRowSaveFailed = 326;
+constexpr int kRowClearsSchedule = 331;
+constexpr int kRowAlreadyOpen = 342;
+
+void ShowMessage(const QString& text) {
+    AppDialogs().Message(text, TMsgKind::mkInformation);
+}
+
+QString AlreadyOpenText(const QString& path) {
+    return TextOf(kRowAlreadyOpen).replace(QStringLiteral("%s"), QFileInfo(path).fileName());
+}
+
+}  // namespace
+
+// ---- rules ----
+
+void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& project) {
+    project.SetUseRoomMode(dialog.UseRoomMode());
+    project.SetStartTimeMinutes(dialog.StartTimeMinutes());
+    project.SetLessonDurationMin(dialog.LessonDurationMin());
+    project.SetBreakDurations(dialog.BreakDurations());
+    project.SetSolverQuality(dialog.SolverQuality());
+
+    TSolverOptions options = project.Input().Options();
+    options.Form = dialog.FormType();
+    options.HoursPerDay = dialog.HoursPerDay();
+    if (dialog.SolverQuality() == sqCustom) {
+        options.TimeLimitMs = dialog.TimeLimitMs();
+        options.AnnealingIterations = dialog.AnnealingIterations();
+        options.MaxBacktrackSteps = dialog.MaxBacktrackSteps();
+    }
+    options.ShiftCount = dialog.ShiftCount();
+    options.ShiftHours = {dialog.Shift1Hours(), dialog.Shift2Hours(), dialog.Shift3Hours()};
+    options.RecomputeHoursPerDay();
+    project.Input().SetOptions(options);
+
+    TKorvane_GridStyle style = project.GridStyle();
+    style.ShowTeachers = dialog.ShowTeachers();
+    style.ShowRoom = dialog.ShowRoom();
+    project.SetGridStyle(style);
+}
+
+bool GridShapeChanged(const TFormNewProject& dialog, const TKorvane_Project& project) {
+    const TSolverOptions& options = project.Input().Options();
+    return dialog.FormType() != options.Form || dialog.HoursPerDay() != options.HoursPerDay ||
+           dialog.UseRoomMode() != project.UseRoomMode() ||
+           dialog.ShiftCount() != options.ShiftCount ||
+           dialog.Shift1Hours() != options.ShiftHours[0] ||
+           dialog.Shift2Hours() != options.ShiftHours[1] ||
+           dialog.Shift3Hours() != options.ShiftHours[2];
+}
+
+QString RecentItemCaption(int index, const QString& path) {
+    QString shown = path;
+    shown.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral("%1. %2").arg(index + 1).arg(shown);
+}
+
+QString ProposedSaveName(const TKorvane_Project& project) {
+    return project.FileName().isEmpty() ? project.Name() : project.FileName();
+}
+
+// ---- the commands ----
+
+void TFormMain::ActFileNew() {
+    if (!ConfirmSaveChanges()) return;
+    TFormNewProject dialog;
+    if (AppDialogs().ExecModal(dialog) != QDialog::Accepted) return;
+    fOpenFileMutex.reset();
+    SetCurrentProject(nullptr);
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, dialog.ProjectName()));
+    CopyProjectSettings(dialog, *CurrentProject());
+    RebuildSchedulePages();
+    UpdateCaption();
+    SetStatusText(TextOf(kRowNewProject));
+    UpdateCommandStates();
+}
+
+void TFormMain::ActFileOpen() {
+    if (!ConfirmSaveChanges()) return;
+    const std::optional<QString> chosen = AppDialogs().OpenFileName(OpenDialog);
+    if (chosen && !chosen->isEmpty()) OpenProjectFile(*chosen);
+}
+
+void TFormMain::ActFileRecent() {
+    const QStringList files = AppRegistry().ReopenList();
+    fRecentMenu->clear();
+    if (files.isEmpty()) {
+        fRecentMenu->addAction(TextOf(kRowRecentEmpty))->setEnabled(false);
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* item = fRecentMenu->addAction(RecentItemCaption(i, files[i]));
+        item->setToolTip(files[i]);
+        item->setData(files[i]);
+        item->setProperty("Tag", i);
+        connect(item, &QAction::triggered, this,
+                [this, item] { RunGuarded([this, item] { RecentItemClick(item); }); });
+    }
+    fRecentMenu->popup(QCursor::pos());
+}
+
+void TFormMain::RecentItemClick(QAction* item) {
+    const QString path = item ? item->data().toString() : QString();
+    // A file that is gone is reported by the open and stays listed.
+    if (!path.isEmpty() && ConfirmSaveChanges()) OpenProjectFile(path);
+}
+
+void TFormMain::ActFileSave() {
+    TKorvane_Project* project = CurrentProject();
+    if (!project) return;
+    if (!project->FileName().isEmpty()) {
+        SaveProjectFile(project->FileName());
+    } else {
+        ActFileSaveAs();
+    }
+}
+
+void TFormMain::ActFileSaveAs() {
+    TKorvane_Project* project = CurrentProject();
+    if (!project) return;
+    TFileDialogSpec spec = SaveDialog;
+    spec.FileName = ProposedSaveName(*project);
+    const std::optional<QString> chosen = AppDialogs().SaveFileName(spec);
+    if (chosen && !chosen->isEmpty()) SaveProjectFile(*chosen);
+}
+
+bool TFormMain::SaveProjectFile(const QString& fileName) {
+    TKorvane_Project* project = CurrentProject();
+    if (!project) return false;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    // Writing a file this window does not hold takes its lock first: two copies of the
+    // program writing one file would each overwrite the other's work.
+    const QString lockName = FileMutexName(path);
+    std::unique_ptr<NamedMutex> newLock;
+    if (!fOpenFileMutex || fOpenFileMutex->Name() != lockName) {
+        newLock = std::make_unique<NamedMutex>(lockName, NamedMutex::TMode::mmExclusive);
+        if (!newLock->Held()) {
+            ShowMessage(AlreadyOpenText(path));
+            return false;
+        }
+    }
+    try {
+        project->SaveToFile(path);
+    } catch (const std::exception& e) {
+        ShowMessage(TextOf(kRowSaveFailed) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return false;  // the new lock goes, the old one stays
+    }
+    if (newLock) fOpenFileMutex = std::move(newLock);
+    AppRegistry().AddRecentFile(path);
+    UpdateCaption();
+    SetStatusText(TextOf(kRowSaved) + QStringLiteral(": ") + path);
+    return true;
+}
+
+void TFormMain::ApplyProjectSettings() {
+    TKorvane_Project* project = CurrentProject();
+    if (!project) return;
+    TFormNewProject dialog;
+    dialog.LoadFromProject(*project);
+    if (AppDialogs().ExecModal(dialog) != QDialog::Accepted) return;
+    if (GridShapeChanged(dialog, *project) && project->Result()) {
+        if (!AppDialogs().AskYesNo(TextOf(kRowClearsSchedule), TMsgKind::mkConfirmation)) return;
+        project->SetResult(nullptr);
+        project->ClearGraphics();
+        // Without a timetable no card is in conflict; the counter must say so.
+        project->RecomputeAtomConflicts();
+    }
+    project->SetName(dialog.ProjectName());
+    CopyProjectSettings(dialog, *project);
+    project->SetIsModified(true);
+    // The sheets are built again from the kept result (new times, breaks, card
+    // contents), and the pages with them.
+    RebuildScheduleView();
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+void TFormMain::ActFileExit() {
+    close();
+}
+
+// ---- guards ----
+
+bool TFormMain::ConfirmSaveChanges() {
+    const TKorvane_Project* project = CurrentProject();
+    if (!project || !project->IsModified()) return true;
+    switch (AppDialogs().AskYesNoCancel(TextOf(kRowUnsavedChanges), TMsgKind::mkConfirmation)) {
+        case TDialogAnswer::daYes:
+            ActFileSave();
+            // A failed or cancelled save keeps the window where it is.
+            return CurrentProject() && !CurrentProject()->IsModified();
+        case TDialogAnswer::daNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    RunGuarded([&] { canClose = ConfirmSaveChanges(); });
+    event->setAccepted(canClose);
+}
+
+}  // namespace korvane
