@@ -541,7 +541,13 @@ TEST_P(MainEditingMidDragKeyTest, TheKeyCancelsTheDragAndTheReleaseDropsNothing)
     MoveTo(CellPoint(0, wdMonday, 4));
     ASSERT_TRUE(Sheet().DragHighlightActive());
     const int key = GetParam();
+    // The run, refused here for the school's missing loads, comes after the cancel.
+    if (key == Qt::Key_F5) QApplication::setActiveWindow(fWindow.get());
     Key(key, key == Qt::Key_Z ? Qt::ControlModifier : Qt::NoModifier);
+    if (key == Qt::Key_F5) {
+        ASSERT_EQ(fDialogs.Boxes.size(), 1U);
+        EXPECT_EQ(fDialogs.Boxes[0].Text, "No loads. Add loads first or use Test Data.");
+    }
     EXPECT_FALSE(fWindow->DragArmed());
     EXPECT_FALSE(Sheet().DragHighlightActive());
     EXPECT_FALSE(fWindow->DragHint()->isVisible());
@@ -551,14 +557,16 @@ TEST_P(MainEditingMidDragKeyTest, TheKeyCancelsTheDragAndTheReleaseDropsNothing)
     Release(CellPoint(0, wdMonday, 5));
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), cancelled);
     EXPECT_EQ(ClassAtom(test::kClass5A, Slot(wdMonday, 5)), -1);
-    EXPECT_EQ(Project().CanUndo(), key == Qt::Key_Escape);
+    EXPECT_EQ(Project().CanUndo(), key != Qt::Key_Z);
     test::ExpectRowsAgree(Project(), "after the release");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainEditingMidDragKeyTest,
-                         ::testing::Values(int(Qt::Key_Z), int(Qt::Key_Escape)),
+                         ::testing::Values(int(Qt::Key_Z), int(Qt::Key_Escape), int(Qt::Key_F5)),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == Qt::Key_Z ? "CtrlZ" : "Esc";
+                             return info.param == Qt::Key_Z        ? "CtrlZ"
+                                    : info.param == Qt::Key_Escape ? "Esc"
+                                                                   : "F5";
                          });
 
 TEST_F(MainEditingTest, AnotherWindowTakingTheFocusCancelsTheDrag) {
