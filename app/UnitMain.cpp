@@ -22,6 +22,7 @@
 
 #include "app/KorvaneIcons.h"
 #include "app/UnitEditorLaunchers.h"
+#include "app/UnitLoadLaunchers.h"
 #include "app/UnitVersionCheck.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -766,7 +767,9 @@ void TFormMain::ActEditTeachers() {
 void TFormMain::ActEditClasses() {
     korvane::ActEditClasses(CurrentProject(), EditorRefreshOf(*this));
 }
-void TFormMain::ActEditLoads() {}
+void TFormMain::ActEditLoads() {
+    korvane::ActEditLoads(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActEditRooms() {
     korvane::ActEditRooms(CurrentProject(), EditorRefreshOf(*this));
 }
@@ -779,8 +782,12 @@ void TFormMain::ActEditConsecutive() {
 void TFormMain::ActEditSplits() {
     korvane::ActEditSplits(CurrentProject(), EditorRefreshOf(*this));
 }
-void TFormMain::ActEditTeacherUnavail() {}
-void TFormMain::ActEditAllowedGaps() {}
+void TFormMain::ActEditTeacherUnavail() {
+    korvane::ActEditTeacherUnavail(CurrentProject(), EditorRefreshOf(*this));
+}
+void TFormMain::ActEditAllowedGaps() {
+    korvane::ActEditAllowedGaps(CurrentProject(), EditorRefreshOf(*this));
+}
 void TFormMain::ActDesigner() {}
 void TFormMain::ActExportXlsx() {}
 void TFormMain::ActExportTemplate() {}
