@@ -21,6 +21,7 @@
 #include "app/UnitMain.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/PaintBox.h"
+#include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/ScheduleRowsAgree.h"
 #include "tests/app/WidgetApp.h"
@@ -37,6 +38,8 @@ namespace korvane {
 namespace {
 
 using test::kAliyev;
+
+constexpr int kDragCursor = 12;  // "CURSOR_DRAG"
 using test::Slot;
 
 QPoint Centre(const TRect& r) {
@@ -194,6 +197,7 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
     ASSERT_TRUE(fWindow->DragArmed());
     MoveTo(target, mods);
     ASSERT_TRUE(fWindow->DragStarted());
+    EXPECT_EQ(CurrentScreenCursor(), kDragCursor);
 
     const TKorvane_GridSheet& sheet = Sheet();
     ASSERT_TRUE(sheet.DragHighlightActive());
@@ -213,6 +217,7 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
 
     Release(target, mods);
     EXPECT_FALSE(fWindow->DragArmed());
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
     EXPECT_FALSE(sheet.DragHighlightActive());
     EXPECT_FALSE(fWindow->DragHint()->isVisible());
     test::ExpectRowsAgree(Project(), "after the drop");
@@ -402,6 +407,7 @@ TEST_F(MainEditingTest, AMoveOfThreePixelsOnlySelectsAndFourStartTheDrag) {
         Press(start);
         MoveTo(start + QPoint(distance, -distance));
         EXPECT_EQ(fWindow->DragStarted(), distance > 3);
+        EXPECT_EQ(CurrentScreenCursor(), distance > 3 ? kDragCursor : crDefault);
         Release(start + QPoint(distance, -distance));
         EXPECT_TRUE(Card(1, test::kClass5A).Selected());
         EXPECT_FALSE(fWindow->DragArmed());
