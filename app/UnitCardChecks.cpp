@@ -177,6 +177,33 @@ bool CheckCardSwap(const TKorvane_Project& project, const TAtomLesson& atomA,
     return true;
 }
 
+bool CheckForcedMove(const TKorvane_Project& project, const TAtomLesson& atom,
+                     const TSlotKey& toSlot, QString& reason) {
+    reason.clear();
+    const TScheduleResult* result = project.Result();
+    if (result == nullptr || !result->Schedule().InGrid(toSlot)) return false;
+    if (const std::int32_t t =
+            FirstBusyTeacher(result->Schedule(), atom, toSlot, atom.AtomID, atom.AtomID);
+        t != -1)
+        return Refuse(reason, TeacherText(project.Input(), kRowTeacherBusy, t));
+    return true;
+}
+
+bool CheckForcedSwap(const TKorvane_Project& project, const TAtomLesson& atomA,
+                     const TAtomLesson& atomB, const TSlotKey& slotA, const TSlotKey& slotB,
+                     QString& reason) {
+    reason.clear();
+    const TScheduleResult* result = project.Result();
+    if (result == nullptr || !result->Schedule().InGrid(slotA) || !result->Schedule().InGrid(slotB))
+        return false;
+    for (const auto& [atom, slot] : {std::pair{&atomA, slotB}, std::pair{&atomB, slotA}})
+        if (const std::int32_t t =
+                FirstBusyTeacher(result->Schedule(), *atom, slot, atomA.AtomID, atomB.AtomID);
+            t != -1)
+            return Refuse(reason, TeacherText(project.Input(), kRowTeacherBusy, t));
+    return true;
+}
+
 bool CanMoveCard(const TKorvane_Project& project, const TAtomLesson& atom, const TSlotKey& fromSlot,
                  const TSlotKey& toSlot) {
     QString reason;

@@ -35,6 +35,21 @@ bool CanMoveCard(const TKorvane_Project& project, const TAtomLesson& atom, const
 bool CanSwapCards(const TKorvane_Project& project, const TAtomLesson& atomA,
                   const TAtomLesson& atomB, const TSlotKey& slotA, const TSlotKey& slotB);
 
+// What a Shift-forced drop may still not break. Forcing waives the rules whose breaking
+// leaves the class and teacher rows in agreement (working day, unavailability, shared
+// room, daily limit, a locked partner); it cannot put a lesson where one of its
+// teachers already teaches another lesson, because placing it would overwrite that
+// lesson's teacher cell and undoing it would then free the cell for good. False with
+// the reason of row 158 for that teacher, or with an empty reason when a slot lies
+// outside the result's grid or there is no result.
+bool CheckForcedMove(const TKorvane_Project& project, const TAtomLesson& atom,
+                     const TSlotKey& toSlot, QString& reason);
+// The same for a forced swap: atomA goes to slotB and atomB to slotA; each may meet
+// the other's teachers, not a third lesson's.
+bool CheckForcedSwap(const TKorvane_Project& project, const TAtomLesson& atomA,
+                     const TAtomLesson& atomB, const TSlotKey& slotA, const TSlotKey& slotB,
+                     QString& reason);
+
 // True when another lesson, not one of ignoreAtomIDs, uses atom's shared room in slot;
 // roomName and className then name the room and the first such class in the input's
 // order. A class's own room never clashes.

@@ -604,6 +604,11 @@ void TFormMain::InvalidatePaintBoxes(QWidget* control) {
 }
 
 bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // Esc while a card is held puts it back, whatever else is held or focused.
+    if (key == Qt::Key_Escape && fDragArmed) {
+        CancelCardDrag();
+        return true;
+    }
     const TFormKeyAction action = FormKeyAction(
         key, modifiers, IsEditControl(QApplication::focusWidget()), CurrentProject() != nullptr);
     if (action == TFormKeyAction::fkNone) return false;
@@ -655,6 +660,9 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // A deactivated window loses the mouse: the button's release never comes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && fDragArmed)
+        CancelCardDrag();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !fInitialized) {
         RunGuarded([this] { FormActivate(); });
     }
@@ -784,8 +792,6 @@ void TFormMain::ActEditTeacherUnavail() {
 void TFormMain::ActEditAllowedGaps() {
     korvane::ActEditAllowedGaps(CurrentProject(), EditorRefreshOf(*this));
 }
-void TFormMain::ActUndo() {}
-void TFormMain::ActRedo() {}
 void TFormMain::ActDesigner() {
     korvane::ActDesigner(CurrentProject(), ToolRefreshOf(*this));
 }
@@ -807,6 +813,5 @@ void TFormMain::ActStatistics() {
 void TFormMain::ActHelp() {
     korvane::ActHelp();
 }
-void TFormMain::BuildCardPopup() {}
 
 }  // namespace korvane

@@ -6,6 +6,8 @@
 // tests call without a window.
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -20,8 +22,10 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QAction;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 class QScrollArea;
 class QSplitter;
@@ -35,6 +39,8 @@ class TScheduleBuilder;
 class TBarLargeButton;
 class TBarManager;
 class TImageList;
+class TKorvane_AtomCard;
+class TKorvane_GridSheet;
 class TPaintBox;
 class TRibbon;
 class TRibbonTab;
@@ -228,6 +234,27 @@ class TFormMain : public QMainWindow {
     bool CanSwapCards(const TAtomLesson& atomA, const TAtomLesson& atomB, const TSlotKey& slotA,
                       const TSlotKey& slotB) const;
 
+    // Editing cards with the mouse on a page's paint box (UnitMainEditing.cpp).
+    void WireSheetMouse(TPaintBox& paintBox);
+    void SheetMouseDown(TPaintBox& sender, QMouseEvent& event);
+    void SheetMouseMove(TPaintBox& sender, QMouseEvent& event);
+    void SheetMouseUp(TPaintBox& sender, QMouseEvent& event);
+    void SheetMouseLeave(TPaintBox& sender);
+    void BeginCardDrag(TPaintBox& paintBox, TKorvane_GridSheet& sheet, TKorvane_AtomCard& card,
+                       QPoint pt);
+    void UpdateDragFeedback(QPoint pt, bool forced);
+    void DropCard(QPoint pt, bool forced);
+    // Back to idle: highlight and hint gone, the cursor the drag set put back. Also
+    // before anything frees the sheets the drag points to.
+    void CancelCardDrag();
+    void CardPopupPopup();
+    void MenuLockClick();
+    bool DragArmed() const { return fDragArmed; }
+    bool DragStarted() const { return fDragStarted; }
+
+    QMenu* fCardPopup = nullptr;
+    QAction* fMenuLock = nullptr;
+
     // The view panel and the statistics panel, by their component names.
     QWidget* fPanelBody = nullptr;
     QFrame* fPanelView = nullptr;
@@ -258,6 +285,9 @@ class TFormMain : public QMainWindow {
     void ScrollToCard(const TConflictRef& ref);
     // Shown exactly while there is a project.
     void SetViewPanelsVisible(bool visible);
+    // The drag's sheet and card are still the project's (pointers compared, never
+    // followed).
+    bool DragPointsIntoProject() const;
 
     QStringList fArguments;
     bool fInitialized = false;
@@ -292,6 +322,19 @@ class TFormMain : public QMainWindow {
   private:
     QLabel* fDragHint = nullptr;
     std::int32_t fFocusedConflictAtomID = -1;
+    // The drag of a card: idle, armed (button down on an unlocked card) or started.
+    bool fDragArmed = false;
+    bool fDragStarted = false;
+    TKorvane_GridSheet* fDragSheet = nullptr;
+    TKorvane_AtomCard* fDragSrcCard = nullptr;
+    TSlotKey fDragSrcSlot;
+    std::int32_t fDragSrcEntityID = -1;
+    QPoint fDragStartPt;
+    QPointer<TPaintBox> fDragPaintBox;
+    bool fDragCursorSet = false;
+    int fDragPreviousCursor = 0;
+    TKorvane_AtomCard* fPopupTargetCard = nullptr;
+    QPointer<TPaintBox> fPopupTargetPb;
 };
 
 // The one main window of the program; nil before it is made and after it is gone.

@@ -6,6 +6,8 @@
 namespace korvane {
 
 void TFormMain::ActScheduleRun() {
+    // F5 works while a card is held; the run frees the sheets the drag points to.
+    CancelCardDrag();
     TSolverRunWindow window;
     window.RebuildSchedulePages = [this] { RebuildSchedulePages(); };
     window.UpdateCaption = [this] { UpdateCaption(); };

@@ -196,6 +196,7 @@ void TFormMain::ComboShiftFilterChange() {
 // ---- the pages ----
 
 void TFormMain::RebuildScheduleView() {
+    CancelCardDrag();  // the sheets it points to are about to go
     TKorvane_Project* project = CurrentProject();
     if (!project) return;
     if (project->Result()) project->RebuildGraphicsFromResult();
@@ -203,6 +204,8 @@ void TFormMain::RebuildScheduleView() {
 }
 
 void TFormMain::RebuildSchedulePages() {
+    CancelCardDrag();
+    fPopupTargetCard = nullptr;
     PageControl->hide();
     const auto showAgain = qScopeGuard([this] { PageControl->show(); });
     while (PageControl->count() > 0) {
@@ -232,6 +235,7 @@ void TFormMain::RebuildSchedulePages() {
         paintBox->OnPaint = [this](TPaintBox& sender, QPainter& painter) {
             SheetPaint(sender, painter);
         };
+        WireSheetMouse(*paintBox);
         scrollBox->setWidget(paintBox);
         PageControl->addTab(page, sheets[i]->Name());
     }

@@ -83,6 +83,11 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
     void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
                           const TRect& swapRect);
     void ClearDragHighlight();
+    bool DragHighlightActive() const { return fDragHighlightActive; }
+    const TRect& DragHighlight() const { return fDragHighlight; }
+    TColor DragHighlightColor() const { return fDragHighlightColor; }
+    bool DragHighlightSwapActive() const { return fDragHighlightSwapActive; }
+    const TRect& DragHighlightSwap() const { return fDragHighlightSwap; }
 
     // Rebuilds the entities and cards of one week from a timetable. A null schedule
     // leaves the sheet with its entities and no cards. Positions in the schedule are
