@@ -164,7 +164,9 @@ void DrawAlign(TGlyphPen& g, char32_t code) {
     const double lengths[] = {12, 8, 12, 8};
     for (int i = 0; i < 4; ++i) {
         const double w = lengths[i];
-        const double x = code == kSymbolAlignLeft ? 2 : code == kSymbolAlignRight ? 14 - w : 8 - w / 2;
+        const double x = code == kSymbolAlignLeft    ? 2
+                         : code == kSymbolAlignRight ? 14 - w
+                                                     : 8 - w / 2;
         g.Line(x, 3 + 3.3 * i, x + w, 3 + 3.3 * i);
     }
 }
