@@ -293,9 +293,9 @@ void TFormDesigner::BuildPropPanel() {
     fMemoText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     fMemoText->setFixedSize(276, 80);
     fLblFontSize = PanelLabel(p, "fLblFontSize");
-    fSpinFontSize = PanelSpin(p, "fSpinFontSize", 70, 4, 400, 28);
+    fSpinFontSize = PanelSpin(p, "fSpinFontSize", 60, 4, 400, 28);
     fLblFontPercent = PanelLabel(p, "fLblFontPercent");
-    fSpinFontPercent = PanelSpin(p, "fSpinFontPercent", 70, 1, 100, 100);
+    fSpinFontPercent = PanelSpin(p, "fSpinFontPercent", 60, 1, 100, 100);
     fLblOffsetX = PanelLabel(p, "fLblOffsetX");
     fSpinOffsetX = PanelSpin(p, "fSpinOffsetX", 70, 0, 100, 0);
     fLblOffsetY = PanelLabel(p, "fLblOffsetY");
@@ -341,7 +341,7 @@ void TFormDesigner::BuildPropPanel() {
     fPropSeparator->setFrameShadow(QFrame::Sunken);
 
     fLblShapeKind = PanelLabel(p, "fLblShapeKind");
-    fComboShapeKind = PanelCombo(p, "fComboShapeKind", 220, 3);
+    fComboShapeKind = PanelCombo(p, "fComboShapeKind", 276, 3);
     fChkFilled = PanelCheck(p, "fChkFilled");
     fBtnFillColor = GlyphButton(p, "fBtnFillColor", kSymbolFillColor, ink);
     fBtnBorderColor = GlyphButton(p, "fBtnBorderColor", kSymbolBorderColor, ink);
@@ -368,6 +368,9 @@ void TFormDesigner::BuildPropPanel() {
     auto* days = new QWidget(p);
     days->setObjectName(QStringLiteral("fEmbedDaysRow"));
     days->setFixedSize(7 * 48, kRowHeight);
+    // Seven boxes 48 pixels apart fit the panel's width with a smaller font.
+    days->setFont(MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 8}));
+    days->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
     for (int d = 0; d < 7; ++d) {
         const QByteArray name = "fChkEmbedDays" + QByteArray::number(d);
         fChkEmbedDays[d] = PanelCheck(days, name.constData());
@@ -404,13 +407,15 @@ void TFormDesigner::BuildPropPanel() {
     AddPropRow(column, {fEditImagePath, fBtnBrowseImage});
     AddPropRow(column, {fLblFitMode, fComboFitMode});
     column->addWidget(fPropSeparator);
-    AddPropRow(column, {fLblShapeKind, fComboShapeKind});
+    AddPropRow(column, {fLblShapeKind});
+    AddPropRow(column, {fComboShapeKind});
     AddPropRow(column,
                {fChkFilled, fBtnFillColor, fShapeFillColor, fBtnBorderColor, fShapeBorderColor});
-    AddPropRow(column, {fLblBorderWidth, fSpinBorderWidth, fLblCornerRadius, fSpinCornerRadius});
+    AddPropRow(column, {fLblBorderWidth, fSpinBorderWidth});
+    AddPropRow(column, {fLblCornerRadius, fSpinCornerRadius});
     AddPropRow(column, {fLblEmbedWeek, fSpinEmbedWeek});
-    AddPropRow(column,
-               {fLblEmbedPerspective, fComboEmbedPerspective, fLblEmbedSort, fComboEmbedSort});
+    AddPropRow(column, {fLblEmbedPerspective, fComboEmbedPerspective});
+    AddPropRow(column, {fLblEmbedSort, fComboEmbedSort});
     AddPropRow(column, {fLblEmbedFilter});
     AddPropRow(column, {fListEmbedFilter});
     AddPropRow(column, {fChkEmbedTransposed});

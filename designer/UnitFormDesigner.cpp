@@ -480,6 +480,9 @@ void TFormDesigner::BuildCentre() {
         if (event.button() == Qt::LeftButton) RunGuarded([&] { CanvasDblClick(); });
     };
     fCanvas->setCursor(ScreenCursor(fCanvasCursor));
+    // A click on the page takes the focus from the panel, so that Delete then means
+    // the element rather than a character.
+    fCanvas->setFocusPolicy(Qt::ClickFocus);
     fScroll->setWidget(fCanvas);
     fInplaceEdit = new QLineEdit(fCanvas);
     fInplaceEdit->setObjectName(QStringLiteral("fInplaceEdit"));

@@ -556,3 +556,48 @@ TEST(DesignerPictureLoading, RefusesFilesAboveTheDecodersCeilingUnread) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(DesignerPropPanel, EveryRowFitsThePanelInEveryLanguage) {
+    AddSchool();
+    auto& text = Add<TKorvane_TextElement>(TRect{100, 100, 300, 200});
+    text.SetShapeKind(rskRoundRect);
+    auto& image = Add<TKorvane_ImageElement>(TRect{100, 300, 300, 400});
+    auto& schedule = Add<TKorvane_ScheduleEmbed>(TRect{100, 500, 300, 600});
+    Open();
+    QWidget& props = Child("fProps");
+    for (int language = 0; language < 4; ++language) {
+        SetCurrentLanguage(language);
+        fForm->ApplyCaptions();
+        for (TKorvane_GraphicItem* e :
+             std::initializer_list<TKorvane_GraphicItem*>{&text, &image, &schedule}) {
+            fForm->SelectItem(e);
+            QCoreApplication::processEvents();
+            for (const char* name : kPanelControls) {
+                QWidget& w = Child(name);
+                if (!w.isVisibleTo(&props)) continue;
+                const QPoint right = w.mapTo(&props, QPoint(w.width(), w.height()));
+                EXPECT_LE(right.x(), props.width() - 12) << name << " in language " << language;
+                EXPECT_LE(right.y(), props.height()) << name << " in language " << language;
+                // Captions show in full (buttons have fixed sizes for their short texts).
+                if (qobject_cast<QLabel*>(&w) || qobject_cast<QCheckBox*>(&w))
+                    EXPECT_GE(w.width(), w.minimumSizeHint().width())
+                        << name << " in language " << language;
+                if (auto* combo = qobject_cast<QComboBox*>(&w)) {
+                    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                    EXPECT_GE(w.width(), w.sizeHint().width())
+                        << name << " in language " << language;
+                }
+            }
+            if (language == 2)
+                props.grab().save(
+                    OutputPath(QStringLiteral("designer_panel_ru_%1.png").arg(int(e->ItemType()))));
+        }
+    }
+    SetCurrentLanguage(0);
+}
+
+}  // namespace
+}  // namespace korvane
