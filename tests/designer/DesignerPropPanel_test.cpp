@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <set>
 
+#include "platform/KorvaneSymbolGlyphs.h"
 #include "tests/designer/DesignerPanelFixture.h"
 
 namespace korvane {
@@ -597,6 +599,41 @@ TEST_F(DesignerPropPanel, EveryRowFitsThePanelInEveryLanguage) {
         }
     }
     SetCurrentLanguage(0);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(DesignerPanelGlyphs, EachPanelGlyphDrawsItsOwnPicture) {
+    const char32_t codes[] = {kSymbolAlignLeft, kSymbolAlignCenter, kSymbolAlignRight,
+                              kSymbolFillColor, kSymbolBorderColor, kSymbolRotate};
+    QImage sheet(32 * 6, 32, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    std::vector<QImage> drawn;
+    for (int i = 0; i < 6; ++i) {
+        QImage glyph(32, 32, QImage::Format_ARGB32_Premultiplied);
+        glyph.fill(Qt::white);
+        QPainter painter(&glyph);
+        EXPECT_TRUE(DrawSymbolGlyph(painter, QRectF(0, 0, 32, 32), codes[i], Qt::black));
+        painter.end();
+        int ink = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ink += qGray(glyph.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 20) << i;
+        for (const QImage& other : drawn) EXPECT_NE(glyph, other) << i;
+        drawn.push_back(glyph);
+        QPainter(&sheet).drawImage(32 * i, 0, glyph);
+    }
+    sheet.save(test::OutputPath("designer_panel_glyphs.png"));
+    // The short lines lie against the named side: the left glyph inks its left column.
+    const auto inkAt = [&](int glyph, int x, int y) {
+        return qGray(drawn[glyph].pixel(x, y)) < 128;
+    };
+    EXPECT_TRUE(inkAt(0, 5, 11));   // second line, left end, of the left glyph
+    EXPECT_FALSE(inkAt(2, 5, 11));  // the right glyph's short line starts further right
 }
 
 }  // namespace
