@@ -638,3 +638,34 @@ TEST(DesignerPanelGlyphs, EachPanelGlyphDrawsItsOwnPicture) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(DesignerPropPanel, DragsShowTheirStepsInTheBoxesWithoutWritingBack) {
+    auto& text = Add<TKorvane_TextElement>(TRect{300, 300, 500, 400});
+    Open();
+    fForm->SelectItem(&text);
+    ASSERT_EQ(fForm->HandleAt(TPoint{400, 276}), kHandleRotate);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{400, 276}));
+    QTest::mouseMove(&Canvas(), Screen(TPoint{500, 177}));  // 60 degrees before east
+    EXPECT_EQ(text.Rotation(), 30);
+    EXPECT_EQ(Spin("fSpinRotation").value(), 30);
+    EXPECT_FALSE(fForm->AnyChange()) << "the box's handler did not fire";
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{500, 177}));
+
+    fForm->Setup(&Page(0), fProject.get());
+    fForm->ZoomToRect(TRect{0, 0, Canvas().width(), Canvas().height()}, 1);
+    fForm->SelectItem(&text);
+    QTest::mousePress(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{350, 350}));
+    QTest::mouseMove(&Canvas(), Screen(TPoint{373, 361}));
+    EXPECT_EQ(text.Bounds(), (TRect{323, 311, 523, 411}));
+    EXPECT_EQ(Spin("fSpinX").value(), 323);
+    EXPECT_EQ(Spin("fSpinY").value(), 311);
+    EXPECT_FALSE(fForm->AnyChange());
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{373, 361}));
+    EXPECT_TRUE(fForm->AnyChange());
+}
+
+}  // namespace
+}  // namespace korvane
