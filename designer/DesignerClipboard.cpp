@@ -300,7 +300,7 @@ class TKeyHook : public QObject {
 }  // namespace
 
 void TFormDesigner::InstallKeyHook() {
-    new TKeyHook(this, [this](QObject* watched, QEvent* event) {
+    fKeyHook = new TKeyHook(this, [this](QObject* watched, QEvent* event) {
         return !fDestroying && KeyFilter(watched, event);
     });
 }

@@ -248,8 +248,9 @@ TFormDesigner::TFormDesigner(QWidget* owner) : QDialog(owner) {
 }
 
 TFormDesigner::~TFormDesigner() {
-    // A queued fit must not run on a window being taken apart.
+    // A queued fit must not run on a window being taken apart, nor a key reach it.
     fDestroying = true;
+    delete fKeyHook;
     // A pan whose release never came must not leave the hand over the application.
     if (fPanning) {
         fPanning = false;

@@ -360,6 +360,7 @@ class TFormDesigner : public QDialog {
     TPoint fLastContextPgPt;
     QMenu* fContextMenu = nullptr;
     std::unique_ptr<TImageList> fContextImages;
+    QObject* fKeyHook = nullptr;  // the application-wide key filter, a child
     QAction* fMnuCopy = nullptr;
     QAction* fMnuCut = nullptr;
     QAction* fMnuPaste = nullptr;
