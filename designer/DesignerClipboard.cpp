@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "designer/UnitFormDesigner.h"
@@ -86,11 +88,11 @@ void TFormDesigner::BeginInplaceEdit(TKorvane_TextElement* e) {
     CommitInplaceEdit();
     SyncViewSize();
     const TRect& b = e->Bounds();
-    const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+    const auto round = [](double v) { return RoundHalfEven(v); };
     const int left = round(fView.ClientWidth * 0.5 + (b.Left - fView.OriginX) * fView.Zoom);
     const int top = round(fView.ClientHeight * 0.5 + (b.Top - fView.OriginY) * fView.Zoom);
-    const int width = round(static_cast<double>(b.Width()) * fView.Zoom);
-    const int height = round(static_cast<double>(b.Height()) * fView.Zoom);
+    const int width = round((static_cast<double>(b.Right) - b.Left) * fView.Zoom);
+    const int height = round((static_cast<double>(b.Bottom) - b.Top) * fView.Zoom);
     if (width < kMinInplaceSize || height < kMinInplaceSize) return;
 
     fInplaceEditing = e;
@@ -199,6 +201,18 @@ void TFormDesigner::CutSelected() {
     DeleteSelected();
 }
 
+namespace {
+
+// The rectangle moved by (dx, dy), each edge held within the 32-bit range.
+TRect Moved(const TRect& r, std::int64_t dx, std::int64_t dy) {
+    const auto at = [](std::int32_t v, std::int64_t d) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + d, INT32_MIN, INT32_MAX));
+    };
+    return TRect{at(r.Left, dx), at(r.Top, dy), at(r.Right, dx), at(r.Bottom, dy)};
+}
+
+}  // namespace
+
 void TFormDesigner::AppendPasted(std::unique_ptr<TKorvane_GraphicItem> e) {
     if (fLayout == nullptr) return;
     TKorvane_GraphicItem* added = e.get();
@@ -215,9 +229,10 @@ void TFormDesigner::PasteElement() {
     if (e == nullptr) return;
     const TRect& b = fClipboardItem->Bounds();
     if (fLastContextPgPt != TPoint{}) {
-        e->SetBounds(b.Offset(fLastContextPgPt.X - b.Left, fLastContextPgPt.Y - b.Top));
+        e->SetBounds(Moved(b, static_cast<std::int64_t>(fLastContextPgPt.X) - b.Left,
+                           static_cast<std::int64_t>(fLastContextPgPt.Y) - b.Top));
     } else {
-        e->SetBounds(b.Offset(15, 15));
+        e->SetBounds(Moved(b, 15, 15));
     }
     AppendPasted(std::move(e));
 }
@@ -227,7 +242,7 @@ void TFormDesigner::DuplicateSelected() {
     if (fSelected == nullptr || fLayout == nullptr) return;
     std::unique_ptr<TKorvane_GraphicItem> e = CopyElement(fSelected);
     if (e == nullptr) return;
-    e->SetBounds(e->Bounds().Offset(15, 15));
+    e->SetBounds(Moved(e->Bounds(), 15, 15));
     AppendPasted(std::move(e));
 }
 

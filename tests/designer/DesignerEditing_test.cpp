@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QToolButton>
+#include <limits>
 
 #include "designer/DesignerClipboard.h"
 #include "document/KorvaneGraphics.h"
@@ -380,6 +381,28 @@ TEST_F(DesignerEditing, ARightPressOpensTheMenuWithoutChangingTheSelection) {
     EXPECT_NE(fForm->Selected(), &other);
     EXPECT_EQ(fForm->LastContextPagePoint(), (TPoint{200, 320}));
     fForm->ContextMenu()->hide();
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(DesignerEditing, AnElementAtThe32BitLimitsIsShownAndDuplicatedWithinThem) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    auto& text = AddText(TRect{kMin, kMin, kMax - 5, kMax - 5});
+    OpenActive();
+    fForm->SelectItem(&text);
+    EXPECT_EQ(Child<QSpinBox>("fSpinW").value(), 9999);
+    EXPECT_EQ(Child<QSpinBox>("fSpinFontSize").value(), 400);
+    fForm->DuplicateSelected();
+    ASSERT_EQ(Page(0).Items().size(), 2u);
+    EXPECT_EQ(Page(0).Items()[1]->Bounds(), (TRect{kMin + 15, kMin + 15, kMax, kMax}));
+    fForm->BeginInplaceEdit(&text);  // far off the canvas, but large: opens
+    fForm->CancelInplaceEdit();
+    EXPECT_TRUE(text.Visible());
 }
 
 }  // namespace
