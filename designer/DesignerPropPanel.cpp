@@ -562,9 +562,9 @@ void TFormDesigner::SetPropVisibility() {
           fLblEmbedSort, fComboEmbedSort, fLblEmbedFilter, fListEmbedFilter, fChkEmbedTransposed,
           fLblEmbedDays, fChkEmbedDays[0]->parentWidget(), fLblEmbedShift, fComboEmbedShift},
          schedule);
-    show({fLblX, fLblY, fLblW, fLblH, fSpinX, fSpinY, fSpinW, fSpinH,
-          fProps->findChild<QFrame*>(QStringLiteral("fGeometrySeparator"))},
-         any);
+    show({fLblX, fLblY, fLblW, fLblH, fSpinX, fSpinY, fSpinW, fSpinH}, any);
+    // Under a picture's rows the line between the groups already sets the geometry apart.
+    fProps->findChild<QFrame*>(QStringLiteral("fGeometrySeparator"))->setVisible(any && !image);
     show({fLblRotation, fSpinRotation}, text || image || shape);
     // The line between the groups goes with them: without a selection only the title shows.
     fPropSeparator->setVisible(any);

@@ -203,6 +203,7 @@ TEST_F(DesignerPropPanel, ShowsTheControlsAndTitleOfTheSelectedKind) {
     Open();
     EXPECT_EQ(Child<QLabel>("fPropTitle").text(), "No selection");
     EXPECT_EQ(VisibleControls(), std::set<std::string>{});
+    QCoreApplication::processEvents();
     Child("fProps").grab().save(OutputPath("designer_panel_none.png"));
     for (const TKindCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -210,6 +211,7 @@ TEST_F(DesignerPropPanel, ShowsTheControlsAndTitleOfTheSelectedKind) {
         fForm->SelectItem(&e);
         EXPECT_EQ(Child<QLabel>("fPropTitle").text(), TextOf(c.Row));
         EXPECT_EQ(VisibleControls(), c.Shown);
+        QCoreApplication::processEvents();
         Child("fProps").grab().save(
             OutputPath(QStringLiteral("designer_panel_%1.png").arg(c.Name)));
     }
