@@ -383,12 +383,6 @@ TEST_F(DesignerEditing, ARightPressOpensTheMenuWithoutChangingTheSelection) {
     fForm->ContextMenu()->hide();
 }
 
-}  // namespace
-}  // namespace korvane
-
-namespace korvane {
-namespace {
-
 TEST_F(DesignerEditing, AnElementAtThe32BitLimitsIsShownAndDuplicatedWithinThem) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();

@@ -558,12 +558,6 @@ TEST(DesignerPictureLoading, RefusesFilesAboveTheDecodersCeilingUnread) {
     EXPECT_TRUE(image.SourcePath().isEmpty());
 }
 
-}  // namespace
-}  // namespace korvane
-
-namespace korvane {
-namespace {
-
 TEST_F(DesignerPropPanel, EveryRowFitsThePanelInEveryLanguage) {
     AddSchool();
     auto& text = Add<TKorvane_TextElement>(TRect{100, 100, 300, 200});
@@ -603,12 +597,6 @@ TEST_F(DesignerPropPanel, EveryRowFitsThePanelInEveryLanguage) {
     SetCurrentLanguage(0);
 }
 
-}  // namespace
-}  // namespace korvane
-
-namespace korvane {
-namespace {
-
 TEST(DesignerPanelGlyphs, EachPanelGlyphDrawsItsOwnPicture) {
     const char32_t codes[] = {kSymbolAlignLeft, kSymbolAlignCenter, kSymbolAlignRight,
                               kSymbolFillColor, kSymbolBorderColor, kSymbolRotate};
@@ -637,12 +625,6 @@ TEST(DesignerPanelGlyphs, EachPanelGlyphDrawsItsOwnPicture) {
     EXPECT_TRUE(inkAt(0, 5, 11));   // second line, left end, of the left glyph
     EXPECT_FALSE(inkAt(2, 5, 11));  // the right glyph's short line starts further right
 }
-
-}  // namespace
-}  // namespace korvane
-
-namespace korvane {
-namespace {
 
 TEST_F(DesignerPropPanel, DragsShowTheirStepsInTheBoxesWithoutWritingBack) {
     auto& text = Add<TKorvane_TextElement>(TRect{300, 300, 500, 400});
