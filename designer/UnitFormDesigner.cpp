@@ -31,6 +31,7 @@
 #include "document/UnitTranslate.h"
 #include "platform/KorvaneSymbolGlyphs.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ImageList.h"
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/RunGuarded.h"
 #include "platform/widgets/ScreenCursors.h"
@@ -46,8 +47,6 @@ constexpr int kRowClose = 35;
 constexpr int kRowDesigner = 106;
 constexpr int kRowText = 107;
 constexpr int kRowImage = 108;
-constexpr int kRowShape = 109;
-constexpr int kRowNoSelection = 132;
 constexpr int kRowToFront = 133;
 constexpr int kRowToBack = 136;
 constexpr int kRowPage = 137;
@@ -244,11 +243,14 @@ TFormDesigner::TFormDesigner(QWidget* owner) : QDialog(owner) {
     BuildTabBar();
     right->addWidget(fPageTabBar);
     root->addLayout(right, 1);
+    BuildContextMenu();
+    InstallKeyHook();
 }
 
 TFormDesigner::~TFormDesigner() {
-    // A queued fit must not run on a window being taken apart.
+    // A queued fit must not run on a window being taken apart, nor a key reach it.
     fDestroying = true;
+    delete fKeyHook;
     // A pan whose release never came must not leave the hand over the application.
     if (fPanning) {
         fPanning = false;
@@ -474,12 +476,19 @@ void TFormDesigner::BuildCentre() {
     fCanvas->OnMouseUp = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseUp(event); };
     // Qt delivers the second press of a double click as an event of its own; for the
     // tools it is a press like any other.
-    fCanvas->OnDblClick = [this](TPaintBox&, QMouseEvent& event) { CanvasMouseDown(event); };
+    fCanvas->OnDblClick = [this](TPaintBox&, QMouseEvent& event) {
+        CanvasMouseDown(event);
+        if (event.button() == Qt::LeftButton) RunGuarded([&] { CanvasDblClick(); });
+    };
     fCanvas->setCursor(ScreenCursor(fCanvasCursor));
+    // A click on the page takes the focus from the panel, so that Delete then means
+    // the element rather than a character.
+    fCanvas->setFocusPolicy(Qt::ClickFocus);
     fScroll->setWidget(fCanvas);
     fInplaceEdit = new QLineEdit(fCanvas);
     fInplaceEdit->setObjectName(QStringLiteral("fInplaceEdit"));
     fInplaceEdit->hide();
+    fInplaceEdit->installEventFilter(this);
 
     fProps = new QFrame(this);
     fProps->setObjectName(QStringLiteral("fProps"));
@@ -497,7 +506,7 @@ void TFormDesigner::BuildCentre() {
     title.setColor(QPalette::WindowText, ToQColor(kPropTitleColor));
     fPropTitle->setPalette(title);
     props->addWidget(fPropTitle);
-    props->addStretch(1);
+    BuildPropPanel();
 
     fBtnClose = MakePushButton(this, "fBtnClose");
     fBtnClose->setFixedHeight(40);
@@ -511,6 +520,7 @@ void TFormDesigner::BuildCentre() {
 // Binding, captions, showing and closing
 
 void TFormDesigner::Setup(TKorvane_PrintLayout* layout, TKorvane_Project* project) {
+    CommitInplaceEdit();
     fLayout = layout;
     fProjectRef = project;
     fSelected = nullptr;
@@ -555,6 +565,8 @@ void TFormDesigner::ApplyCaptions() {
     fBtnExportPdf->setText(TextOf(kRowExportPdf));
     fBtnExportAllPdf->setText(TextOf(kRowExportAll));
     fBtnClose->setText(TextOf(kRowClose));
+    ApplyPropCaptions();
+    ApplyContextCaptions();
     RefreshPropPanel();
 }
 
@@ -796,6 +808,7 @@ void TFormDesigner::CancelTabRename() {
 }
 
 bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fInplaceEdit && InplaceEditFilter(event)) return true;
     if (watched == fTabEdit) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -962,30 +975,6 @@ void TFormDesigner::SelectItem(TKorvane_GraphicItem* item) {
     fSelected = item;
     fCanvas->update();
     RefreshPropPanel();
-}
-
-void TFormDesigner::RefreshPropPanel() {
-    int row = kRowNoSelection;
-    if (fSelected != nullptr) {
-        switch (fSelected->ItemType()) {
-            case gitText:
-                row = kRowText;
-                break;
-            case gitImage:
-                row = kRowImage;
-                break;
-            case gitShape:
-                row = kRowShape;
-                break;
-            case gitScheduleEmbed:
-                row = kRowSchedule;
-                break;
-            default:
-                break;
-        }
-    }
-    fPropTitle->setText(TextOf(row));
-    LoadPropValues();
 }
 
 // ---------------------------------------------------------------------------------

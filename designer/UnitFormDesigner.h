@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QPointF>
 #include <QPointer>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,20 +19,28 @@
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneReport.h"
 
+class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
 class QMouseEvent;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace korvane {
 
+class TImageList;
 class TPaintBox;
 
 class TFormDesigner : public QDialog {
@@ -74,11 +84,34 @@ class TFormDesigner : public QDialog {
     int CanvasCursor() const { return fCanvasCursor; }
 
     void SelectItem(TKorvane_GraphicItem* item);
-    // The property panel's title for the selection; its controls come with the panel.
+    // The property panel: which controls the selection shows, and their values.
     void RefreshPropPanel();
-    void LoadPropValues() {}
-    // The in-place text editor comes with in-place editing; until then nothing is open.
-    void CommitInplaceEdit() {}
+    void LoadPropValues();
+    void FillEmbedFilterList();
+
+    // Typing into a text element on the page.
+    void CanvasDblClick();
+    void BeginInplaceEdit(TKorvane_TextElement* e);
+    void CommitInplaceEdit();
+    void CancelInplaceEdit();
+    TKorvane_TextElement* InplaceEditing() const { return fInplaceEditing; }
+
+    // The designer's own clipboard (the system clipboard is not touched).
+    void CopySelected();
+    void CutSelected();
+    void PasteElement();
+    void DuplicateSelected();
+    const TKorvane_GraphicItem* ClipboardItem() const { return fClipboardItem.get(); }
+
+    // The window's keys, seen before the focused control; true when consumed.
+    bool DesignerKeyDown(const QKeyEvent& event);
+    // The canvas's pop-up menu at a point in canvas coordinates (not shown).
+    void ContextMenuPopup(QPoint canvasPos);
+    void ApplyContextCaptions();
+    // The menu's icons 0-6 (the program's designer image list); the designer owns them.
+    void SetContextImages(std::unique_ptr<TImageList> images);
+    QMenu* ContextMenu() const { return fContextMenu; }
+    TPoint LastContextPagePoint() const { return fLastContextPgPt; }
 
     // Renaming a page through the editor over its tab.
     void StartTabRename(int index);
@@ -144,6 +177,39 @@ class TFormDesigner : public QDialog {
     void RotateTo(TPoint p);
     void DragTo(TPoint p);
     void HoverAt(TPoint p);
+
+    void BuildPropPanel();
+    void AddPropRow(QVBoxLayout* column, std::initializer_list<QWidget*> controls);
+    void ConnectPropHandlers();
+    void ApplyPropCaptions();
+    void SetPropVisibility();
+    void LoadTextValues(const TKorvane_TextElement& e);
+    void LoadScheduleValues(const TKorvane_ScheduleEmbed& e);
+    void SetSwatches(TColor fill, TColor border);
+    void PropChanged();
+    void MemoTextChanged();
+    void FontSizeChanged();
+    void FontPercentChanged();
+    void OffsetChanged();
+    void AlignmentClicked();
+    void ColorButtonClicked(int tag);
+    void BrowseImage();
+    void FitModeChosen(int index);
+    void ShapeKindChosen(int index);
+    void FilledToggled();
+    void BorderWidthChanged();
+    void CornerRadiusChanged();
+    void ScheduleControlChanged();
+    void FilterItemChanged();
+    void DaysChanged();
+    void GeometryChanged();
+    void RotationChanged();
+
+    void BuildContextMenu();
+    bool InplaceEditFilter(QEvent* event);
+    bool KeyFilter(QObject* watched, QEvent* event);
+    void InstallKeyHook();
+    void AppendPasted(std::unique_ptr<TKorvane_GraphicItem> e);
 
     void PageSizeChosen(int index);
     void OrientationPressed();
@@ -225,7 +291,83 @@ class TFormDesigner : public QDialog {
     QLineEdit* fInplaceEdit = nullptr;
     QFrame* fProps = nullptr;
     QLabel* fPropTitle = nullptr;
+    QLabel* fLblText = nullptr;
+    QPlainTextEdit* fMemoText = nullptr;
+    QLabel* fLblFontSize = nullptr;
+    QSpinBox* fSpinFontSize = nullptr;
+    QLabel* fLblFontPercent = nullptr;
+    QSpinBox* fSpinFontPercent = nullptr;
+    QLabel* fLblOffsetX = nullptr;
+    QLabel* fLblOffsetY = nullptr;
+    QSpinBox* fSpinOffsetX = nullptr;
+    QSpinBox* fSpinOffsetY = nullptr;
+    QCheckBox* fChkBold = nullptr;
+    QCheckBox* fChkItalic = nullptr;
+    QCheckBox* fChkUnderline = nullptr;
+    QToolButton* fBtnAlignLeft = nullptr;
+    QToolButton* fBtnAlignCenter = nullptr;
+    QToolButton* fBtnAlignRight = nullptr;
+    QCheckBox* fChkWordWrap = nullptr;
+    QPushButton* fBtnFontColor = nullptr;
+    QLabel* fLblImagePath = nullptr;
+    QLineEdit* fEditImagePath = nullptr;
+    QPushButton* fBtnBrowseImage = nullptr;
+    QLabel* fLblFitMode = nullptr;
+    QComboBox* fComboFitMode = nullptr;
+    QFrame* fPropSeparator = nullptr;
+    QLabel* fLblShapeKind = nullptr;
+    QComboBox* fComboShapeKind = nullptr;
+    QCheckBox* fChkFilled = nullptr;
+    QToolButton* fBtnFillColor = nullptr;
+    QToolButton* fBtnBorderColor = nullptr;
+    TPaintBox* fShapeFillColor = nullptr;
+    TPaintBox* fShapeBorderColor = nullptr;
+    QLabel* fLblBorderWidth = nullptr;
+    QSpinBox* fSpinBorderWidth = nullptr;
+    QLabel* fLblCornerRadius = nullptr;
+    QSpinBox* fSpinCornerRadius = nullptr;
+    QLabel* fLblEmbedWeek = nullptr;
+    QSpinBox* fSpinEmbedWeek = nullptr;
+    QLabel* fLblEmbedPerspective = nullptr;
+    QComboBox* fComboEmbedPerspective = nullptr;
+    QLabel* fLblEmbedSort = nullptr;
+    QComboBox* fComboEmbedSort = nullptr;
+    QLabel* fLblEmbedFilter = nullptr;
+    QListWidget* fListEmbedFilter = nullptr;
+    QCheckBox* fChkEmbedTransposed = nullptr;
+    QLabel* fLblEmbedDays = nullptr;
+    std::array<QCheckBox*, 7> fChkEmbedDays{};
+    QLabel* fLblEmbedShift = nullptr;
+    QComboBox* fComboEmbedShift = nullptr;
+    QLabel* fLblX = nullptr;
+    QLabel* fLblY = nullptr;
+    QLabel* fLblW = nullptr;
+    QLabel* fLblH = nullptr;
+    QSpinBox* fSpinX = nullptr;
+    QSpinBox* fSpinY = nullptr;
+    QSpinBox* fSpinW = nullptr;
+    QSpinBox* fSpinH = nullptr;
+    QLabel* fLblRotation = nullptr;
+    QSpinBox* fSpinRotation = nullptr;
+    // The colours the two swatches show.
+    TColor fFillSwatch = clWhite;
+    TColor fBorderSwatch = clBlack;
     QPushButton* fBtnClose = nullptr;
+
+    TKorvane_TextElement* fInplaceEditing = nullptr;
+    bool fInplaceClosing = false;
+    std::unique_ptr<TKorvane_GraphicItem> fClipboardItem;
+    TPoint fLastContextPgPt;
+    QMenu* fContextMenu = nullptr;
+    std::unique_ptr<TImageList> fContextImages;
+    QObject* fKeyHook = nullptr;  // the application-wide key filter, a child
+    QAction* fMnuCopy = nullptr;
+    QAction* fMnuCut = nullptr;
+    QAction* fMnuPaste = nullptr;
+    QAction* fMnuDuplicate = nullptr;
+    QAction* fMnuDelete = nullptr;
+    QAction* fMnuToFront = nullptr;
+    QAction* fMnuToBack = nullptr;
 };
 
 }  // namespace korvane

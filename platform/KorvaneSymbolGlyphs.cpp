@@ -159,6 +159,44 @@ void DrawAdd(TGlyphPen& g) {
     g.Line(2, 8, 14, 8);
 }
 
+// Four lines of text, the short ones against the named side.
+void DrawAlign(TGlyphPen& g, char32_t code) {
+    const double lengths[] = {12, 8, 12, 8};
+    for (int i = 0; i < 4; ++i) {
+        const double w = lengths[i];
+        const double x = code == kSymbolAlignLeft    ? 2
+                         : code == kSymbolAlignRight ? 14 - w
+                                                     : 8 - w / 2;
+        g.Line(x, 3 + 3.3 * i, x + w, 3 + 3.3 * i);
+    }
+}
+
+// A tipped paint bucket with a drop.
+void DrawFillColor(TGlyphPen& g) {
+    QPainterPath bucket;
+    bucket.moveTo(g.P(3, 7));
+    bucket.lineTo(g.P(8, 2));
+    bucket.lineTo(g.P(13, 7));
+    bucket.lineTo(g.P(8, 12));
+    bucket.closeSubpath();
+    g.Painter().drawPath(bucket);
+    g.Line(3, 7, 13, 7);
+    g.Dot(13.5, 11.5, 2.5);
+}
+
+// A frame drawn with a pen stroke.
+void DrawBorderColor(TGlyphPen& g) {
+    g.Rect(2, 2, 12, 12);
+    g.Line(5, 11, 11, 5);
+}
+
+// A circular arrow.
+void DrawRotate(TGlyphPen& g) {
+    g.Painter().drawArc(g.R(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
+    g.Line(8, 2.5, 10.5, 0.5);
+    g.Line(8, 2.5, 10.5, 4.5);
+}
+
 bool DrawDesignerGlyph(QPainter& painter, const QRectF& cell, char32_t code, const QColor& color) {
     TGlyphPen g(painter, cell, color);
     switch (code) {
@@ -198,6 +236,20 @@ bool DrawDesignerGlyph(QPainter& painter, const QRectF& cell, char32_t code, con
         case kSymbolAdd:
             DrawAdd(g);
             return true;
+        case kSymbolAlignLeft:
+        case kSymbolAlignCenter:
+        case kSymbolAlignRight:
+            DrawAlign(g, code);
+            return true;
+        case kSymbolFillColor:
+            DrawFillColor(g);
+            return true;
+        case kSymbolBorderColor:
+            DrawBorderColor(g);
+            return true;
+        case kSymbolRotate:
+            DrawRotate(g);
+            return true;
         default:
             return false;
     }
@@ -220,6 +272,12 @@ bool HasSymbolGlyph(char32_t code) {
         case kSymbolToBack:
         case kSymbolDelete:
         case kSymbolAdd:
+        case kSymbolAlignLeft:
+        case kSymbolAlignCenter:
+        case kSymbolAlignRight:
+        case kSymbolFillColor:
+        case kSymbolBorderColor:
+        case kSymbolRotate:
             return true;
         default:
             return false;

@@ -23,6 +23,13 @@ inline constexpr char32_t kSymbolZoomIn = 0xE8A3;
 inline constexpr char32_t kSymbolText = 0xE8D2;
 inline constexpr char32_t kSymbolPicture = 0xEB9F;
 inline constexpr char32_t kSymbolSnap = 0xF0E4;
+// The designer's property panel.
+inline constexpr char32_t kSymbolAlignRight = 0xE8E2;
+inline constexpr char32_t kSymbolAlignCenter = 0xE8E3;
+inline constexpr char32_t kSymbolAlignLeft = 0xE8E4;
+inline constexpr char32_t kSymbolFillColor = 0xE2B1;
+inline constexpr char32_t kSymbolBorderColor = 0xE91B;
+inline constexpr char32_t kSymbolRotate = 0xE895;
 
 bool HasSymbolGlyph(char32_t code);
 // Draws the glyph into the em square `cell`; false and nothing drawn for a code
