@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/KorvaneIcons.h"
 #include "app/UnitFormHelp.h"
 #include "app/UnitFormUserSettings.h"
 #include "app/UnitMain.h"
@@ -186,6 +187,7 @@ void ActDesigner(TKorvane_Project* project, const TToolRefresh& refresh) {
     bool changed = false;
     {
         TFormDesigner dialog;
+        dialog.SetContextImages(CreateDesignerImageList(16));
         dialog.Setup(&layout, project);
         AppDialogs().ExecModal(dialog);
         changed = dialog.AnyChange();
