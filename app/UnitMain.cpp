@@ -343,22 +343,22 @@ QString StartupProjectFile(const QStringList& arguments) {
     return info.absoluteFilePath();
 }
 
-TFileDialogSpec OpenProjectDialogSpec() {
-    TFileDialogSpec spec;
-    spec.Filter = QStringLiteral("Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
-    spec.DefaultSuffix = QStringLiteral("korvane");
-    spec.PathMustExist = true;
-    spec.FileMustExist = true;
-    return spec;
+TFileDialogRequest OpenProjectDialogRequest() {
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral("Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
+    request.DefaultSuffix = QStringLiteral("korvane");
+    request.PathMustExist = true;
+    request.FileMustExist = true;
+    return request;
 }
 
-TFileDialogSpec SaveProjectDialogSpec() {
-    TFileDialogSpec spec;
-    spec.Filter = QStringLiteral("Korvane project (*.korvane)|*.korvane");
-    spec.DefaultSuffix = QStringLiteral("korvane");
-    spec.OverwritePrompt = true;
-    spec.PathMustExist = true;
-    return spec;
+TFileDialogRequest SaveProjectDialogRequest() {
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral("Korvane project (*.korvane)|*.korvane");
+    request.DefaultSuffix = QStringLiteral("korvane");
+    request.OverwritePrompt = true;
+    request.PathMustExist = true;
+    return request;
 }
 
 TFormMain* FormMain() {
@@ -394,8 +394,8 @@ TFormMain::TFormMain(const QStringList& arguments) : fArguments(arguments) {
     StatusBar = new TStatusBar(this, {kStatusPanel0Width, kStatusPanel1Width});
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(StatusBar);
-    OpenDialog = OpenProjectDialogSpec();
-    SaveDialog = SaveProjectDialogSpec();
+    OpenDialog = OpenProjectDialogRequest();
+    SaveDialog = SaveProjectDialogRequest();
     FormCreate();
 }
 

@@ -110,8 +110,8 @@ QString FileMutexName(const QString& fileName);
 QString StartupProjectFile(const QStringList& arguments);
 
 // The open and save dialogs of the window.
-TFileDialogSpec OpenProjectDialogSpec();
-TFileDialogSpec SaveProjectDialogSpec();
+TFileDialogRequest OpenProjectDialogRequest();
+TFileDialogRequest SaveProjectDialogRequest();
 
 inline constexpr int kStatusPanel0Width = 400;
 inline constexpr int kStatusPanel1Width = 200;
@@ -128,8 +128,8 @@ class TFormMain : public QMainWindow {
     // Components, by the names the rest of the program knows them by.
     QTabWidget* PageControl = nullptr;
     TStatusBar* StatusBar = nullptr;
-    TFileDialogSpec OpenDialog;
-    TFileDialogSpec SaveDialog;
+    TFileDialogRequest OpenDialog;
+    TFileDialogRequest SaveDialog;
 
     void FormActivate();
     void ApplyTranslation();

@@ -144,9 +144,9 @@ void TFormMain::ActFileSave() {
 void TFormMain::ActFileSaveAs() {
     TKorvane_Project* project = CurrentProject();
     if (!project) return;
-    TFileDialogSpec spec = SaveDialog;
-    spec.FileName = ProposedSaveName(*project);
-    const std::optional<QString> chosen = AppDialogs().SaveFileName(spec);
+    TFileDialogRequest request = SaveDialog;
+    request.FileName = ProposedSaveName(*project);
+    const std::optional<QString> chosen = AppDialogs().SaveFileName(request);
     if (chosen && !chosen->isEmpty()) SaveProjectFile(*chosen);
 }
 

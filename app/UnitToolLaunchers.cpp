@@ -114,7 +114,7 @@ void ExportToFolder(const TKorvane_Project& project, const TToolRefresh& refresh
 
 void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) {
     const std::optional<QString> file =
-        AppDialogs().SaveFileName(XlsxSaveDialogSpec(ProposedXlsxFileName(project)));
+        AppDialogs().SaveFileName(XlsxSaveDialogRequest(ProposedXlsxFileName(project)));
     if (!file) return;
     WithWaitCursor([&] { ExportProjectToXlsx(&project, *file); });
     SetStatus(refresh, LabelledStatus(kRowExportExcel, QFileInfo(*file).fileName()));
@@ -127,22 +127,22 @@ TToolRefresh ToolRefreshOf(TFormMain& form) {
             [&form](const QString& text) { form.SetStatusText(text); }};
 }
 
-TFileDialogSpec XlsxSaveDialogSpec(const QString& proposedName) {
-    TFileDialogSpec spec;
-    spec.Filter = kXlsxFilter;
-    spec.DefaultSuffix = kXlsxSuffix;
-    spec.FileName = proposedName;
-    spec.OverwritePrompt = true;
-    spec.PathMustExist = true;
-    return spec;
+TFileDialogRequest XlsxSaveDialogRequest(const QString& proposedName) {
+    TFileDialogRequest request;
+    request.Filter = kXlsxFilter;
+    request.DefaultSuffix = kXlsxSuffix;
+    request.FileName = proposedName;
+    request.OverwritePrompt = true;
+    request.PathMustExist = true;
+    return request;
 }
 
-TFileDialogSpec XlsxOpenDialogSpec() {
-    TFileDialogSpec spec;
-    spec.Filter = kXlsxFilter;
-    spec.DefaultSuffix = kXlsxSuffix;
-    spec.FileMustExist = true;
-    return spec;
+TFileDialogRequest XlsxOpenDialogRequest() {
+    TFileDialogRequest request;
+    request.Filter = kXlsxFilter;
+    request.DefaultSuffix = kXlsxSuffix;
+    request.FileMustExist = true;
+    return request;
 }
 
 QString ProposedXlsxFileName(const TKorvane_Project& project) {
@@ -213,7 +213,7 @@ void ActExportXlsx(const TKorvane_Project* project, const TToolRefresh& refresh)
 
 void ActExportTemplate(const TToolRefresh& refresh) {
     const std::optional<QString> file =
-        AppDialogs().SaveFileName(XlsxSaveDialogSpec(kTemplateFileName));
+        AppDialogs().SaveFileName(XlsxSaveDialogRequest(kTemplateFileName));
     if (!file) return;
     WithWaitCursor([&] { ExportXlsxTemplate(*file); });
     SetStatus(refresh, LabelledStatus(kRowExportTemplate, QFileInfo(*file).fileName()));
@@ -223,7 +223,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (project == nullptr) return;
     if (InputHasImportableData(project->Input()) && !AppDialogs().AskYesNo(TextOf(kRowReplaceData)))
         return;
-    const std::optional<QString> file = AppDialogs().OpenFileName(XlsxOpenDialogSpec());
+    const std::optional<QString> file = AppDialogs().OpenFileName(XlsxOpenDialogRequest());
     if (!file) return;
     QStringList errors;
     try {

@@ -27,8 +27,8 @@ struct TToolRefresh {
 TToolRefresh ToolRefreshOf(TFormMain& form);
 
 // The save dialog of the spreadsheet files, proposing a name, and the open dialog.
-TFileDialogSpec XlsxSaveDialogSpec(const QString& proposedName);
-TFileDialogSpec XlsxOpenDialogSpec();
+TFileDialogRequest XlsxSaveDialogRequest(const QString& proposedName);
+TFileDialogRequest XlsxOpenDialogRequest();
 // The project's name + ".xlsx"; "Korvane.xlsx" for an unnamed project.
 QString ProposedXlsxFileName(const TKorvane_Project& project);
 // True when the input holds a class, subject, teacher or load.

@@ -785,10 +785,10 @@ void TFormDesigner::ColorButtonClicked(int tag) {
 void TFormDesigner::BrowseImage() {
     auto* e = ElementAs<TKorvane_ImageElement>(fSelected, gitImage);
     if (e == nullptr) return;
-    TFileDialogSpec spec;
-    spec.Filter = QStringLiteral("Images (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp");
-    spec.FileMustExist = true;
-    const std::optional<QString> file = AppDialogs().OpenFileName(spec);
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral("Images (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp");
+    request.FileMustExist = true;
+    const std::optional<QString> file = AppDialogs().OpenFileName(request);
     if (!file) return;
     LoadPictureChecked(*e, *file);
     fEditImagePath->setText(e->SourcePath());

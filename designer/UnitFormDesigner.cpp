@@ -1316,14 +1316,14 @@ void TFormDesigner::SendToBack() {
 void TFormDesigner::ExportCurrentPageToPdf() {
     CommitInplaceEdit();
     if (fLayout == nullptr || fProjectRef == nullptr) return;
-    TFileDialogSpec spec;
-    spec.Title = TextOf(kRowExportPdfHint);
-    spec.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
-    spec.DefaultSuffix = QStringLiteral("pdf");
-    spec.FileName = SafePdfFileName(fLayout->Name(), QStringLiteral("page.pdf"));
-    spec.OverwritePrompt = true;
-    spec.PathMustExist = true;
-    const std::optional<QString> file = AppDialogs().SaveFileName(spec);
+    TFileDialogRequest request;
+    request.Title = TextOf(kRowExportPdfHint);
+    request.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+    request.DefaultSuffix = QStringLiteral("pdf");
+    request.FileName = SafePdfFileName(fLayout->Name(), QStringLiteral("page.pdf"));
+    request.OverwritePrompt = true;
+    request.PathMustExist = true;
+    const std::optional<QString> file = AppDialogs().SaveFileName(request);
     if (!file) return;
     const TScreenCursorScope wait(crWait);
     ExportLayoutToPdf(fLayout, fProjectRef, *file);
@@ -1332,14 +1332,14 @@ void TFormDesigner::ExportCurrentPageToPdf() {
 void TFormDesigner::ExportAllPagesToPdf() {
     CommitInplaceEdit();
     if (fProjectRef == nullptr || fProjectRef->PrintLayouts().empty()) return;
-    TFileDialogSpec spec;
-    spec.Title = TextOf(kRowExportAllHint);
-    spec.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
-    spec.DefaultSuffix = QStringLiteral("pdf");
-    spec.FileName = SafePdfFileName(fProjectRef->Name(), QStringLiteral("project.pdf"));
-    spec.OverwritePrompt = true;
-    spec.PathMustExist = true;
-    const std::optional<QString> file = AppDialogs().SaveFileName(spec);
+    TFileDialogRequest request;
+    request.Title = TextOf(kRowExportAllHint);
+    request.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+    request.DefaultSuffix = QStringLiteral("pdf");
+    request.FileName = SafePdfFileName(fProjectRef->Name(), QStringLiteral("project.pdf"));
+    request.OverwritePrompt = true;
+    request.PathMustExist = true;
+    const std::optional<QString> file = AppDialogs().SaveFileName(request);
     if (!file) return;
     const TScreenCursorScope wait(crWait);
     ExportProjectToPdf(fProjectRef, *file);

@@ -413,10 +413,10 @@ TImportMapping TFormImportMapping::Mapping() const {
 }
 
 void TFormImportMapping::Browse() {
-    TFileDialogSpec spec;
-    spec.DefaultSuffix = QStringLiteral("xlsx");
-    spec.Filter = QStringLiteral("Excel (*.xlsx)|*.xlsx");
-    const std::optional<QString> chosen = AppDialogs().OpenFileName(spec);
+    TFileDialogRequest request;
+    request.DefaultSuffix = QStringLiteral("xlsx");
+    request.Filter = QStringLiteral("Excel (*.xlsx)|*.xlsx");
+    const std::optional<QString> chosen = AppDialogs().OpenFileName(request);
     if (!chosen) return;
     fFile = *chosen;
     fEditFile->setText(fFile);

@@ -69,14 +69,14 @@ class TScreenDialogs final : public Dialogs {
         if (folder.isEmpty()) return std::nullopt;
         return folder;
     }
-    std::optional<QString> OpenFileName(const TFileDialogSpec& spec) override {
+    std::optional<QString> OpenFileName(const TFileDialogRequest& request) override {
         QFileDialog dialog;
-        ConfigureFileDialog(dialog, spec, false);
+        ConfigureFileDialog(dialog, request, false);
         return RunFileDialog(dialog);
     }
-    std::optional<QString> SaveFileName(const TFileDialogSpec& spec) override {
+    std::optional<QString> SaveFileName(const TFileDialogRequest& request) override {
         QFileDialog dialog;
-        ConfigureFileDialog(dialog, spec, true);
+        ConfigureFileDialog(dialog, request, true);
         return RunFileDialog(dialog);
     }
     std::optional<QColor> ChooseColor(const QColor& initial) override {
@@ -124,16 +124,16 @@ void SetAppDialogs(Dialogs* dialogs) {
     InstalledDialogs() = dialogs;
 }
 
-void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogSpec& spec, bool save) {
-    dialog.setWindowTitle(spec.Title);
-    dialog.setNameFilter(QtFileFilter(spec.Filter));
-    dialog.setDefaultSuffix(spec.DefaultSuffix);
-    if (!spec.InitialDir.isEmpty()) dialog.setDirectory(spec.InitialDir);
-    if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
+void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request, bool save) {
+    dialog.setWindowTitle(request.Title);
+    dialog.setNameFilter(QtFileFilter(request.Filter));
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
+    if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && spec.FileMustExist ? QFileDialog::ExistingFile
+    dialog.setFileMode(!save && request.FileMustExist ? QFileDialog::ExistingFile
                                                    : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && spec.OverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && request.OverwritePrompt));
 }
 
 QString QtFileFilter(const QString& vclFilter) {

@@ -22,7 +22,7 @@ enum class TDialogAnswer { daOk, daYes, daNo, daCancel };
 // An open or save dialog. Filter is in the "description|pattern|description|pattern"
 // form the callers keep ("Korvane (*.korvane)|*.korvane|All (*.*)|*.*");
 // QtFileFilter turns it into Qt's form.
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     QString Title;
     QString Filter;
     QString DefaultSuffix;  // without the dot; added when the chosen name has none
@@ -48,8 +48,8 @@ class Dialogs {
     virtual std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                               const QString& initial) = 0;
     virtual std::optional<QString> ChooseFolder(const QString& title, const QString& initial) = 0;
-    virtual std::optional<QString> OpenFileName(const TFileDialogSpec& spec) = 0;
-    virtual std::optional<QString> SaveFileName(const TFileDialogSpec& spec) = 0;
+    virtual std::optional<QString> OpenFileName(const TFileDialogRequest& request) = 0;
+    virtual std::optional<QString> SaveFileName(const TFileDialogRequest& request) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
     // Shows a dialog modally; returns QDialog::Accepted or QDialog::Rejected.
     virtual int ExecModal(QDialog& dialog) = 0;
@@ -66,6 +66,6 @@ QString QtFileFilter(const QString& vclFilter);
 // Sets up a Qt file dialog as the screen service shows it: title, filter, default
 // suffix, folder, proposed name; for saving the overwrite prompt, for opening
 // whether the file must exist.
-void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogSpec& spec, bool save);
+void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request, bool save);
 
 }  // namespace korvane

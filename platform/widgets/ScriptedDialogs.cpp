@@ -77,17 +77,17 @@ std::optional<QString> TScriptedDialogs::ChooseFolder(const QString& title, cons
     return text;
 }
 
-std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogSpec& spec) {
+std::optional<QString> TScriptedDialogs::OpenFileName(const TFileDialogRequest& request) {
     std::optional<QString> text;
     const bool scripted = TakeFront(Texts, text);
-    Record(*this, {TBoxType::btOpen, TMsgKind::mkInformation, spec.Title, {}, spec, scripted});
+    Record(*this, {TBoxType::btOpen, TMsgKind::mkInformation, request.Title, {}, request, scripted});
     return text;
 }
 
-std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogSpec& spec) {
+std::optional<QString> TScriptedDialogs::SaveFileName(const TFileDialogRequest& request) {
     std::optional<QString> text;
     const bool scripted = TakeFront(Texts, text);
-    Record(*this, {TBoxType::btSave, TMsgKind::mkInformation, spec.Title, {}, spec, scripted});
+    Record(*this, {TBoxType::btSave, TMsgKind::mkInformation, request.Title, {}, request, scripted});
     return text;
 }
 

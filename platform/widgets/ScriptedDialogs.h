@@ -35,7 +35,7 @@ struct TRecordedBox {
     TMsgKind Kind = TMsgKind::mkInformation;
     QString Text;     // message or question text, input prompt, dialog title, modal's objectName
     QString Caption;  // input caption
-    TFileDialogSpec File;  // for open and save dialogs
+    TFileDialogRequest File;  // for open and save dialogs
     bool Scripted = true;
 };
 
@@ -64,8 +64,8 @@ class TScriptedDialogs : public Dialogs {
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
     std::optional<QString> ChooseFolder(const QString& title, const QString& initial) override;
-    std::optional<QString> OpenFileName(const TFileDialogSpec& spec) override;
-    std::optional<QString> SaveFileName(const TFileDialogSpec& spec) override;
+    std::optional<QString> OpenFileName(const TFileDialogRequest& request) override;
+    std::optional<QString> SaveFileName(const TFileDialogRequest& request) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     int ExecModal(QDialog& dialog) override;
 

@@ -306,12 +306,12 @@ TEST(MainWindowRules, StartupFileIsAnExistingKorvaneFileInAnyCase) {
 }
 
 TEST(MainWindowRules, DialogSpecsCarryTheFiltersAndOptions) {
-    const TFileDialogSpec open = OpenProjectDialogSpec();
+    const TFileDialogRequest open = OpenProjectDialogRequest();
     EXPECT_EQ(open.Filter, "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
     EXPECT_EQ(open.DefaultSuffix, "korvane");
     EXPECT_TRUE(open.FileMustExist && open.PathMustExist);
     EXPECT_FALSE(open.OverwritePrompt);
-    const TFileDialogSpec save = SaveProjectDialogSpec();
+    const TFileDialogRequest save = SaveProjectDialogRequest();
     EXPECT_EQ(save.Filter, "Korvane project (*.korvane)|*.korvane");
     EXPECT_TRUE(save.OverwritePrompt && save.PathMustExist);
     EXPECT_FALSE(save.FileMustExist);

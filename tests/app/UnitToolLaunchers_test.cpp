@@ -57,14 +57,14 @@ class ToolLaunchers : public test::ToolWindowsTest {
 };
 
 TEST_F(ToolLaunchers, SpreadsheetDialogs) {
-    const TFileDialogSpec save = XlsxSaveDialogSpec("a.xlsx");
+    const TFileDialogRequest save = XlsxSaveDialogRequest("a.xlsx");
     EXPECT_EQ(save.Filter, "Excel (*.xlsx)|*.xlsx");
     EXPECT_EQ(save.DefaultSuffix, "xlsx");
     EXPECT_EQ(save.FileName, "a.xlsx");
     EXPECT_TRUE(save.OverwritePrompt);
     EXPECT_TRUE(save.PathMustExist);
     EXPECT_FALSE(save.FileMustExist);
-    const TFileDialogSpec open = XlsxOpenDialogSpec();
+    const TFileDialogRequest open = XlsxOpenDialogRequest();
     EXPECT_EQ(open.Filter, "Excel (*.xlsx)|*.xlsx");
     EXPECT_EQ(open.DefaultSuffix, "xlsx");
     EXPECT_TRUE(open.FileMustExist);

@@ -336,7 +336,7 @@ TEST_F(FormDesigner, ExportButtonsProposeSafeNamesAndWrite) {
     fDialogs.Texts.push_back(dir.filePath("all.pdf"));
     QTest::mouseClick(&Child<QPushButton>("fBtnExportAllPdf"), Qt::LeftButton);
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
-    const TFileDialogSpec& page = fDialogs.Boxes[0].File;
+    const TFileDialogRequest& page = fDialogs.Boxes[0].File;
     EXPECT_EQ(page.Title, "Export current page to PDF");
     EXPECT_EQ(page.FileName, "5A_5B_week.pdf");
     EXPECT_EQ(page.Filter, "PDF (*.pdf)|*.pdf");

@@ -33,29 +33,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileDialogs, SpecBecomesTheDialogsFilterSuffixAndOptions) {
     test::WidgetApp();
-    TFileDialogSpec spec;
-    spec.Title = "Save As";
-    spec.Filter = "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*";
-    spec.DefaultSuffix = "korvane";
-    spec.OverwritePrompt = true;
+    TFileDialogRequest request;
+    request.Title = "Save As";
+    request.Filter = "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*";
+    request.DefaultSuffix = "korvane";
+    request.OverwritePrompt = true;
     QFileDialog save;
-    ConfigureFileDialog(save, spec, true);
+    ConfigureFileDialog(save, request, true);
     EXPECT_EQ(save.windowTitle(), "Save As");
     EXPECT_EQ(save.nameFilters(), QStringList({"Korvane project (*.korvane)", "All files (*)"}));
     EXPECT_EQ(save.defaultSuffix(), "korvane");
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
-    spec.OverwritePrompt = false;
-    ConfigureFileDialog(save, spec, true);
+    request.OverwritePrompt = false;
+    ConfigureFileDialog(save, request, true);
     EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
 
-    spec.FileMustExist = true;
+    request.FileMustExist = true;
     QFileDialog open;
-    ConfigureFileDialog(open, spec, false);
+    ConfigureFileDialog(open, request, false);
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
-    spec.FileMustExist = false;
-    ConfigureFileDialog(open, spec, false);
+    request.FileMustExist = false;
+    ConfigureFileDialog(open, request, false);
     EXPECT_EQ(open.fileMode(), QFileDialog::AnyFile);
 }
 
@@ -65,18 +65,18 @@ TEST(ScriptedDialogs, AnswersFromTheScriptAndRecordsEveryBox) {
     fake.Texts = {QStringLiteral("/tmp/a.korvane"), std::nullopt};
     EXPECT_TRUE(AppDialogs().AskYesNo("Build schedule?"));
     EXPECT_EQ(AppDialogs().AskYesNoCancel("Save?"), TDialogAnswer::daNo);
-    TFileDialogSpec spec;
-    spec.Title = "Open";
-    spec.Filter = "Korvane project (*.korvane)|*.korvane";
-    EXPECT_EQ(AppDialogs().OpenFileName(spec), QStringLiteral("/tmp/a.korvane"));
-    EXPECT_EQ(AppDialogs().SaveFileName(spec), std::nullopt);  // scripted as cancelled
+    TFileDialogRequest request;
+    request.Title = "Open";
+    request.Filter = "Korvane project (*.korvane)|*.korvane";
+    EXPECT_EQ(AppDialogs().OpenFileName(request), QStringLiteral("/tmp/a.korvane"));
+    EXPECT_EQ(AppDialogs().SaveFileName(request), std::nullopt);  // scripted as cancelled
     AppDialogs().Message("Saved", TMsgKind::mkError);
 
     ASSERT_EQ(fake.Boxes.size(), 5u);
     EXPECT_EQ(fake.Boxes[0].Type, TBoxType::btYesNo);
     EXPECT_EQ(fake.Boxes[0].Kind, TMsgKind::mkConfirmation);
     EXPECT_EQ(fake.Boxes[0].Text, "Build schedule?");
-    EXPECT_EQ(fake.Boxes[2].File.Filter, spec.Filter);
+    EXPECT_EQ(fake.Boxes[2].File.Filter, request.Filter);
     EXPECT_EQ(fake.Boxes[3].Type, TBoxType::btSave);
     EXPECT_EQ(fake.Boxes[4].Kind, TMsgKind::mkError);
     EXPECT_TRUE(fake.Unscripted().empty());
