@@ -97,6 +97,18 @@ QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> 
     return out;
 }
 
+QString FillNumbers(QString pattern, std::initializer_list<std::int32_t> numbers) {
+    qsizetype from = 0;
+    for (std::int32_t n : numbers) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%d"), from);
+        if (at < 0) break;
+        const QString digits = QString::number(n);
+        pattern.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return pattern;
+}
+
 QString DayShortName(TWeekDay day) {
     if (day > wdSunday) return QString();
     return TextOf(72 + static_cast<int>(day));

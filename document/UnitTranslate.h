@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -40,6 +41,9 @@ QString TextOf(int row);  // in the current language
 // Fills each "%s" of a text row's pattern with the next argument; the arguments are
 // not scanned again, so a name holding "%s" stays as it is.
 QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args);
+// Fills each "%d" of a text row's pattern with the next number, in turn; a pattern
+// with fewer places keeps what it has. The pattern never reaches printf.
+QString FillNumbers(QString pattern, std::initializer_list<std::int32_t> numbers);
 
 // "Mon" to "Sun" (rows 72 to 78) in the current language.
 QString DayShortName(TWeekDay day);
