@@ -17,23 +17,6 @@ constexpr int kRowRoomOccupied = 160;
 constexpr int kRowDailyLimit = 161;
 constexpr int kRowLockedAtom = 162;
 
-// Fills each "%s" of pattern with the next argument; an argument holding "%s" is not
-// filled again.
-QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args) {
-    QString out;
-    auto arg = args.begin();
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() &&
-            pattern[i + 1] == u's') {
-            out += *arg++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
 // The row's text with the teacher's name, or unformatted when the teacher is unknown.
 QString TeacherText(const TScheduleInput& input, int row, std::int32_t teacherID) {
     TTeacherInfo teacher;

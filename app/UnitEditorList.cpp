@@ -5,12 +5,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "document/KorvaneClasses.h"
+#include "document/UnitTranslate.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/RunGuarded.h"
 
 namespace korvane {
@@ -159,6 +164,113 @@ void GuardedInputEdit(TKorvane_Project& project, const std::function<void(bool& 
     if (RunGuarded([&] { edit(changed); }) || !changed) return;
     project.SetIsModified(true);
     refresh();
+}
+
+void MoveSelectedRow(TKorvane_Project& project, QTreeWidget& list, int step,
+                     const std::function<void(std::int32_t a, std::int32_t b)>& swapIDs,
+                     const std::function<void()>& refresh) {
+    const int index = SelectedRowIndex(list);
+    const int target = index + step;
+    if (index < 0 || target < 0 || target >= list.topLevelItemCount()) return;
+    const std::int32_t a = RowID(*list.topLevelItem(index));
+    const std::int32_t b = RowID(*list.topLevelItem(target));
+    GuardedInputEdit(
+        project,
+        [&](bool& changed) {
+            changed = true;
+            swapIDs(a, b);
+            refresh();
+            SelectRow(list, target);
+        },
+        refresh);
+}
+
+TListEditorTop MakeListEditorTop(QWidget& dialog, std::initializer_list<int> widths) {
+    TListEditorTop top;
+    top.Layout = new QVBoxLayout(&dialog);
+    top.Layout->setContentsMargins(0, 0, 0, 0);
+    top.Layout->setSpacing(0);
+    QWidget* panelTop = nullptr;
+    top.Title = MakeTitlePanel(&dialog, panelTop);
+    top.Layout->addWidget(panelTop);
+    top.List = MakeReportList(&dialog, QStringLiteral("ListView"), widths);
+    top.Layout->addWidget(top.List, 1);
+    return top;
+}
+
+QPushButton* AddClosePanel(QWidget& dialog, QVBoxLayout& layout) {
+    QWidget* panelButtons = MakeFixedPanel(&dialog, QStringLiteral("PanelButtons"), 44);
+    auto* buttonsLayout = new QHBoxLayout(panelButtons);
+    buttonsLayout->setContentsMargins(8, 6, 12, 6);
+    buttonsLayout->addStretch(1);
+    auto* close = new QPushButton(panelButtons);
+    close->setObjectName(QStringLiteral("BtnClose"));
+    close->setFixedSize(100, 32);
+    close->setDefault(true);
+    buttonsLayout->addWidget(close);
+    layout.addWidget(panelButtons);
+    return close;
+}
+
+QLabel* MakePanelLabel(QWidget* panel, const char* objectName, int left, int top, int width) {
+    auto* label = new QLabel(panel);
+    label->setObjectName(QLatin1String(objectName));
+    label->setGeometry(left, top, width, 24);
+    return label;
+}
+
+void MakeEditButtons(QWidget* panel, int left, int top, int width, QPushButton*& add,
+                     QPushButton*& update, QPushButton*& remove) {
+    const auto button = [&](const char* name, int index) {
+        auto* b = new QPushButton(panel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left + index * (width + 6), top, width, 32);
+        b->setAutoDefault(false);
+        return b;
+    };
+    add = button("BtnAdd", 0);
+    update = button("BtnUpdate", 1);
+    remove = button("BtnDelete", 2);
+}
+
+void MakeReorderButtons(QWidget* panel, const QPushButton& beside, QPushButton*& up,
+                        QPushButton*& down) {
+    QFont arrows = panel->window()->font();
+    arrows.setPointSize(14);
+    arrows.setBold(true);
+    const QRect next = beside.geometry();
+    const auto button = [&](const char* name, const char* caption, int left) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(arrows);
+        b->setGeometry(left, next.top(), 36, next.height());
+        b->setAutoDefault(false);
+        b->show();
+        return b;
+    };
+    up = button("fBtnUp", "\u2191", next.left() + next.width() + 12);
+    down = button("fBtnDown", "\u2193", up->geometry().right() + 1 + 4);
+}
+
+void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remove,
+                        QPushButton& close) {
+    add.setText(TextOf(32));
+    update.setText(TextOf(33));
+    remove.setText(TextOf(34));
+    close.setText(TextOf(35));
+}
+
+bool ReadName(QLineEdit& edit, QString& name) {
+    name = edit.text().trimmed();
+    if (!name.isEmpty()) return true;
+    edit.setFocus();
+    return false;
+}
+
+std::int32_t RequireSelectedRowID(const QTreeWidget& list) {
+    const std::int32_t id = SelectedRowID(list);
+    if (id < 0) AppDialogs().Message(TextOf(315));
+    return id;
 }
 
 }  // namespace korvane

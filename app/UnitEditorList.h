@@ -14,7 +14,10 @@
 
 class QFont;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class QWidget;
 
 namespace korvane {
@@ -60,6 +63,36 @@ QWidget* MakeFixedPanel(QWidget* parent, const QString& objectName, int height);
 // The title of a dialog: "Segoe UI Semibold", 19 pixels, bold, in a panel of 36.
 QLabel* MakeTitlePanel(QWidget* parent, QWidget*& panel);
 
+// The top of a list editor in the dialog's column layout: the title panel, then the
+// list ("ListView", columns as MakeReportList), which takes the spare height.
+struct TListEditorTop {
+    QVBoxLayout* Layout = nullptr;
+    QLabel* Title = nullptr;
+    QTreeWidget* List = nullptr;
+};
+TListEditorTop MakeListEditorTop(QWidget& dialog, std::initializer_list<int> widths);
+// The bottom of a list editor, added to layout: a panel with the default Close button
+// at its right.
+QPushButton* AddClosePanel(QWidget& dialog, QVBoxLayout& layout);
+
+// A label of an edit panel, 24 pixels high.
+QLabel* MakePanelLabel(QWidget* panel, const char* objectName, int left, int top, int width);
+// The Add, Update and Delete buttons of an edit panel, side by side from left, 32
+// pixels high; Enter in the panel's fields presses none of them.
+void MakeEditButtons(QWidget* panel, int left, int top, int width, QPushButton*& add,
+                     QPushButton*& update, QPushButton*& remove);
+// The up and down arrow buttons right of beside, as high as it.
+void MakeReorderButtons(QWidget* panel, const QPushButton& beside, QPushButton*& up,
+                        QPushButton*& down);
+// Runs the texts of Add, Update, Delete and Close through the text table.
+void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remove,
+                        QPushButton& close);
+
+// The trimmed name the box holds; false, with the focus in the box, for none.
+bool ReadName(QLineEdit& edit, QString& name);
+// The selected row's ID; -1 after telling the planner to select a row first.
+std::int32_t RequireSelectedRowID(const QTreeWidget& list);
+
 // Puts label at labelLeft and the field at fieldLeft, or further right when the
 // label's text needs it; the field keeps its right edge when keepRight is set, else
 // its width. Returns the field's right edge (exclusive).
@@ -71,5 +104,10 @@ int PlaceLabelled(QLabel& label, QWidget& field, int labelLeft, int fieldLeft, i
 // is marked modified and refresh runs, so the list shows what the input holds.
 void GuardedInputEdit(TKorvane_Project& project, const std::function<void(bool& changed)>& edit,
                       const std::function<void()>& refresh);
+// Moves the selected row step rows on (nothing past either end) by swapping the IDs of
+// the two records throughout the project, and keeps the moved record selected.
+void MoveSelectedRow(TKorvane_Project& project, QTreeWidget& list, int step,
+                     const std::function<void(std::int32_t a, std::int32_t b)>& swapIDs,
+                     const std::function<void()>& refresh);
 
 }  // namespace korvane

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,23 +81,14 @@ TFormEditClasses::TFormEditClasses(TKorvane_Project* project, QWidget* parent)
 }
 
 void TFormEditClasses::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* panelTop = nullptr;
-    LabelTitle = MakeTitlePanel(this, panelTop);
-    layout->addWidget(panelTop);
-
-    ListView = MakeReportList(this, QStringLiteral("ListView"), {50, 200, 110, 60, 60, 80, 0});
-    layout->addWidget(ListView, 1);
+    const TListEditorTop top = MakeListEditorTop(*this, {50, 200, 110, 60, 60, 80, 0});
+    LabelTitle = top.Title;
+    ListView = top.List;
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewSelectItem(); });
 
     PanelEdit = MakeFixedPanel(this, QStringLiteral("PanelEdit"), 160);
     const auto label = [this](const char* name, int left, int top, int width) {
-        auto* l = new QLabel(PanelEdit);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(left, top, width, 24);
-        return l;
+        return MakePanelLabel(PanelEdit, name, left, top, width);
     };
     LabelName = label("LabelName", 12, 8, 76);
     EditName = new QLineEdit(PanelEdit);
@@ -126,28 +116,9 @@ void TFormEditClasses::BuildControls() {
     LabelMax = label("LabelMax", 170, 74, 110);
     SpinMax = spin("SpinMax", 284);
 
-    const auto button = [this](const char* name, int left) {
-        auto* b = new QPushButton(PanelEdit);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, 112, 100, 32);
-        b->setAutoDefault(false);
-        return b;
-    };
-    BtnAdd = button("BtnAdd", 12);
-    BtnUpdate = button("BtnUpdate", 118);
-    BtnDelete = button("BtnDelete", 224);
-    layout->addWidget(PanelEdit);
-
-    QWidget* panelButtons = MakeFixedPanel(this, QStringLiteral("PanelButtons"), 44);
-    auto* buttonsLayout = new QHBoxLayout(panelButtons);
-    buttonsLayout->setContentsMargins(8, 6, 12, 6);
-    buttonsLayout->addStretch(1);
-    BtnClose = new QPushButton(panelButtons);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setFixedSize(100, 32);
-    BtnClose->setDefault(true);
-    buttonsLayout->addWidget(BtnClose);
-    layout->addWidget(panelButtons);
+    MakeEditButtons(PanelEdit, 12, 112, 100, BtnAdd, BtnUpdate, BtnDelete);
+    top.Layout->addWidget(PanelEdit);
+    BtnClose = AddClosePanel(*this, *top.Layout);
 
     connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
     connect(BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
@@ -167,10 +138,7 @@ void TFormEditClasses::FormShow() {
     LabelDays->setText(Colon(37));
     LabelMin->setText(Colon(38));
     LabelMax->setText(Colon(39));
-    BtnAdd->setText(TextOf(32));
-    BtnUpdate->setText(TextOf(33));
-    BtnDelete->setText(TextOf(34));
-    BtnClose->setText(TextOf(35));
+    SetEditButtonTexts(*BtnAdd, *BtnUpdate, *BtnDelete, *BtnClose);
     BuildShiftControls();
     BuildReorderButtons();
     LayoutEditPanel();
@@ -217,21 +185,7 @@ void TFormEditClasses::BuildShiftControls() {
 
 void TFormEditClasses::BuildReorderButtons() {
     if (fBtnUp != nullptr) return;
-    QFont arrows = font();
-    arrows.setPointSize(14);
-    arrows.setBold(true);
-    const QRect del = BtnDelete->geometry();
-    const auto button = [&](const char* name, const char* caption, int left) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), PanelEdit);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(arrows);
-        b->setGeometry(left, del.top(), 36, del.height());
-        b->setAutoDefault(false);
-        b->show();
-        return b;
-    };
-    fBtnUp = button("fBtnUp", "\u2191", del.left() + del.width() + 12);
-    fBtnDown = button("fBtnDown", "\u2193", fBtnUp->geometry().right() + 1 + 4);
+    MakeReorderButtons(PanelEdit, *BtnDelete, fBtnUp, fBtnDown);
     connect(fBtnUp, &QPushButton::clicked, this, [this] { BtnUpClick(); });
     connect(fBtnDown, &QPushButton::clicked, this, [this] { BtnDownClick(); });
 }
@@ -300,11 +254,8 @@ std::int32_t TFormEditClasses::SelectedClassID() const {
 }
 
 bool TFormEditClasses::ReadEdits(TClassInfo& info) {
-    const QString name = EditName->text().trimmed();
-    if (name.isEmpty()) {
-        EditName->setFocus();
-        return false;
-    }
+    QString name;
+    if (!ReadName(*EditName, name)) return false;
     const TWeekDays days = GetCheckedDays();
     if (days.Empty()) {
         AppDialogs().Message(TextOf(319));
@@ -344,11 +295,8 @@ void TFormEditClasses::BtnAddClick() {
 
 void TFormEditClasses::BtnUpdateClick() {
     if (fProject == nullptr) return;
-    const std::int32_t id = SelectedClassID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
     TClassInfo stored;
     if (!fProject->Input().FindClass(id, stored)) return;
     TClassInfo info = stored;
@@ -364,11 +312,8 @@ void TFormEditClasses::BtnUpdateClick() {
 
 void TFormEditClasses::BtnDeleteClick() {
     if (fProject == nullptr) return;
-    const std::int32_t id = SelectedClassID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
     if (!AppDialogs().AskYesNo(TextOf(317), TMsgKind::mkWarning)) return;
     GuardedEdit([&](bool& changed) {
         fProject->Input().RemoveClass(id);
@@ -381,17 +326,10 @@ void TFormEditClasses::BtnDeleteClick() {
 
 void TFormEditClasses::MoveSelected(int step) {
     if (fProject == nullptr) return;
-    const int index = SelectedRowIndex(*ListView);
-    const int target = index + step;
-    if (index < 0 || target < 0 || target >= ListView->topLevelItemCount()) return;
-    const std::int32_t a = RowID(*ListView->topLevelItem(index));
-    const std::int32_t b = RowID(*ListView->topLevelItem(target));
-    GuardedEdit([&](bool& changed) {
-        changed = true;
-        fProject->SwapClassIDsInProject(a, b);
-        RefreshList();
-        SelectRow(*ListView, target);
-    });
+    MoveSelectedRow(
+        *fProject, *ListView, step,
+        [this](std::int32_t a, std::int32_t b) { fProject->SwapClassIDsInProject(a, b); },
+        [this] { RefreshList(); });
 }
 
 void TFormEditClasses::BtnUpClick() {

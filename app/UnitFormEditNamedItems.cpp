@@ -1,6 +1,5 @@
 #include "app/UnitFormEditNamedItems.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,46 +29,19 @@ TFormEditNamedItems::TFormEditNamedItems(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormEditNamedItems::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* panelTop = nullptr;
-    LabelTitle = MakeTitlePanel(this, panelTop);
-    layout->addWidget(panelTop);
-
-    ListView = MakeReportList(this, QStringLiteral("ListView"), {60, 320, 0});
-    layout->addWidget(ListView, 1);
+    const TListEditorTop top = MakeListEditorTop(*this, {60, 320, 0});
+    LabelTitle = top.Title;
+    ListView = top.List;
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewSelectItem(); });
 
     QWidget* panelEdit = MakeFixedPanel(this, QStringLiteral("PanelEdit"), 80);
-    LabelName = new QLabel(panelEdit);
-    LabelName->setObjectName(QStringLiteral("LabelName"));
-    LabelName->setGeometry(8, 8, 46, 24);
+    LabelName = MakePanelLabel(panelEdit, "LabelName", 8, 8, 46);
     EditName = new QLineEdit(panelEdit);
     EditName->setObjectName(QStringLiteral("EditName"));
     EditName->setGeometry(56, 8, 492, 24);
-    const auto button = [panelEdit](const char* name, int left) {
-        auto* b = new QPushButton(panelEdit);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, 40, 100, 32);
-        b->setAutoDefault(false);
-        return b;
-    };
-    BtnAdd = button("BtnAdd", 56);
-    BtnUpdate = button("BtnUpdate", 162);
-    BtnDelete = button("BtnDelete", 268);
-    layout->addWidget(panelEdit);
-
-    QWidget* panelButtons = MakeFixedPanel(this, QStringLiteral("PanelButtons"), 44);
-    auto* buttonsLayout = new QHBoxLayout(panelButtons);
-    buttonsLayout->setContentsMargins(8, 6, 12, 6);
-    buttonsLayout->addStretch(1);
-    BtnClose = new QPushButton(panelButtons);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setFixedSize(100, 32);
-    BtnClose->setDefault(true);
-    buttonsLayout->addWidget(BtnClose);
-    layout->addWidget(panelButtons);
+    MakeEditButtons(panelEdit, 56, 40, 100, BtnAdd, BtnUpdate, BtnDelete);
+    top.Layout->addWidget(panelEdit);
+    BtnClose = AddClosePanel(*this, *top.Layout);
 
     connect(BtnAdd, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnAddClick(); }); });
     connect(BtnUpdate, &QPushButton::clicked, this,
@@ -98,10 +70,7 @@ void TFormEditNamedItems::showEvent(QShowEvent* event) {
 
 void TFormEditNamedItems::FormShow() {
     LabelName->setText(TextOf(36) + ":");
-    BtnAdd->setText(TextOf(32));
-    BtnUpdate->setText(TextOf(33));
-    BtnDelete->setText(TextOf(34));
-    BtnClose->setText(TextOf(35));
+    SetEditButtonTexts(*BtnAdd, *BtnUpdate, *BtnDelete, *BtnClose);
     SetColumnCaptions(*ListView, {TextOf(44), TextOf(36), TextOf(43)});
     PlaceLabelled(*LabelName, *EditName, 8, 56, 8, true);
     RefreshList();
@@ -141,11 +110,8 @@ void TFormEditNamedItems::Changed() {
 }
 
 void TFormEditNamedItems::BtnAddClick() {
-    const QString name = EditName->text().trimmed();
-    if (name.isEmpty()) {
-        EditName->setFocus();
-        return;
-    }
+    QString name;
+    if (!ReadName(*EditName, name)) return;
     if (fAddItem) fAddItem(name);
     EditName->clear();
     EditName->setFocus();
@@ -154,27 +120,18 @@ void TFormEditNamedItems::BtnAddClick() {
 }
 
 void TFormEditNamedItems::BtnUpdateClick() {
-    const std::int32_t id = SelectedItemID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
-    const QString name = EditName->text().trimmed();
-    if (name.isEmpty()) {
-        EditName->setFocus();
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
+    QString name;
+    if (!ReadName(*EditName, name)) return;
     if (fUpdateItem) fUpdateItem(id, name);
     RefreshList();
     Changed();
 }
 
 void TFormEditNamedItems::BtnDeleteClick() {
-    const std::int32_t id = SelectedItemID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
     if (!AppDialogs().AskYesNo(TextOf(316))) return;
     if (fRemoveItem) fRemoveItem(id);
     EditName->clear();

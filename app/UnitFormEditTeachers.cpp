@@ -1,6 +1,5 @@
 #include "app/UnitFormEditTeachers.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,53 +50,24 @@ TFormEditTeachers::TFormEditTeachers(TKorvane_Project* project, QWidget* parent)
 }
 
 void TFormEditTeachers::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* panelTop = nullptr;
-    LabelTitle = MakeTitlePanel(this, panelTop);
-    layout->addWidget(panelTop);
-
-    ListView = MakeReportList(this, QStringLiteral("ListView"), {50, 280, 100, 0});
-    layout->addWidget(ListView, 1);
+    const TListEditorTop top = MakeListEditorTop(*this, {50, 280, 100, 0});
+    LabelTitle = top.Title;
+    ListView = top.List;
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewSelectItem(); });
 
     PanelEdit = MakeFixedPanel(this, QStringLiteral("PanelEdit"), 120);
-    LabelName = new QLabel(PanelEdit);
-    LabelName->setObjectName(QStringLiteral("LabelName"));
-    LabelName->setGeometry(12, 8, 86, 24);
+    LabelName = MakePanelLabel(PanelEdit, "LabelName", 12, 8, 86);
     EditName = new QLineEdit(PanelEdit);
     EditName->setObjectName(QStringLiteral("EditName"));
     EditName->setGeometry(100, 8, 480, 24);
-    LabelTarget = new QLabel(PanelEdit);
-    LabelTarget->setObjectName(QStringLiteral("LabelTarget"));
-    LabelTarget->setGeometry(12, 42, 86, 24);
+    LabelTarget = MakePanelLabel(PanelEdit, "LabelTarget", 12, 42, 86);
     SpinTarget = new QSpinBox(PanelEdit);
     SpinTarget->setObjectName(QStringLiteral("SpinTarget"));
     SpinTarget->setRange(0, 200);
     SpinTarget->setGeometry(100, 42, 80, 24);
-    const auto button = [this](const char* name, int left) {
-        auto* b = new QPushButton(PanelEdit);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, 78, 110, 32);
-        b->setAutoDefault(false);
-        return b;
-    };
-    BtnAdd = button("BtnAdd", 12);
-    BtnUpdate = button("BtnUpdate", 128);
-    BtnDelete = button("BtnDelete", 244);
-    layout->addWidget(PanelEdit);
-
-    QWidget* panelButtons = MakeFixedPanel(this, QStringLiteral("PanelButtons"), 44);
-    auto* buttonsLayout = new QHBoxLayout(panelButtons);
-    buttonsLayout->setContentsMargins(8, 6, 12, 6);
-    buttonsLayout->addStretch(1);
-    BtnClose = new QPushButton(panelButtons);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setFixedSize(100, 32);
-    BtnClose->setDefault(true);
-    buttonsLayout->addWidget(BtnClose);
-    layout->addWidget(panelButtons);
+    MakeEditButtons(PanelEdit, 12, 78, 110, BtnAdd, BtnUpdate, BtnDelete);
+    top.Layout->addWidget(PanelEdit);
+    BtnClose = AddClosePanel(*this, *top.Layout);
 
     connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
     connect(BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
@@ -115,10 +85,7 @@ void TFormEditTeachers::FormShow() {
     LabelTitle->setText(TextOf(27));
     LabelName->setText(TextOf(36) + QLatin1Char(':'));
     LabelTarget->setText(TextOf(57) + QLatin1Char(':'));
-    BtnAdd->setText(TextOf(32));
-    BtnUpdate->setText(TextOf(33));
-    BtnDelete->setText(TextOf(34));
-    BtnClose->setText(TextOf(35));
+    SetEditButtonTexts(*BtnAdd, *BtnUpdate, *BtnDelete, *BtnClose);
     SetColumnCaptions(*ListView, {TextOf(44), TextOf(36), TextOf(57), TextOf(43)});
     PlaceLabelled(*LabelName, *EditName, 12, 100, 8, true);
     PlaceLabelled(*LabelTarget, *SpinTarget, 12, 100, 42);
@@ -131,21 +98,7 @@ void TFormEditTeachers::FormShow() {
 
 void TFormEditTeachers::BuildReorderButtons() {
     if (fBtnUp != nullptr) return;
-    QFont arrows = font();
-    arrows.setPointSize(14);
-    arrows.setBold(true);
-    const QRect del = BtnDelete->geometry();
-    const auto button = [&](const char* name, const char* caption, int left) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), PanelEdit);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(arrows);
-        b->setGeometry(left, del.top(), 36, del.height());
-        b->setAutoDefault(false);
-        b->show();
-        return b;
-    };
-    fBtnUp = button("fBtnUp", "\u2191", del.left() + del.width() + 12);
-    fBtnDown = button("fBtnDown", "\u2193", fBtnUp->geometry().right() + 1 + 4);
+    MakeReorderButtons(PanelEdit, *BtnDelete, fBtnUp, fBtnDown);
     connect(fBtnUp, &QPushButton::clicked, this, [this] { BtnUpClick(); });
     connect(fBtnDown, &QPushButton::clicked, this, [this] { BtnDownClick(); });
 }
@@ -191,11 +144,8 @@ void TFormEditTeachers::GuardedEdit(const std::function<void(bool& changed)>& ed
 
 void TFormEditTeachers::BtnAddClick() {
     if (fProject == nullptr) return;
-    const QString name = EditName->text().trimmed();
-    if (name.isEmpty()) {
-        EditName->setFocus();
-        return;
-    }
+    QString name;
+    if (!ReadName(*EditName, name)) return;
     GuardedEdit([&](bool& changed) {
         fProject->Input().AddTeacher(TTeacherInfo{-1, name.toStdString(), SpinTarget->value()});
         changed = true;
@@ -209,18 +159,12 @@ void TFormEditTeachers::BtnAddClick() {
 
 void TFormEditTeachers::BtnUpdateClick() {
     if (fProject == nullptr) return;
-    const std::int32_t id = SelectedTeacherID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
     TTeacherInfo t;
     if (!fProject->Input().FindTeacher(id, t)) return;
-    const QString name = EditName->text().trimmed();
-    if (name.isEmpty()) {
-        EditName->setFocus();
-        return;
-    }
+    QString name;
+    if (!ReadName(*EditName, name)) return;
     t.Name = name.toStdString();
     t.TargetHoursPerCycle = SpinTarget->value();
     GuardedEdit([&](bool& changed) {
@@ -233,11 +177,8 @@ void TFormEditTeachers::BtnUpdateClick() {
 
 void TFormEditTeachers::BtnDeleteClick() {
     if (fProject == nullptr) return;
-    const std::int32_t id = SelectedTeacherID();
-    if (id < 0) {
-        AppDialogs().Message(TextOf(315));
-        return;
-    }
+    const std::int32_t id = RequireSelectedRowID(*ListView);
+    if (id < 0) return;
     if (!AppDialogs().AskYesNo(TextOf(316))) return;
     GuardedEdit([&](bool& changed) {
         changed = true;
@@ -251,17 +192,10 @@ void TFormEditTeachers::BtnDeleteClick() {
 
 void TFormEditTeachers::MoveSelected(int step) {
     if (fProject == nullptr) return;
-    const int index = SelectedRowIndex(*ListView);
-    const int target = index + step;
-    if (index < 0 || target < 0 || target >= ListView->topLevelItemCount()) return;
-    const std::int32_t a = RowID(*ListView->topLevelItem(index));
-    const std::int32_t b = RowID(*ListView->topLevelItem(target));
-    GuardedEdit([&](bool& changed) {
-        changed = true;
-        fProject->SwapTeacherIDsInProject(a, b);
-        RefreshList();
-        SelectRow(*ListView, target);
-    });
+    MoveSelectedRow(
+        *fProject, *ListView, step,
+        [this](std::int32_t a, std::int32_t b) { fProject->SwapTeacherIDsInProject(a, b); },
+        [this] { RefreshList(); });
 }
 
 void TFormEditTeachers::BtnUpClick() {

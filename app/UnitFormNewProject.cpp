@@ -64,19 +64,6 @@ constexpr int kRowQualityHint = 267, kRowTimeLimit = 268, kRowAnnealing = 269;
 constexpr int kRowBacktrack = 270, kRowShowTeachers = 278, kRowShowRoom = 279;
 constexpr int kRowShiftCount = 282, kRowShiftHours = 283, kRowShiftsTooLong = 286;
 
-// The text's "%d" placeholders filled in order.
-QString FormatNumbers(QString text, std::initializer_list<int> values) {
-    qsizetype from = 0;
-    for (int value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%d"), from);
-        if (at < 0) break;
-        const QString number = QString::number(value);
-        text.replace(at, 2, number);
-        from = at + number.size();
-    }
-    return text;
-}
-
 QFont DialogFont(const QString& family, int pixelHeight, bool bold) {
     QFont font(SubstituteFontFamily(family));
     font.setPixelSize(pixelHeight);
@@ -492,9 +479,9 @@ void TFormNewProject::FormShow() {
     ChkShowTeachers->setText(TextOf(kRowShowTeachers));
     ChkShowRoom->setText(TextOf(kRowShowRoom));
     LabelShiftCount->setText(TextOf(kRowShiftCount));
-    LabelShift1Hours->setText(FormatNumbers(TextOf(kRowShiftHours), {1}));
-    LabelShift2Hours->setText(FormatNumbers(TextOf(kRowShiftHours), {2}));
-    LabelShift3Hours->setText(FormatNumbers(TextOf(kRowShiftHours), {3}));
+    LabelShift1Hours->setText(FillNumbers(TextOf(kRowShiftHours), {1}));
+    LabelShift2Hours->setText(FillNumbers(TextOf(kRowShiftHours), {2}));
+    LabelShift3Hours->setText(FillNumbers(TextOf(kRowShiftHours), {3}));
     BtnOk->setText(TextOf(kRowOk));
     BtnCancel->setText(TextOf(kRowCancel));
 
@@ -768,7 +755,7 @@ void TFormNewProject::BtnOkClick() {
         accept();
         return;
     }
-    AppDialogs().Message(FormatNumbers(TextOf(kRowShiftsTooLong), {sum, kMaxShiftHoursPerDay}),
+    AppDialogs().Message(FillNumbers(TextOf(kRowShiftsTooLong), {sum, kMaxShiftHoursPerDay}),
                          TMsgKind::mkWarning);
     SpinShift1Hours->setFocus();
 }

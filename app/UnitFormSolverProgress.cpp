@@ -48,20 +48,6 @@ constexpr std::size_t kReportedViolations = 30;
 
 constexpr const char* kUnknownError = "Unknown error";
 
-// Fills the "%d" places of a translated text in order; a text with fewer places
-// keeps what it has.
-QString FillNumbers(QString text, std::initializer_list<std::int32_t> numbers) {
-    qsizetype from = 0;
-    for (std::int32_t n : numbers) {
-        const qsizetype at = text.indexOf(QLatin1String("%d"), from);
-        if (at < 0) break;
-        const QString digits = QString::number(n);
-        text.replace(at, 2, digits);
-        from = at + digits.size();
-    }
-    return text;
-}
-
 int ViolationRank(TViolationKind kind) {
     switch (kind) {
         case vkClassDayGap:

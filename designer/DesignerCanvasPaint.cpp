@@ -173,9 +173,13 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double zx, do
 
 void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
                         const TKorvane_Project& project) {
+    FillEmbedSheet(sheet, embed, project, embed.ShiftFilter());
+}
+
+void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
+                    const TKorvane_Project& project, std::int32_t shift) {
     const TScheduleInput& input = project.Input();
     const TSolverOptions& options = input.Options();
-    const std::int32_t shift = embed.ShiftFilter();
     sheet.SetStyle(project.GridStyle());
     sheet.SetHoursPerDay(shift >= 1 && shift <= options.ShiftCount && shift <= kMaxShifts
                              ? options.ShiftHours[shift - 1]

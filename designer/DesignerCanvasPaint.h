@@ -62,8 +62,12 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, double zoom);
 
-// The throw-away sheet of a live timetable at the project's own style: the embed's
-// week, perspective, filter, order, days, transposition and shift.
+// The throw-away sheet of a timetable at the project's own style: the embed's week,
+// perspective, filter, order, days and transposition, and the hours of shift (1 and
+// up; anything else is the whole day).
+void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
+                    const TKorvane_Project& project, std::int32_t shift);
+// The sheet of a live timetable: FillEmbedSheet at the embed's own shift.
 void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
                         const TKorvane_Project& project);
 

@@ -196,22 +196,6 @@ QString AllSuffixed(int row) {
     return TextOf(row) + QStringLiteral(" (") + TextOf(kRowAll) + QStringLiteral("):");
 }
 
-QLabel* PanelLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QSpinBox* PanelSpin(QWidget* parent, const char* name, int width, int low, int high, int value) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
-    spin->setRange(low, high);
-    spin->setValue(value);
-    spin->setKeyboardTracking(true);
-    spin->setFixedSize(width, kRowHeight);
-    return spin;
-}
-
 QCheckBox* PanelCheck(QWidget* parent, const char* name) {
     auto* check = new QCheckBox(parent);
     check->setObjectName(QLatin1String(name));
@@ -227,10 +211,7 @@ QComboBox* PanelCombo(QWidget* parent, const char* name, int width, int items) {
 }
 
 QPushButton* PanelButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    QPushButton* button = MakeDesignerButton(parent, name);
     button->setFixedHeight(kRowHeight);
     return button;
 }
@@ -295,19 +276,19 @@ void TFormDesigner::BuildPropPanel() {
     QWidget* p = fProps;
     const QColor ink = palette().color(QPalette::ButtonText);
 
-    fLblText = PanelLabel(p, "fLblText");
+    fLblText = MakeDesignerLabel(p, "fLblText");
     fMemoText = new QPlainTextEdit(p);
     fMemoText->setObjectName(QStringLiteral("fMemoText"));
     fMemoText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     fMemoText->setFixedSize(276, 80);
-    fLblFontSize = PanelLabel(p, "fLblFontSize");
-    fSpinFontSize = PanelSpin(p, "fSpinFontSize", 60, 4, 400, 28);
-    fLblFontPercent = PanelLabel(p, "fLblFontPercent");
-    fSpinFontPercent = PanelSpin(p, "fSpinFontPercent", 60, 1, 100, 100);
-    fLblOffsetX = PanelLabel(p, "fLblOffsetX");
-    fSpinOffsetX = PanelSpin(p, "fSpinOffsetX", 70, 0, 100, 0);
-    fLblOffsetY = PanelLabel(p, "fLblOffsetY");
-    fSpinOffsetY = PanelSpin(p, "fSpinOffsetY", 70, 0, 100, 0);
+    fLblFontSize = MakeDesignerLabel(p, "fLblFontSize");
+    fSpinFontSize = MakeDesignerSpin(p, "fSpinFontSize", 60, 4, 400, 28);
+    fLblFontPercent = MakeDesignerLabel(p, "fLblFontPercent");
+    fSpinFontPercent = MakeDesignerSpin(p, "fSpinFontPercent", 60, 1, 100, 100);
+    fLblOffsetX = MakeDesignerLabel(p, "fLblOffsetX");
+    fSpinOffsetX = MakeDesignerSpin(p, "fSpinOffsetX", 70, 0, 100, 0);
+    fLblOffsetY = MakeDesignerLabel(p, "fLblOffsetY");
+    fSpinOffsetY = MakeDesignerSpin(p, "fSpinOffsetY", 70, 0, 100, 0);
     fChkBold = PanelCheck(p, "fChkBold");
     fChkItalic = PanelCheck(p, "fChkItalic");
     fChkUnderline = PanelCheck(p, "fChkUnderline");
@@ -333,14 +314,14 @@ void TFormDesigner::BuildPropPanel() {
     fChkWordWrap = PanelCheck(p, "fChkWordWrap");
     fBtnFontColor = PanelButton(p, "fBtnFontColor");
 
-    fLblImagePath = PanelLabel(p, "fLblImagePath");
+    fLblImagePath = MakeDesignerLabel(p, "fLblImagePath");
     fEditImagePath = new QLineEdit(p);
     fEditImagePath->setObjectName(QStringLiteral("fEditImagePath"));
     fEditImagePath->setReadOnly(true);
     fEditImagePath->setFixedSize(276, kRowHeight);
     fBtnBrowseImage = PanelButton(p, "fBtnBrowseImage");
     fBtnBrowseImage->setFixedWidth(40);
-    fLblFitMode = PanelLabel(p, "fLblFitMode");
+    fLblFitMode = MakeDesignerLabel(p, "fLblFitMode");
     fComboFitMode = PanelCombo(p, "fComboFitMode", 200, 3);
 
     fPropSeparator = new QFrame(p);
@@ -348,31 +329,31 @@ void TFormDesigner::BuildPropPanel() {
     fPropSeparator->setFrameShape(QFrame::HLine);
     fPropSeparator->setFrameShadow(QFrame::Sunken);
 
-    fLblShapeKind = PanelLabel(p, "fLblShapeKind");
+    fLblShapeKind = MakeDesignerLabel(p, "fLblShapeKind");
     fComboShapeKind = PanelCombo(p, "fComboShapeKind", 276, 3);
     fChkFilled = PanelCheck(p, "fChkFilled");
     fBtnFillColor = GlyphButton(p, "fBtnFillColor", kSymbolFillColor, ink);
     fBtnBorderColor = GlyphButton(p, "fBtnBorderColor", kSymbolBorderColor, ink);
     fShapeFillColor = Swatch(p, "fShapeFillColor", &fFillSwatch);
     fShapeBorderColor = Swatch(p, "fShapeBorderColor", &fBorderSwatch);
-    fLblBorderWidth = PanelLabel(p, "fLblBorderWidth");
+    fLblBorderWidth = MakeDesignerLabel(p, "fLblBorderWidth");
     fLblBorderWidth->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fSpinBorderWidth = PanelSpin(p, "fSpinBorderWidth", 60, 0, 20, 1);
-    fLblCornerRadius = PanelLabel(p, "fLblCornerRadius");
-    fSpinCornerRadius = PanelSpin(p, "fSpinCornerRadius", 60, 0, 200, 8);
+    fSpinBorderWidth = MakeDesignerSpin(p, "fSpinBorderWidth", 60, 0, 20, 1);
+    fLblCornerRadius = MakeDesignerLabel(p, "fLblCornerRadius");
+    fSpinCornerRadius = MakeDesignerSpin(p, "fSpinCornerRadius", 60, 0, 200, 8);
 
-    fLblEmbedWeek = PanelLabel(p, "fLblEmbedWeek");
-    fSpinEmbedWeek = PanelSpin(p, "fSpinEmbedWeek", 60, 1, 4, 1);
-    fLblEmbedPerspective = PanelLabel(p, "fLblEmbedPerspective");
+    fLblEmbedWeek = MakeDesignerLabel(p, "fLblEmbedWeek");
+    fSpinEmbedWeek = MakeDesignerSpin(p, "fSpinEmbedWeek", 60, 1, 4, 1);
+    fLblEmbedPerspective = MakeDesignerLabel(p, "fLblEmbedPerspective");
     fComboEmbedPerspective = PanelCombo(p, "fComboEmbedPerspective", 130, 2);
-    fLblEmbedSort = PanelLabel(p, "fLblEmbedSort");
+    fLblEmbedSort = MakeDesignerLabel(p, "fLblEmbedSort");
     fComboEmbedSort = PanelCombo(p, "fComboEmbedSort", 100, 2);
-    fLblEmbedFilter = PanelLabel(p, "fLblEmbedFilter");
+    fLblEmbedFilter = MakeDesignerLabel(p, "fLblEmbedFilter");
     fListEmbedFilter = new QListWidget(p);
     fListEmbedFilter->setObjectName(QStringLiteral("fListEmbedFilter"));
     fListEmbedFilter->setFixedSize(276, 150);
     fChkEmbedTransposed = PanelCheck(p, "fChkEmbedTransposed");
-    fLblEmbedDays = PanelLabel(p, "fLblEmbedDays");
+    fLblEmbedDays = MakeDesignerLabel(p, "fLblEmbedDays");
     auto* days = new QWidget(p);
     days->setObjectName(QStringLiteral("fEmbedDaysRow"));
     days->setFixedSize(7 * 48, kRowHeight);
@@ -384,24 +365,24 @@ void TFormDesigner::BuildPropPanel() {
         fChkEmbedDays[d] = PanelCheck(days, name.constData());
         fChkEmbedDays[d]->setGeometry(d * 48, 0, 48, kRowHeight);
     }
-    fLblEmbedShift = PanelLabel(p, "fLblEmbedShift");
+    fLblEmbedShift = MakeDesignerLabel(p, "fLblEmbedShift");
     fComboEmbedShift = PanelCombo(p, "fComboEmbedShift", 160, 0);
 
-    fLblX = PanelLabel(p, "fLblX");
-    fSpinX = PanelSpin(p, "fSpinX", 80, 0, 9999, 0);
-    fLblY = PanelLabel(p, "fLblY");
-    fSpinY = PanelSpin(p, "fSpinY", 80, 0, 9999, 0);
-    fLblW = PanelLabel(p, "fLblW");
-    fSpinW = PanelSpin(p, "fSpinW", 80, 5, 9999, 100);
-    fLblH = PanelLabel(p, "fLblH");
-    fSpinH = PanelSpin(p, "fSpinH", 80, 5, 9999, 50);
+    fLblX = MakeDesignerLabel(p, "fLblX");
+    fSpinX = MakeDesignerSpin(p, "fSpinX", 80, 0, 9999, 0);
+    fLblY = MakeDesignerLabel(p, "fLblY");
+    fSpinY = MakeDesignerSpin(p, "fSpinY", 80, 0, 9999, 0);
+    fLblW = MakeDesignerLabel(p, "fLblW");
+    fSpinW = MakeDesignerSpin(p, "fSpinW", 80, 5, 9999, 100);
+    fLblH = MakeDesignerLabel(p, "fLblH");
+    fSpinH = MakeDesignerSpin(p, "fSpinH", 80, 5, 9999, 50);
     for (QLabel* l : {fLblX, fLblY, fLblW, fLblH}) l->setFixedWidth(20);
-    fLblRotation = PanelLabel(p, "fLblRotation");
+    fLblRotation = MakeDesignerLabel(p, "fLblRotation");
     fLblRotation->setPixmap(
         PanelGlyph(kSymbolRotate, ink)
             .pixmap(FontPointsToPixels(kPanelGlyphPoints), FontPointsToPixels(kPanelGlyphPoints)));
     fLblRotation->setFixedWidth(20);
-    fSpinRotation = PanelSpin(p, "fSpinRotation", 80, -359, 359, 0);
+    fSpinRotation = MakeDesignerSpin(p, "fSpinRotation", 80, -359, 359, 0);
     fSpinRotation->setSingleStep(5);
 
     AddPropRow(column, {fLblText});

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "designer/DesignerView.h"
 #include "designer/SystemColors.h"
 #include "document/KorvaneGridSheet.h"
@@ -126,24 +127,6 @@ void SaveBytes(const QByteArray& bytes, const QString& fileName) {
         fail(reason);
     }
     if (!file.commit()) fail(file.errorString());
-}
-
-void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
-                    const TKorvane_Project& project) {
-    const TScheduleInput& input = project.Input();
-    const TScheduleResult& result = *project.Result();
-    sheet.SetStyle(project.GridStyle());
-    sheet.SetHoursPerDay(input.Options().HoursPerDay);
-    sheet.SetWorkingDays(embed.DayFilter().Empty() ? input.UnionWorkingDays() : embed.DayFilter());
-    sheet.SetWeekIndex(embed.WeekIndex());
-    sheet.SetStartTimeMinutes(project.StartTimeMinutes());
-    sheet.SetLessonDurationMin(project.LessonDurationMin());
-    sheet.SetBreakDurations(project.BreakDurations());
-    sheet.SetTransposed(embed.Transposed());
-    // Shift filter 0: the PDF always shows the whole day.
-    sheet.RebuildFromResult(input, &result.Schedule(), result.Atoms(), embed.WeekIndex(),
-                            embed.Perspective() == 1 ? gpTeacher : gpClass, embed.FilterIDs(),
-                            embed.SortOrder() == 1 ? gsByName : gsByID, 0);
 }
 
 }  // namespace
@@ -272,7 +255,8 @@ void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& e
         return;
     }
     TKorvane_GridSheet sheet;
-    FillEmbedSheet(sheet, embed, project);
+    // The PDF always shows the whole day, whatever the embed's shift filter.
+    FillEmbedSheet(sheet, embed, project, 0);
     const TSize size = sheet.ContentSize();
     if (size.cx <= 0 || size.cy <= 0) {
         embed.Draw(canvas);

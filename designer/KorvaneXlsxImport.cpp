@@ -190,6 +190,16 @@ std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
     return CellInt(sheet != nullptr ? sheet->Cell(row, column) : nullptr, defaultValue);
 }
 
+std::int32_t AddImportedTeacher(TScheduleInput& input, const QString& name, std::int32_t target) {
+    const std::int32_t id = input.AddTeacher(name.toStdString());
+    TTeacherInfo teacher;
+    if (target > 0 && input.FindTeacher(id, teacher)) {
+        teacher.TargetHoursPerCycle = target;
+        input.UpdateTeacher(id, teacher);
+    }
+    return id;
+}
+
 void DetectAndApplySplits(TScheduleInput& input) {
     struct TPairStat {
         TClassSubjectKey Pair;
@@ -236,14 +246,7 @@ void ReadTeachers(TXlsxImportState& state) {
     const TWorkbookSheetData* sheet = FindSheet(state, TeachersSheetName(), true);
     ReadNames(state, sheet, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
-                  const std::int32_t target = GetCellInt(sheet, row, kColB, 0);
-                  const std::int32_t id = state.Input.AddTeacher(name.toStdString());
-                  TTeacherInfo teacher;
-                  if (target > 0 && state.Input.FindTeacher(id, teacher)) {
-                      teacher.TargetHoursPerCycle = target;
-                      state.Input.UpdateTeacher(id, teacher);
-                  }
-                  return id;
+                  return AddImportedTeacher(state.Input, name, GetCellInt(sheet, row, kColB, 0));
               });
 }
 

@@ -62,6 +62,10 @@ struct TStat {
 // many groups taught at the same time.
 void DetectAndApplySplits(TScheduleInput& input);
 
+// Adds a teacher read from a sheet; a target of 0 or less leaves the teacher without
+// one. Returns the new teacher's ID.
+std::int32_t AddImportedTeacher(TScheduleInput& input, const QString& name, std::int32_t target);
+
 using TNameTable = QHash<QString, std::int32_t>;
 
 // What the readers of one import share.

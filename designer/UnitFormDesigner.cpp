@@ -183,7 +183,10 @@ QPixmap OrientationGlyph(bool landscape) {
     return pixmap;
 }
 
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int width, int low, int high, int value) {
+}  // namespace
+
+QSpinBox* MakeDesignerSpin(QWidget* parent, const char* name, int width, int low, int high,
+                           int value) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QLatin1String(name));
     spin->setRange(low, high);
@@ -192,13 +195,13 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int width, int low, int hi
     return spin;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name) {
+QLabel* MakeDesignerLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     return label;
 }
 
-QPushButton* MakePushButton(QWidget* parent, const char* name) {
+QPushButton* MakeDesignerButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     // Enter must not press a button of the designer.
@@ -206,8 +209,6 @@ QPushButton* MakePushButton(QWidget* parent, const char* name) {
     button->setDefault(false);
     return button;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Construction
@@ -373,7 +374,7 @@ void TFormDesigner::BuildPageBar() {
     row->setContentsMargins(8, 8, 8, 6);
     row->setSpacing(6);
 
-    fLblPageSize = MakeLabel(fPageBar, "fLblPageSize");
+    fLblPageSize = MakeDesignerLabel(fPageBar, "fLblPageSize");
     fComboPageSize = new QComboBox(fPageBar);
     fComboPageSize->setObjectName(QStringLiteral("fComboPageSize"));
     fComboPageSize->setFixedSize(110, 28);
@@ -393,17 +394,17 @@ void TFormDesigner::BuildPageBar() {
     }
     fBtnPortrait->setChecked(true);
 
-    fLblMargin = MakeLabel(fPageBar, "fLblMargin");
-    fSpinMarginL = MakeSpin(fPageBar, "fSpinMarginL", 56, 0, 100, 10);
-    fSpinMarginT = MakeSpin(fPageBar, "fSpinMarginT", 56, 0, 100, 10);
-    fSpinMarginR = MakeSpin(fPageBar, "fSpinMarginR", 56, 0, 100, 10);
-    fSpinMarginB = MakeSpin(fPageBar, "fSpinMarginB", 56, 0, 100, 10);
-    fLblCustomW = MakeLabel(fPageBar, "fLblCustomW");
-    fSpinCustomW = MakeSpin(fPageBar, "fSpinCustomW", 60, 50, 1500, 210);
-    fLblCustomH = MakeLabel(fPageBar, "fLblCustomH");
-    fSpinCustomH = MakeSpin(fPageBar, "fSpinCustomH", 60, 50, 1500, 297);
-    fBtnExportPdf = MakePushButton(fPageBar, "fBtnExportPdf");
-    fBtnExportAllPdf = MakePushButton(fPageBar, "fBtnExportAllPdf");
+    fLblMargin = MakeDesignerLabel(fPageBar, "fLblMargin");
+    fSpinMarginL = MakeDesignerSpin(fPageBar, "fSpinMarginL", 56, 0, 100, 10);
+    fSpinMarginT = MakeDesignerSpin(fPageBar, "fSpinMarginT", 56, 0, 100, 10);
+    fSpinMarginR = MakeDesignerSpin(fPageBar, "fSpinMarginR", 56, 0, 100, 10);
+    fSpinMarginB = MakeDesignerSpin(fPageBar, "fSpinMarginB", 56, 0, 100, 10);
+    fLblCustomW = MakeDesignerLabel(fPageBar, "fLblCustomW");
+    fSpinCustomW = MakeDesignerSpin(fPageBar, "fSpinCustomW", 60, 50, 1500, 210);
+    fLblCustomH = MakeDesignerLabel(fPageBar, "fLblCustomH");
+    fSpinCustomH = MakeDesignerSpin(fPageBar, "fSpinCustomH", 60, 50, 1500, 297);
+    fBtnExportPdf = MakeDesignerButton(fPageBar, "fBtnExportPdf");
+    fBtnExportAllPdf = MakeDesignerButton(fPageBar, "fBtnExportAllPdf");
     for (QPushButton* b : {fBtnExportPdf, fBtnExportAllPdf}) {
         // 130 wide, or wider where a language's caption needs it.
         b->setMinimumWidth(130);
@@ -499,7 +500,7 @@ void TFormDesigner::BuildCentre() {
     fProps->setPalette(window);
     auto* props = new QVBoxLayout(fProps);
     props->setContentsMargins(12, 12, 12, 12);
-    fPropTitle = MakeLabel(fProps, "fPropTitle");
+    fPropTitle = MakeDesignerLabel(fProps, "fPropTitle");
     fPropTitle->setFont(
         MakeQFont(TCanvasFont{QStringLiteral("Segoe UI Semibold"), 12, TFontStyles::Of(fsBold)}));
     QPalette title = fPropTitle->palette();
@@ -508,7 +509,7 @@ void TFormDesigner::BuildCentre() {
     props->addWidget(fPropTitle);
     BuildPropPanel();
 
-    fBtnClose = MakePushButton(this, "fBtnClose");
+    fBtnClose = MakeDesignerButton(this, "fBtnClose");
     fBtnClose->setFixedHeight(40);
     connect(fBtnClose, &QPushButton::clicked, this, [this] {
         RunGuarded([&] { CommitOpenEdits(); });

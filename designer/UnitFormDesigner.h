@@ -43,6 +43,13 @@ namespace korvane {
 class TImageList;
 class TPaintBox;
 
+// The named controls of the designer's bars and property panel. A spin box is 28
+// pixels high; Enter presses none of the buttons.
+QLabel* MakeDesignerLabel(QWidget* parent, const char* name);
+QSpinBox* MakeDesignerSpin(QWidget* parent, const char* name, int width, int low, int high,
+                           int value);
+QPushButton* MakeDesignerButton(QWidget* parent, const char* name);
+
 class TFormDesigner : public QDialog {
   public:
     // Builds the window.

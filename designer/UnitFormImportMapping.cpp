@@ -175,14 +175,8 @@ void ReadMappedTeachers(TMappedImportState& state) {
     const TImportMapping& m = state.Mapping;
     ReadMappedNames(state, m.Teachers, m.TeacherName, state.Teachers, "Müəllim \"%1\" təkrarlanır.",
                     [&](const TWorkbookSheetData& sheet, int row, const QString& name) {
-                        const std::int32_t target = GetMappedInt(&sheet, row, m.TeacherTarget, 0);
-                        const std::int32_t id = state.Input.AddTeacher(name.toStdString());
-                        TTeacherInfo teacher;
-                        if (target > 0 && state.Input.FindTeacher(id, teacher)) {
-                            teacher.TargetHoursPerCycle = target;
-                            state.Input.UpdateTeacher(id, teacher);
-                        }
-                        return id;
+                        return AddImportedTeacher(state.Input, name,
+                                                  GetMappedInt(&sheet, row, m.TeacherTarget, 0));
                     });
 }
 

@@ -63,19 +63,6 @@ void FillBox(TKorvaneCanvas& canvas, const TRect& rect, TColor fill, TColor bord
     canvas.Rectangle(rect);
 }
 
-// Fills each %d of a text-table pattern in turn; the pattern never reaches printf.
-QString FormatCounts(QString pattern, std::initializer_list<std::int32_t> values) {
-    qsizetype from = 0;
-    for (std::int32_t value : values) {
-        const qsizetype at = pattern.indexOf(QLatin1String("%d"), from);
-        if (at < 0) break;
-        const QString number = QString::number(value);
-        pattern.replace(at, 2, number);
-        from = at + number.size();
-    }
-    return pattern;
-}
-
 struct TCard {
     int CaptionRow;
     std::int32_t Value;
@@ -240,7 +227,7 @@ void DrawStatsOverview(TKorvaneCanvas& canvas, const TRect& rect,
     }
     const std::int32_t lineTop = top + kCardHeight + kCardGap;
     DrawTextCentred(canvas, TRect::Make(rect.Left, lineTop, rect.Right, lineTop + 20),
-                    FormatCounts(TextOf(kRowLocked), {overall.LockedAtoms, overall.TotalAtoms}),
+                    FillNumbers(TextOf(kRowLocked), {overall.LockedAtoms, overall.TotalAtoms}),
                     colors.WindowText, false, 10);
 }
 

@@ -26,23 +26,6 @@ std::unique_ptr<TKorvane_Project>& CurrentProjectSlot() {
     return project;
 }
 
-// Fills each "%s" of pattern with the next argument; the arguments are not scanned
-// again, so a name holding "%s" stays as it is.
-QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args) {
-    QString out;
-    auto arg = args.begin();
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() &&
-            pattern[i + 1] == u's') {
-            out += *arg++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
 // The reason texts, taken once per check in one language.
 struct TConflictTexts {
     explicit TConflictTexts(int language)

@@ -1,7 +1,6 @@
 #include "document/UnitTranslate.h"
 
 #include <QObject>
-
 #include <atomic>
 #include <cstddef>
 #include <utility>
@@ -47,7 +46,9 @@ const std::vector<QString>& Table() {
     return table;
 }
 
-bool IsLanguage(int language) { return language >= 0 && language < kLanguageCount; }
+bool IsLanguage(int language) {
+    return language >= 0 && language < kLanguageCount;
+}
 
 std::atomic<int> gCurrentLanguage{0};
 
@@ -64,7 +65,9 @@ std::span<const QString> MessageTexts() {
     return std::span<const QString>(Table()).subspan(EntryOf(kFirstMessageRow));
 }
 
-int CurrentLanguage() { return gCurrentLanguage.load(std::memory_order_relaxed); }
+int CurrentLanguage() {
+    return gCurrentLanguage.load(std::memory_order_relaxed);
+}
 
 void SetCurrentLanguage(int language) {
     gCurrentLanguage.store(IsLanguage(language) ? language : 0, std::memory_order_relaxed);
@@ -75,7 +78,36 @@ QString TextOf(int row, int language) {
     return Table()[EntryOf(row, language)];
 }
 
-QString TextOf(int row) { return TextOf(row, CurrentLanguage()); }
+QString TextOf(int row) {
+    return TextOf(row, CurrentLanguage());
+}
+
+QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args) {
+    QString out;
+    auto arg = args.begin();
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (arg != args.end() && pattern[i] == u'%' && i + 1 < pattern.size() &&
+            pattern[i + 1] == u's') {
+            out += *arg++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+QString FillNumbers(QString pattern, std::initializer_list<std::int32_t> numbers) {
+    qsizetype from = 0;
+    for (std::int32_t n : numbers) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%d"), from);
+        if (at < 0) break;
+        const QString digits = QString::number(n);
+        pattern.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return pattern;
+}
 
 QString DayShortName(TWeekDay day) {
     if (day > wdSunday) return QString();

@@ -6,13 +6,14 @@
 // language l is entry r * 4 + l of one flat table; captions (rows 0 to 288) and
 // messages (rows 289 to 343) follow each other without a gap.
 
-#include "engine/UnitVyTableTypes.h"
-
 #include <QByteArray>
 #include <QString>
-
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
+
+#include "engine/UnitVyTableTypes.h"
 
 class QObject;
 
@@ -36,6 +37,13 @@ void SetCurrentLanguage(int language);
 // Empty for a row or language outside the table.
 QString TextOf(int row, int language);
 QString TextOf(int row);  // in the current language
+
+// Fills each "%s" of a text row's pattern with the next argument; the arguments are
+// not scanned again, so a name holding "%s" stays as it is.
+QString FillPlaceholders(const QString& pattern, std::initializer_list<QString> args);
+// Fills each "%d" of a text row's pattern with the next number, in turn; a pattern
+// with fewer places keeps what it has. The pattern never reaches printf.
+QString FillNumbers(QString pattern, std::initializer_list<std::int32_t> numbers);
 
 // "Mon" to "Sun" (rows 72 to 78) in the current language.
 QString DayShortName(TWeekDay day);
