@@ -24,9 +24,9 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -141,30 +141,16 @@ class TFilesWindow : public TFormMain {
     bool OfferUpdate() override { return false; }
 };
 
-class FileCommandsTest : public test::TempConfigHomeTest {
+class FileCommandsTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid() && fFiles.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        test::MainWindowFixture::SetUp();
+        ASSERT_TRUE(fFiles.isValid());
+        test::FailOnUnscripted(fDialogs);
     }
 
     TFormMain& StartWindow() {
-        fWindow = std::make_unique<TFilesWindow>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        EXPECT_TRUE(ShowWindow<TFilesWindow>());
         return *fWindow;
     }
 
@@ -181,11 +167,8 @@ class FileCommandsTest : public test::TempConfigHomeTest {
         return path;
     }
 
-    QTemporaryDir fRuntime;
     QTemporaryDir fFiles;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 // ---- New ----

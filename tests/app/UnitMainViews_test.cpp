@@ -31,9 +31,9 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -97,30 +97,15 @@ class TViewsWindow : public TFormMain {
     bool OfferUpdate() override { return false; }
 };
 
-class MainViewsTest : public test::TempConfigHomeTest {
+class MainViewsTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-        fWindow = std::make_unique<TViewsWindow>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        test::MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        test::FailOnUnscripted(fDialogs);
+        EXPECT_TRUE(ShowWindow<TViewsWindow>());
         fWindow->setWindowState(Qt::WindowNoState);
         fWindow->resize(1400, 800);
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
     }
 
     // What the Run command does once a new result is in the project.
@@ -150,10 +135,7 @@ class MainViewsTest : public test::TempConfigHomeTest {
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 TEST_F(MainViewsTest, WithoutAProjectThePanelsAreHiddenAndThePagesEmpty) {

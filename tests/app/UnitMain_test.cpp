@@ -24,9 +24,8 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
-#include "tests/app/WidgetApp.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
 
 // Readable failures.
 QT_BEGIN_NAMESPACE
@@ -73,35 +72,17 @@ std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
 }
 
 // Settings, locks and the current project of each test are its own.
-class MainWindowTest : public test::TempConfigHomeTest {
+class MainWindowTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        // The version check at the first activation finds no server at once.
-        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
-                                    QStringLiteral("http://127.0.0.1:1"));
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        test::MainWindowFixture::SetUp();
+        PointUpdateCheckNowhere();
+        test::FailOnUnscripted(fDialogs);
     }
 
     // A window started with the given command line, shown and first-activated.
     TFormMain& StartWindow(const QStringList& arguments = {QStringLiteral("Korvane")}) {
-        fWindow = std::make_unique<TFormMain>(arguments);
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        EXPECT_TRUE(ShowWindow(arguments));
         QApplication::setActiveWindow(fWindow.get());
         return *fWindow;
     }
@@ -118,11 +99,8 @@ class MainWindowTest : public test::TempConfigHomeTest {
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    QTemporaryDir fRuntime;
     QTemporaryDir fFiles;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 // A child process holding a named lock until it is ended.
