@@ -26,6 +26,14 @@ inline void FailOnUnscripted(TScriptedDialogs& dialogs) {
     };
 }
 
+// The window without the version check of its first activation: no test asks the
+// maker's server.
+class TNoUpdateMainWindow : public TFormMain {
+  public:
+    using TFormMain::TFormMain;
+    bool OfferUpdate() override { return false; }
+};
+
 class MainWindowFixture : public TempConfigHomeTest {
   protected:
     static void SetUpTestSuite() { WidgetApp(); }

@@ -46,14 +46,6 @@ QPoint Centre(const TRect& r) {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TEditingWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
 // Painting the whole window looks up a fallback font (the statistics summary's lock
 // glyph), which fontconfig caches until the process ends: its cache, not a leak of
 // ours. Every wait that lets the window paint stands in such a scope.
@@ -69,7 +61,7 @@ class MainEditingTest : public test::MainWindowFixture {
         test::MainWindowFixture::SetUp();
         if (HasFatalFailure()) return;
         test::FailOnUnscripted(fDialogs);
-        EXPECT_TRUE(ShowWindow<TEditingWindow>());
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         fWindow->setWindowState(Qt::WindowNoState);
         fWindow->resize(1200, 760);
     }

@@ -133,14 +133,6 @@ std::unique_ptr<TKorvane_Project> ConflictSchool() {
     return project;
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TFilesWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
 class FileCommandsTest : public test::MainWindowFixture {
   protected:
     void SetUp() override {
@@ -150,7 +142,7 @@ class FileCommandsTest : public test::MainWindowFixture {
     }
 
     TFormMain& StartWindow() {
-        EXPECT_TRUE(ShowWindow<TFilesWindow>());
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         return *fWindow;
     }
 

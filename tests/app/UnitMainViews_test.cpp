@@ -89,21 +89,13 @@ QStringList ComboTexts(const QComboBox* combo) {
     return texts;
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TViewsWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
 class MainViewsTest : public test::MainWindowFixture {
   protected:
     void SetUp() override {
         test::MainWindowFixture::SetUp();
         if (HasFatalFailure()) return;
         test::FailOnUnscripted(fDialogs);
-        EXPECT_TRUE(ShowWindow<TViewsWindow>());
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         fWindow->setWindowState(Qt::WindowNoState);
         fWindow->resize(1400, 800);
     }
