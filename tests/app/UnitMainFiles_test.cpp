@@ -27,6 +27,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/LockHolderProcess.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -36,6 +37,8 @@ QT_END_NAMESPACE
 
 namespace korvane {
 namespace {
+
+using test::ChildHolder;
 
 const QString kUnsavedQuestion = QStringLiteral("There are unsaved changes. Save them?");
 const QString kClearsSchedule = QStringLiteral(
@@ -61,43 +64,6 @@ bool OtherProcessCanLock(const QString& name) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// A child process holding a named lock until it is ended.
-class ChildHolder {
-  public:
-    explicit ChildHolder(const QString& name) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const NamedMutex held(name, NamedMutex::TMode::mmExclusive);
-            const char flag = held.Held() ? '1' : '0';
-            (void)!::write(ready[1], &flag, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        fRelease = release[1];
-        char flag = '0';
-        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
-        ::close(ready[0]);
-    }
-    ~ChildHolder() {
-        if (fPid <= 0) return;
-        ::close(fRelease);
-        ::waitpid(fPid, nullptr, 0);
-    }
-    bool Held() const { return fHeld; }
-
-  private:
-    pid_t fPid = -1;
-    int fRelease = -1;
-    bool fHeld = false;
-};
 
 QByteArray Bytes(const QString& path) {
     QFile file(path);

@@ -26,6 +26,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/LockHolderProcess.h"
 
 // Readable failures.
 QT_BEGIN_NAMESPACE
@@ -36,6 +37,8 @@ QT_END_NAMESPACE
 
 namespace korvane {
 namespace {
+
+using test::ChildHolder;
 
 // An undoable edit that changes nothing, to fill the undo and redo stacks.
 class TNoteCommand : public TKorvaneCommand {
@@ -101,45 +104,6 @@ class MainWindowTest : public test::MainWindowFixture {
 
     QTemporaryDir fFiles;
     TScriptedDialogs fDialogs;
-};
-
-// A child process holding a named lock until it is ended.
-class ChildHolder {
-  public:
-    ChildHolder(const QString& name, NamedMutex::TMode mode) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            NamedMutex held(name, mode);
-            const char flag = held.Held() ? '1' : '0';
-            (void)!::write(ready[1], &flag, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        fRelease = release[1];
-        char flag = '0';
-        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
-        ::close(ready[0]);
-    }
-    ~ChildHolder() { End(); }
-    void End() {
-        if (fPid <= 0) return;
-        ::close(fRelease);
-        ::waitpid(fPid, nullptr, 0);
-        fPid = -1;
-    }
-    bool Held() const { return fHeld; }
-
-  private:
-    pid_t fPid = -1;
-    int fRelease = -1;
-    bool fHeld = false;
 };
 
 // ---- rules without a window ----
