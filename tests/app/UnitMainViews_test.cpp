@@ -34,6 +34,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/SolvedSampleSchool.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -44,20 +45,7 @@ QT_END_NAMESPACE
 namespace korvane {
 namespace {
 
-std::unique_ptr<TKorvane_Project> SolvedSampleSchool() {
-    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
-    TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
-    TSolverOptions& options = input.MutableOptions();
-    options.RandomSeed = 7;
-    options.TimeLimitMs = 20000;
-    options.AnnealingIterations = 2000;
-    TScheduleBuilder builder;
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&input));
-    project->SetProjectStatus(psSolved);
-    return project;
-}
+using test::SolvedSampleSchool;
 
 // The small school with a cycle of two weeks: the same lessons in week 0, none in week 1.
 std::unique_ptr<TKorvane_Project> TwoWeekSmallSchool() {
