@@ -14,17 +14,11 @@
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/platform/TempConfigHome.h"
 
 namespace korvane::test {
-
-// A box no test scripted fails the test that raised it.
-inline void FailOnUnscripted(TScriptedDialogs& dialogs) {
-    dialogs.OnUnscripted = [](const TRecordedBox& box) {
-        ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-    };
-}
 
 // The window without the version check of its first activation: no test asks the
 // maker's server.

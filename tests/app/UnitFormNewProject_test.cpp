@@ -14,7 +14,7 @@
 
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/app/WidgetApp.h"
+#include "tests/app/ScriptedBoxesFixture.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -69,17 +69,8 @@ std::unique_ptr<TKorvane_Project> TwoShiftCustomProject() {
     return project;
 }
 
-class NewProjectDialogTest : public ::testing::Test {
+class NewProjectDialogTest : public test::ScriptedBoxesTest {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
-    void SetUp() override {
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override { SetCurrentLanguage(0); }
-
     // The dialog as the planner first sees it.
     TFormNewProject& Show(TKorvane_Project* project = nullptr) {
         if (project) fForm.LoadFromProject(*project);
@@ -94,7 +85,6 @@ class NewProjectDialogTest : public ::testing::Test {
         ASSERT_TRUE(fForm.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    TScriptedDialogs fDialogs;
     TFormNewProject fForm;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
@@ -43,20 +44,12 @@ int WaitUntilClosed(QDialog& dialog) {
     return dialog.result();
 }
 
-class SolverDialog : public ::testing::Test {
+class SolverDialog : public test::ScriptedBoxesTest {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
-    void SetUp() override {
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
     void TearDown() override {
-        SetCurrentLanguage(0);
+        test::ScriptedBoxesTest::TearDown();
         SetScreenCursor(crDefault);
     }
-    TScriptedDialogs fDialogs;
 };
 
 // ---- the dialog ----
