@@ -41,15 +41,7 @@ class EditorCommands : public test::MainWindowFixture {
     // The next modal dialog is handed to script and closed.
     template <typename T>
     void OnDialog(std::function<void(T&)> script) {
-        fDialogs.ModalScripts.push_back([script](QDialog& dialog) {
-            T* typed = dynamic_cast<T*>(&dialog);
-            EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
-            if (typed != nullptr) {
-                typed->show();
-                script(*typed);
-            }
-            return int{QDialog::Accepted};
-        });
+        test::OnAcceptedDialog<T>(fDialogs, std::move(script));
     }
 
     test::TStrictDialogs fDialogs;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "document/KorvaneClasses.h"
@@ -70,6 +71,20 @@ struct TStrictDialogs : TScriptedDialogs {
         };
     }
 };
+
+// The next modal dialog must be a T; it is shown, handed to script and accepted.
+template <typename T>
+void OnAcceptedDialog(TScriptedDialogs& dialogs, std::function<void(T&)> script) {
+    dialogs.ModalScripts.push_back([script](QDialog& dialog) {
+        T* typed = dynamic_cast<T*>(&dialog);
+        EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
+        if (typed != nullptr) {
+            typed->show();
+            script(*typed);
+        }
+        return int{QDialog::Accepted};
+    });
+}
 
 // Writes what the dialog shows under the build folder.
 inline void SavePicture(QWidget& dialog, const char* fileName) {
