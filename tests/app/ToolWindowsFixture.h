@@ -18,12 +18,7 @@
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/MainWindowFixture.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane::test {
 

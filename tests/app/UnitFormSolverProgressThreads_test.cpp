@@ -21,13 +21,8 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/ScriptedBoxesFixture.h"
+#include "tests/platform/QStringPrinter.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace korvane {
 namespace {

@@ -26,13 +26,8 @@
 #include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/QStringPrinter.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace korvane {
 namespace {

@@ -35,12 +35,7 @@
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {

@@ -27,13 +27,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/LockHolderProcess.h"
-
-// Readable failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
