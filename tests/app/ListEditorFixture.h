@@ -17,6 +17,7 @@
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/WidgetApp.h"
+#include "tests/platform/ScriptedBoxes.h"
 
 namespace korvane::test {
 
@@ -65,11 +66,7 @@ inline QStringList FirstColumn(const QTreeWidget& list) {
 
 // A fresh scripted box service that fails the test at the first unscripted box.
 struct TStrictDialogs : TScriptedDialogs {
-    TStrictDialogs() {
-        OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
+    TStrictDialogs() { FailOnUnscripted(*this); }
 };
 
 // The next modal dialog must be a T; it is shown, handed to script and accepted.

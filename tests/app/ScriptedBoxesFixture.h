@@ -7,14 +7,9 @@
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/WidgetApp.h"
+#include "tests/platform/ScriptedBoxes.h"
 
 namespace korvane::test {
-
-inline void FailOnUnscripted(TScriptedDialogs& dialogs) {
-    dialogs.OnUnscripted = [](const TRecordedBox& box) {
-        ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-    };
-}
 
 class ScriptedBoxesTest : public ::testing::Test {
   protected:

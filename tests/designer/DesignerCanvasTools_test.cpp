@@ -19,6 +19,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/designer/DesignerWindow.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -34,9 +35,7 @@ class DesignerCanvasTools : public ::testing::Test {
     void SetUp() override {
         WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        FailOnUnscripted(fDialogs);
         Open();
     }
 

@@ -16,6 +16,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/designer/DesignerWindow.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane::test {
@@ -25,9 +26,7 @@ class DesignerPanelFixture : public ::testing::Test {
     void SetUp() override {
         WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        FailOnUnscripted(fDialogs);
         fProject = MakeA4PageProject({"Page 1", "Page 2"});
     }
 
