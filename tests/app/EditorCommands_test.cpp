@@ -12,8 +12,8 @@
 #include "document/UnitRegistry.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/app/ListEditorFixture.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
 
 namespace korvane {
 namespace {
@@ -23,21 +23,13 @@ using test::Click;
 using test::ClickRow;
 using test::List;
 
-class EditorCommands : public test::TempConfigHomeTest {
+class EditorCommands : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        // The version check at the first activation finds no server at once.
-        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
-                                    QStringLiteral("http://127.0.0.1:1"));
-        fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        test::MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        PointUpdateCheckNowhere();
+        ASSERT_TRUE(ShowWindow());
         auto project = test::MakeSmallSchool();
         project->RebuildGraphicsFromResult();
         project->SetIsModified(false);
@@ -46,30 +38,13 @@ class EditorCommands : public test::TempConfigHomeTest {
         fWindow->UpdateCaption();
         fWindow->UpdateCommandStates();
     }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
-    }
     // The next modal dialog is handed to script and closed.
     template <typename T>
     void OnDialog(std::function<void(T&)> script) {
-        fDialogs.ModalScripts.push_back([script](QDialog& dialog) {
-            T* typed = dynamic_cast<T*>(&dialog);
-            EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
-            if (typed != nullptr) {
-                typed->show();
-                script(*typed);
-            }
-            return int{QDialog::Accepted};
-        });
+        test::OnAcceptedDialog<T>(fDialogs, std::move(script));
     }
 
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
     test::TStrictDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 TEST_F(EditorCommands, SubjectsRenameTheCardsAndMarkTheCaption) {

@@ -10,12 +10,14 @@
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/app/WidgetApp.h"
+#include "tests/platform/ScriptedBoxes.h"
 
 namespace korvane::test {
 
@@ -64,12 +66,22 @@ inline QStringList FirstColumn(const QTreeWidget& list) {
 
 // A fresh scripted box service that fails the test at the first unscripted box.
 struct TStrictDialogs : TScriptedDialogs {
-    TStrictDialogs() {
-        OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
+    TStrictDialogs() { FailOnUnscripted(*this); }
 };
+
+// The next modal dialog must be a T; it is shown, handed to script and accepted.
+template <typename T>
+void OnAcceptedDialog(TScriptedDialogs& dialogs, std::function<void(T&)> script) {
+    dialogs.ModalScripts.push_back([script](QDialog& dialog) {
+        T* typed = dynamic_cast<T*>(&dialog);
+        EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
+        if (typed != nullptr) {
+            typed->show();
+            script(*typed);
+        }
+        return int{QDialog::Accepted};
+    });
+}
 
 // Writes what the dialog shows under the build folder.
 inline void SavePicture(QWidget& dialog, const char* fileName) {

@@ -17,39 +17,17 @@
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/app/WidgetApp.h"
-#include "tests/platform/TempConfigHome.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/app/MainWindowFixture.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane::test {
 
-class ToolWindowsTest : public TempConfigHomeTest {
+class ToolWindowsTest : public MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { WidgetApp(); }
     void SetUp() override {
-        TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        // A main window's version check finds no server at once.
-        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
-                                    QStringLiteral("http://127.0.0.1:1"));
-        fBoxes.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        TempConfigHomeTest::TearDown();
+        MainWindowFixture::SetUp();
+        PointUpdateCheckNowhere();
+        FailOnUnscripted(fBoxes);
     }
 
     TFormMain& MainWindow() {
@@ -75,11 +53,6 @@ class ToolWindowsTest : public TempConfigHomeTest {
 
     TScriptedDialogs fBoxes;
     QTemporaryDir fFiles;
-    std::unique_ptr<TFormMain> fWindow;
-
-  private:
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
 };
 
 template <typename T = QWidget>

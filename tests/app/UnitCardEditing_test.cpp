@@ -7,12 +7,7 @@
 #include "document/UnitTranslate.h"
 #include "tests/app/ScheduleRowsAgree.h"
 #include "tests/document/SmallSchool.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {

@@ -57,15 +57,7 @@ class Launchers : public ::testing::Test {
     // The next modal dialog is handed to script and closed.
     template <typename T>
     void OnDialog(std::function<void(T&)> script) {
-        boxes.ModalScripts.push_back([script](QDialog& dialog) {
-            T* typed = dynamic_cast<T*>(&dialog);
-            EXPECT_NE(typed, nullptr) << dialog.objectName().toStdString();
-            if (typed != nullptr) {
-                typed->show();
-                script(*typed);
-            }
-            return int{QDialog::Accepted};
-        });
+        test::OnAcceptedDialog<T>(boxes, std::move(script));
     }
 
     test::TAppFirst app;

@@ -14,13 +14,8 @@
 
 #include "document/UnitTranslate.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/app/WidgetApp.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/app/ScriptedBoxesFixture.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
@@ -69,17 +64,8 @@ std::unique_ptr<TKorvane_Project> TwoShiftCustomProject() {
     return project;
 }
 
-class NewProjectDialogTest : public ::testing::Test {
+class NewProjectDialogTest : public test::ScriptedBoxesTest {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
-    void SetUp() override {
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override { SetCurrentLanguage(0); }
-
     // The dialog as the planner first sees it.
     TFormNewProject& Show(TKorvane_Project* project = nullptr) {
         if (project) fForm.LoadFromProject(*project);
@@ -94,7 +80,6 @@ class NewProjectDialogTest : public ::testing::Test {
         ASSERT_TRUE(fForm.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    TScriptedDialogs fDialogs;
     TFormNewProject fForm;
 };
 

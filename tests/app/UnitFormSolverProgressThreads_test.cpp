@@ -20,14 +20,9 @@
 #include "engine/UnitVyTableValidation.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
-#include "tests/app/WidgetApp.h"
+#include "tests/app/ScriptedBoxesFixture.h"
+#include "tests/platform/QStringPrinter.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace korvane {
 namespace {
@@ -55,18 +50,12 @@ TScheduleInput GeneratedSchool(std::int32_t classes, std::uint32_t timeLimitMs) 
     return input;
 }
 
-class SolverThreads : public ::testing::Test {
+class SolverThreads : public test::ScriptedBoxesTest {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
-    void SetUp() override {
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+    void TearDown() override {
+        test::ScriptedBoxesTest::TearDown();
+        SetScreenCursor(crDefault);
     }
-    void TearDown() override { SetScreenCursor(crDefault); }
-
-    TScriptedDialogs fDialogs;
 };
 
 TEST_F(SolverThreads, HandOffTimerSeesOnlyWholeTextsWhileTheWorkerWrites) {

@@ -22,16 +22,12 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
+#include "tests/platform/QStringPrinter.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace korvane {
 namespace {
@@ -43,20 +39,12 @@ int WaitUntilClosed(QDialog& dialog) {
     return dialog.result();
 }
 
-class SolverDialog : public ::testing::Test {
+class SolverDialog : public test::ScriptedBoxesTest {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
-    void SetUp() override {
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
     void TearDown() override {
-        SetCurrentLanguage(0);
+        test::ScriptedBoxesTest::TearDown();
         SetScreenCursor(crDefault);
     }
-    TScriptedDialogs fDialogs;
 };
 
 // ---- the dialog ----
@@ -586,38 +574,22 @@ class TNoteCommand : public TKorvaneCommand {
     QString Description(int) const override { return QStringLiteral("Note"); }
 };
 
-class MainWindowRun : public test::TempConfigHomeTest {
+class MainWindowRun : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        test::MainWindowFixture::SetUp();
+        test::FailOnUnscripted(fDialogs);
     }
     void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
+        test::MainWindowFixture::TearDown();
         SetScreenCursor(crDefault);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
     }
 
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 TEST_F(MainWindowRun, TestDataThenF5ReplacesTheTimetable) {
-    fWindow = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
-    fWindow->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+    ASSERT_TRUE(ShowWindow());
     SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, QStringLiteral("School")));
     TKorvane_Project& project = *CurrentProject();
     fWindow->UpdateCommandStates();

@@ -23,16 +23,11 @@
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ScheduleRowsAgree.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
@@ -46,14 +41,6 @@ QPoint Centre(const TRect& r) {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TEditingWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
 // Painting the whole window looks up a fallback font (the statistics summary's lock
 // glyph), which fontconfig caches until the process ends: its cache, not a leak of
 // ours. Every wait that lets the window paint stands in such a scope.
@@ -63,32 +50,20 @@ struct TFontconfigCacheScope {
 #endif
 };
 
-class MainEditingTest : public test::TempConfigHomeTest {
+class MainEditingTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-        fWindow = std::make_unique<TEditingWindow>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        test::MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        test::FailOnUnscripted(fDialogs);
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         fWindow->setWindowState(Qt::WindowNoState);
         fWindow->resize(1200, 760);
     }
     void TearDown() override {
         // A test that failed half-way leaves no button held for the next one.
         if (fHeld) QTest::mouseRelease(Box(), Qt::LeftButton, {}, {1, 1});
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        test::MainWindowFixture::TearDown();
     }
 
     void Open(std::unique_ptr<TKorvane_Project> project, TGridPerspective perspective = gpClass) {
@@ -147,10 +122,7 @@ class MainEditingTest : public test::TempConfigHomeTest {
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
     bool fHeld = false;
 };
 

@@ -24,18 +24,16 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/LockHolderProcess.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
+
+using test::ChildHolder;
 
 const QString kUnsavedQuestion = QStringLiteral("There are unsaved changes. Save them?");
 const QString kClearsSchedule = QStringLiteral(
@@ -61,43 +59,6 @@ bool OtherProcessCanLock(const QString& name) {
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// A child process holding a named lock until it is ended.
-class ChildHolder {
-  public:
-    explicit ChildHolder(const QString& name) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const NamedMutex held(name, NamedMutex::TMode::mmExclusive);
-            const char flag = held.Held() ? '1' : '0';
-            (void)!::write(ready[1], &flag, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        fRelease = release[1];
-        char flag = '0';
-        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
-        ::close(ready[0]);
-    }
-    ~ChildHolder() {
-        if (fPid <= 0) return;
-        ::close(fRelease);
-        ::waitpid(fPid, nullptr, 0);
-    }
-    bool Held() const { return fHeld; }
-
-  private:
-    pid_t fPid = -1;
-    int fRelease = -1;
-    bool fHeld = false;
-};
 
 QByteArray Bytes(const QString& path) {
     QFile file(path);
@@ -133,38 +94,16 @@ std::unique_ptr<TKorvane_Project> ConflictSchool() {
     return project;
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TFilesWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
-class FileCommandsTest : public test::TempConfigHomeTest {
+class FileCommandsTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid() && fFiles.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        test::MainWindowFixture::SetUp();
+        ASSERT_TRUE(fFiles.isValid());
+        test::FailOnUnscripted(fDialogs);
     }
 
     TFormMain& StartWindow() {
-        fWindow = std::make_unique<TFilesWindow>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         return *fWindow;
     }
 
@@ -181,11 +120,8 @@ class FileCommandsTest : public test::TempConfigHomeTest {
         return path;
     }
 
-    QTemporaryDir fRuntime;
     QTemporaryDir fFiles;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 // ---- New ----

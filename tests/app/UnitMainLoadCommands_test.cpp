@@ -12,61 +12,44 @@
 #include "platform/widgets/Ribbon.h"
 #include "tests/app/ListEditorFixture.h"
 #include "tests/app/LoadsSchool.h"
-#include "tests/platform/TempConfigHome.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace korvane {
 namespace {
 
-class MainLoadCommands : public test::TempConfigHomeTest {
+class MainLoadCommands : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(runtime.isValid());
-        oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        SetCurrentLanguage(0);
-        // The version check at the first activation finds no server at once.
-        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
-                                    QStringLiteral("http://127.0.0.1:1"));
-        window = std::make_unique<TFormMain>(QStringList{QStringLiteral("Korvane")});
-        window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Initialized(); }, 2000));
+        test::MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        PointUpdateCheckNowhere();
+        ASSERT_TRUE(ShowWindow());
         SetCurrentProject(test::MakeLoadsSchool(s));
-        window->UpdateCommandStates();
-        window->UpdateCaption();
-    }
-    void TearDown() override {
-        window.reset();
-        SetCurrentProject(nullptr);
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        fWindow->UpdateCommandStates();
+        fWindow->UpdateCaption();
     }
 
-    QTemporaryDir runtime;
-    QByteArray oldRuntime;
     test::TStrictDialogs boxes;
     test::TLoadsSchool s;
-    std::unique_ptr<TFormMain> window;
 };
 
 TEST_F(MainLoadCommands, LoadsButtonOpensTheEditorAndTheCaptionShowsTheChange) {
-    const QString before = window->windowTitle();
+    const QString before = fWindow->windowTitle();
     boxes.ModalScripts.push_back([](QDialog& dialog) {
         EXPECT_NE(dynamic_cast<TFormEditWorkload*>(&dialog), nullptr);
         CurrentProject()->Input().AddLoad(1, 1, 1, 3);
         CurrentProject()->SetIsModified(true);
         return int{QDialog::Accepted};
     });
-    ASSERT_TRUE(window->fBtnLoads->isEnabled());
-    window->fBtnLoads->click();
+    ASSERT_TRUE(fWindow->fBtnLoads->isEnabled());
+    fWindow->fBtnLoads->click();
     EXPECT_TRUE(boxes.ModalScripts.empty());
-    EXPECT_NE(window->windowTitle(), before);
+    EXPECT_NE(fWindow->windowTitle(), before);
 }
 
 TEST_F(MainLoadCommands, SlotGridButtonsOpenTheirModes) {
     const std::pair<TBarLargeButton*, TSlotMode> cases[] = {
-        {window->fBtnTeachUnavail, smTeacherUnavail}, {window->fBtnAllowedGap, smAllowedGap}};
+        {fWindow->fBtnTeachUnavail, smTeacherUnavail}, {fWindow->fBtnAllowedGap, smAllowedGap}};
     for (const auto& [button, mode] : cases) {
         boxes.ModalScripts.push_back([mode](QDialog& dialog) {
             auto* grid = dynamic_cast<TFormEditSlotGrid*>(&dialog);

@@ -31,33 +31,16 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/document/SolvedSampleSchool.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
 
-std::unique_ptr<TKorvane_Project> SolvedSampleSchool() {
-    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
-    TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
-    TSolverOptions& options = input.MutableOptions();
-    options.RandomSeed = 7;
-    options.TimeLimitMs = 20000;
-    options.AnnealingIterations = 2000;
-    TScheduleBuilder builder;
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&input));
-    project->SetProjectStatus(psSolved);
-    return project;
-}
+using test::SolvedSampleSchool;
 
 // The small school with a cycle of two weeks: the same lessons in week 0, none in week 1.
 std::unique_ptr<TKorvane_Project> TwoWeekSmallSchool() {
@@ -89,38 +72,15 @@ QStringList ComboTexts(const QComboBox* combo) {
     return texts;
 }
 
-// The window without the version check of its first activation: no test asks the
-// maker's server.
-class TViewsWindow : public TFormMain {
-  public:
-    using TFormMain::TFormMain;
-    bool OfferUpdate() override { return false; }
-};
-
-class MainViewsTest : public test::TempConfigHomeTest {
+class MainViewsTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-        fWindow = std::make_unique<TViewsWindow>(QStringList{QStringLiteral("Korvane")});
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        test::MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        test::FailOnUnscripted(fDialogs);
+        EXPECT_TRUE(ShowWindow<test::TNoUpdateMainWindow>());
         fWindow->setWindowState(Qt::WindowNoState);
         fWindow->resize(1400, 800);
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
     }
 
     // What the Run command does once a new result is in the project.
@@ -150,10 +110,7 @@ class MainViewsTest : public test::TempConfigHomeTest {
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    QTemporaryDir fRuntime;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
 };
 
 TEST_F(MainViewsTest, WithoutAProjectThePanelsAreHiddenAndThePagesEmpty) {

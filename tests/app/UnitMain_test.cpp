@@ -24,19 +24,15 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
-#include "tests/app/WidgetApp.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
-#include "tests/platform/TempConfigHome.h"
-
-// Readable failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "tests/platform/LockHolderProcess.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
+
+using test::ChildHolder;
 
 // An undoable edit that changes nothing, to fill the undo and redo stacks.
 class TNoteCommand : public TKorvaneCommand {
@@ -73,35 +69,17 @@ std::unique_ptr<TKorvane_Project> ConflictSchool(bool twoWeeks) {
 }
 
 // Settings, locks and the current project of each test are its own.
-class MainWindowTest : public test::TempConfigHomeTest {
+class MainWindowTest : public test::MainWindowFixture {
   protected:
-    static void SetUpTestSuite() { test::WidgetApp(); }
     void SetUp() override {
-        test::TempConfigHomeTest::SetUp();
-        ASSERT_TRUE(fRuntime.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", fRuntime.path().toUtf8());
-        SetCurrentLanguage(0);
-        // The version check at the first activation finds no server at once.
-        AppRegistry().WriteStrValue(kSectionUpdate, QStringLiteral("ServerURL"),
-                                    QStringLiteral("http://127.0.0.1:1"));
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-    }
-    void TearDown() override {
-        fWindow.reset();
-        SetCurrentProject(nullptr);
-        SetCurrentLanguage(0);
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-        test::TempConfigHomeTest::TearDown();
+        test::MainWindowFixture::SetUp();
+        PointUpdateCheckNowhere();
+        test::FailOnUnscripted(fDialogs);
     }
 
     // A window started with the given command line, shown and first-activated.
     TFormMain& StartWindow(const QStringList& arguments = {QStringLiteral("Korvane")}) {
-        fWindow = std::make_unique<TFormMain>(arguments);
-        fWindow->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 2000));
+        EXPECT_TRUE(ShowWindow(arguments));
         QApplication::setActiveWindow(fWindow.get());
         return *fWindow;
     }
@@ -118,50 +96,8 @@ class MainWindowTest : public test::TempConfigHomeTest {
         ASSERT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/") + name));
     }
 
-    QTemporaryDir fRuntime;
     QTemporaryDir fFiles;
-    QByteArray fOldRuntime;
     TScriptedDialogs fDialogs;
-    std::unique_ptr<TFormMain> fWindow;
-};
-
-// A child process holding a named lock until it is ended.
-class ChildHolder {
-  public:
-    ChildHolder(const QString& name, NamedMutex::TMode mode) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            NamedMutex held(name, mode);
-            const char flag = held.Held() ? '1' : '0';
-            (void)!::write(ready[1], &flag, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        fRelease = release[1];
-        char flag = '0';
-        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
-        ::close(ready[0]);
-    }
-    ~ChildHolder() { End(); }
-    void End() {
-        if (fPid <= 0) return;
-        ::close(fRelease);
-        ::waitpid(fPid, nullptr, 0);
-        fPid = -1;
-    }
-    bool Held() const { return fHeld; }
-
-  private:
-    pid_t fPid = -1;
-    int fRelease = -1;
-    bool fHeld = false;
 };
 
 // ---- rules without a window ----

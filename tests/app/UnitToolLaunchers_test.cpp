@@ -22,6 +22,7 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "tests/app/ToolWindowsFixture.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/SolvedSampleSchool.h"
 
 namespace korvane {
 namespace {
@@ -293,17 +294,7 @@ TEST_F(ToolLaunchers, CommandsThatNeedAProjectOrAResultDoNothingWithout) {
 }
 
 std::unique_ptr<TKorvane_Project> SolvedSampleSchool() {
-    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
-    TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
-    TSolverOptions& options = input.MutableOptions();
-    options.RandomSeed = 7;
-    options.TimeLimitMs = 5000;
-    options.AnnealingIterations = 500;
-    TScheduleBuilder builder;
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&input));
-    project->SetProjectStatus(psSolved);
+    auto project = test::SolvedSampleSchool(5000, 500);
     project->RebuildGraphicsFromResult();
     project->SetIsModified(false);
     return project;

@@ -18,6 +18,8 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/designer/DesignerWindow.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -33,27 +35,19 @@ class DesignerCanvasTools : public ::testing::Test {
     void SetUp() override {
         WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        FailOnUnscripted(fDialogs);
         Open();
     }
 
     void Open() {
         fForm.reset();
         // An A4 page with margins of 15 mm: the content lies in (57, 57, 737, 1066).
-        fProject = MakePageProject(210, 297);
-        fProject->SetPageSize(rpsA4);
-        fProject->ApplyPagePreset();
+        fProject = MakeA4PageProject();
         fProject->SetMarginLeft(15);
         fProject->SetMarginTop(15);
         fProject->SetMarginRight(15);
         fProject->SetMarginBottom(15);
-        fForm = std::make_unique<TFormDesigner>();
-        fForm->setWindowState(Qt::WindowNoState);
-        fForm->resize(1280, 760);
-        fForm->Setup(fProject->PrintLayouts()[0].get(), fProject.get());
-        fForm->show();
+        fForm = ShowDesigner(*fProject->PrintLayouts()[0], *fProject, 760);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
         QCoreApplication::processEvents();
         SetZoom(1);

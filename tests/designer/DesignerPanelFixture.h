@@ -15,6 +15,8 @@
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/designer/DesignerWindow.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane::test {
@@ -24,22 +26,14 @@ class DesignerPanelFixture : public ::testing::Test {
     void SetUp() override {
         WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
-        fProject = MakePageProject(210, 297, {"Page 1", "Page 2"});
-        fProject->SetPageSize(rpsA4);
-        fProject->ApplyPagePreset();
+        FailOnUnscripted(fDialogs);
+        fProject = MakeA4PageProject({"Page 1", "Page 2"});
     }
 
     void TearDown() override { fForm.reset(); }
 
     void Open() {
-        fForm = std::make_unique<TFormDesigner>();
-        fForm->setWindowState(Qt::WindowNoState);
-        fForm->resize(1280, 900);
-        fForm->Setup(&Page(0), fProject.get());
-        fForm->show();
+        fForm = ShowDesigner(Page(0), *fProject, 900);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
         QCoreApplication::processEvents();
         const int w = Canvas().width();
@@ -57,9 +51,7 @@ class DesignerPanelFixture : public ::testing::Test {
 
     template <typename T = QWidget>
     T& Child(const char* name) {
-        T* child = fForm->findChild<T*>(QLatin1String(name));
-        if (child == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *child;
+        return DesignerChild<T>(*fForm, name);
     }
 
     TPaintBox& Canvas() { return Child<TPaintBox>("fCanvas"); }

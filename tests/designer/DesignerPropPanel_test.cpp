@@ -19,6 +19,7 @@
 
 #include "platform/KorvaneSymbolGlyphs.h"
 #include "tests/designer/DesignerPanelFixture.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -457,11 +458,7 @@ TEST_F(DesignerPropPanel, ColourDialogsSetThePropertyAndSwatchOnlyWhenConfirmed)
 class DesignerPictures : public DesignerPropPanel {
   protected:
     QString WriteFile(const QString& name, const QByteArray& bytes) {
-        const QString path = fDir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return test::WriteFileIn(fDir, name, bytes);
     }
     void Browse(const QString& path) {
         fDialogs.Texts.push_back(path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/KorvaneClasses.h"
+#include "tests/document/SmallSchool.h"
 
 namespace korvane::test {
 
@@ -28,17 +29,10 @@ struct ExportSchoolIDs {
     std::int32_t Lab = -1;
 };
 
+// Taught once in the cycle, as the small school's atoms are.
 inline TAtomLesson ExportAtom(std::int32_t id, std::int32_t classID, std::int32_t subjectID,
                               std::vector<std::int32_t> teachers, std::int32_t roomID = -1) {
-    TAtomLesson atom;
-    atom.AtomID = id;
-    atom.ClassID = classID;
-    atom.SubjectID = subjectID;
-    for (std::size_t g = 0; g < teachers.size(); ++g)
-        atom.Groups.push_back({static_cast<std::int32_t>(g), teachers[g]});
-    atom.RoomID = roomID;
-    atom.TotalInCycle = 1;
-    return atom;
+    return Atom(id, classID, subjectID, std::move(teachers), roomID);
 }
 
 inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input) {
@@ -69,16 +63,8 @@ inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input) {
 
 inline std::unique_ptr<TScheduleResult> MakeExportResult(
     const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed) {
-    auto result =
-        std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(kExportWeeks, kExportHours));
-    std::vector<TAtomLesson> atoms;
-    for (const auto& [atom, slot] : placed) {
-        result->Schedule().Place(atom, slot);
-        atoms.push_back(atom);
-    }
-    result->SetAtoms(std::move(atoms));
-    result->SetStatus(srOK);
-    return result;
+    static_assert(kExportHours == kHoursPerDay, "the small school's results have its hours");
+    return MakeResult(placed, kExportWeeks);
 }
 
 inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true) {

@@ -18,6 +18,8 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/designer/DesignerWindow.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -30,20 +32,12 @@ class FormDesigner : public ::testing::Test {
     void SetUp() override {
         WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        FailOnUnscripted(fDialogs);
     }
 
     void Open(QStringList pages = {"Page 1"}) {
-        fProject = MakePageProject(210, 297, pages);
-        fProject->SetPageSize(rpsA4);
-        fProject->ApplyPagePreset();
-        fForm = std::make_unique<TFormDesigner>();
-        fForm->setWindowState(Qt::WindowNoState);
-        fForm->resize(1280, 760);
-        fForm->Setup(fProject->PrintLayouts()[0].get(), fProject.get());
-        fForm->show();
+        fProject = MakeA4PageProject(pages);
+        fForm = ShowDesigner(*fProject->PrintLayouts()[0], *fProject, 760);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
         QCoreApplication::processEvents();
         Strip().repaint();
@@ -51,9 +45,7 @@ class FormDesigner : public ::testing::Test {
 
     template <typename T = QWidget>
     T& Child(const char* name) {
-        T* child = fForm->findChild<T*>(QLatin1String(name));
-        if (child == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return *child;
+        return DesignerChild<T>(*fForm, name);
     }
 
     TPaintBox& Strip() { return Child<TPaintBox>("fTabStrip"); }

@@ -21,6 +21,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/ScriptedBoxes.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -40,9 +41,7 @@ class FormImportMappingTest : public ::testing::Test {
     void SetUp() override {
         test::WidgetApp();
         SetCurrentLanguage(0);
-        fDialogs.OnUnscripted = [](const TRecordedBox& box) {
-            ADD_FAILURE() << "unscripted box: " << box.Text.toStdString();
-        };
+        test::FailOnUnscripted(fDialogs);
         fTemplate = fDir.filePath("Korvane_Template.xlsx");
         ExportXlsxTemplate(fTemplate);
     }

@@ -21,10 +21,13 @@
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/SolvedSampleSchool.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
 namespace {
+
+using test::SolvedSampleSchool;
 
 // Colours no page draws by itself, so every probe knows where a pixel came from.
 const TStatsColors kColors{RGBColor(250, 250, 250), RGBColor(20, 20, 120), RGBColor(109, 109, 109)};
@@ -484,21 +487,6 @@ TEST(StatsDashboardHeatmap, ResultLeftFromAReplacedInputPaintsWithoutFault) {
 }
 
 // ----- The window --------------------------------------------------------------------
-
-std::unique_ptr<TKorvane_Project> SolvedSampleSchool() {
-    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
-    TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
-    TSolverOptions& options = input.MutableOptions();
-    options.RandomSeed = 7;
-    options.TimeLimitMs = 20000;
-    options.AnnealingIterations = 2000;
-    TScheduleBuilder builder;
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&input));
-    project->SetProjectStatus(psSolved);
-    return project;
-}
 
 template <typename T>
 T* Child(QWidget& form, const char* name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/document/StreamBytes.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -148,11 +149,7 @@ TEST(KorvaneReport, PagePresetsFollowTheTableAndTurnForLandscape) {
 class KorvaneReportFiles : public ::testing::Test {
   protected:
     QString WriteFile(const QString& name, const QByteArray& bytes) {
-        const QString path = fDir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return test::WriteFileIn(fDir, name, bytes);
     }
 
     QTemporaryDir fDir;

@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/platform/LockHolderProcess.h"
+
 namespace korvane {
 namespace {
+
+using test::ChildHolder;
 
 // Every test gets its own runtime folder, so no lock of a real session is touched.
 class NamedMutexTest : public ::testing::Test {
@@ -24,45 +28,6 @@ class NamedMutexTest : public ::testing::Test {
 
     QTemporaryDir fRuntime;
     QByteArray fOldRuntime;
-};
-
-// A child process that holds a name until the parent closes the pipe.
-class ChildHolder {
-  public:
-    ChildHolder(const QString& name, NamedMutex::TMode mode) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        fPid = ::fork();
-        if (fPid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            NamedMutex held(name, mode);
-            const char flag = held.Held() ? '1' : '0';
-            (void)!::write(ready[1], &flag, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        fRelease = release[1];
-        char flag = '0';
-        fHeld = ::read(ready[0], &flag, 1) == 1 && flag == '1';
-        ::close(ready[0]);
-    }
-    ~ChildHolder() { End(); }
-    void End() {
-        if (fPid <= 0) return;
-        ::close(fRelease);
-        ::waitpid(fPid, nullptr, 0);
-        fPid = -1;
-    }
-    bool Held() const { return fHeld; }
-
-  private:
-    pid_t fPid = -1;
-    int fRelease = -1;
-    bool fHeld = false;
 };
 
 TEST_F(NamedMutexTest, ExclusiveNameRefusesASecondHolderInThisProcessUntilReleased) {
