@@ -30,11 +30,13 @@
 #include "engine/UnitVyTableDomain.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableMinConflicts.h"
+#include "bench/BenchSchools.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kStartSearchIterations = 2000000;
@@ -50,34 +52,12 @@ struct Settings {
     std::vector<std::string> Only;
 };
 
-struct School {
-    std::string Name;
-    std::unique_ptr<TScheduleInput> Input;
-};
-
-std::unique_ptr<TScheduleInput> ReadSchool(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return InputFromJsonText(text.str());
-}
-
-std::unique_ptr<TScheduleInput> GeneratedSchool(int classes) {
-    auto input = std::make_unique<TScheduleInput>();
-    TSchoolGeneratorOptions options;
-    options.Classes = classes;
-    options.Seed = kSeed;
-    GenerateSchool(options, *input);
-    return input;
-}
-
 std::vector<School> AllSchools(const Settings& s) {
     std::vector<School> schools;
     schools.push_back(
         {"sample", ReadSchool(KORVANE_SOURCE_DIR "/tests/fixtures/sample_school.json")});
     for (int classes : {10, 30, 60})
-        schools.push_back({"gen-" + std::to_string(classes) + "c", GeneratedSchool(classes)});
+        schools.push_back({"gen-" + std::to_string(classes) + "c", GeneratedSchool(classes, kSeed)});
     for (const char* name : kRealSchools) {
         const std::string path = s.RealDir + "/" + name + ".json";
         if (std::filesystem::exists(path))
@@ -151,25 +131,19 @@ TRate Measure(School& school, const Settings& s) {
     return best;
 }
 
-bool ParseInt(const char* text, long long lo, long long hi, long long& value) {
-    const char* end = text + std::strlen(text);
-    const auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && value >= lo && value <= hi;
-}
-
 Settings ParseArguments(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         long long v = 0;
         if (!std::strcmp(argv[i], "--iterations") && hasValue &&
-            ParseInt(argv[++i], 1, 2000000000, v)) {
+            ParseNumber(argv[++i], 1, 2000000000, v)) {
             s.Iterations = static_cast<std::int32_t>(v);
         } else if (!std::strcmp(argv[i], "--repeats") && hasValue &&
-                   ParseInt(argv[++i], 1, 100, v)) {
+                   ParseNumber(argv[++i], 1, 100, v)) {
             s.Repeats = static_cast<int>(v);
         } else if (!std::strcmp(argv[i], "--time-limit") && hasValue &&
-                   ParseInt(argv[++i], 0, 3600000, v)) {
+                   ParseNumber(argv[++i], 0, 3600000, v)) {
             s.TimeLimitMs = static_cast<std::uint32_t>(v);
         } else if (!std::strcmp(argv[i], "--real") && hasValue) {
             s.RealDir = argv[++i];

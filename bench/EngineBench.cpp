@@ -24,11 +24,13 @@
 #include "engine/UnitVyTableDomain.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableMinConflicts.h"
+#include "bench/BenchSchools.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 using Clock = std::chrono::steady_clock;
 
 // The min-conflicts probe measures a rate, so a short run serves.
@@ -42,11 +44,6 @@ struct Settings {
     std::uint32_t TimeLimitMs = 10000;
     bool Quick = false;
     std::string RealDir = KORVANE_BENCHMARK_DIR;
-};
-
-struct School {
-    std::string Name;
-    std::unique_ptr<TScheduleInput> Input;
 };
 
 // What the phase events tell about one build.
@@ -68,14 +65,6 @@ struct TRow {
     double AnnealRate = 0;  // 0 without annealing
     std::map<std::string, int> HardKinds;
 };
-
-std::unique_ptr<TScheduleInput> ReadSchool(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return InputFromJsonText(text.str());
-}
 
 std::optional<std::int64_t> LeadingNumber(const std::string& text) {
     std::int64_t value = 0;
@@ -182,15 +171,6 @@ void PrintHardKinds(const std::vector<TRow>& rows) {
     }
 }
 
-std::unique_ptr<TScheduleInput> GeneratedSchool(int classes, std::uint64_t seed) {
-    auto input = std::make_unique<TScheduleInput>();
-    TSchoolGeneratorOptions options;
-    options.Classes = classes;
-    options.Seed = seed;
-    GenerateSchool(options, *input);
-    return input;
-}
-
 std::vector<School> RealSchools(const std::string& dir) {
     std::vector<School> schools;
     for (const char* name : kRealSchools) {
@@ -199,12 +179,6 @@ std::vector<School> RealSchools(const std::string& dir) {
         else std::printf("note: %s not found, skipped\n", path.c_str());
     }
     return schools;
-}
-
-bool ParseNumber(const char* text, long long lo, long long hi, long long& value) {
-    const char* end = text + std::strlen(text);
-    const auto [ptr, ec] = std::from_chars(text, end, value);
-    return ec == std::errc() && ptr == end && value >= lo && value <= hi;
 }
 
 Settings ParseArguments(int argc, char** argv) {

@@ -18,11 +18,13 @@
 #include "engine/UnitVyTableDomain.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableMinConflicts.h"
+#include "bench/BenchSchools.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
 
 using namespace korvane;
+using namespace korvane::bench;
 
 struct Settings {
     int Runs = 10;
@@ -30,19 +32,6 @@ struct Settings {
     std::uint32_t TimeLimitMs = 20000;
     std::vector<std::string> Files;
 };
-
-struct School {
-    std::string Name;
-    std::unique_ptr<TScheduleInput> Input;
-};
-
-std::unique_ptr<TScheduleInput> ReadSchool(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return InputFromJsonText(text.str());
-}
 
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
