@@ -17,11 +17,15 @@ namespace {
 const char* const kLanguageNames[kLanguageCount] = {"English", "Azerbaijani", "Russian",
                                                     "Turkish"};
 
-// The rows the program shows, as inclusive ranges; every other row stays empty.
+// The rows the program shows, as inclusive ranges; every other row below
+// kFirstOwnRow stays empty. From kFirstOwnRow on, a row is the program's own
+// addition: filled in every language or free in every one.
+constexpr int kFirstOwnRow = 344;
 constexpr std::pair<int, int> kUsedRows[] = {{4, 5},     {14, 221},  {232, 232}, {234, 235},
                                              {247, 252}, {254, 288}, {305, 336}, {340, 343}};
 
 bool IsUsedRow(int row) {
+    if (row >= kFirstOwnRow) return !TextOf(row, 0).isEmpty();
     for (const auto& [first, last] : kUsedRows)
         if (row >= first && row <= last) return true;
     return false;
