@@ -1,7 +1,8 @@
 #include "updater/UnitUpdaterRegistry.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+
+#include "platform/Process.h"
 
 namespace korvane {
 
@@ -18,11 +19,8 @@ QString WithTrailingSlash(QString path) {
 }  // namespace
 
 QString OwnExecutableFolder() {
-    const QString dir =
-        QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
-    return WithTrailingSlash(dir);
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return WithTrailingSlash(QFileInfo(exe).path());
 }
 
 TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName) : fReg(fileName) {}
@@ -41,6 +39,8 @@ int TKorvaneUpdaterRegistry::ReadInt(const QString& key, const QString& name) co
 }
 
 QString TKorvaneUpdaterRegistry::GetInstallPath() const {
+    // Elevated, the user's file must not choose where root writes a program.
+    if (AppProcesses().Privilege() != TPrivilege::prUser) return OwnExecutableFolder();
     const QString stored = ReadStr(kKeyUpdate, QStringLiteral("InstallPath"));
     return stored.isEmpty() ? OwnExecutableFolder() : WithTrailingSlash(stored);
 }

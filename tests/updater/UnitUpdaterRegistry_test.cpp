@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/TempConfigHome.h"
 
 namespace korvane {
@@ -41,6 +42,20 @@ TEST_F(UpdaterRegistryTest, ReadsWhatTheMainProgramLeft) {
     EXPECT_EQ(registry.InstallPath(), "/opt/k/");
     EXPECT_EQ(registry.ExecuteParam(), "\"/a b.korvane\" x");
     EXPECT_EQ(registry.LanguageIndex(), 2);
+}
+
+// Root must not write a program wherever the user's file says.
+TEST_F(UpdaterRegistryTest, ElevatedTheProgramIsAlwaysTheOneBesideTheUpdater) {
+    WriteIni("[Update]\nInstallPath=/etc/cron.daily\nExecuteParam=x.korvane\n");
+    test::TRecordingProcesses processes;
+    for (const TPrivilege privilege : {TPrivilege::prElevatedForUser, TPrivilege::prElevated}) {
+        processes.PrivilegeResult = privilege;
+        const TKorvaneUpdaterRegistry registry;
+        EXPECT_EQ(registry.InstallPath(), TestProgramFolder());
+        EXPECT_EQ(registry.ExecuteParam(), "x.korvane");
+    }
+    processes.PrivilegeResult = TPrivilege::prUser;
+    EXPECT_EQ(TKorvaneUpdaterRegistry().InstallPath(), "/etc/cron.daily/");
 }
 
 TEST_F(UpdaterRegistryTest, AnUnknownLanguageIsEnglish) {
