@@ -1,5 +1,9 @@
 #include "updater/UnitUpdaterRegistry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Process.h"
@@ -25,7 +29,24 @@ QString OwnExecutableFolder() {
 
 TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName) : fReg(fileName) {}
 
+// Root reads the user's file only as the user could: a file of the user's own, not a
+// link that leads root to a file the user may not read.
+bool TKorvaneUpdaterRegistry::MayRead() const {
+    switch (AppProcesses().Privilege()) {
+        case TPrivilege::prUser:
+            return true;
+        case TPrivilege::prElevated:
+            return false;
+        case TPrivilege::prElevatedForUser:
+            break;
+    }
+    struct stat st {};
+    return lstat(QFile::encodeName(fReg.FileName()).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && st.st_uid == InvokingUserId().value_or(getuid());
+}
+
 QString TKorvaneUpdaterRegistry::ReadStr(const QString& key, const QString& name) const {
+    if (!MayRead()) return {};
     return fReg.ReadString(key, name).value_or(QString());
 }
 
@@ -35,6 +56,7 @@ void TKorvaneUpdaterRegistry::WriteStr(const QString& key, const QString& name,
 }
 
 int TKorvaneUpdaterRegistry::ReadInt(const QString& key, const QString& name) const {
+    if (!MayRead()) return 0;
     return fReg.ReadInt(key, name).value_or(0);
 }
 

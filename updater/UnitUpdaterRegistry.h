@@ -3,7 +3,8 @@
 // its command-line arguments (as one text, JoinCommandLine) and the interface language.
 // An elevated updater (AppProcesses().Privilege()) takes no folder from the user's
 // file: it updates the program beside itself; the arguments only go back to the
-// program restarted as the user.
+// program restarted as the user. Root reads the user's file only when it is the
+// user's own regular file, and not at all when the user is unknown.
 
 #include <QString>
 
@@ -32,6 +33,7 @@ class TKorvaneUpdaterRegistry {
     int LanguageIndex() const { return GetLanguageIndex(); }
 
   private:
+    bool MayRead() const;
     QString ReadStr(const QString& key, const QString& name) const;
     void WriteStr(const QString& key, const QString& name, const QString& value);
     int ReadInt(const QString& key, const QString& name) const;
