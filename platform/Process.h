@@ -21,9 +21,9 @@ namespace korvane {
 
 // On whose behalf this process runs.
 enum class TPrivilege {
-    prUser,              // as the user who started it
-    prElevatedForUser,   // as root for an invoking user; started programs run as that user
-    prElevated,          // with rights the user who started it lacks, the user unknown
+    prUser,             // as the user who started it
+    prElevatedForUser,  // as root for an invoking user; started programs run as that user
+    prElevated,         // with rights the user who started it lacks, the user unknown
 };
 
 class ProcessLauncher {

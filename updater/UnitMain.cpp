@@ -254,7 +254,8 @@ QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg)
     const QString lineBreak = QStringLiteral("\r\n");
     const qsizetype firstBreak = errorMsg.indexOf(lineBreak);
     if (firstBreak < 0) return Fill(pattern, errorMsg);
-    const QString block = errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
+    const QString block =
+        errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
     const QString html = errorMsg.left(firstBreak).toHtmlEscaped() + QStringLiteral("<pre>") +
                          block.toHtmlEscaped() + QStringLiteral("</pre>");
     QString text = pattern.toHtmlEscaped();

@@ -62,8 +62,8 @@ QString MakePrivateFolder(int& lockFd) {
 // A folder one of our runs made: our own, private, a folder and not a link.
 bool IsOwnTempFolder(const QByteArray& path) {
     struct stat st {};
-    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
+    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 07777) == 0700;
 }
 
 // Whether a running engine holds the folder; a folder that cannot be opened counts as held.

@@ -41,8 +41,8 @@ bool TKorvaneUpdaterRegistry::MayRead() const {
             break;
     }
     struct stat st {};
-    return lstat(QFile::encodeName(fReg.FileName()).constData(), &st) == 0 &&
-           S_ISREG(st.st_mode) && st.st_uid == InvokingUserId().value_or(getuid());
+    return lstat(QFile::encodeName(fReg.FileName()).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == InvokingUserId().value_or(getuid());
 }
 
 QString TKorvaneUpdaterRegistry::ReadStr(const QString& key, const QString& name) const {

@@ -1,6 +1,7 @@
 #include "app/UnitVersionCheck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 #include <QTest>
 #include <chrono>
-
-#include <sys/stat.h>
 
 #include "app/UnitMain.h"
 #include "document/KorvaneClasses.h"
@@ -289,13 +288,17 @@ TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenT
 
 // A user who declines the elevation prompt: the program goes on and opens its project.
 TEST_F(VersionCheckStartUpTest, ADeclinedElevationLetsStartUpOpenTheProject) {
-    QFile updater(StandInUpdater());
-    const bool placed = !updater.exists();
-    if (placed) WriteProgram(StandInUpdater(), "printf 'korvane-started\\n'");
-    const std::unique_ptr<QFile, void (*)(QFile*)> removeUpdater(
-        placed ? &updater : nullptr, [](QFile* f) {
-            if (f) f->remove();
-        });
+    // Another test may have put a stand-in there already; one placed here is removed.
+    struct TRemoveOnExit {
+        QString Path;
+        ~TRemoveOnExit() {
+            if (!Path.isEmpty()) QFile::remove(Path);
+        }
+    } placed;
+    if (!QFileInfo::exists(StandInUpdater())) {
+        WriteProgram(StandInUpdater(), "printf 'korvane-started\\n'");
+        placed.Path = StandInUpdater();
+    }
     const FakePkexec declined("exit 126");
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();

@@ -222,10 +222,12 @@ TEST(HttpsTest, ARedirectFromHttpsToPlainHttpIsRefused) {
     client.SetSchemes(THttpSchemes::hsHttpOrHttps);
     client.SetTrustedCertificates(cert);
     QByteArray body;
-    const THttpResult toHttps = client.Get(tls.URL("/goto?" + tls.URL("/files/data.bin")), body, 1024);
+    const THttpResult toHttps =
+        client.Get(tls.URL("/goto?" + tls.URL("/files/data.bin")), body, 1024);
     ASSERT_TRUE(toHttps.Completed) << toHttps.Error.toStdString();
     EXPECT_EQ(body, "package");
-    const THttpResult toHttp = client.Get(tls.URL("/goto?" + plain.URL("/files/data.bin")), body, 1024);
+    const THttpResult toHttp =
+        client.Get(tls.URL("/goto?" + plain.URL("/files/data.bin")), body, 1024);
     EXPECT_FALSE(toHttp.Completed);
     EXPECT_NE(toHttp.Error.indexOf("http"), -1) << toHttp.Error.toStdString();
     EXPECT_TRUE(body.isEmpty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
-
-#include <sys/wait.h>
 
 namespace korvane {
 namespace {
@@ -93,8 +92,8 @@ TEST(ProcessTest, StartsDirectlyWhenTheTargetFolderIsWritable) {
     const QString script = dir.filePath("run.sh");
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n") + kRecorder +
-               "\nprintf '" + QByteArray(kStartedAnnouncement).trimmed() + "\\n'\n");
+    file.write(QByteArray("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n") + kRecorder + "\nprintf '" +
+               QByteArray(kStartedAnnouncement).trimmed() + "\\n'\n");
     file.close();
     ASSERT_EQ(chmod(QFile::encodeName(script).constData(), 0755), 0);
     ASSERT_TRUE(launcher.StartElevated(script, {"arg"}, dir.path()));
@@ -137,8 +136,9 @@ TEST_F(PkexecPathTest, AFolderWeCannotWriteGoesThroughPkexecOrNowhere) {
     EXPECT_FALSE(launcher.StartElevated("/bin/true", {}, unwritable));
 
     // A granted elevation: pkexec becomes the program.
-    WriteScript(dir, "pkexec",
-                "printf '%s|' \"$@\" > '" + QFile::encodeName(dir.path()) + "/pkexec.txt'; exec \"$@\"");
+    WriteScript(
+        dir, "pkexec",
+        "printf '%s|' \"$@\" > '" + QFile::encodeName(dir.path()) + "/pkexec.txt'; exec \"$@\"");
     const QString updater = AnnouncingProgram(dir);
     ASSERT_TRUE(launcher.StartElevated(updater, {"a b"}, unwritable));
     EXPECT_EQ(FileBytes(dir.filePath("pkexec.txt")), QFile::encodeName(updater) + "|a b|");

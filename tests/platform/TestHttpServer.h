@@ -32,10 +32,14 @@ class TTestHttpServer {
     explicit TTestHttpServer(const QString& root, const QString& cert = {}, const QString& key = {},
                              int lifetimeSeconds = 120) {
         std::vector<std::string> args{
-            "/usr/bin/python3", KORVANE_SOURCE_DIR "/tests/platform/http_test_server.py",
-            "--root",           QFile::encodeName(root).toStdString(),
-            "--lifetime",       std::to_string(lifetimeSeconds),
-            "--log",            QFile::encodeName(fLogDir.filePath("requests.log")).toStdString()};
+            "/usr/bin/python3",
+            KORVANE_SOURCE_DIR "/tests/platform/http_test_server.py",
+            "--root",
+            QFile::encodeName(root).toStdString(),
+            "--lifetime",
+            std::to_string(lifetimeSeconds),
+            "--log",
+            QFile::encodeName(fLogDir.filePath("requests.log")).toStdString()};
         if (!cert.isEmpty()) {
             args.insert(args.end(), {"--cert", QFile::encodeName(cert).toStdString(), "--key",
                                      QFile::encodeName(key).toStdString()});

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <chrono>
 
@@ -124,12 +124,11 @@ TEST_F(UpdaterWindowTest, AChecksumMismatchShowsTwoBoxesAndInstallsNothing) {
     WriteManifest(manifest);
     auto form = MakeWindow();
     form->TimerStartTimer();
-    EXPECT_EQ(BoxTexts(),
-              (QStringList{"<qt>Update failed: Checksum mismatch<pre>Expected: " + QString(64, 'f') +
-                               "\nGot:      " + digest +
-                               "</pre><br>The previous version has been restored.</qt>",
-                           "Downloaded file is corrupted (checksum mismatch). Update "
-                           "cancelled."}));
+    EXPECT_EQ(BoxTexts(), (QStringList{"<qt>Update failed: Checksum mismatch<pre>Expected: " +
+                                           QString(64, 'f') + "\nGot:      " + digest +
+                                           "</pre><br>The previous version has been restored.</qt>",
+                                       "Downloaded file is corrupted (checksum mismatch). Update "
+                                       "cancelled."}));
     EXPECT_EQ(fDialogs.Boxes.at(1).Kind, TMsgKind::mkError);
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
@@ -326,9 +325,9 @@ TEST_F(UpdaterWindowTest, ShowsTheTextsOfTheInterfaceLanguage) {
 TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
     test::WidgetApp();
     const QString expected(64, 'f'), got = "0123456789abcdef" + QString(48, '1');
-    const QString text =
-        TFormMain::ErrorBoxText(UpdaterMessage(umUpdateFailed, 0),
-                                "Checksum mismatch\r\nExpected: " + expected + "\r\nGot:      " + got);
+    const QString text = TFormMain::ErrorBoxText(
+        UpdaterMessage(umUpdateFailed, 0),
+        "Checksum mismatch\r\nExpected: " + expected + "\r\nGot:      " + got);
     ASSERT_TRUE(Qt::mightBeRichText(text));
     QTextDocument document;
     document.setHtml(text);
@@ -337,7 +336,8 @@ TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
                                           "\n\nThe previous version has been restored.");
     int fixedLines = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const bool digestLine = block.text().startsWith("Expected: ") || block.text().startsWith("Got: ");
+        const bool digestLine =
+            block.text().startsWith("Expected: ") || block.text().startsWith("Got: ");
         const QFontInfo font(block.begin().fragment().charFormat().font());
         if (digestLine) {
             EXPECT_TRUE(font.fixedPitch()) << block.text().toStdString();

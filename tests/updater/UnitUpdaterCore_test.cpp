@@ -401,14 +401,18 @@ TEST_F(EngineTest, RefusesAProgramEntryThatCannotBeTheAnnouncedProgram) {
         TZipFixtureEntry Entry;
         const char* Error;
     } cases[] = {
-        {"a symbolic link", {"Korvane", "/usr/bin/true", true, S_IFLNK | 0777},
+        {"a symbolic link",
+         {"Korvane", "/usr/bin/true", true, S_IFLNK | 0777},
          "Extract: Korvane is not a regular file in the package"},
-        {"a folder", {"Korvane", "", true, S_IFDIR | 0755},
+        {"a folder",
+         {"Korvane", "", true, S_IFDIR | 0755},
          "Extract: Korvane is not a regular file in the package"},
         {"empty", {"Korvane", ""}, "Extract: Korvane is empty in the package"},
-        {"another version", {"Korvane", kOldProgram},
+        {"another version",
+         {"Korvane", kOldProgram},
          "Extract: Korvane in the package is version 2.5, not 2.6"},
-        {"no version record", {"Korvane", ProgramBytes("x", std::nullopt)},
+        {"no version record",
+         {"Korvane", ProgramBytes("x", std::nullopt)},
          "Extract: Korvane in the package is version (none), not 2.6"},
     };
     for (const auto& c : cases) {
@@ -614,7 +618,7 @@ class StaleFoldersTest : public ::testing::Test {
 TEST_F(StaleFoldersTest, RemovesOnlyOurOwnUnusedFolders) {
     const QString stale = Make("KorvaneUpdater-a1B2c3", 0700);
     const QString shared = Make("KorvaneUpdater-d4E5f6", 0755);  // not one we made
-    const QString other = Make("KorvaneUpdater-keep", 0700);      // not our name pattern
+    const QString other = Make("KorvaneUpdater-keep", 0700);     // not our name pattern
     const QString foreign = Make("Other-a1B2c3", 0700);
     const QString target = Make("target", 0700);
     const QString link = fTemp.filePath("KorvaneUpdater-link00");
