@@ -38,6 +38,8 @@ uint32_t FetchLatestVersion(QString& version, const TVersionCheckSetup& setup) {
     version.clear();
     THttpClient http(QStringLiteral("Korvane/VersionCheck"), setup.ConnectTimeoutMs,
                      setup.ResponseTimeoutMs);
+    // Start-up waits for this request: a server that trickles must not hold it longer.
+    http.SetTotalTimeoutMs(setup.ResponseTimeoutMs);
     QByteArray body;
     const THttpResult r = http.Get(UpdateManifestURL(), body, kMaxManifestBytes);
     if (!r.Completed || r.StatusCode != 200) return 0;

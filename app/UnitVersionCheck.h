@@ -16,7 +16,7 @@ struct TVersionCheckSetup {
     QString ProgramFolder;  // with a trailing "/"
     QStringList Arguments;  // the program's arguments 1 to n
     int ConnectTimeoutMs = 5000;
-    int ResponseTimeoutMs = 10000;
+    int ResponseTimeoutMs = 10000;  // the whole request, whatever the server sends
 };
 
 // The running program's folder and arguments.
@@ -32,7 +32,8 @@ uint32_t FetchLatestVersion(QString& version,
                             const TVersionCheckSetup& setup = RunningProgramSetup());
 bool IsNewVersionAvailable(QString& version,
                            const TVersionCheckSetup& setup = RunningProgramSetup());
-// True when the updater was started.
+// True when the updater was started and said so; false when it is missing, the
+// elevation was refused or it did not start.
 bool LaunchUpdater(const TVersionCheckSetup& setup = RunningProgramSetup());
 // Asks the user about a newer version; true when the updater was started.
 bool OfferUpdate(const TVersionCheckSetup& setup = RunningProgramSetup());

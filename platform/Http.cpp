@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,14 @@ namespace korvane {
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// How often a waiting request looks at its limits and runs OnWait.
+constexpr int kWaitSliceMs = 25;
+
+std::atomic<bool>& LoopbackHttpForTests() {
+    static std::atomic<bool> allowed{false};
+    return allowed;
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -54,14 +64,24 @@ struct TTransfer {
     int64_t MaxBytes = 0;
     int64_t ReadCount = 0;
     int ResponseTimeoutMs = 0;
+    int TotalTimeoutMs = 0;  // 0: none
+    TClock::time_point Start = TClock::now();
     TClock::time_point LastActivity = TClock::now();
     curl_off_t LastDlNow = 0;
     QString StatusText;
+    int64_t Discarded = 0;  // bytes of an error page
     bool Aborted = false;
     bool TooLarge = false;
     bool SinkFailed = false;
     bool Stalled = false;
+    bool TimedOut = false;
 };
+
+bool IsSuccess(CURL* curl) {
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    return code >= 200 && code < 300;
+}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<TTransfer*>(user);
@@ -81,9 +101,13 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<TTransfer*>(user);
     const size_t n = size * count;
     t.LastActivity = TClock::now();
-    if (t.ReadCount + static_cast<int64_t>(n) > t.MaxBytes) {
+    if (t.ReadCount + t.Discarded + static_cast<int64_t>(n) > t.MaxBytes) {
         t.TooLarge = true;
         return 0;
+    }
+    if (!IsSuccess(t.Curl)) {
+        t.Discarded += static_cast<int64_t>(n);
+        return n;
     }
     if (!(*t.Sink)(data, n)) {
         t.SinkFailed = true;
@@ -101,12 +125,23 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The whole-request bound comes first: a request that is past it has also
+// waited at least as long as any stall.
+bool PastTotal(const TTransfer& t, TClock::time_point now) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.Start);
+    return t.TotalTimeoutMs > 0 && elapsed.count() >= t.TotalTimeoutMs;
+}
+
 int OnXferInfo(void* user, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t) {
     auto& t = *static_cast<TTransfer*>(user);
     const auto now = TClock::now();
     if (dlNow != t.LastDlNow) {
         t.LastDlNow = dlNow;
         t.LastActivity = now;
+    }
+    if (PastTotal(t, now)) {
+        t.TimedOut = true;
+        return 1;
     }
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.LastActivity);
     if (idle.count() > t.ResponseTimeoutMs) {
@@ -120,34 +155,80 @@ struct TCurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
+struct TMultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
 // Empty when the address may be requested; otherwise why not.
-QString CheckAddress(const QUrl& url, THttpSchemes schemes, bool& plainHttp) {
+QString CheckAddress(const QUrl& url, THttpSchemes schemes, bool loopbackHttp, bool& plainHttp) {
     const QString scheme = url.scheme().toLower();
     plainHttp = scheme == u"http";
     if (!url.isValid() || url.host().isEmpty()) return QStringLiteral("invalid address");
     if (schemes == THttpSchemes::hsHttpsOnly) {
-        if (scheme == u"https" || (plainHttp && IsLoopbackHost(url.host()))) return {};
+        if (scheme == u"https" || (plainHttp && loopbackHttp && IsLoopbackHost(url.host())))
+            return {};
         return QStringLiteral("address must use HTTPS");
     }
     if (scheme == u"https" || plainHttp) return {};
     return QStringLiteral("address must use HTTP or HTTPS");
 }
 
-QString ErrorText(const TTransfer& t, CURLcode code, const char* buffer, int timeoutMs) {
+QString ErrorText(const TTransfer& t, CURLcode code, const char* buffer, int timeoutMs,
+                  int totalMs) {
     if (t.Aborted) return QStringLiteral("aborted");
     if (t.TooLarge) return QStringLiteral("response too large");
     if (t.SinkFailed) return QStringLiteral("cannot write the received data");
     if (t.Stalled) return QStringLiteral("no data received for %1 ms").arg(timeoutMs);
+    if (t.TimedOut) return QStringLiteral("no complete response within %1 ms").arg(totalMs);
     return buffer[0] != '\0' ? QString::fromUtf8(buffer)
                              : QString::fromUtf8(curl_easy_strerror(code));
 }
 
+// Drives one transfer on this thread until it ends, OnWait cancels it or the whole
+// request runs out of time; the result code of the transfer.
+CURLcode Perform(CURL* c, TTransfer& t, const THttpClient::TWait& onWait) {
+    std::unique_ptr<CURLM, TMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            code = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_OK;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kWaitSliceMs, nullptr);
+        if (onWait && !onWait()) {
+            t.Aborted = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (PastTotal(t, TClock::now())) {
+            t.TimedOut = true;
+            code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), c);
+    return code;
+}
+
 }  // namespace
+
+void AllowLoopbackHttpForTests(bool allow) {
+    LoopbackHttpForTests() = allow;
+}
 
 THttpClient::THttpClient(QString userAgent, int connectTimeoutMs, int responseTimeoutMs)
     : fUserAgent(std::move(userAgent)),
       fConnectTimeoutMs(connectTimeoutMs),
-      fResponseTimeoutMs(responseTimeoutMs) {
+      fResponseTimeoutMs(responseTimeoutMs),
+      fLoopbackHttp(LoopbackHttpForTests()) {
     InitCurlOnce();
 }
 
@@ -166,7 +247,7 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     THttpResult result;
     const QUrl address(url);
     bool plainHttp = false;
-    result.Error = CheckAddress(address, fSchemes, plainHttp);
+    result.Error = CheckAddress(address, fSchemes, fLoopbackHttp, plainHttp);
     if (!result.Error.isEmpty()) return result;
 
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
@@ -180,6 +261,8 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     t.Curl = curl.get();
     t.MaxBytes = maxBytes;
     t.ResponseTimeoutMs = fResponseTimeoutMs;
+    t.TotalTimeoutMs = fTotalTimeoutMs;
+    t.Start = t.LastActivity = TClock::now();
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = address.toEncoded();
@@ -194,6 +277,8 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray trusted = QFile::encodeName(fTrustedCertificates);
+    if (!trusted.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, trusted.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(fConnectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -205,7 +290,7 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnXferInfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = Perform(c, t, OnWait);
     result.Aborted = t.Aborted;
     result.TooLarge = t.TooLarge;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
@@ -214,7 +299,7 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     if (code == CURLE_OK) {
         result.Completed = true;
     } else {
-        result.Error = ErrorText(t, code, errorBuffer, fResponseTimeoutMs);
+        result.Error = ErrorText(t, code, errorBuffer, fResponseTimeoutMs, fTotalTimeoutMs);
     }
     return result;
 }

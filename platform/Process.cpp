@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,12 +85,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(int reportFd, const char* folder, char** argv, char** envp,
-                            const std::optional<TTargetUser>& user) {
+[[noreturn]] void ExecChild(int reportFd, int stdoutFd, const char* folder, char** argv,
+                            char** envp, const std::optional<TTargetUser>& user) {
     setsid();
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     int error = 0;
+    if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
     if (user && (setgroups(user->Groups.size(), user->Groups.data()) != 0 ||
                  setgid(user->Gid) != 0 || setuid(user->Uid) != 0))
         error = errno;
@@ -100,20 +104,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     _exit(127);
 }
 
-}  // namespace
-
-ProcessLauncher& AppProcesses() {
-    static TSystemProcessLauncher system;
-    ProcessLauncher* installed = InstalledLauncher();
-    return installed ? *installed : system;
-}
-
-void SetAppProcesses(ProcessLauncher* launcher) {
-    InstalledLauncher() = launcher;
-}
-
-int TSystemProcessLauncher::StartDetached(const QString& program, const QStringList& arguments,
-                                          const QString& folder) {
+// Starts program detached; stdoutFd (when not negative) becomes its standard output.
+int StartProcess(const QString& program, const QStringList& arguments, const QString& folder,
+                 int stdoutFd) {
     std::vector<std::string> args{QFile::encodeName(program).toStdString()};
     for (const QString& a : arguments) args.push_back(a.toStdString());
     const std::optional<TTargetUser> user = TargetUser();
@@ -134,7 +127,7 @@ int TSystemProcessLauncher::StartDetached(const QString& program, const QStringL
     }
     if (child == 0) {
         close(fds[0]);
-        ExecChild(fds[1], dir.c_str(), argv.data(), envp.data(), user);
+        ExecChild(fds[1], stdoutFd, dir.c_str(), argv.data(), envp.data(), user);
     }
     close(fds[1]);
     int status = 0;
@@ -151,14 +144,94 @@ int TSystemProcessLauncher::StartDetached(const QString& program, const QStringL
     return 0;
 }
 
+// Reads what the started program writes until it announces itself (true), or the
+// pipe closes without that (the program or pkexec ended), or time is up (false).
+bool AwaitAnnouncement(int fd, int waitMs) {
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(waitMs);
+    std::string received;
+    const std::string wanted(kStartedAnnouncement);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        received.append(buffer, static_cast<size_t>(n));
+        if (received.find(wanted) != std::string::npos) return true;
+        if (received.size() > 4096) received.erase(0, received.size() - wanted.size());
+    }
+}
+
+bool FolderWritable(const QString& folder) {
+    return access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
+ProcessLauncher& AppProcesses() {
+    static TSystemProcessLauncher system;
+    ProcessLauncher* installed = InstalledLauncher();
+    return installed ? *installed : system;
+}
+
+void SetAppProcesses(ProcessLauncher* launcher) {
+    InstalledLauncher() = launcher;
+}
+
+int TSystemProcessLauncher::StartDetached(const QString& program, const QStringList& arguments,
+                                          const QString& folder) {
+    return StartProcess(program, arguments, folder, -1);
+}
+
+// pkexec ends at once with 126 or 127 when the elevation is refused; once granted it
+// becomes the program. Only the program's own announcement tells the two apart.
 bool TSystemProcessLauncher::StartElevated(const QString& program, const QStringList& arguments,
                                            const QString& targetFolder) {
     const QString folder = QFileInfo(program).absolutePath();
-    if (access(QFile::encodeName(targetFolder).constData(), W_OK) == 0)
-        return StartDetached(program, arguments, folder) == 0;
-    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-    if (pkexec.isEmpty()) return false;
-    return StartDetached(pkexec, QStringList{program} + arguments, folder) == 0;
+    const bool writable = CanWrite ? CanWrite(targetFolder) : FolderWritable(targetFolder);
+    QString command = program;
+    QStringList commandArguments = arguments;
+    if (!writable) {
+        command = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        if (command.isEmpty()) return false;
+        commandArguments.prepend(program);
+    }
+    int announce[2];
+    if (pipe2(announce, O_CLOEXEC) != 0) return false;
+    const int error = StartProcess(command, commandArguments, folder, announce[1]);
+    close(announce[1]);
+    const bool started = error == 0 && AwaitAnnouncement(announce[0], StartWaitMs);
+    close(announce[0]);
+    return started;
+}
+
+TPrivilege TSystemProcessLauncher::ProcessPrivilege() {
+    if (geteuid() != getuid()) return TPrivilege::prElevated;
+    if (geteuid() != 0) return TPrivilege::prUser;
+    if (InvokingUserId()) return TPrivilege::prElevatedForUser;
+    bool ok = false;
+    const uint sudoUid = qEnvironmentVariable("SUDO_UID").toUInt(&ok);
+    return ok && sudoUid != 0 ? TPrivilege::prElevated : TPrivilege::prUser;
+}
+
+void AnnounceStarted() {
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    const size_t size = std::strlen(kStartedAnnouncement);
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kStartedAnnouncement, size);
+    // The starter stops reading: a later write there must not end this program.
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
 }
 
 QString JoinCommandLine(const QStringList& arguments) {

@@ -14,9 +14,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace korvane {
+
+// On whose behalf this process runs.
+enum class TPrivilege {
+    prUser,             // as the user who started it
+    prElevatedForUser,  // as root for an invoking user; started programs run as that user
+    prElevated,         // with rights the user who started it lacks, the user unknown
+};
 
 class ProcessLauncher {
   public:
@@ -26,9 +34,12 @@ class ProcessLauncher {
     virtual int StartDetached(const QString& program, const QStringList& arguments,
                               const QString& folder) = 0;
     // Starts program directly when targetFolder is writable for this process, else
-    // through pkexec; false when neither is possible or the start failed.
+    // through pkexec; true only once the program said that it runs (AnnounceStarted),
+    // false when the elevation was refused or the program did not start.
     virtual bool StartElevated(const QString& program, const QStringList& arguments,
                                const QString& targetFolder) = 0;
+    // A program running elevated trusts nothing that the invoking user can write.
+    virtual TPrivilege Privilege() const = 0;
 };
 
 // The real starts, or the stand-in a test installed.
@@ -43,7 +54,24 @@ class TSystemProcessLauncher : public ProcessLauncher {
                       const QString& folder) override;
     bool StartElevated(const QString& program, const QStringList& arguments,
                        const QString& targetFolder) override;
+    TPrivilege Privilege() const override { return ProcessPrivilege(); }
+
+    // How long StartElevated waits for the program to say that it runs; the
+    // elevation prompt is answered within it.
+    int StartWaitMs = 60000;
+    // Whether this process can change a folder itself (tests running as root say no).
+    std::function<bool(const QString& folder)> CanWrite;
+
+    static TPrivilege ProcessPrivilege();
 };
+
+// What a program that StartElevated starts writes to its standard output once it runs.
+inline constexpr char kStartedAnnouncement[] = "korvane-started\n";
+
+// Called by a program that StartElevated starts, as soon as it runs: tells the
+// waiting starter (through its standard output, when that is a pipe) and then
+// detaches the standard output from it.
+void AnnounceStarted();
 
 // One command-line text for a list of arguments, and back, exactly: arguments are
 // joined by single blanks; one that is empty or holds white space or a quote is

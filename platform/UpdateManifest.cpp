@@ -1,5 +1,11 @@
 #include "platform/UpdateManifest.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonValue>
 #include <cmath>
 
@@ -19,19 +25,63 @@ std::optional<double> WholeNumber(const QJsonObject& manifest, const char* key, 
     return d;
 }
 
+QString& SystemSettingsOverride() {
+    static QString fileName;
+    return fileName;
+}
+
+bool SafeOwner(uid_t owner) {
+    return owner == 0 || owner == geteuid();
+}
+
+QString ServerSetting(const TSettingsStore& settings) {
+    return settings.ReadString(QStringLiteral("Update"), QStringLiteral("ServerURL"))
+        .value_or(QString())
+        .trimmed();
+}
+
 }  // namespace
 
-QString UpdateServerURL() {
-    QString url = TSettingsStore()
-                      .ReadString(QStringLiteral("Update"), QStringLiteral("ServerURL"))
-                      .value_or(QString());
-    if (url.trimmed().isEmpty()) url = QString::fromLatin1(kDefaultUpdateServerURL);
+QString SystemSettingsFileName() {
+    const QString& override = SystemSettingsOverride();
+    return override.isEmpty() ? QString::fromLatin1(kSystemSettingsFile) : override;
+}
+
+void SetSystemSettingsFileName(const QString& fileName) {
+    SystemSettingsOverride() = fileName;
+}
+
+bool OnlyRootCanChange(const QString& path) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    struct stat st {};
+    if (lstat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SafeOwner(st.st_uid) || (st.st_mode & 022) != 0)
+        return false;
+    QString folder = QFileInfo(real).path();
+    for (;;) {
+        if (lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !SafeOwner(st.st_uid))
+            return false;
+        if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return false;
+        if (folder == u"/") return true;
+        folder = QFileInfo(folder).path();
+    }
+}
+
+QString UpdateServerURL(bool trustedOnly) {
+    QString url;
+    if (!trustedOnly) url = ServerSetting(TSettingsStore());
+    const QString system = SystemSettingsFileName();
+    if (url.isEmpty() && (!trustedOnly || OnlyRootCanChange(system)))
+        url = ServerSetting(TSettingsStore(system));
+    if (url.isEmpty()) url = QString::fromLatin1(kDefaultUpdateServerURL);
     while (url.endsWith(u'/')) url.chop(1);
     return url;
 }
 
-QString UpdateManifestURL() {
-    return UpdateServerURL() + QLatin1String(kManifestPath);
+QString UpdateManifestURL(bool trustedOnly) {
+    return UpdateServerURL(trustedOnly) + QLatin1String(kManifestPath);
 }
 
 std::optional<QString> ManifestString(const QJsonObject& manifest, const char* key) {

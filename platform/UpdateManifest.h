@@ -11,14 +11,29 @@ namespace korvane {
 
 // The maker's server; the setting ServerURL of section Update takes its place.
 inline constexpr char kDefaultUpdateServerURL[] = "https://updates.tolvern.invalid";
+// The system-wide settings of an administrator, which only root can write.
+inline constexpr char kSystemSettingsFile[] = "/etc/xdg/Tolvern/Korvane.ini";
 inline constexpr char kManifestPath[] = "/korvane/version.json";
 // A manifest is a few hundred bytes; anything this large is not one.
 inline constexpr int64_t kMaxManifestBytes = 1024 * 1024;
 
-// The server address (setting or default) without a trailing slash.
-QString UpdateServerURL();
+// Where the system-wide settings are; tests put another file in their place
+// (an empty name brings the real one back).
+QString SystemSettingsFileName();
+void SetSystemSettingsFileName(const QString& fileName);
+
+// True when only root (or this process's own user) can change the file: it and
+// every folder above it belong to one of them and no one else may write them (a
+// sticky folder such as /tmp excepted, where others cannot replace what is ours).
+bool OnlyRootCanChange(const QString& path);
+
+// The server address without a trailing slash. A program running as its user
+// takes the user's ServerURL, else the system-wide one, else the maker's server.
+// An elevated program (trustedOnly) never reads the user's settings: the
+// system-wide ServerURL when only root can change that file, else the maker's server.
+QString UpdateServerURL(bool trustedOnly = false);
 // The server address + "/korvane/version.json".
-QString UpdateManifestURL();
+QString UpdateManifestURL(bool trustedOnly = false);
 
 // A key that is missing or null reads as the default (empty, 0); a key of another
 // type, a number that is not whole or out of range reads as nothing.

@@ -87,6 +87,12 @@ void TZipReader::ListEntries() {
         entry.Index = i;
         entry.Name = QString::fromUtf8(stat.name);
         if ((stat.valid & ZIP_STAT_SIZE) != 0) entry.DeclaredSize = stat.size;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(fArchive, static_cast<zip_uint64_t>(i), 0, &system,
+                                             &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX)
+            entry.UnixMode = attributes >> 16;
         fEntries.push_back(std::move(entry));
     }
 }

@@ -37,6 +37,7 @@ struct TZipEntry {
     std::int64_t Index = -1;
     QString Name;                    // as stored, folders separated by '/' (or '\')
     std::uint64_t DeclaredSize = 0;  // what the directory claims: a hint, never a limit
+    std::uint32_t UnixMode = 0;      // file type and permissions when made on Unix, else 0
 };
 
 class TZipReader {

@@ -133,6 +133,8 @@ void TFormMain::FormCreate() {
         EngineProgress(s, c, t);
     };
     fEngine->OnError = [this](TUpdaterEngine& s, const QString& m) { EngineError(s, m); };
+    // The window answers (Abort above all) while a request waits for the server.
+    fEngine->OnWaiting = [](TUpdaterEngine&) { QCoreApplication::processEvents(); };
     ApplyLanguage();
     ProgressBar->setValue(0);
 }
@@ -243,7 +245,23 @@ void TFormMain::EngineProgress(TUpdaterEngine&, int64_t currentBytes, int64_t to
 void TFormMain::EngineError(TUpdaterEngine&, const QString& errorMsg) {
     // After an install the new program stays: nothing was restored.
     const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
-    AppDialogs().Message(Fill(Message(row), errorMsg), TMsgKind::mkError);
+    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError);
+}
+
+// Plain text, unless the error has lines after its first (the two digests of a
+// checksum mismatch): those go in a fixed-width block, where they line up.
+QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg) {
+    const QString lineBreak = QStringLiteral("\r\n");
+    const qsizetype firstBreak = errorMsg.indexOf(lineBreak);
+    if (firstBreak < 0) return Fill(pattern, errorMsg);
+    const QString block =
+        errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
+    const QString html = errorMsg.left(firstBreak).toHtmlEscaped() + QStringLiteral("<pre>") +
+                         block.toHtmlEscaped() + QStringLiteral("</pre>");
+    QString text = pattern.toHtmlEscaped();
+    text.replace(QStringLiteral("%s"), html);
+    text.replace(lineBreak, QStringLiteral("<br>"));
+    return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
 }
 
 void TFormMain::ButtonAbortClick() {

@@ -40,6 +40,8 @@ class TFormMain : public QWidget {
 
     // "%.2f GB", "%.2f MB", "%d B" or "%.1f KB" with the separators of the locale.
     static QString FormatSize(int64_t bytes);
+    // The error box's text: pattern with errorMsg in place of its "%s".
+    static QString ErrorBoxText(const QString& pattern, const QString& errorMsg);
 
   protected:
     // Closing the window while the sequence runs stops the download at its next

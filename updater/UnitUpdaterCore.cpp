@@ -1,6 +1,8 @@
 #include "updater/UnitUpdaterCore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +49,30 @@ bool Exists(const QString& path) {
 }
 
 // A private folder of this run in the temporary folder: no other user can plant
-// links in it or swap the package between its check and its use.
-QString MakePrivateFolder() {
-    QByteArray pattern = Native(QDir::tempPath() + QStringLiteral("/KorvaneUpdater-XXXXXX"));
+// links in it or swap the package between its check and its use. It stays locked
+// (lockFd) for as long as this run needs it.
+QString MakePrivateFolder(int& lockFd) {
+    QByteArray pattern = Native(QDir::tempPath() + u'/' + kTempFolderPrefix + "XXXXXX");
     if (!mkdtemp(pattern.data())) return {};
+    lockFd = open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lockFd >= 0) flock(lockFd, LOCK_EX);
     return QFile::decodeName(pattern) + u'/';
+}
+
+// A folder one of our runs made: our own, private, a folder and not a link.
+bool IsOwnTempFolder(const QByteArray& path) {
+    struct stat st {};
+    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 07777) == 0700;
+}
+
+// Whether a running engine holds the folder; a folder that cannot be opened counts as held.
+bool IsInUse(const QByteArray& path) {
+    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return !free;
 }
 
 // The name of an archive entry without any folder part written with "\" or ":".
@@ -106,12 +127,32 @@ std::optional<TVersionManifest> ReadManifest(const QJsonObject& json) {
 
 TUpdaterEngine::TUpdaterEngine(const QString& installPath)
     : fInstallPath(installPath.endsWith(u'/') ? installPath : installPath + u'/'),
-      fTempPath(MakePrivateFolder()),
+      fElevated(AppProcesses().Privilege() != TPrivilege::prUser),
       fHttp(std::make_unique<THttpClient>(QStringLiteral("KorvaneUpdater/1.0"), kConnectTimeoutMs,
-                                          kResponseTimeoutMs)) {}
+                                          kResponseTimeoutMs)) {
+    RemoveStaleTempFolders(QDir::tempPath());
+    fTempPath = MakePrivateFolder(fTempLock);
+    if (fElevated) fHttp->SetLoopbackHttpAllowed(false);
+}
 
 TUpdaterEngine::~TUpdaterEngine() {
     if (!fTempPath.isEmpty()) QDir(fTempPath).removeRecursively();
+    if (fTempLock >= 0) close(fTempLock);
+}
+
+void TUpdaterEngine::RemoveStaleTempFolders(const QString& folder) {
+    DIR* dir = opendir(Native(folder).constData());
+    if (!dir) return;
+    QStringList stale;
+    const QByteArray prefix = Native(kTempFolderPrefix);
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
+        const QByteArray path = Native(folder) + '/' + name;
+        if (IsOwnTempFolder(path) && !IsInUse(path)) stale << QFile::decodeName(path);
+    }
+    closedir(dir);
+    for (const QString& path : stale) QDir(path).removeRecursively();
 }
 
 void TUpdaterEngine::DoStatus(const QString& text) {
@@ -126,7 +167,15 @@ bool TUpdaterEngine::FetchManifest() {
     DoStatus(QStringLiteral("Fetching manifest..."));
     QByteArray body;
     fHttp->SetSchemes(THttpSchemes::hsHttpsOnly);
-    const THttpResult r = fHttp->Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    fHttp->SetTotalTimeoutMs(fHttp->ResponseTimeoutMs());
+    fHttp->OnWait = [this] { return HttpWait(true); };
+    const THttpResult r = fHttp->Get(UpdateManifestURL(fElevated), body, kMaxManifestBytes);
+    fHttp->OnWait = nullptr;
+    fHttp->SetTotalTimeoutMs(0);
+    if (fAbort) {
+        DoStatus(QStringLiteral("Aborted by user"));
+        return false;
+    }
     if (r.TooLarge) {
         DoError(QStringLiteral("Invalid JSON manifest"));
         return false;
@@ -178,6 +227,11 @@ QString TUpdaterEngine::FileNameFromURL(const QString& url) {
     return name;
 }
 
+bool TUpdaterEngine::HttpWait(bool stopOnAbort) {
+    if (OnWaiting) OnWaiting(*this);
+    return !(stopOnAbort && fAbort);
+}
+
 bool TUpdaterEngine::HttpReceiveData(int64_t contentLength, int64_t readCount) {
     const bool goOn = !fAbort;
     if (OnProgress) OnProgress(*this, readCount, contentLength);
@@ -206,11 +260,14 @@ bool TUpdaterEngine::DownloadPackage() {
     fHttp->OnReceiveData = [this](int64_t length, int64_t count) {
         return HttpReceiveData(length, count);
     };
+    // The download reads an abort at its next block.
+    fHttp->OnWait = [this] { return HttpWait(false); };
     const THttpClient::TSink sink = [&file](const char* data, size_t size) {
         return WriteAll(file.Get(), data, size);
     };
     const THttpResult r = fHttp->Get(fManifest.URL, sink, kMaxPackageBytes);
     fHttp->OnReceiveData = nullptr;
+    fHttp->OnWait = nullptr;
     if (fAbort) {
         DoStatus(QStringLiteral("Aborted by user"));
         return false;
@@ -292,6 +349,7 @@ bool TUpdaterEngine::ExtractNewProgram(const QString& newPath) {
             return false;
         }
         content = zip.Read(entry->Index, kMaxPackageBytes);
+        if (!CheckNewProgram(*entry, content)) return false;
     } catch (const EZip& e) {
         DoError(e.Failure() == TZipFailure::zfTooLarge
                     ? QStringLiteral("Extract: entry too large")
@@ -307,6 +365,28 @@ bool TUpdaterEngine::ExtractNewProgram(const QString& newPath) {
         return false;
     }
     return true;
+}
+
+// A program that cannot start, or is not the announced version, would never be
+// offered a repair: it is refused before anything is replaced.
+bool TUpdaterEngine::CheckNewProgram(const TZipEntry& entry, const QByteArray& content) {
+    const uint32_t type = entry.UnixMode & S_IFMT;
+    QString problem;
+    if (type != 0 && type != S_IFREG) {
+        problem = QStringLiteral("Korvane is not a regular file in the package");
+    } else if (content.isEmpty()) {
+        problem = QStringLiteral("Korvane is empty in the package");
+    } else {
+        const std::optional<TFileVersion> v = FindFileVersionRecord(content);
+        const uint32_t found = v ? (static_cast<uint32_t>(v->Major) << 16) | v->Minor : 0;
+        if (!v || found != fManifest.VersionNum)
+            problem = QStringLiteral("Korvane in the package is version %1, not %2")
+                          .arg(v ? FormatVersionNum(found) : QStringLiteral("(none)"),
+                               FormatVersionNum(fManifest.VersionNum));
+    }
+    if (problem.isEmpty()) return true;
+    DoError(QStringLiteral("Extract: ") + problem);
+    return false;
 }
 
 int TUpdaterEngine::CopyFile(const QString& from, const QString& to) {
@@ -383,7 +463,10 @@ void TUpdaterEngine::Rollback() {
 
 bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
     const QString exe = fInstallPath + kMainProgramName;
-    const int err = AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
+    // The saved arguments are the user's: they never reach a program running as root.
+    const bool asUser = AppProcesses().Privilege() != TPrivilege::prElevated;
+    const QStringList arguments = asUser ? SplitCommandLine(executeParam) : QStringList();
+    const int err = AppProcesses().StartDetached(exe, arguments, fInstallPath);
     if (err != 0) {
         DoError(QStringLiteral("CreateProcess err %1").arg(err));
         return false;

@@ -12,6 +12,15 @@
 // the unpacked new program "Korvane.new". At every moment of an install "Korvane" is
 // the complete old or the complete new program: the new one is written and synced
 // beside it, the backup is a hard link (or a copy), and one rename replaces it.
+//
+// Run elevated for a user (AppProcesses().Privilege()), the engine trusts nothing
+// that user can write: the manifest comes from the server of the system-wide
+// settings (or the maker's), over HTTPS only, and the restarted program gets the
+// saved arguments only when it runs as that user again.
+//
+// Each engine's download folder is locked while the engine lives; a new engine
+// removes the unlocked folders that earlier runs of this user left behind (after
+// a kill or a logout), with the packages in them.
 
 #include <QString>
 #include <cstdint>
@@ -19,6 +28,7 @@
 #include <memory>
 
 #include "platform/Http.h"
+#include "platform/Zip.h"
 
 namespace korvane {
 
@@ -52,15 +62,20 @@ using TUpdaterProgressEvent =
     std::function<void(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes)>;
 using TUpdaterStatusEvent = std::function<void(TUpdaterEngine& sender, const QString& status)>;
 using TUpdaterErrorEvent = std::function<void(TUpdaterEngine& sender, const QString& errorMsg)>;
+// Runs every few tens of milliseconds while a request waits for the server.
+using TUpdaterWaitEvent = std::function<void(TUpdaterEngine& sender)>;
 
 inline const QString kMainProgramName = QStringLiteral("Korvane");
 inline const QString kMainInstanceMutex = QStringLiteral("Local\\Korvane_MainInstance");
 // Neither a package nor its program is anywhere near this large.
 inline constexpr int64_t kMaxPackageBytes = int64_t{512} * 1024 * 1024;
+// The private download folders are named this followed by six random characters.
+inline const QString kTempFolderPrefix = QStringLiteral("KorvaneUpdater-");
 
 class TUpdaterEngine {
   public:
-    // installPath gets a trailing "/"; a private folder for the download is made.
+    // installPath gets a trailing "/"; stale download folders are removed and a
+    // private folder for this run's download is made.
     explicit TUpdaterEngine(const QString& installPath);
     // Removes the private download folder with what it holds.
     ~TUpdaterEngine();
@@ -78,10 +93,12 @@ class TUpdaterEngine {
     TUpdaterProgressEvent OnProgress;
     TUpdaterStatusEvent OnStatus;
     TUpdaterErrorEvent OnError;
+    TUpdaterWaitEvent OnWaiting;
     // Runs before every file operation of InstallAtomic and Rollback; a non-zero
     // result fails that operation with it as the system error code.
     std::function<int(TInstallStep)> OnFileOperation;
 
+    // The response time-out bounds the whole request; an abort stops it at once.
     bool FetchManifest();
     // currentVer: the installed program's packed version.
     bool NeedsUpdate(uint32_t& currentVer);
@@ -94,7 +111,8 @@ class TUpdaterEngine {
     // made; a backup left by an earlier run is never put over the program.
     void Rollback();
     // Starts the main program in its folder with the arguments of executeParam
-    // (SplitCommandLine); the backup is removed once it has started.
+    // (SplitCommandLine), which go only to a program that runs as the user; the
+    // backup is removed once it has started.
     bool LaunchMainApp(const QString& executeParam);
     void RequestAbort() { fAbort = true; }
 
@@ -103,6 +121,9 @@ class TUpdaterEngine {
     static uint32_t GetLocalVersionNum(const QString& exePath);
     // "major.minor": 131077 reads "2.5".
     static QString FormatVersionNum(uint32_t v);
+    // Removes the download folders in folder that this user's earlier runs left
+    // and no running engine holds; folders of others and links are left alone.
+    static void RemoveStaleTempFolders(const QString& folder);
     // The last path segment of the address before any "?"; "Korvane_new.zip" when
     // that is empty, "." or "..".
     static QString FileNameFromURL(const QString& url);
@@ -112,6 +133,8 @@ class TUpdaterEngine {
 
   private:
     bool HttpReceiveData(int64_t contentLength, int64_t readCount);
+    bool HttpWait(bool stopOnAbort);
+    bool CheckNewProgram(const TZipEntry& entry, const QByteArray& content);
     int Step(TInstallStep step);
     bool ExtractNewProgram(const QString& newPath);
     bool WriteNewProgram(const QByteArray& content, const QString& newPath, QString& error);
@@ -124,6 +147,8 @@ class TUpdaterEngine {
     QString fDownloadedFile;
     bool fAbort = false;
     bool fBackupMade = false;  // by this engine's install: the one Rollback may restore
+    bool fElevated = false;
+    int fTempLock = -1;  // the download folder, locked while the engine lives
     std::unique_ptr<THttpClient> fHttp;
 };
 

@@ -10,6 +10,8 @@
 #include "updater/UnitUpdaterTranslate.h"
 
 int main(int argc, char** argv) {
+    // Korvane waits for this before it ends: an elevation that was refused lets it go on.
+    korvane::AnnounceStarted();
     // Under pkexec the user's settings and locks are found again before anything reads them.
     korvane::AdoptInvokingUserEnvironment();
     korvane::TGuardedApplication app(argc, argv);

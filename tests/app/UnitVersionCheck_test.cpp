@@ -1,12 +1,14 @@
 #include "app/UnitVersionCheck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <chrono>
 
 #include "app/UnitMain.h"
 #include "document/KorvaneClasses.h"
@@ -114,6 +116,69 @@ TEST_F(VersionCheckTest, WithoutAStartedUpdaterTheProgramGoesOn) {
     EXPECT_EQ(fDialogs.Boxes.size(), 2u);  // the two questions, no message
 }
 
+// The real starts with a pkexec of the test's own, for a program folder that this
+// process (root in the tests) is made to believe it cannot write.
+class FakePkexec {
+  public:
+    explicit FakePkexec(const QByteArray& script) {
+        fOldPath = qgetenv("PATH");
+        QFile file(fDir.filePath("pkexec"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script + "\n");
+        file.close();
+        chmod(QFile::encodeName(file.fileName()).constData(), 0755);
+        qputenv("PATH", QFile::encodeName(fDir.path()) + ":" + fOldPath);
+        fLauncher.CanWrite = [](const QString&) { return false; };
+        fLauncher.StartWaitMs = 3000;
+        SetAppProcesses(&fLauncher);
+    }
+    ~FakePkexec() {
+        qputenv("PATH", fOldPath);
+        SetAppProcesses(nullptr);
+    }
+
+  private:
+    QTemporaryDir fDir;
+    QByteArray fOldPath;
+    TSystemProcessLauncher fLauncher;
+};
+
+void WriteProgram(const QString& path, const QByteArray& script) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + script + "\n");
+    file.close();
+    chmod(QFile::encodeName(path).constData(), 0755);
+}
+
+TEST_F(VersionCheckTest, ARefusedElevationIsNoLaunch) {
+    WriteProgram(fProgram.filePath("KorvaneUpdater"),
+                 "touch \"$(dirname \"$0\")/ran\"; printf 'korvane-started\\n'");
+    for (const char* refusal : {"exit 126", "exit 127"}) {
+        const FakePkexec pkexec(refusal);
+        EXPECT_FALSE(LaunchUpdater(fSetup)) << refusal;
+        EXPECT_FALSE(QFileInfo::exists(fProgram.filePath("ran"))) << refusal;
+    }
+    const FakePkexec granted("exec \"$@\"");
+    EXPECT_TRUE(LaunchUpdater(fSetup));
+    EXPECT_TRUE(QFileInfo::exists(fProgram.filePath("ran")));
+}
+
+// Start-up may wait on this request: one byte every 200 ms must not hold it past
+// the whole-request bound (shortened here from the program's ten seconds).
+TEST_F(VersionCheckTest, ATricklingServerEndsTheCheckAtItsBound) {
+    EXPECT_EQ(TVersionCheckSetup{}.ConnectTimeoutMs, 5000);
+    EXPECT_EQ(TVersionCheckSetup{}.ResponseTimeoutMs, 10000);
+    TSettingsStore().WriteString("Update", "ServerURL", fServer.URL("/trickle/273/200"));
+    fSetup.ResponseTimeoutMs = 1000;
+    QString version = "left over";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FetchLatestVersion(version, fSetup), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(version, "");
+    EXPECT_EQ(fServer.Requests(), QStringList{"/trickle/273/200/korvane/version.json"});
+}
+
 TEST_F(VersionCheckTest, AManifestWithoutVersionTextShowsEmptyParentheses) {
     Announce(QJsonDocument(QJsonObject{{"version_num", double(GetOwnFileVersion() + 1)}}).toJson());
     EXPECT_FALSE(OfferUpdate(fSetup));
@@ -214,6 +279,27 @@ TEST_F(VersionCheckStartUpTest, AnAcceptedUpdateHandsOverBeforeTheProjectOpens) 
 // and a missing updater both let the start-up go on.
 TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenTheProject) {
     fProcesses.ElevatedResult = false;
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    StartWindow();
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(CurrentProject()->FileName(), fProject);
+}
+
+// A user who declines the elevation prompt: the program goes on and opens its project.
+TEST_F(VersionCheckStartUpTest, ADeclinedElevationLetsStartUpOpenTheProject) {
+    // Another test may have put a stand-in there already; one placed here is removed.
+    struct TRemoveOnExit {
+        QString Path;
+        ~TRemoveOnExit() {
+            if (!Path.isEmpty()) QFile::remove(Path);
+        }
+    } placed;
+    if (!QFileInfo::exists(StandInUpdater())) {
+        WriteProgram(StandInUpdater(), "printf 'korvane-started\\n'");
+        placed.Path = StandInUpdater();
+    }
+    const FakePkexec declined("exit 126");
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();
     EXPECT_EQ(fDialogs.Boxes.size(), 1u);

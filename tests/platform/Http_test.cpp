@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/platform/TestHttpServer.h"
@@ -94,6 +95,59 @@ TEST_F(HttpTest, AServerThatStopsSendingFailsAfterTheResponseTimeOut) {
     EXPECT_EQ(r.Error, "no data received for 300 ms");
 }
 
+// One byte every 200 ms never stalls; only the bound on the whole request ends it.
+TEST_F(HttpTest, ATricklingServerIsCutAtTheTotalTimeOut) {
+    fClient.SetResponseTimeoutMs(2000);
+    fClient.SetTotalTimeoutMs(800);
+    QByteArray body;
+    const auto start = std::chrono::steady_clock::now();
+    const THttpResult r = Get(fServer.URL("/trickle/273/200"), body);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(r.Completed);
+    EXPECT_EQ(r.Error, "no complete response within 800 ms");
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(body.size(), 273);
+}
+
+TEST_F(HttpTest, OnWaitRunsWhileTheServerIsSilentAndCanCancel) {
+    int waits = 0;
+    fClient.OnWait = [&] { return ++waits < 4; };
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/hang/"), body);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_EQ(r.Error, "aborted");
+    EXPECT_EQ(waits, 4);
+}
+
+TEST_F(HttpTest, AnErrorPageIsNeitherDeliveredNorCountedAsProgress) {
+    int blocks = 0;
+    fClient.OnReceiveData = [&](int64_t, int64_t) {
+        ++blocks;
+        return true;
+    };
+    QByteArray body;
+    const THttpResult r = Get(fServer.URL("/files/none.json"), body);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(r.StatusCode, 404);
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_EQ(blocks, 0);
+}
+
+// Outside tests an HTTPS-only request never goes out as plain http, loopback or not.
+TEST_F(HttpTest, PlainHttpToLoopbackOnlyUnderTheTestSwitch) {
+    QByteArray body;
+    fClient.SetLoopbackHttpAllowed(false);
+    EXPECT_EQ(Get(fServer.URL("/agent/"), body).Error, "address must use HTTPS");
+    AllowLoopbackHttpForTests(false);
+    THttpClient product("KorvaneTest/1.0", 2000, 2000);
+    EXPECT_EQ(product.Get(fServer.URL("/agent/"), body, 1024).Error, "address must use HTTPS");
+    AllowLoopbackHttpForTests(true);
+    THttpClient test("KorvaneTest/1.0", 2000, 2000);
+    EXPECT_TRUE(test.Get(fServer.URL("/agent/"), body, 1024).Completed);
+    EXPECT_EQ(fServer.Requests(), QStringList{"/agent/"});
+}
+
 TEST_F(HttpTest, ABodyPastTheCapStopsTheTransfer) {
     QByteArray body;
     const THttpResult r = Get(fServer.URL("/endless/"), body, 1 << 20);
@@ -142,15 +196,48 @@ TEST_F(HttpTest, AnHttpsOnlyRequestRefusesARedirectToPlainHttp) {
     EXPECT_TRUE(Get(fServer.URL("/redirect/1/files/data.bin"), body).Completed);
 }
 
-TEST(HttpsTest, ASelfSignedCertificateIsRefused) {
-    QTemporaryDir dir;
-    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+// A certificate for 127.0.0.1 of the test's own, and its key.
+void MakeCertificate(const QString& cert, const QString& key) {
     const QString command =
         QStringLiteral(
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
             "-addext subjectAltName=IP:127.0.0.1 -keyout '%1' -out '%2' 2>/dev/null")
             .arg(key, cert);
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
+}
+
+// A package address of an https manifest is refused when it redirects to plain
+// http (even for a package checked by its digest); https to https is followed.
+TEST(HttpsTest, ARedirectFromHttpsToPlainHttpIsRefused) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    MakeCertificate(cert, key);
+    QFile file(dir.filePath("data.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("package");
+    file.close();
+    TTestHttpServer tls(dir.path(), cert, key);
+    TTestHttpServer plain(dir.path());
+    THttpClient client("KorvaneTest/1.0", 2000, 2000);
+    client.SetSchemes(THttpSchemes::hsHttpOrHttps);
+    client.SetTrustedCertificates(cert);
+    QByteArray body;
+    const THttpResult toHttps =
+        client.Get(tls.URL("/goto?" + tls.URL("/files/data.bin")), body, 1024);
+    ASSERT_TRUE(toHttps.Completed) << toHttps.Error.toStdString();
+    EXPECT_EQ(body, "package");
+    const THttpResult toHttp =
+        client.Get(tls.URL("/goto?" + plain.URL("/files/data.bin")), body, 1024);
+    EXPECT_FALSE(toHttp.Completed);
+    EXPECT_NE(toHttp.Error.indexOf("http"), -1) << toHttp.Error.toStdString();
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_TRUE(plain.Requests().isEmpty());
+}
+
+TEST(HttpsTest, ASelfSignedCertificateIsRefused) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    MakeCertificate(cert, key);
     TTestHttpServer server(dir.path(), cert, key);
     THttpClient client("KorvaneTest/1.0", 2000, 2000);
     QByteArray body;

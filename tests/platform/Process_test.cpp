@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -14,6 +15,11 @@
 
 namespace korvane {
 namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TEST(CommandLineTest, JoinsAsTheStoredArgumentsAreWritten) {
     EXPECT_EQ(JoinCommandLine({"C:\\My Files\\a.korvane"}), "\"C:\\My Files\\a.korvane\"");
@@ -86,7 +92,8 @@ TEST(ProcessTest, StartsDirectlyWhenTheTargetFolderIsWritable) {
     const QString script = dir.filePath("run.sh");
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n") + kRecorder + "\n");
+    file.write(QByteArray("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n") + kRecorder + "\nprintf '" +
+               QByteArray(kStartedAnnouncement).trimmed() + "\\n'\n");
     file.close();
     ASSERT_EQ(chmod(QFile::encodeName(script).constData(), 0755), 0);
     ASSERT_TRUE(launcher.StartElevated(script, {"arg"}, dir.path()));
@@ -101,6 +108,26 @@ class PkexecPathTest : public ::testing::Test {
     QByteArray fOldPath;
 };
 
+// An executable shell script in dir.
+QString WriteScript(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    EXPECT_EQ(chmod(QFile::encodeName(path).constData(), 0755), 0);
+    return path;
+}
+
+// A stand-in updater that records its arguments, then says that it runs and stays a while.
+QString AnnouncingProgram(const QTemporaryDir& dir) {
+    return WriteScript(dir, "KorvaneUpdater",
+                       "printf '%s|' \"$@\" > '" + QFile::encodeName(dir.path()) +
+                           "/updater.txt'; echo END >> '" + QFile::encodeName(dir.path()) +
+                           "/updater.txt'; printf '" + QByteArray(kStartedAnnouncement).trimmed() +
+                           "\\n'; sleep 1");
+}
+
 TEST_F(PkexecPathTest, AFolderWeCannotWriteGoesThroughPkexecOrNowhere) {
     QTemporaryDir dir;
     const QString unwritable = dir.filePath("not-there");  // not writable for anyone
@@ -108,16 +135,69 @@ TEST_F(PkexecPathTest, AFolderWeCannotWriteGoesThroughPkexecOrNowhere) {
     qputenv("PATH", QFile::encodeName(dir.path()));
     EXPECT_FALSE(launcher.StartElevated("/bin/true", {}, unwritable));
 
-    QFile pkexec(dir.filePath("pkexec"));
-    ASSERT_TRUE(pkexec.open(QIODevice::WriteOnly));
-    pkexec.write(QByteArray("#!/bin/sh\nprintf '%s|' \"$@\" > '") + QFile::encodeName(dir.path()) +
-                 "/pkexec.txt'\necho END >> '" + QFile::encodeName(dir.path()) + "/pkexec.txt'\n");
-    pkexec.close();
-    ASSERT_EQ(chmod(QFile::encodeName(pkexec.fileName()).constData(), 0755), 0);
-    const QString updater = dir.filePath("KorvaneUpdater");
+    // A granted elevation: pkexec becomes the program.
+    WriteScript(
+        dir, "pkexec",
+        "printf '%s|' \"$@\" > '" + QFile::encodeName(dir.path()) + "/pkexec.txt'; exec \"$@\"");
+    const QString updater = AnnouncingProgram(dir);
     ASSERT_TRUE(launcher.StartElevated(updater, {"a b"}, unwritable));
-    EXPECT_EQ(ReadWhenWritten(dir.filePath("pkexec.txt")),
-              QFile::encodeName(updater) + "|a b|END\n");
+    EXPECT_EQ(FileBytes(dir.filePath("pkexec.txt")), QFile::encodeName(updater) + "|a b|");
+    EXPECT_EQ(ReadWhenWritten(dir.filePath("updater.txt")), "a b|END\n");
+}
+
+// The start counts only once the program said that it runs: pkexec refusing the
+// elevation (126: the prompt dismissed, 127: not authorised) or a program that ends
+// or hangs without a word is no start.
+TEST_F(PkexecPathTest, ARefusedElevationOrASilentProgramIsNoStart) {
+    QTemporaryDir dir;
+    TSystemProcessLauncher launcher;
+    launcher.StartWaitMs = 500;
+    launcher.CanWrite = [](const QString&) { return false; };
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    const QString announcing = AnnouncingProgram(dir);
+    const QString silent = WriteScript(dir, "silent", "exit 0");
+    const QString hanging = WriteScript(dir, "hanging", "sleep 5");
+    const struct {
+        const char* Name;
+        QByteArray Pkexec;
+        QString Program;
+        bool Started;
+    } cases[] = {
+        {"prompt dismissed", "exit 126", announcing, false},
+        {"not authorised", "exit 127", announcing, false},
+        {"granted, ends silently", "exec \"$@\"", silent, false},
+        {"granted, hangs silently", "exec \"$@\"", hanging, false},
+        {"granted, announces", "exec \"$@\"", announcing, true},
+    };
+    for (const auto& c : cases) {
+        WriteScript(dir, "pkexec", c.Pkexec);
+        EXPECT_EQ(launcher.StartElevated(c.Program, {}, dir.path()), c.Started) << c.Name;
+    }
+}
+
+TEST(AnnounceStartedTest, TellsTheStarterOnceAndThenWritesNothingMoreToIt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        AnnounceStarted();
+        const ssize_t later = write(STDOUT_FILENO, "later\n", 6);
+        _exit(later == 6 ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray received;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(received, kStartedAnnouncement);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Sets PKEXEC_UID for one test, as pkexec leaves it for the program it starts.
@@ -160,9 +240,25 @@ TEST_F(InvokingUserTest, StartedProgramsRunAsTheInvokingUser) {
     EXPECT_TRUE(out.endsWith("\n" + QByteArray::number(fUid) + "\nEND\n")) << out.toStdString();
 }
 
+TEST_F(InvokingUserTest, RunsElevatedForTheInvokingUser) {
+    EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevatedForUser);
+}
+
 TEST(InvokingUserIdTest, NothingWithoutPkexec) {
     qunsetenv("PKEXEC_UID");
     EXPECT_EQ(InvokingUserId(), std::nullopt);
+}
+
+// Root by sudo, for a user we cannot drop back to: elevated, the user unknown;
+// root in its own session: a plain user.
+TEST(PrivilegeTest, RootWithoutAnInvokingUserIsElevatedOnlyUnderSudo) {
+    if (geteuid() != 0 || getuid() != 0) GTEST_SKIP() << "needs root";
+    qunsetenv("PKEXEC_UID");
+    qunsetenv("SUDO_UID");
+    EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prUser);
+    qputenv("SUDO_UID", "1000");
+    EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevated);
+    qunsetenv("SUDO_UID");
 }
 
 }  // namespace

@@ -30,10 +30,13 @@ class TRecordingProcesses : public ProcessLauncher {
         Starts.push_back({program, arguments, targetFolder, true});
         return ElevatedResult;
     }
+    TPrivilege Privilege() const override { return PrivilegeResult; }
 
     std::vector<TRecordedStart> Starts;
     int DetachedResult = 0;  // 0: started; else the system error code
     bool ElevatedResult = true;
+    // A fake elevation: the program under test believes it runs as root for a user.
+    TPrivilege PrivilegeResult = TPrivilege::prUser;
 };
 
 }  // namespace korvane::test

@@ -1,8 +1,11 @@
 #pragma once
 // Runs tests/platform/http_test_server.py on 127.0.0.1 for one test: it serves the
-// files of a folder and a few misbehaving answers (see the script). The server
-// ends with the object, by itself after its lifetime, or when the test process
-// goes away (its standard input closes).
+// files of a folder and a few misbehaving answers (see the script), and notes the
+// path of every request. The server ends with the object, by itself after its
+// lifetime, or when the test process goes away (its standard input closes).
+//
+// Its address is plain http to a loopback host, which HTTPS-only requests accept
+// only in tests: the server turns that switch on.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -12,11 +15,14 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/Http.h"
 
 namespace korvane::test {
 
@@ -26,9 +32,14 @@ class TTestHttpServer {
     explicit TTestHttpServer(const QString& root, const QString& cert = {}, const QString& key = {},
                              int lifetimeSeconds = 120) {
         std::vector<std::string> args{
-            "/usr/bin/python3", KORVANE_SOURCE_DIR "/tests/platform/http_test_server.py",
-            "--root",           QFile::encodeName(root).toStdString(),
-            "--lifetime",       std::to_string(lifetimeSeconds)};
+            "/usr/bin/python3",
+            KORVANE_SOURCE_DIR "/tests/platform/http_test_server.py",
+            "--root",
+            QFile::encodeName(root).toStdString(),
+            "--lifetime",
+            std::to_string(lifetimeSeconds),
+            "--log",
+            QFile::encodeName(fLogDir.filePath("requests.log")).toStdString()};
         if (!cert.isEmpty()) {
             args.insert(args.end(), {"--cert", QFile::encodeName(cert).toStdString(), "--key",
                                      QFile::encodeName(key).toStdString()});
@@ -55,6 +66,7 @@ class TTestHttpServer {
         if (!reader || !fgets(line, sizeof line, reader) || sscanf(line, "PORT %d", &fPort) != 1)
             throw std::runtime_error("TTestHttpServer: the server did not start");
         fclose(reader);
+        AllowLoopbackHttpForTests(true);
     }
     ~TTestHttpServer() {
         close(fStdin);
@@ -70,7 +82,15 @@ class TTestHttpServer {
         return QStringLiteral("%1://127.0.0.1:%2").arg(fHttps ? "https" : "http").arg(fPort) + path;
     }
 
+    // The paths requested so far, in order.
+    QStringList Requests() const {
+        QFile log(fLogDir.filePath("requests.log"));
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
   private:
+    QTemporaryDir fLogDir;
     pid_t fPid = -1;
     int fStdin = -1;
     int fPort = 0;

@@ -19,6 +19,7 @@ struct TZipFixtureEntry {
     QString Name;
     QByteArray Bytes;
     bool Deflate = true;
+    uint32_t UnixMode = 0;  // file type and permissions (S_IFLNK | 0777 for a link); 0: none
 };
 
 // Writes the entries in order into a new archive at fileName.
@@ -42,6 +43,9 @@ inline void WriteZip(const QString& fileName, const std::vector<TZipFixtureEntry
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                  entry.Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (entry.UnixMode != 0)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX, entry.UnixMode << 16);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

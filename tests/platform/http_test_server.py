@@ -13,6 +13,9 @@ for the cases that need it:
   /endless/...         status 200 and data without end, no length announced
   /redirect/<n>/<rest> n redirects (n >= 1), the last one to /<rest>
   /agent/...           the request's User-Agent as the body
+  /goto?<address>      a redirect to that whole address
+  /trickle/<n>/<ms>/.. announces n bytes and sends one byte every <ms> milliseconds
+With --log, the path of every request is appended to that file, one a line.
 """
 import argparse
 import http.server
@@ -36,7 +39,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    log = None
+
     def do_GET(self):
+        if Handler.log:
+            with open(Handler.log, "a") as f:
+                f.write(self.path + "\n")
         parts = self.path.split("?", 1)[0].lstrip("/").split("/")
         kind, rest = parts[0], parts[1:]
         try:
@@ -72,6 +80,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Location", target)
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+            elif kind == "trickle":
+                count, pause = int(rest[0]), int(rest[1]) / 1000.0
+                self.send_response(200)
+                self.send_header("Content-Length", str(count))
+                self.end_headers()
+                for _ in range(count):
+                    self.wfile.write(b"{")
+                    self.wfile.flush()
+                    time.sleep(pause)
+            elif kind == "goto":
+                self.send_response(302)
+                self.send_header("Location", self.path.split("?", 1)[1])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
             elif kind == "agent":
                 self.send_body(200, self.headers.get("User-Agent", "").encode())
             else:
@@ -86,8 +108,10 @@ def main():
     parser.add_argument("--lifetime", type=float, default=120)
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--log")
     args = parser.parse_args()
     Handler.root = args.root
+    Handler.log = args.log
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if args.cert:

@@ -5,11 +5,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+#include <chrono>
 
 #include "platform/NamedMutex.h"
+#include "platform/UpdateManifest.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/WidgetApp.h"
@@ -119,11 +124,11 @@ TEST_F(UpdaterWindowTest, AChecksumMismatchShowsTwoBoxesAndInstallsNothing) {
     WriteManifest(manifest);
     auto form = MakeWindow();
     form->TimerStartTimer();
-    EXPECT_EQ(BoxTexts(),
-              (QStringList{"Update failed: Checksum mismatch\r\nExpected: " + QString(64, 'f') +
-                               "\r\nGot:      " + digest + kFailedTail,
-                           "Downloaded file is corrupted (checksum mismatch). Update "
-                           "cancelled."}));
+    EXPECT_EQ(BoxTexts(), (QStringList{"<qt>Update failed: Checksum mismatch<pre>Expected: " +
+                                           QString(64, 'f') + "\nGot:      " + digest +
+                                           "</pre><br>The previous version has been restored.</qt>",
+                                       "Downloaded file is corrupted (checksum mismatch). Update "
+                                       "cancelled."}));
     EXPECT_EQ(fDialogs.Boxes.at(1).Kind, TMsgKind::mkError);
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
@@ -177,6 +182,7 @@ TEST_F(UpdaterWindowTest, AFailedDownloadLeavesTheWindowOpen) {
     auto form = MakeWindow();
     form->TimerStartTimer();
     EXPECT_EQ(BoxTexts(), QStringList{QString("Update failed: Download HTTP 404") + kFailedTail});
+    EXPECT_EQ(Child<QProgressBar>(*form, "ProgressBar")->value(), 0);  // no error page as progress
     EXPECT_EQ(fTerminated, 0);
     EXPECT_TRUE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
     EXPECT_TRUE(fProcesses.Starts.empty());
@@ -223,6 +229,55 @@ TEST_F(UpdaterWindowTest, ClosingTheWindowDuringTheRunStopsTheDownload) {
     EXPECT_EQ(fTerminated, 1);
 }
 
+// One byte every 200 ms: the window answers Abort at once, long before the
+// request's own bound of ten seconds would end it.
+TEST_F(UpdaterWindowTest, AbortAnswersAtOnceWhileTheManifestTrickles) {
+    SetServer(fServer->URL("/trickle/273/200"));
+    auto form = MakeWindow();
+    form->Engine().Http().SetResponseTimeoutMs(10000);
+    form->show();
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    std::chrono::steady_clock::time_point clicked;
+    QTimer::singleShot(400, abort, [&] {
+        clicked = std::chrono::steady_clock::now();
+        abort->click();
+    });
+    form->TimerStartTimer();
+    const auto answered = std::chrono::steady_clock::now() - clicked;
+    EXPECT_LT(answered, std::chrono::seconds(1));
+    EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+// The user's file names another install folder and a local plain-http server;
+// the updater runs (fakely) as root for that user.
+TEST_F(UpdaterWindowTest, AnElevatedRunTakesNeitherFolderNorServerFromTheUsersFile) {
+    QTemporaryDir system;
+    const QString systemFile = system.filePath("Korvane.ini");
+    // Even the administrator's file cannot make root fetch over plain http.
+    TSettingsStore(systemFile).WriteString("Update", "ServerURL", fServer->URL("/files"));
+    chmod(QFile::encodeName(systemFile).constData(), 0644);
+    SetSystemSettingsFileName(systemFile);
+    ASSERT_TRUE(OnlyRootCanChange(systemFile));
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
+    auto form = MakeWindow();
+    EXPECT_EQ(form->Engine().InstallPath(), OwnExecutableFolder());
+    form->TimerStartTimer();
+    SetSystemSettingsFileName({});
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QString("Update failed: Network: address must use HTTPS") + kFailedTail});
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::Files), QStringList{"Korvane"});
+    EXPECT_FALSE(QFileInfo::exists(OwnExecutableFolder() + "Korvane.new"));
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
 TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {
     auto form = MakeWindow();
     form->ButtonAbortClick();
@@ -264,6 +319,39 @@ TEST_F(UpdaterWindowTest, ShowsTheTextsOfTheInterfaceLanguage) {
     EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Текущая версия: 2.5");
     EXPECT_EQ(BoxTexts(), QStringList{"Korvane всё ещё запущен. Закройте его и попробуйте снова."});
     EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-ru.png"));
+}
+
+// The two digests of a mismatch stand in a fixed-width block, one under the other.
+TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
+    test::WidgetApp();
+    const QString expected(64, 'f'), got = "0123456789abcdef" + QString(48, '1');
+    const QString text = TFormMain::ErrorBoxText(
+        UpdaterMessage(umUpdateFailed, 0),
+        "Checksum mismatch\r\nExpected: " + expected + "\r\nGot:      " + got);
+    ASSERT_TRUE(Qt::mightBeRichText(text));
+    QTextDocument document;
+    document.setHtml(text);
+    EXPECT_EQ(document.toPlainText(), "Update failed: Checksum mismatch\nExpected: " + expected +
+                                          "\nGot:      " + got +
+                                          "\n\nThe previous version has been restored.");
+    int fixedLines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const bool digestLine =
+            block.text().startsWith("Expected: ") || block.text().startsWith("Got: ");
+        const QFontInfo font(block.begin().fragment().charFormat().font());
+        if (digestLine) {
+            EXPECT_TRUE(font.fixedPitch()) << block.text().toStdString();
+            ++fixedLines;
+        }
+    }
+    EXPECT_EQ(fixedLines, 2);
+    // Any other error stays plain text.
+    EXPECT_EQ(TFormMain::ErrorBoxText(UpdaterMessage(umUpdateFailed, 0), "Download HTTP 404"),
+              "Update failed: Download HTTP 404\r\nThe previous version has been restored.");
+
+    QMessageBox box(QMessageBox::Critical, "Korvane Updater", text, QMessageBox::Ok);
+    box.show();
+    EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-checksum-box.png"));
 }
 
 TEST(UpdaterFormatSizeTest, FormatsSizesWithTheSeparatorsOfTheLocale) {

@@ -1,6 +1,8 @@
 #include "updater/UnitUpdaterCore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +11,11 @@
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 #include "platform/NamedMutex.h"
+#include "platform/UpdateManifest.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -138,7 +142,8 @@ TEST_F(EngineTest, ReportsWhyTheServerGaveNoManifest) {
     } cases[] = {
         {fServer->URL("/files/none"), "HTTP 404: Not Found"},
         {fServer->URL("/status/500"), "HTTP 500: Internal Server Error"},
-        {fServer->URL("/hang"), "Network: no data received for 300 ms"},
+        {fServer->URL("/hang"), "Network: no complete response within 300 ms"},
+        {fServer->URL("/trickle/273/50"), "Network: no complete response within 300 ms"},
         {fServer->URL("/short"), "Network: transfer closed with 990 bytes remaining to read"},
         {"http://updates.example.invalid", "Network: address must use HTTPS"},
     };
@@ -148,6 +153,68 @@ TEST_F(EngineTest, ReportsWhyTheServerGaveNoManifest) {
         EXPECT_FALSE(fEngine->FetchManifest()) << c.Server.toStdString();
         EXPECT_EQ(fErrors, QStringList{c.Error}) << c.Server.toStdString();
     }
+}
+
+TEST_F(EngineTest, AnAbortWhileTheManifestIsAwaitedStopsTheRequestAtOnce) {
+    SetServer(fServer->URL("/hang"));
+    int waits = 0;
+    fEngine->OnWaiting = [&](TUpdaterEngine& e) {
+        if (++waits == 3) e.RequestAbort();
+    };
+    EXPECT_FALSE(fEngine->FetchManifest());
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(fStatuses, (QStringList{"Fetching manifest...", "Aborted by user"}));
+    EXPECT_TRUE(fErrors.isEmpty());
+}
+
+// ---- Elevated for a user ----
+
+// An engine made while the process runs (fakely) as root for the user whose
+// settings name a local plain-http server and another install folder.
+class ElevatedEngineTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(fSystem.isValid());
+        fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
+        fSystemFile = fSystem.filePath("Korvane.ini");
+        SetSystemSettingsFileName(fSystemFile);
+        fEngine = std::make_unique<TUpdaterEngine>(fInstall.path());
+        fEngine->OnError = [this](TUpdaterEngine&, const QString& s) { fErrors << s; };
+    }
+    void TearDown() override {
+        SetSystemSettingsFileName({});
+        EngineTest::TearDown();
+    }
+    void WriteSystemServer(const QString& url) const {
+        TSettingsStore(fSystemFile).WriteString("Update", "ServerURL", url);
+        chmod(QFile::encodeName(fSystemFile).constData(), 0644);
+        chmod(QFile::encodeName(fSystem.path()).constData(), 0755);
+    }
+
+    test::TRecordingProcesses fProcesses;
+    QTemporaryDir fSystem;
+    QString fSystemFile;
+};
+
+TEST_F(ElevatedEngineTest, FetchesNothingFromTheServerOfTheUsersSettings) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    // The administrator's file names the same local server: still no plain http.
+    WriteSystemServer(fServer->URL("/files"));
+    EXPECT_FALSE(fEngine->FetchManifest());
+    EXPECT_EQ(fErrors, QStringList{"Network: address must use HTTPS"});
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+}
+
+TEST_F(ElevatedEngineTest, TheRestartGetsTheSavedArgumentsOnlyAsTheUser) {
+    const QString saved = "\"/home/me/My Files/a.korvane\" -x";
+    ASSERT_TRUE(fEngine->LaunchMainApp(saved));
+    EXPECT_EQ(fProcesses.Starts.at(0).Arguments,
+              (QStringList{"/home/me/My Files/a.korvane", "-x"}));
+    fProcesses.PrivilegeResult = TPrivilege::prElevated;  // root, the user unknown
+    ASSERT_TRUE(fEngine->LaunchMainApp(saved));
+    EXPECT_EQ(fProcesses.Starts.at(1).Arguments, QStringList{});
+    EXPECT_FALSE(fProcesses.Starts.at(1).Elevated);
 }
 
 // ---- Versions ----
@@ -232,6 +299,16 @@ TEST_F(EngineTest, AnAbortBeforeTheFirstBlockStopsThereWithoutAnError) {
     EXPECT_TRUE(fErrors.isEmpty());
 }
 
+TEST_F(EngineTest, AnErrorPageIsNotCountedAsThePackage) {
+    QJsonObject m = FullManifest();
+    m["url"] = fServer->URL("/files/missing.zip");
+    WriteManifest(m);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    EXPECT_FALSE(fEngine->DownloadPackage());
+    EXPECT_TRUE(fProgress.empty());
+    EXPECT_EQ(QFileInfo(fEngine->DownloadedFile()).size(), 0);
+}
+
 TEST_F(EngineTest, ReportsWhyADownloadFailed) {
     const struct {
         QString URL;
@@ -314,6 +391,43 @@ TEST_F(EngineTest, TakesTheFirstEntryNamedLikeTheProgramAsTheNewProgramOnly) {
         QFile::remove(InstalledPath("Korvane.bak"));
     }
     EXPECT_FALSE(QFileInfo::exists(fInstall.path() + "/../Korvane"));
+}
+
+// A program that could not start, or not the announced one, is never installed:
+// without a version record it would never be offered a repair.
+TEST_F(EngineTest, RefusesAProgramEntryThatCannotBeTheAnnouncedProgram) {
+    const struct {
+        const char* Name;
+        TZipFixtureEntry Entry;
+        const char* Error;
+    } cases[] = {
+        {"a symbolic link",
+         {"Korvane", "/usr/bin/true", true, S_IFLNK | 0777},
+         "Extract: Korvane is not a regular file in the package"},
+        {"a folder",
+         {"Korvane", "", true, S_IFDIR | 0755},
+         "Extract: Korvane is not a regular file in the package"},
+        {"empty", {"Korvane", ""}, "Extract: Korvane is empty in the package"},
+        {"another version",
+         {"Korvane", kOldProgram},
+         "Extract: Korvane in the package is version 2.5, not 2.6"},
+        {"no version record",
+         {"Korvane", ProgramBytes("x", std::nullopt)},
+         "Extract: Korvane in the package is version (none), not 2.6"},
+    };
+    for (const auto& c : cases) {
+        fErrors.clear();
+        InstallProgram(kOldProgram);
+        DownloadAndVerify({c.Entry});
+        EXPECT_FALSE(fEngine->InstallAtomic()) << c.Name;
+        EXPECT_EQ(fErrors, QStringList{c.Error}) << c.Name;
+        fEngine->Rollback();
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << c.Name;
+        EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"}) << c.Name;
+    }
+    // A regular file made on Unix is accepted like one without a mode.
+    DownloadAndVerify({{"Korvane", kNewProgram, true, S_IFREG | 0755}});
+    EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
 }
 
 TEST_F(EngineTest, TheNewProgramKeepsTheModeOfTheOldOne) {
@@ -484,6 +598,67 @@ TEST_F(EngineTest, AFailedStartKeepsTheBackupAndReportsTheSystemCode) {
     EXPECT_EQ(processes.Starts.at(0).Arguments, QStringList{});
     EXPECT_EQ(fErrors, QStringList{"CreateProcess err 2"});
     EXPECT_TRUE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+}
+
+// ---- Download folders left behind ----
+
+// Folders named like ours in a folder of the test, with a package inside.
+class StaleFoldersTest : public ::testing::Test {
+  protected:
+    QString Make(const QString& name, mode_t mode) const {
+        const QString path = fTemp.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        test::WriteAll(path + "/Korvane_2_6.zip", QByteArray(1000, 'z'));
+        EXPECT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    }
+    QTemporaryDir fTemp;
+};
+
+TEST_F(StaleFoldersTest, RemovesOnlyOurOwnUnusedFolders) {
+    const QString stale = Make("KorvaneUpdater-a1B2c3", 0700);
+    const QString shared = Make("KorvaneUpdater-d4E5f6", 0755);  // not one we made
+    const QString other = Make("KorvaneUpdater-keep", 0700);     // not our name pattern
+    const QString foreign = Make("Other-a1B2c3", 0700);
+    const QString target = Make("target", 0700);
+    const QString link = fTemp.filePath("KorvaneUpdater-link00");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString held = Make("KorvaneUpdater-g7H8i9", 0700);
+    const int lock = open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    TUpdaterEngine::RemoveStaleTempFolders(fTemp.path());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const QString& kept : {shared, other, foreign, held, target + "/Korvane_2_6.zip"})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    close(lock);
+    TUpdaterEngine::RemoveStaleTempFolders(fTemp.path());
+    EXPECT_FALSE(QFileInfo::exists(held));
+}
+
+// A run killed with its package in the temporary folder: the next start removes
+// it, while the folder of an engine that still runs stays.
+TEST_F(EngineTest, TheNextStartRemovesTheFolderOfAKilledRun) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TUpdaterEngine killed(fInstall.path());
+        test::WriteAll(killed.TempPath() + "Korvane_2_6.zip", QByteArray(1000, 'z'));
+        test::WriteAll(fInstall.filePath("killed-folder"), killed.TempPath().toUtf8());
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QString left = QString::fromUtf8(FileBytes(fInstall.filePath("killed-folder")));
+    ASSERT_TRUE(QFileInfo::exists(left + "Korvane_2_6.zip"));
+    const QString running = fEngine->TempPath();
+    const TUpdaterEngine next(fInstall.path());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(next.TempPath()));
 }
 
 // ---- Waiting for the main program ----

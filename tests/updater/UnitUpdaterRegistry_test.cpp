@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/TempConfigHome.h"
 
 namespace korvane {
@@ -41,6 +42,42 @@ TEST_F(UpdaterRegistryTest, ReadsWhatTheMainProgramLeft) {
     EXPECT_EQ(registry.InstallPath(), "/opt/k/");
     EXPECT_EQ(registry.ExecuteParam(), "\"/a b.korvane\" x");
     EXPECT_EQ(registry.LanguageIndex(), 2);
+}
+
+// Root must not write a program wherever the user's file says.
+TEST_F(UpdaterRegistryTest, ElevatedTheProgramIsAlwaysTheOneBesideTheUpdater) {
+    WriteIni("[Update]\nInstallPath=/etc/cron.daily\nExecuteParam=x.korvane\n");
+    test::TRecordingProcesses processes;
+    for (const TPrivilege privilege : {TPrivilege::prElevatedForUser, TPrivilege::prElevated}) {
+        processes.PrivilegeResult = privilege;
+        const TKorvaneUpdaterRegistry registry;
+        EXPECT_EQ(registry.InstallPath(), TestProgramFolder());
+    }
+    processes.PrivilegeResult = TPrivilege::prUser;
+    EXPECT_EQ(TKorvaneUpdaterRegistry().InstallPath(), "/etc/cron.daily/");
+}
+
+// A link in the user's place would have root read a file the user may not.
+TEST_F(UpdaterRegistryTest, ElevatedTheUsersFileIsReadOnlyWhenItIsHisOwnPlainFile) {
+    WriteIni("[Update]\nExecuteParam=x.korvane\n[Interface]\nLanguageIndex=2\n");
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    EXPECT_EQ(TKorvaneUpdaterRegistry().ExecuteParam(), "x.korvane");
+    EXPECT_EQ(TKorvaneUpdaterRegistry().LanguageIndex(), 2);
+
+    const QString elsewhere = FDir.filePath("secret.ini");
+    ASSERT_TRUE(QFile::rename(IniPath(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, IniPath()));
+    EXPECT_EQ(TKorvaneUpdaterRegistry().ExecuteParam(), "");
+    EXPECT_EQ(TKorvaneUpdaterRegistry().LanguageIndex(), 0);
+    processes.PrivilegeResult = TPrivilege::prUser;
+    EXPECT_EQ(TKorvaneUpdaterRegistry().LanguageIndex(), 2);
+
+    // Root for a user it does not know reads nothing of the file.
+    ASSERT_TRUE(QFile::remove(IniPath()) && QFile::rename(elsewhere, IniPath()));
+    processes.PrivilegeResult = TPrivilege::prElevated;
+    EXPECT_EQ(TKorvaneUpdaterRegistry().ExecuteParam(), "");
+    EXPECT_EQ(TKorvaneUpdaterRegistry().LanguageIndex(), 0);
 }
 
 TEST_F(UpdaterRegistryTest, AnUnknownLanguageIsEnglish) {

@@ -1,0 +1,112 @@
+#include "platform/UpdateManifest.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/SettingsStore.h"
+#include "tests/platform/TempConfigHome.h"
+
+namespace korvane {
+namespace {
+
+// The user's settings in a temporary folder and a system-wide file in another,
+// written as an administrator would: folders 0755, the file 0644.
+class UpdateServerTest : public test::TempConfigHomeTest {
+  protected:
+    void SetUp() override {
+        TempConfigHomeTest::SetUp();
+        ASSERT_TRUE(fSystem.isValid());
+        fSystemFile = fSystem.filePath("etc/xdg/Tolvern/Korvane.ini");
+        QDir().mkpath(QFileInfo(fSystemFile).path());
+        for (const QString& folder : {fSystem.path(), fSystem.filePath("etc"),
+                                      fSystem.filePath("etc/xdg"), QFileInfo(fSystemFile).path()})
+            Mode(folder, 0755);
+        SetSystemSettingsFileName(fSystemFile);
+    }
+    void TearDown() override {
+        SetSystemSettingsFileName({});
+        TempConfigHomeTest::TearDown();
+    }
+
+    static void Mode(const QString& path, mode_t mode) {
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    }
+    void WriteSystemServer(const QString& url) const {
+        ASSERT_TRUE(TSettingsStore(fSystemFile).WriteString("Update", "ServerURL", url));
+        Mode(fSystemFile, 0644);
+    }
+    static void WriteUserServer(const QString& url) {
+        ASSERT_TRUE(TSettingsStore().WriteString("Update", "ServerURL", url));
+    }
+
+    QTemporaryDir fSystem;
+    QString fSystemFile;
+};
+
+const QString kDefault = QString::fromLatin1(kDefaultUpdateServerURL);
+
+TEST_F(UpdateServerTest, TheUserTakesHisOwnServerThenTheSystemOneThenTheMakers) {
+    EXPECT_EQ(UpdateServerURL(), kDefault);
+    WriteSystemServer("https://system.example/");
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+    WriteUserServer("https://user.example//");
+    EXPECT_EQ(UpdateServerURL(), "https://user.example");
+    EXPECT_EQ(UpdateManifestURL(), "https://user.example/korvane/version.json");
+}
+
+TEST_F(UpdateServerTest, AnElevatedRunNeverReadsTheUsersServer) {
+    WriteUserServer("http://127.0.0.1:8080");
+    EXPECT_EQ(UpdateServerURL(true), kDefault);
+    WriteSystemServer("https://system.example");
+    EXPECT_EQ(UpdateServerURL(true), "https://system.example");
+    EXPECT_EQ(UpdateManifestURL(true), "https://system.example/korvane/version.json");
+}
+
+// A system file that someone else could have written is not the administrator's.
+TEST_F(UpdateServerTest, AnElevatedRunIgnoresASystemFileOthersCanChange) {
+    WriteSystemServer("https://system.example");
+    const QString folder = QFileInfo(fSystemFile).path();
+    const struct {
+        const char* Name;
+        QString Path;
+        mode_t Mode, Restore;
+    } cases[] = {
+        {"file writable by all", fSystemFile, 0666, 0644},
+        {"file writable by its group", fSystemFile, 0664, 0644},
+        {"folder writable by all", folder, 0777, 0755},
+        {"folder above writable by its group", fSystem.filePath("etc"), 0775, 0755},
+    };
+    for (const auto& c : cases) {
+        Mode(c.Path, c.Mode);
+        EXPECT_FALSE(OnlyRootCanChange(fSystemFile)) << c.Name;
+        EXPECT_EQ(UpdateServerURL(true), kDefault) << c.Name;
+        Mode(c.Path, c.Restore);
+        EXPECT_TRUE(OnlyRootCanChange(fSystemFile)) << c.Name;
+    }
+    // A sticky folder (the temporary folder above) lets nobody replace what is ours.
+    EXPECT_NE(QFileInfo(QDir::tempPath()).permissions() & QFileDevice::WriteOther, 0);
+}
+
+TEST_F(UpdateServerTest, ALinkCountsByWhatItLeadsTo) {
+    WriteSystemServer("https://system.example");
+    const QString link = fSystem.filePath("etc/xdg/Tolvern/link.ini");
+    ASSERT_TRUE(QFile::link(fSystemFile, link));
+    EXPECT_TRUE(OnlyRootCanChange(link));
+    Mode(fSystemFile, 0666);
+    EXPECT_FALSE(OnlyRootCanChange(link));
+    EXPECT_FALSE(OnlyRootCanChange(fSystem.filePath("missing.ini")));
+    EXPECT_FALSE(OnlyRootCanChange(fSystem.path()));  // a folder is no settings file
+}
+
+TEST(SystemSettingsTest, TheRealFileIsTheAdministratorsUnderEtc) {
+    SetSystemSettingsFileName({});
+    EXPECT_EQ(SystemSettingsFileName(), "/etc/xdg/Tolvern/Korvane.ini");
+}
+
+}  // namespace
+}  // namespace korvane
