@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProxyStyle>
@@ -175,7 +175,7 @@ int TBar::ArrangedWidth(bool small, int shown) const {
 void TBar::PlaceButtons() {
     delete fLayout;
     fLayout = new QGridLayout(this);
-    fLayout->setContentsMargins(2, 2, 2, 0);
+    fLayout->setContentsMargins(2, 1, 2, 0);  // two caption lines need every pixel
     fLayout->setHorizontalSpacing(2);
     fLayout->setVerticalSpacing(0);
     const int perColumn = fSmall ? kSmallButtonsPerColumn : 1;
@@ -194,7 +194,10 @@ void TBar::PlaceButtons() {
 // ---- TBarManager ----
 
 TBarManager::TBarManager(QWidget& owner)
-    : QObject(&owner), fOwner(owner), fMeasure(std::make_unique<QToolButton>()), fFont(owner.font()) {
+    : QObject(&owner),
+      fOwner(owner),
+      fMeasure(std::make_unique<QToolButton>()),
+      fFont(owner.font()) {
     fMeasure->setAutoRaise(true);
 }
 
@@ -206,9 +209,9 @@ QSize TBarManager::ButtonSizeHint(const TBarLargeButton& button, bool small) con
     measure.setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
     const int iconSize = small ? kSmallIconSize : kLargeIconSize;
     measure.setIconSize(QSize(iconSize, iconSize));
-    measure.setText(small ? SmallButtonText(button.Caption())
-                          : LargeButtonText(button.Caption(), button.fontMetrics(),
-                                            kLargeButtonTextWidth));
+    measure.setText(
+        small ? SmallButtonText(button.Caption())
+              : LargeButtonText(button.Caption(), button.fontMetrics(), kLargeButtonTextWidth));
     return measure.sizeHint();
 }
 
@@ -357,7 +360,8 @@ int TRibbonTab::FitWidth(const TFit& fit) const {
     const int groups = static_cast<int>(fGroups.size());
     for (int i = groups - 1; i >= 0; --i) {
         const TRibbonTabGroup& group = *fGroups[size_t(i)];
-        const int buttons = group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
+        const int buttons =
+            group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
         const int hidden = std::min(buttons, overflowLeft);
         overflowLeft -= hidden;
         const int groupWidth = group.ArrangedWidth(i >= groups - fit.SmallGroups, buttons - hidden);
@@ -387,7 +391,8 @@ void TRibbonTab::ApplyFit(const TFit& fit) {
     const int groups = static_cast<int>(fGroups.size());
     for (int i = groups - 1; i >= 0; --i) {
         TRibbonTabGroup& group = *fGroups[size_t(i)];
-        const int buttons = group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
+        const int buttons =
+            group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
         const int hidden = std::min(buttons, overflowLeft);
         overflowLeft -= hidden;
         group.Arrange(i >= groups - fit.SmallGroups, buttons - hidden);
@@ -422,12 +427,14 @@ std::vector<TBarLargeButton*> TRibbonTab::OverflowButtons() const {
 // Filled as the menu opens, so that its entries are enabled as the buttons are then.
 void TRibbonTab::FillOverflowMenu() {
     fOverflowMenu->clear();
+    fOverflowMenu->setFont(fRibbon.font());  // a menu is a window of its own: it inherits no font
     const TBar* lastBar = nullptr;
     for (TBarLargeButton* button : OverflowButtons()) {
         const auto* bar = static_cast<const TBar*>(button->parentWidget());
         if (lastBar && bar != lastBar) fOverflowMenu->addSeparator();
         lastBar = bar;
-        QAction* entry = fOverflowMenu->addAction(button->icon(), SmallButtonText(button->Caption()));
+        QAction* entry =
+            fOverflowMenu->addAction(button->icon(), SmallButtonText(button->Caption()));
         entry->setObjectName(button->objectName());
         entry->setToolTip(button->Hint());
         entry->setEnabled(button->isEnabled());

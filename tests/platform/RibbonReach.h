@@ -30,12 +30,13 @@ inline bool ShowsWhole(const TRibbonTab& tab, const TBarLargeButton& button) {
 // The object names of the tab's commands that a planner cannot reach; empty when all are.
 inline QStringList CommandsOutOfReach(const TRibbonTab& tab) {
     const std::vector<TBarLargeButton*> overflow = tab.OverflowButtons();
-    const bool overflowShows = tab.OverflowButton()->isVisible() &&
-                               tab.rect().contains(tab.OverflowButton()->geometry());
+    const bool overflowShows =
+        tab.OverflowButton()->isVisible() && tab.rect().contains(tab.OverflowButton()->geometry());
     QStringList out;
     for (const TRibbonTabGroup* group : tab.Groups()) {
         for (const TBarLargeButton* button : group->ToolBar()->Buttons()) {
-            const bool listed = overflowShows && std::ranges::find(overflow, button) != overflow.end();
+            const bool listed =
+                overflowShows && std::ranges::find(overflow, button) != overflow.end();
             if (!listed && !ShowsWhole(tab, *button)) out << button->objectName();
         }
     }

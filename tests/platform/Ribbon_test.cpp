@@ -206,7 +206,8 @@ TEST_F(RibbonTest, OverflowEntriesRunTheirCommandsAndFollowTheButtonsState) {
     EXPECT_FALSE(OverflowEntry(entries, "fBtnSave")->isEnabled());
     const QImage shot = fWindow.grab().toImage();
     shot.save(QStringLiteral(KORVANE_BINARY_DIR "/ribbon_overflow.png"));
-    home.OverflowMenu()->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/ribbon_overflow_menu.png"));
+    home.OverflowMenu()->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/ribbon_overflow_menu.png"));
     home.OverflowMenu()->close();
     OverflowEntry(entries, "fBtnNew")->trigger();
     EXPECT_EQ(fNewClicks, 1);
