@@ -105,8 +105,8 @@ void TGlyphLabel::paintEvent(QPaintEvent*) {
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     LayOut(layout, marked, room.width());
     QPainter painter(this);
-    const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                       foregroundRole());
+    const QColor ink =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());
     painter.setPen(ink);
     layout.draw(&painter, room.topLeft());
     for (const TMark& mark : marked.Marks)

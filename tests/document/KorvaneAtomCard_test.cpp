@@ -331,7 +331,8 @@ TEST(KorvaneAtomCardDrawing, ALongTitleKeepsClearOfTheLockAndConflictMarks) {
         card->SetSubjectText(QString());
         const QImage bare = DrawCard(*card, style, size.width(), size.height()).Image;
         if (size.width() == 140)
-            ASSERT_TRUE(titled.save(QStringLiteral(KORVANE_BINARY_DIR "/atom-card-long-title.png")));
+            ASSERT_TRUE(
+                titled.save(QStringLiteral(KORVANE_BINARY_DIR "/atom-card-long-title.png")));
         const QRect marks[] = {QRect(QPoint(1, 1), QPoint(15, 15)),
                                QRect(QPoint(size.width() - 17, 1), QPoint(size.width() - 3, 15))};
         for (const QRect& mark : marks)

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QRawFont>
 #include <QPainter>
+#include <QRawFont>
 
 #include "platform/KorvaneSymbolGlyphs.h"
 #include "tests/platform/WidgetApp.h"
@@ -15,7 +15,8 @@ const QString kLock = QString::fromUcs4(U"\U0001F512", 1);
 
 TEST(GlyphLabel, OnlyTheLockEmojiIsAMark) {
     EXPECT_EQ(GlyphForMark(U'\U0001F512'), kSymbolLock);
-    for (const char32_t other : {U'a', U'•', U'✓', U'⚠', U'\U0001F513'}) EXPECT_EQ(GlyphForMark(other), 0u);
+    for (const char32_t other : {U'a', U'•', U'✓', U'⚠', U'\U0001F513'})
+        EXPECT_EQ(GlyphForMark(other), 0u);
 }
 
 // The statistics summary in a font without the lock emoji: the lock is drawn as the
