@@ -1,12 +1,17 @@
 #include "app/UnitFormHelp.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "document/UnitTranslate.h"
 #include "platform/KorvaneCanvas.h"
@@ -16,6 +21,8 @@ namespace {
 
 constexpr int kRowHelp = 182;
 constexpr int kRowClose = 35;
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 600;
 constexpr int kKeyWidth = 22;
 constexpr int kRuleLength = 60;
 constexpr int kMargin = 12;
@@ -155,9 +162,32 @@ TFormHelp::TFormHelp(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Korvane — ") + TextOf(kRowHelp));
-    resize(640, 600);
+    resize(kWindowWidth, kWindowHeight);
     BuildControls();
     WriteText();
+    FitWidthToText();
+}
+
+int LongestLineWidth(const QStringList& lines, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return static_cast<int>(std::ceil(widest));
+}
+
+void TFormHelp::FitWidthToText() {
+    // The text box's frame and document margin, its vertical scroll bar, the window's margins.
+    const int chrome = 2 * fMemo->frameWidth() +
+                       2 * static_cast<int>(std::ceil(fMemo->document()->documentMargin())) +
+                       fMemo->verticalScrollBar()->sizeHint().width() + 2 * kMargin +
+                       fMemo->cursorWidth();
+    const int needed = LongestLineWidth(HelpTextLines(CurrentLanguage()), fMemo->font()) + chrome;
+    int room = needed;
+    if (const QScreen* screen = this->screen()) room = screen->availableGeometry().width();
+    const int frameExtra = frameGeometry().width() - geometry().width();
+    room -= std::max(0, frameExtra);
+    if (needed > room) fMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    resize(std::clamp(needed, kWindowWidth, std::max(kWindowWidth, room)), height());
 }
 
 void TFormHelp::BuildControls() {

@@ -36,6 +36,12 @@ class TFormHelp : public QDialog {
   private:
     void BuildControls();
     void WriteText();
+    // Wide enough for the longest line in the text box's own font, within the screen;
+    // where the screen is too narrow, a horizontal scroll bar reaches the rest.
+    void FitWidthToText();
 };
+
+// The width in pixels the longest of the lines takes in the font.
+int LongestLineWidth(const QStringList& lines, const QFont& font);
 
 }  // namespace korvane

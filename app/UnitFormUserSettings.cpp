@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "app/KorvaneQtTranslations.h"
 #include "app/UnitMain.h"
 #include "designer/DesignerView.h"
 #include "document/UnitRegistry.h"
@@ -175,6 +176,7 @@ void TFormUserSettings::Apply() {
     const int language = fCmbLang->currentIndex();
     if (language < 0 || language == CurrentLanguage()) return;
     SetCurrentLanguage(language);
+    LoadQtTranslations(CurrentLanguage());
     AppRegistry().SetLanguageIndex(CurrentLanguage());
     ApplyCaptions();
     if (TFormMain* main = FormMain()) main->ApplyTranslation();

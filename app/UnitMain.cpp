@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
+#include "app/KorvaneQtTranslations.h"
 #include "app/UnitEditorLaunchers.h"
 #include "app/UnitLoadLaunchers.h"
 #include "app/UnitToolLaunchers.h"
@@ -44,6 +45,8 @@ TFormMain* gFormMain = nullptr;
 constexpr int kRowNoProject = 305;
 constexpr int kRowLoaded = 307;
 constexpr int kRowOpenFailed = 325;
+constexpr int kRowMoreCommands = 354;
+constexpr int kRowNotAProject = 355;
 constexpr int kRowAlreadyOpen = 342;
 constexpr int kRowConflicts = 170;
 constexpr int kScrollMargin = 60;
@@ -208,7 +211,19 @@ QString OpenFailedText(const QString& detail) {
     return TextOf(kRowOpenFailed) + QStringLiteral(": ") + detail;
 }
 
+// A project the program cannot read from a file the system reads.
+QString UnreadableProjectText(const QString& path, const QString& reason) {
+    QString text =
+        TextOf(kRowNotAProject).replace(QStringLiteral("%s"), QFileInfo(path).fileName());
+    if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
+    return OpenFailedText(text);
+}
+
 }  // namespace
+
+QString ProjectOpenFailedText(const QString& path, const QString& reason, bool readable) {
+    return readable ? UnreadableProjectText(path, reason) : OpenFailedText(reason);
+}
 
 // ---- rules ----
 
@@ -413,6 +428,7 @@ void TFormMain::FormCreate() {
     fMainInstanceMutex =
         std::make_unique<NamedMutex>(kMainInstanceMutex, NamedMutex::TMode::mmShared);
     SetCurrentLanguage(AppRegistry().LanguageIndex());
+    LoadQtTranslations(CurrentLanguage());
     fInitialized = false;
     SetTranslateMainForm(QByteArrayLiteral("korvane::TFormMain"),
                          [](QObject& form) { static_cast<TFormMain&>(form).ApplyTranslation(); });
@@ -491,6 +507,7 @@ void TFormMain::ApplyTranslation() {
     }
     for (const TBarDef& def : Bars()) (this->*def.Bar)->SetCaption(TextOf(def.CaptionRow));
     for (const TTabDef& def : Tabs()) (this->*def.Tab)->SetCaption(TextOf(def.CaptionRow));
+    fRibbon->SetOverflowHint(TextOf(kRowMoreCommands));
     if (!CurrentProject()) SetStatusText(TextOf(kRowNoProject));
     RefreshViewPanel();
     RefreshStatsPanel();
@@ -716,7 +733,8 @@ void TFormMain::OpenProjectFile(const QString& fileName) {
     try {
         project->LoadFromFile(path);
     } catch (const std::exception& e) {
-        ShowMessage(OpenFailedText(QString::fromUtf8(e.what())));
+        ShowMessage(
+            ProjectOpenFailedText(path, QString::fromUtf8(e.what()), QFileInfo(path).isReadable()));
         return;  // the new project and lock go; the current ones stay
     }
     fOpenFileMutex = std::move(mutex);
@@ -729,7 +747,8 @@ bool TFormMain::ReloadHeldFile(const QString& fileName) {
     try {
         project->LoadFromFile(fileName);
     } catch (const std::exception& e) {
-        ShowMessage(OpenFailedText(QString::fromUtf8(e.what())));
+        ShowMessage(ProjectOpenFailedText(fileName, QString::fromUtf8(e.what()),
+                                          QFileInfo(fileName).isReadable()));
         return false;
     }
     SetCurrentProject(std::move(project));

@@ -109,6 +109,11 @@ QString FileMutexName(const QString& fileName);
 // an existing ".korvane" file (any letter case); empty otherwise.
 QString StartupProjectFile(const QStringList& arguments);
 
+// The message of a project file that would not open: the system's reason for a file
+// it cannot read; for any other, "Open failed: " + that the file (named without its
+// folder) is not a Korvane project or is damaged, the reader's reason in brackets.
+QString ProjectOpenFailedText(const QString& path, const QString& reason, bool readable);
+
 // The open and save dialogs of the window.
 TFileDialogRequest OpenProjectDialogRequest();
 TFileDialogRequest SaveProjectDialogRequest();

@@ -52,6 +52,8 @@ void TFormMain::WireSheetMouse(TPaintBox& paintBox) {
     paintBox.OnMouseDown = [this](TPaintBox& s, QMouseEvent& e) { SheetMouseDown(s, e); };
     paintBox.OnMouseMove = [this](TPaintBox& s, QMouseEvent& e) { SheetMouseMove(s, e); };
     paintBox.OnMouseUp = [this](TPaintBox& s, QMouseEvent& e) { SheetMouseUp(s, e); };
+    // Qt delivers a quick second press as a double click: on a sheet it is a press.
+    paintBox.OnDblClick = [this](TPaintBox& s, QMouseEvent& e) { SheetMouseDown(s, e); };
     paintBox.OnMouseLeave = [this](TPaintBox& s) { SheetMouseLeave(s); };
 }
 
@@ -92,6 +94,8 @@ void TFormMain::SheetMouseDown(TPaintBox& sender, QMouseEvent& event) {
 }
 
 void TFormMain::SheetMouseMove(TPaintBox& sender, QMouseEvent& event) {
+    // The release went elsewhere (a pop-up menu took it, say): the card goes back.
+    if (fDragArmed && !event.buttons().testFlag(Qt::LeftButton)) CancelCardDrag();
     TKorvane_GridSheet* sheet = EditableSheetOf(sender);
     if (!sheet) return;
     const QPoint pt = EventPoint(event);

@@ -19,6 +19,7 @@
 #include "app/UnitViewPanels.h"
 #include "document/UnitTranslate.h"
 #include "platform/KorvaneCanvas.h"
+#include "platform/widgets/GlyphLabel.h"
 #include "platform/widgets/PaintBox.h"
 
 namespace korvane {
@@ -352,7 +353,7 @@ void TFormMain::BuildStatsPanel() {
     layout->addWidget(fListStats, 1);
     layout->addSpacing(6);
 
-    fLabelStatsOverall = new QLabel(fPanelStats);
+    fLabelStatsOverall = new TGlyphLabel(fPanelStats);  // the lock mark needs no font
     fLabelStatsOverall->setObjectName(QStringLiteral("fLabelStatsOverall"));
     fLabelStatsOverall->setFixedHeight(64);
     fLabelStatsOverall->setWordWrap(true);

@@ -15,6 +15,15 @@ constexpr TColor kLockColor = 0x553311;
 constexpr TColor kConflictFill = 0x0000FF;
 constexpr TColor kConflictOutline = 0x000080;
 
+// The marks sit in the card's top corners: the conflict circle from the left edge,
+// the lock from the right edge, both from kMarkTop to kMarkBottom below the top edge.
+constexpr std::int32_t kMarkTop = 2;
+constexpr std::int32_t kMarkBottom = 14;
+constexpr std::int32_t kConflictMarkLeft = 2;
+constexpr std::int32_t kConflictMarkRight = 14;
+constexpr std::int32_t kLockMarkLeft = 16;  // from the right edge
+constexpr std::int32_t kMarkGap = 2;        // between a mark and the title
+
 constexpr TTextFlags kCentredLine =
     dtCenter | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
 constexpr TTextFlags kLeftLine = dtLeft | dtVCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix;
@@ -65,6 +74,25 @@ std::int32_t SubjectBandHeight(TKorvaneCanvas& canvas, const TKorvane_GridStyle&
     return std::max(band, hs);
 }
 
+// The subject band, or, when the title centred in it would run into a mark, the part
+// of the band between the marks (the title is elided there if it must be).
+TRect SubjectTitleRect(TKorvaneCanvas& canvas, const TRect& band, const TRect& card,
+                       const QString& title, bool conflict, bool locked) {
+    if (!conflict && !locked) return band;
+    const std::int32_t lineHeight = canvas.TextHeight(title);
+    const std::int32_t textTop = band.Top + (band.Height() - lineHeight) / 2;
+    if (textTop >= card.Top + kMarkBottom || textTop + lineHeight <= card.Top + kMarkTop)
+        return band;
+    const std::int32_t left =
+        conflict ? std::max(band.Left, card.Left + kConflictMarkRight + kMarkGap) : band.Left;
+    const std::int32_t right =
+        locked ? std::min(band.Right, card.Right - kLockMarkLeft - kMarkGap) : band.Right;
+    const std::int32_t width = canvas.TextWidth(title);
+    const std::int32_t textLeft = band.Left + (band.Width() - width) / 2;
+    if (textLeft >= left && textLeft + width <= right) return band;
+    return TRect{left, band.Top, std::max(left, right), band.Bottom};
+}
+
 }  // namespace
 
 void TKorvane_AtomCard::Draw(TKorvaneCanvas& canvas) {
@@ -97,7 +125,8 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
     const TRect subject{b.Left + style.CardPadding, b.Top + 1, b.Right - style.CardPadding,
                         b.Top + band};
     canvas.Brush().Style = bsClear;
-    canvas.DrawText(subject, fSubjectText, kCentredLine);
+    canvas.DrawText(SubjectTitleRect(canvas, subject, b, fSubjectText, fHasConflict, fLocked),
+                    fSubjectText, kCentredLine);
 
     const TRect body{b.Left + style.CardPadding, subject.Bottom + 1, b.Right - style.CardPadding,
                      b.Bottom - 1};
@@ -127,11 +156,13 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
     if (fLocked) {
         canvas.Brush().Style = bsClear;
         canvas.Font() = TCanvasFont{kSymbolFontName, 9, TFontStyles{}, kLockColor};
-        canvas.TextOut(b.Right - 16, b.Top + 2, QString(QChar(static_cast<char16_t>(kSymbolLock))));
+        canvas.TextOut(b.Right - kLockMarkLeft, b.Top + kMarkTop,
+                       QString(QChar(static_cast<char16_t>(kSymbolLock))));
     }
 
     if (fHasConflict) {
-        const TRect mark{b.Left + 2, b.Top + 2, b.Left + 14, b.Top + 14};
+        const TRect mark{b.Left + kConflictMarkLeft, b.Top + kMarkTop, b.Left + kConflictMarkRight,
+                         b.Top + kMarkBottom};
         canvas.Brush().Style = bsSolid;
         canvas.Brush().Color = kConflictFill;
         canvas.Pen().Color = kConflictOutline;

@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProxyStyle>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QStyleFactory>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/RunGuarded.h"
@@ -18,7 +22,10 @@ namespace korvane {
 namespace {
 
 constexpr int kLargeIconSize = 32;
+constexpr int kSmallIconSize = 16;
 constexpr int kLargeButtonTextWidth = 76;
+constexpr int kSmallButtonsPerColumn = 3;
+constexpr int kOverflowButtonWidth = 22;
 
 struct THintPauses {
     int Pause = 500;
@@ -82,7 +89,22 @@ TBarLargeButton::TBarLargeButton(TBarManager& manager, QWidget* parent)
 
 void TBarLargeButton::SetCaption(const QString& caption) {
     fCaption = caption;
-    setText(LargeButtonText(caption, fontMetrics(), kLargeButtonTextWidth));
+    ShowCaption();
+}
+
+void TBarLargeButton::ShowCaption() {
+    setText(fSmall ? SmallButtonText(fCaption)
+                   : LargeButtonText(fCaption, fontMetrics(), kLargeButtonTextWidth));
+}
+
+void TBarLargeButton::SetSmall(bool small) {
+    if (small == fSmall) return;
+    fSmall = small;
+    setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+    const int iconSize = small ? kSmallIconSize : kLargeIconSize;
+    setIconSize(QSize(iconSize, iconSize));
+    setSizePolicy(QSizePolicy::Preferred, small ? QSizePolicy::Preferred : QSizePolicy::Expanding);
+    ShowCaption();
 }
 
 void TBarLargeButton::SetImageIndex(int index) {
@@ -110,9 +132,8 @@ void TBarLargeButton::SetShortCut(const QKeySequence& key) {
 
 // ---- TBar ----
 
-TBar::TBar(QWidget* parent) : QWidget(parent), fLayout(new QHBoxLayout(this)) {
-    fLayout->setContentsMargins(2, 2, 2, 0);
-    fLayout->setSpacing(2);
+TBar::TBar(QWidget* parent) : QWidget(parent), fLayout(nullptr) {
+    PlaceButtons();
 }
 
 void TBar::SetCaption(const QString& caption) {
@@ -122,14 +143,77 @@ void TBar::SetCaption(const QString& caption) {
 
 void TBar::AddButton(TBarLargeButton& button) {
     button.setParent(this);
-    fLayout->addWidget(&button);
-    button.show();
     fButtons.push_back(&button);
+    fShown = static_cast<int>(fButtons.size());
+    PlaceButtons();
+}
+
+void TBar::Arrange(bool small, int shown) {
+    shown = std::clamp(shown, 0, static_cast<int>(fButtons.size()));
+    if (small == fSmall && shown == fShown) return;
+    fSmall = small;
+    fShown = shown;
+    PlaceButtons();
+}
+
+int TBar::ArrangedWidth(bool small, int shown) const {
+    shown = std::clamp(shown, 0, static_cast<int>(fButtons.size()));
+    if (shown == 0) return 0;
+    const TBarManager& manager = fButtons.front()->Manager();
+    const int perColumn = small ? kSmallButtonsPerColumn : 1;
+    int width = fLayout->contentsMargins().left() + fLayout->contentsMargins().right();
+    for (int first = 0; first < shown; first += perColumn) {
+        int column = 0;
+        for (int i = first; i < std::min(shown, first + perColumn); ++i)
+            column = std::max(column, manager.ButtonSizeHint(*fButtons[size_t(i)], small).width());
+        width += column + (first > 0 ? fLayout->horizontalSpacing() : 0);
+    }
+    return width;
+}
+
+// A fresh grid each time: a grid keeps the columns it once had.
+void TBar::PlaceButtons() {
+    delete fLayout;
+    fLayout = new QGridLayout(this);
+    fLayout->setContentsMargins(2, 1, 2, 0);  // two caption lines need every pixel
+    fLayout->setHorizontalSpacing(2);
+    fLayout->setVerticalSpacing(0);
+    const int perColumn = fSmall ? kSmallButtonsPerColumn : 1;
+    for (int i = 0; i < static_cast<int>(fButtons.size()); ++i) {
+        TBarLargeButton& button = *fButtons[size_t(i)];
+        button.SetSmall(fSmall);
+        if (i < fShown) {
+            fLayout->addWidget(&button, i % perColumn, i / perColumn);
+            button.show();
+        } else {
+            button.hide();
+        }
+    }
 }
 
 // ---- TBarManager ----
 
-TBarManager::TBarManager(QWidget& owner) : QObject(&owner), fOwner(owner), fFont(owner.font()) {}
+TBarManager::TBarManager(QWidget& owner)
+    : QObject(&owner),
+      fOwner(owner),
+      fMeasure(std::make_unique<QToolButton>()),
+      fFont(owner.font()) {
+    fMeasure->setAutoRaise(true);
+}
+
+QSize TBarManager::ButtonSizeHint(const TBarLargeButton& button, bool small) const {
+    if (small == button.Small()) return button.sizeHint();
+    QToolButton& measure = *fMeasure;
+    measure.setFont(button.font());
+    measure.setIcon(button.icon());
+    measure.setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+    const int iconSize = small ? kSmallIconSize : kLargeIconSize;
+    measure.setIconSize(QSize(iconSize, iconSize));
+    measure.setText(
+        small ? SmallButtonText(button.Caption())
+              : LargeButtonText(button.Caption(), button.fontMetrics(), kLargeButtonTextWidth));
+    return measure.sizeHint();
+}
 
 TBarLargeButton& TBarManager::AddLargeButton(const QString& objectName) {
     auto* button = new TBarLargeButton(*this, &fOwner);
@@ -187,16 +271,42 @@ QString TRibbonTabGroup::Caption() const {
     return fBar ? fBar->Caption() : QString();
 }
 
+int TRibbonTabGroup::ArrangedWidth(bool small, int shown) const {
+    const int bar = fBar ? fBar->ArrangedWidth(small, shown) : 0;
+    if (bar == 0) return 0;
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(bar, fCaption->sizeHint().width()) + margins.left() + margins.right();
+}
+
+void TRibbonTabGroup::Arrange(bool small, int shown) {
+    if (!fBar) return;
+    fBar->Arrange(small, shown);
+    const bool visible = fBar->ShownCount() > 0;
+    if (isHidden() == visible) setVisible(visible);
+    if (fSeparator && fSeparator->isHidden() == visible) fSeparator->setVisible(visible);
+}
+
 // ---- TRibbonTab ----
 
 TRibbonTab::TRibbonTab(TRibbon& ribbon, QWidget* parent)
     : QWidget(parent),
       fRibbon(ribbon),
       fContent(new QWidget(this)),
-      fLayout(new QHBoxLayout(fContent)) {
+      fLayout(new QHBoxLayout(fContent)),
+      fOverflow(new QToolButton(this)),
+      fOverflowMenu(new QMenu(fOverflow)) {
     fLayout->setContentsMargins(2, 2, 2, 2);
     fLayout->setSpacing(0);
     fLayout->addStretch(1);
+    fOverflow->setArrowType(Qt::DownArrow);
+    fOverflow->setAutoRaise(true);
+    fOverflow->setFocusPolicy(Qt::NoFocus);
+    fOverflow->setToolTip(ribbon.OverflowHint());
+    fOverflow->hide();
+    connect(fOverflowMenu, &QMenu::aboutToShow, this, [this] { FillOverflowMenu(); });
+    connect(fOverflow, &QToolButton::clicked, this, [this] {
+        fOverflowMenu->popup(fOverflow->mapToGlobal(QPoint(0, fOverflow->height())));
+    });
 }
 
 void TRibbonTab::SetCaption(const QString& caption) {
@@ -214,6 +324,7 @@ TRibbonTabGroup& TRibbonTab::AddGroup(const QString& objectName) {
         separator->setFrameShadow(QFrame::Plain);
         separator->setForegroundRole(QPalette::Mid);
         fLayout->insertWidget(fLayout->count() - 1, separator);
+        group->SetSeparator(separator);
     }
     fLayout->insertWidget(fLayout->count() - 1, group);
     fGroups.push_back(group);
@@ -230,12 +341,107 @@ void TRibbonTab::resizeEvent(QResizeEvent* event) {
 }
 
 bool TRibbonTab::event(QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest) PlaceContent();  // a caption changed
+    // A caption changed, or the tab shows after changes made while another one showed.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) PlaceContent();
     return QWidget::event(event);
 }
 
+int TRibbonTab::ButtonCount() const {
+    int count = 0;
+    for (const TRibbonTabGroup* group : fGroups)
+        count += group->ToolBar() ? static_cast<int>(group->ToolBar()->Buttons().size()) : 0;
+    return count;
+}
+
+int TRibbonTab::FitWidth(const TFit& fit) const {
+    const QMargins margins = fLayout->contentsMargins();
+    int width = margins.left() + margins.right();
+    int overflowLeft = fit.Overflowing;
+    const int groups = static_cast<int>(fGroups.size());
+    for (int i = groups - 1; i >= 0; --i) {
+        const TRibbonTabGroup& group = *fGroups[size_t(i)];
+        const int buttons =
+            group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
+        const int hidden = std::min(buttons, overflowLeft);
+        overflowLeft -= hidden;
+        const int groupWidth = group.ArrangedWidth(i >= groups - fit.SmallGroups, buttons - hidden);
+        if (groupWidth == 0) continue;
+        width += groupWidth + (group.Separator() ? group.Separator()->sizeHint().width() : 0);
+    }
+    return width + (fit.Overflowing > 0 ? kOverflowButtonWidth : 0);
+}
+
+// Groups turn small from the right first; only when all are small do buttons, from
+// the tab's end, go to the overflow menu.
+TRibbonTab::TFit TRibbonTab::FitFor(int width) const {
+    const int groups = static_cast<int>(fGroups.size());
+    for (int small = 0; small <= groups; ++small) {
+        if (FitWidth({small, 0}) <= width) return {small, 0};
+    }
+    const int buttons = ButtonCount();
+    for (int overflowing = 1; overflowing < buttons; ++overflowing) {
+        if (FitWidth({groups, overflowing}) <= width) return {groups, overflowing};
+    }
+    return {groups, buttons};
+}
+
+void TRibbonTab::ApplyFit(const TFit& fit) {
+    fFit = fit;
+    int overflowLeft = fit.Overflowing;
+    const int groups = static_cast<int>(fGroups.size());
+    for (int i = groups - 1; i >= 0; --i) {
+        TRibbonTabGroup& group = *fGroups[size_t(i)];
+        const int buttons =
+            group.ToolBar() ? static_cast<int>(group.ToolBar()->Buttons().size()) : 0;
+        const int hidden = std::min(buttons, overflowLeft);
+        overflowLeft -= hidden;
+        group.Arrange(i >= groups - fit.SmallGroups, buttons - hidden);
+    }
+}
+
 void TRibbonTab::PlaceContent() {
-    fContent->setGeometry(0, 0, qMax(width(), fContent->sizeHint().width()), height());
+    if (fPlacing) return;  // arranging the groups asks for a new layout itself
+    const QScopedValueRollback placing(fPlacing, true);
+    const TFit fit = FitFor(width());
+    ApplyFit(fit);
+    const bool overflow = fit.Overflowing > 0;
+    const int overflowWidth = overflow ? kOverflowButtonWidth : 0;
+    const int needed = FitWidth({fit.SmallGroups, fit.Overflowing}) - overflowWidth;
+    fContent->setGeometry(0, 0, std::max(width() - overflowWidth, needed), height());
+    fOverflow->setGeometry(width() - kOverflowButtonWidth, 0, kOverflowButtonWidth, height());
+    if (fOverflow->isHidden() == overflow) fOverflow->setVisible(overflow);
+    if (overflow) fOverflow->raise();
+}
+
+std::vector<TBarLargeButton*> TRibbonTab::OverflowButtons() const {
+    std::vector<TBarLargeButton*> buttons;
+    for (const TRibbonTabGroup* group : fGroups) {
+        const TBar* bar = group->ToolBar();
+        if (!bar) continue;
+        for (size_t i = size_t(bar->ShownCount()); i < bar->Buttons().size(); ++i)
+            buttons.push_back(bar->Buttons()[i]);
+    }
+    return buttons;
+}
+
+// Filled as the menu opens, so that its entries are enabled as the buttons are then.
+void TRibbonTab::FillOverflowMenu() {
+    fOverflowMenu->clear();
+    fOverflowMenu->setFont(fRibbon.font());  // a menu is a window of its own: it inherits no font
+    const TBar* lastBar = nullptr;
+    for (TBarLargeButton* button : OverflowButtons()) {
+        const auto* bar = static_cast<const TBar*>(button->parentWidget());
+        if (lastBar && bar != lastBar) fOverflowMenu->addSeparator();
+        lastBar = bar;
+        QAction* entry =
+            fOverflowMenu->addAction(button->icon(), SmallButtonText(button->Caption()));
+        entry->setObjectName(button->objectName());
+        entry->setToolTip(button->Hint());
+        entry->setEnabled(button->isEnabled());
+        connect(entry, &QAction::triggered, button, [button] {
+            if (button->isEnabled()) button->click();
+        });
+    }
 }
 
 // ---- TRibbon ----
@@ -250,12 +456,23 @@ TRibbon::TRibbon(QWidget* parent, TBarManager& manager) : QTabWidget(parent), fM
 TRibbonTab& TRibbon::AddTab(const QString& objectName) {
     auto* tab = new TRibbonTab(*this, this);
     tab->setObjectName(objectName);
+    tab->OverflowButton()->setObjectName(objectName + QStringLiteral("Overflow"));
+    tab->OverflowMenu()->setObjectName(objectName + QStringLiteral("OverflowMenu"));
     addTab(tab, QString());
     fTabs.push_back(tab);
     return *tab;
 }
 
+void TRibbon::SetOverflowHint(const QString& hint) {
+    fOverflowHint = hint;
+    for (TRibbonTab* tab : fTabs) tab->OverflowButton()->setToolTip(hint);
+}
+
 // ---- free functions ----
+
+QString SmallButtonText(const QString& caption) {
+    return EscapeMnemonics(caption);
+}
 
 QString LargeButtonText(const QString& caption, const QFontMetrics& metrics, int maxWidth) {
     if (metrics.horizontalAdvance(caption) <= maxWidth) return EscapeMnemonics(caption);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
+#include <numeric>
 
 #include "platform/widgets/RunGuarded.h"
 
@@ -24,7 +26,11 @@ TStatusBar::TStatusBar(QWidget* parent, const std::vector<int>& panelWidths)
 }
 
 int TStatusBar::PanelWidth(int index) const {
-    return index >= 0 && index < PanelCount() ? fWidths[size_t(index)] : 0;
+    if (index < 0 || index >= PanelCount()) return 0;
+    if (index > 0) return fWidths[size_t(index)];
+    // The first panel takes the width the others leave, and never less than its own.
+    const int others = std::accumulate(fWidths.begin() + 1, fWidths.end(), 0);
+    return std::max(fWidths[0], width() - others);
 }
 
 QLabel* TStatusBar::Panel(int index) const {
@@ -64,8 +70,9 @@ QSize TStatusBar::sizeHint() const {
 void TStatusBar::LayoutPanels() {
     int x = 0;
     for (size_t i = 0; i < fPanels.size(); ++i) {
-        fPanels[i]->setGeometry(x, 0, fWidths[i], height());
-        x += fWidths[i];
+        const int panelWidth = PanelWidth(static_cast<int>(i));
+        fPanels[i]->setGeometry(x, 0, panelWidth, height());
+        x += panelWidth;
     }
 }
 

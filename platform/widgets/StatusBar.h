@@ -1,6 +1,8 @@
 #pragma once
-// A status bar of fixed-width text panels laid side by side from x = 0, with a
-// mouse-down callback that gets the button and the x position in the bar.
+// A status bar of text panels laid side by side from x = 0, with a mouse-down
+// callback that gets the button and the x position in the bar. The panels after
+// the first have fixed widths; the first takes what they leave of the bar, at
+// least its own width.
 
 #include <QStatusBar>
 #include <functional>

@@ -1,6 +1,7 @@
 #pragma once
 // What every main-window test stands on: its own settings file and lock folder, English
-// at the start and the end, and no current project or window left for the next test.
+// (Qt's own texts too) at the start and the end, and no current project or window left
+// for the next test.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/KorvaneQtTranslations.h"
 #include "app/UnitMain.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
@@ -42,6 +44,7 @@ class MainWindowFixture : public TempConfigHomeTest {
         fWindow.reset();
         SetCurrentProject(nullptr);
         SetCurrentLanguage(0);
+        LoadQtTranslations(0);
         qputenv("XDG_RUNTIME_DIR", fOldRuntime);
         TempConfigHomeTest::TearDown();
     }

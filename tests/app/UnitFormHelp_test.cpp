@@ -5,7 +5,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
 
 #include "tests/app/ToolWindowsFixture.h"
 
@@ -124,6 +128,31 @@ TEST_F(HelpWindow, ShowsTheTextOfTheCurrentLanguageFromTheFirstLine) {
         EXPECT_EQ(help.fMemo->textCursor().position(), 0);
         EXPECT_TRUE(help.fBtnClose->isDefault());
         test::SaveShot(help, language == 0 ? "help-en.png" : "help-ru.png");
+    }
+}
+
+// The longest line (the forced drop's) shows whole in every language: the window is
+// as wide as it needs, or, where the screen is narrower, the text box scrolls sideways.
+TEST_F(HelpWindow, ItsLongestLineFitsTheTextBoxOrScrollsIntoView) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        SetCurrentLanguage(language);
+        TFormHelp help;
+        help.show();
+        QApplication::processEvents();
+        const int textWidth = LongestLineWidth(HelpTextLines(language), help.fMemo->font());
+        const int margin = static_cast<int>(std::ceil(help.fMemo->document()->documentMargin()));
+        const int room = help.screen()->availableGeometry().width();
+        ASSERT_GT(textWidth, 500);
+        EXPECT_GE(help.width(), 640);
+        EXPECT_LE(help.frameGeometry().width(), std::max(640, room));
+        if (help.fMemo->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+            EXPECT_GE(help.fMemo->viewport()->width(), textWidth + 2 * margin);
+        } else {
+            EXPECT_GT(textWidth + 2 * margin, help.fMemo->viewport()->width());
+            EXPECT_GT(help.fMemo->horizontalScrollBar()->maximum(), 0);
+        }
+        test::SaveShot(help, QStringLiteral("help-fit-%1.png").arg(language));
     }
 }
 

@@ -416,6 +416,61 @@ TEST_F(MainEditingTest, CtrlClickTogglesWithoutADrag) {
     }
 }
 
+// A quick second press comes as a double-click event: it is a press all the same.
+TEST_F(MainEditingTest, AQuickSecondPressStartsADragAndTogglesWithCtrl) {
+    Open(test::MakeSmallSchool());
+    const QPoint at = CardPoint(1, test::kClass5A);
+    const auto send = [&](QEvent::Type type, QPoint to, Qt::MouseButtons held,
+                          Qt::KeyboardModifiers mods = {}) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, to, Box()->mapToGlobal(to), button, held, mods);
+        QApplication::sendEvent(Box(), &event);
+    };
+    Press(at);
+    Release(at);
+    send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    EXPECT_TRUE(fWindow->DragArmed());
+    const QPoint target = CellPoint(0, wdMonday, 3);
+    send(QEvent::MouseMove, target, Qt::LeftButton);
+    EXPECT_TRUE(fWindow->DragStarted());
+    EXPECT_TRUE(Sheet().DragHighlightActive());
+    send(QEvent::MouseButtonRelease, target, Qt::NoButton);
+    EXPECT_FALSE(fWindow->DragArmed());
+    EXPECT_TRUE(Project().CanUndo()) << "the drop ran";
+
+    const QPoint other = CardPoint(3, test::kClass5B);
+    Press(other, Qt::ControlModifier);
+    Release(other, Qt::ControlModifier);
+    ASSERT_TRUE(Card(3, test::kClass5B).Selected());
+    send(QEvent::MouseButtonDblClick, other, Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseButtonRelease, other, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_FALSE(Card(3, test::kClass5B).Selected());
+    EXPECT_FALSE(fWindow->DragArmed());
+}
+
+// Held, then the release lost (a right-click menu closed with Esc took it): the
+// first move without the left button puts the card back.
+TEST_F(MainEditingTest, AMoveWithoutTheLeftButtonEndsTheDrag) {
+    Open(test::MakeSmallSchool());
+    const QPoint at = CardPoint(1, test::kClass5A);
+    Press(at);
+    MoveTo(CellPoint(0, wdMonday, 3));
+    ASSERT_TRUE(fWindow->DragStarted());
+    ASSERT_EQ(CurrentScreenCursor(), kDragCursor);
+    const QPoint further = CellPoint(0, wdMonday, 4);
+    QMouseEvent move(QEvent::MouseMove, further, Box()->mapToGlobal(further), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(Box(), &move);
+    EXPECT_FALSE(fWindow->DragArmed());
+    EXPECT_FALSE(fWindow->DragStarted());
+    EXPECT_FALSE(Sheet().DragHighlightActive());
+    EXPECT_FALSE(fWindow->DragHint()->isVisible());
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+    Release(further);
+    EXPECT_FALSE(Project().CanUndo());
+    EXPECT_EQ(ClassAtom(test::kClass5A, Slot(wdMonday, 0)), 1);
+}
+
 TEST_F(MainEditingTest, AClickOnEmptySpaceClearsTheSelectionOnEverySheet) {
     auto project = test::MakeSmallSchool();
     TSolverOptions options = project->Input().Options();

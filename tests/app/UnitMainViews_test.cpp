@@ -27,6 +27,7 @@
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "platform/KorvaneCanvas.h"
+#include "platform/widgets/GlyphLabel.h"
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -388,6 +389,11 @@ TEST_F(MainViewsTest, SolvedSampleSchoolWithItsStatisticsInEnglishAndRussian) {
               QStringLiteral("Placed: %1/%1  •  hard: 0  •  soft: %2  •  🔒 0")
                   .arg(overall.TotalAtoms)
                   .arg(overall.SoftViolations));
+    // The lock is the program's own glyph, drawn wherever the summary wraps it to.
+    const auto* summary = dynamic_cast<const TGlyphLabel*>(w.fLabelStatsOverall);
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->MarkCells().size(), 1u);
+    EXPECT_TRUE(summary->rect().contains(summary->MarkCells()[0].toAlignedRect()));
     Shot("main_window_sample_solved_en.png");
     ASSERT_TRUE(w.fPanelStats->grab()
                     .toImage()

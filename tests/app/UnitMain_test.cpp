@@ -261,9 +261,12 @@ TEST_F(MainWindowTest, EmptyWindowHasItsRibbonStatusAndCaption) {
     EXPECT_EQ(window.windowTitle(), "Korvane " + AppVersionText());
     EXPECT_EQ(window.StatusText(), "No project");
     EXPECT_EQ(window.StatusBar->PanelText(1), "");
+    // The status text takes the width the conflict counter leaves.
+    const int statusWidth = std::max(400, window.StatusBar->width() - 200);
     EXPECT_EQ(window.StatusBar->Panel(0)->geometry().left(), 0);
-    EXPECT_EQ(window.StatusBar->Panel(0)->width(), 400);
-    EXPECT_EQ(window.StatusBar->Panel(1)->geometry().left(), 400);
+    EXPECT_EQ(window.StatusBar->Panel(0)->width(), statusWidth);
+    EXPECT_EQ(window.StatusBar->PanelWidth(0), statusWidth);
+    EXPECT_EQ(window.StatusBar->Panel(1)->geometry().left(), statusWidth);
     EXPECT_EQ(window.StatusBar->Panel(1)->width(), 200);
     EXPECT_EQ(window.font().pixelSize(), 15);
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
@@ -417,13 +420,44 @@ TEST_F(MainWindowTest, FailedOpensShowTheirMessageAndChangeNothing) {
     window.OpenProjectFile(corrupt);
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
     EXPECT_EQ(fDialogs.Boxes[0].Text, "Open failed: " + missing);
-    EXPECT_TRUE(fDialogs.Boxes[1].Text.startsWith("Open failed: "))
-        << fDialogs.Boxes[1].Text.toStdString();
-    EXPECT_GT(fDialogs.Boxes[1].Text.size(), QString("Open failed: ").size());
+    EXPECT_EQ(fDialogs.Boxes[1].Text,
+              "Open failed: The file \"corrupt.korvane\" is not a Korvane project or is damaged. "
+              "(incorrect header check)");
     EXPECT_EQ(CurrentProject(), before);
     EXPECT_EQ(window.OpenFileMutex()->Name(), lock);
     EXPECT_FALSE(NamedMutex::Exists(FileMutexName(corrupt)));
     EXPECT_EQ(AppRegistry().ReopenList(), QStringList{good});
+}
+
+// A file that is not a project says so in the interface language; the reader's
+// words follow in brackets. A file the system cannot read keeps the system's reason.
+TEST(MainWindowRules, AnUnreadableProjectIsNamedAndCalledDamagedInEveryLanguage) {
+    struct TCase {
+        int Language;
+        QString Text;
+    };
+    const QString path = "/home/planner/Schools/school.korvane";
+    for (const TCase& c :
+         {TCase{0,
+                "Open failed: The file \"school.korvane\" is not a Korvane project or is "
+                "damaged. (buffer error)"},
+          TCase{1,
+                "Açmaq alınmadı: \"school.korvane\" faylı Korvane layihəsi deyil və ya "
+                "zədələnib. (buffer error)"},
+          TCase{2,
+                "Не удалось открыть: Файл \"school.korvane\" не является проектом Korvane "
+                "или повреждён. (buffer error)"},
+          TCase{3,
+                "Açılamadı: \"school.korvane\" dosyası bir Korvane projesi değil ya da bozuk. "
+                "(buffer error)"}}) {
+        SetCurrentLanguage(c.Language);
+        EXPECT_EQ(ProjectOpenFailedText(path, "buffer error", true), c.Text);
+    }
+    SetCurrentLanguage(0);
+    EXPECT_EQ(ProjectOpenFailedText(path, "", true),
+              "Open failed: The file \"school.korvane\" is not a Korvane project or is damaged.");
+    EXPECT_EQ(ProjectOpenFailedText(path, "Permission denied", false),
+              "Open failed: Permission denied");
 }
 
 TEST_F(MainWindowTest, FileHeldByAnotherProcessOpensOnlyAfterItEnds) {
@@ -599,10 +633,12 @@ TEST_F(ConflictNavigationTest, StatusBarClickInPanelOneNavigates) {
     window.resize(1200, 700);
     QCoreApplication::processEvents();
     const int y = window.StatusBar->height() / 2;
+    const int counterX = window.StatusBar->Panel(1)->geometry().center().x();
+    ASSERT_EQ(window.StatusBar->Panel(1)->geometry().left(), window.StatusBar->PanelWidth(0));
     QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(100, y));
-    QTest::mouseClick(window.StatusBar, Qt::RightButton, {}, QPoint(450, y));
+    QTest::mouseClick(window.StatusBar, Qt::RightButton, {}, QPoint(counterX, y));
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
-    QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(450, y));
+    QTest::mouseClick(window.StatusBar, Qt::LeftButton, {}, QPoint(counterX, y));
     EXPECT_EQ(window.FocusedConflictAtomID(), 1);
 }
 

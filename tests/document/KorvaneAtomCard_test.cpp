@@ -316,5 +316,46 @@ TEST(KorvaneAtomCardDrawing, FrameFillLockAndConflictMarks) {
     EXPECT_TRUE(lockInk);
 }
 
+// A title longer than the card, with both marks, across the card sizes the zoom
+// gives: the marks' squares look the same with the title as without it, and the
+// title still shows between them; a short title stays centred.
+TEST(KorvaneAtomCardDrawing, ALongTitleKeepsClearOfTheLockAndConflictMarks) {
+    const TKorvane_GridStyle style;
+    for (const QSize size : {QSize(56, 36), QSize(90, 50), QSize(140, 75), QSize(220, 110)}) {
+        SCOPED_TRACE(size.width());
+        auto card = CardAt({0, 0, size.width(), size.height()}, {QStringLiteral("Ann")});
+        card->SetLocked(true);
+        card->SetHasConflict(true);
+        card->SetSubjectText(QStringLiteral("Azərbaycan dili və ədəbiyyatı (dərin tədris)"));
+        const QImage titled = DrawCard(*card, style, size.width(), size.height()).Image;
+        card->SetSubjectText(QString());
+        const QImage bare = DrawCard(*card, style, size.width(), size.height()).Image;
+        if (size.width() == 140)
+            ASSERT_TRUE(
+                titled.save(QStringLiteral(KORVANE_BINARY_DIR "/atom-card-long-title.png")));
+        const QRect marks[] = {QRect(QPoint(1, 1), QPoint(15, 15)),
+                               QRect(QPoint(size.width() - 17, 1), QPoint(size.width() - 3, 15))};
+        for (const QRect& mark : marks)
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                for (int x = mark.left(); x <= mark.right(); ++x)
+                    ASSERT_EQ(titled.pixel(x, y), bare.pixel(x, y)) << x << "," << y;
+        int titleInk = 0;
+        for (int y = 2; y < 15; ++y)
+            for (int x = 16; x < size.width() - 17; ++x)
+                titleInk += titled.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(titleInk, 10) << "the title shows between the marks";
+    }
+    // Where the title fits between the marks, it keeps its place in the middle.
+    auto card = CardAt({0, 0, 140, 75}, {QStringLiteral("Ann")});
+    card->SetSubjectText(QStringLiteral("Fizika"));
+    const QImage plain = DrawCard(*card, style, 140, 75).Image;
+    card->SetLocked(true);
+    card->SetHasConflict(true);
+    const QImage marked = DrawCard(*card, style, 140, 75).Image;
+    for (int y = 1; y < 20; ++y)
+        for (int x = 18; x < 120; ++x)
+            ASSERT_EQ(marked.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace korvane

@@ -12,10 +12,17 @@
 
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/platform/QStringPrinter.h"
+#include "tests/platform/RibbonReach.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
 namespace {
+
+using test::CommandsOutOfReach;
+using test::OpenOverflowMenu;
+using test::OverflowEntry;
+using test::ShowsWhole;
 
 QImage Swatch(QColor colour) {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -128,6 +135,87 @@ TEST_F(RibbonTest, AnySkinIsFusionWithTheLightPaletteAndTheHintPauses) {
     QHelpEvent hint(QEvent::ToolTip, QPoint(5, 5), fNew->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(fNew, &hint);
     EXPECT_EQ(fNew->toolTipDuration(), 8000);
+}
+
+// Narrowing the ribbon step by step: groups turn small from the right, buttons go to
+// the overflow menu only once every group is small, and every command stays in reach.
+TEST_F(RibbonTest, NarrowingKeepsEveryCommandInReach) {
+    const TRibbonTab& home = *fRibbon->Tabs()[0];
+    const auto& groups = home.Groups();
+    bool wasSmall[2] = {false, false};
+    size_t wasOverflowing = 0;
+    for (int width = 500; width >= 24; width -= 4) {
+        fRibbon->setGeometry(0, 0, width, fRibbon->height());
+        QApplication::processEvents();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(CommandsOutOfReach(home).join(','), "");
+        const bool small[2] = {groups[0]->ToolBar()->Small(), groups[1]->ToolBar()->Small()};
+        EXPECT_TRUE(!small[0] || small[1]) << "the right group gives way first";
+        const size_t overflowing = home.OverflowButtons().size();
+        EXPECT_TRUE(overflowing == 0 || (small[0] && small[1]));
+        EXPECT_EQ(home.OverflowButton()->isVisible(), overflowing > 0);
+        // Narrower never shows more.
+        EXPECT_TRUE(small[0] || !wasSmall[0]);
+        EXPECT_TRUE(small[1] || !wasSmall[1]);
+        EXPECT_GE(overflowing, wasOverflowing);
+        wasSmall[0] = small[0];
+        wasSmall[1] = small[1];
+        wasOverflowing = overflowing;
+    }
+    EXPECT_EQ(wasOverflowing, 3u);
+    // Wide again: everything large and on show.
+    fRibbon->setGeometry(0, 0, 500, fRibbon->height());
+    QApplication::processEvents();
+    EXPECT_FALSE(groups[0]->ToolBar()->Small());
+    EXPECT_TRUE(home.OverflowButtons().empty());
+    EXPECT_TRUE(ShowsWhole(home, *fNew));
+    EXPECT_TRUE(ShowsWhole(home, *fLong));
+}
+
+TEST_F(RibbonTest, SmallButtonsShowTheirCaptionOnOneLineBesideASmallIcon) {
+    fRibbon->setGeometry(0, 0, 150, fRibbon->height());
+    QApplication::processEvents();
+    ASSERT_TRUE(fLong->Small());
+    EXPECT_EQ(fLong->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(fLong->iconSize(), QSize(16, 16));
+    EXPECT_EQ(fLong->text(), "Teacher unavailable");
+    fLong->SetCaption("Lehrer & Räume");
+    EXPECT_EQ(fLong->text(), "Lehrer && Räume");
+    fRibbon->setGeometry(0, 0, 500, fRibbon->height());
+    QApplication::processEvents();
+    EXPECT_EQ(fLong->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(fLong->iconSize(), QSize(32, 32));
+    EXPECT_EQ(fLong->text(), LargeButtonText("Lehrer & Räume", fLong->fontMetrics(), 76));
+    EXPECT_TRUE(fLong->text().contains(u'\n'));
+}
+
+TEST_F(RibbonTest, OverflowEntriesRunTheirCommandsAndFollowTheButtonsState) {
+    fRibbon->setGeometry(0, 0, 40, fRibbon->height());
+    QApplication::processEvents();
+    const TRibbonTab& home = *fRibbon->Tabs()[0];
+    ASSERT_TRUE(home.OverflowButton()->isVisible());
+    fSave->setEnabled(false);
+    fRibbon->SetOverflowHint("More commands");
+    EXPECT_EQ(home.OverflowButton()->toolTip(), "More commands");
+    QList<QAction*> entries = OpenOverflowMenu(home);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), "New");
+    EXPECT_EQ(entries[2]->text(), "Teacher unavailable");
+    EXPECT_FALSE(entries[0]->icon().isNull());
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_FALSE(OverflowEntry(entries, "fBtnSave")->isEnabled());
+    const QImage shot = fWindow.grab().toImage();
+    shot.save(QStringLiteral(KORVANE_BINARY_DIR "/ribbon_overflow.png"));
+    home.OverflowMenu()->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/ribbon_overflow_menu.png"));
+    home.OverflowMenu()->close();
+    OverflowEntry(entries, "fBtnNew")->trigger();
+    EXPECT_EQ(fNewClicks, 1);
+    // Enabled again, the entry is too the next time the menu opens.
+    fSave->setEnabled(true);
+    entries = OpenOverflowMenu(home);
+    EXPECT_TRUE(OverflowEntry(entries, "fBtnSave")->isEnabled());
+    home.OverflowMenu()->close();
 }
 
 TEST(LargeButtonText, ShortCaptionsStayOnOneLineLongOnesBreakNearTheMiddle) {
