@@ -35,6 +35,7 @@ namespace {
 constexpr int kRowCancel = 5;
 constexpr int kRowSolving = 58;
 constexpr int kRowCancelling = 59;
+constexpr int kRowCancelled = 346;
 constexpr int kRowFirstPhase = 60;
 constexpr int kRowSolver = 310;
 constexpr int kRowNoLoads = 324;
@@ -608,8 +609,8 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
     if (!outcome.Accepted || !outcome.Result) {
         // A run that failed on its own is no cancel: say why.
         const bool failed = !outcome.Cancelled && !outcome.Error.isEmpty();
-        status(failed ? TextOf(kRowSolver) + QStringLiteral(": ") + outcome.Error
-                      : TextOf(kRowCancelling));
+        status(TextOf(kRowSolver) + QStringLiteral(": ") +
+               (failed ? outcome.Error : TextOf(kRowCancelled)));
         return;
     }
     if (outcome.Result->Status() != srOK) {

@@ -36,18 +36,8 @@ QString AlreadyOpenText(const QString& path) {
     return TextOf(kRowAlreadyOpen).replace(QStringLiteral("%s"), QFileInfo(path).fileName());
 }
 
-}  // namespace
-
-// ---- rules ----
-
-void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& project) {
-    project.SetUseRoomMode(dialog.UseRoomMode());
-    project.SetStartTimeMinutes(dialog.StartTimeMinutes());
-    project.SetLessonDurationMin(dialog.LessonDurationMin());
-    project.SetBreakDurations(dialog.BreakDurations());
-    project.SetSolverQuality(dialog.SolverQuality());
-
-    TSolverOptions options = project.Input().Options();
+// The options the dialog's answers give, hours per day recomputed from the shifts.
+TSolverOptions OptionsFromDialog(const TFormNewProject& dialog, TSolverOptions options) {
     options.Form = dialog.FormType();
     options.HoursPerDay = dialog.HoursPerDay();
     if (dialog.SolverQuality() == sqCustom) {
@@ -58,7 +48,20 @@ void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& projec
     options.ShiftCount = dialog.ShiftCount();
     options.ShiftHours = {dialog.Shift1Hours(), dialog.Shift2Hours(), dialog.Shift3Hours()};
     options.RecomputeHoursPerDay();
-    project.Input().SetOptions(options);
+    return options;
+}
+
+}  // namespace
+
+// ---- rules ----
+
+void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& project) {
+    project.SetUseRoomMode(dialog.UseRoomMode());
+    project.SetStartTimeMinutes(dialog.StartTimeMinutes());
+    project.SetLessonDurationMin(dialog.LessonDurationMin());
+    project.SetBreakDurations(dialog.BreakDurations());
+    project.SetSolverQuality(dialog.SolverQuality());
+    project.Input().SetOptions(OptionsFromDialog(dialog, project.Input().Options()));
 
     TKorvane_GridStyle style = project.GridStyle();
     style.ShowTeachers = dialog.ShowTeachers();
@@ -68,7 +71,9 @@ void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& projec
 
 bool GridShapeChanged(const TFormNewProject& dialog, const TKorvane_Project& project) {
     const TSolverOptions& options = project.Input().Options();
-    return dialog.FormType() != options.Form || dialog.HoursPerDay() != options.HoursPerDay ||
+    // The hours the grid will have, which the shifts may make other than the dialog's.
+    const std::int32_t hoursPerDay = OptionsFromDialog(dialog, options).HoursPerDay;
+    return dialog.FormType() != options.Form || hoursPerDay != options.HoursPerDay ||
            dialog.UseRoomMode() != project.UseRoomMode() ||
            dialog.ShiftCount() != options.ShiftCount ||
            dialog.Shift1Hours() != options.ShiftHours[0] ||
