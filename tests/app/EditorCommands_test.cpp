@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct TListEditCase {
     std::function<void(QDialog&, TScriptedDialogs&)> Edit;
     std::vector<std::pair<QString, std::int32_t>> Filter;
     QString Pick;
+    friend void PrintTo(const TListEditCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 void EditName(QDialog& dialog, const char* name, const char* button) {

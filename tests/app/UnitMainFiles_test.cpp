@@ -527,6 +527,64 @@ TEST_F(FileCommandsTest, NewGridShapeWithoutAResultAsksNothing) {
     EXPECT_TRUE(window.fBtnRooms->isEnabled());
 }
 
+// A school of two shifts, 7 + 5 hours, with a timetable of 7 hours a day.
+std::unique_ptr<TKorvane_Project> TwoShiftSchoolWithSevenHourTimetable() {
+    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("School"));
+    TSolverOptions options = project->Input().Options();
+    options.ShiftCount = 2;
+    options.ShiftHours = {7, 5, 0};
+    options.RecomputeHoursPerDay();
+    project->Input().SetOptions(options);
+    project->SetResult(std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 7)));
+    return project;
+}
+
+TEST_F(FileCommandsTest, TestDataThenSettingsOkKeepsTheSevenHourGridAndAShapeChangeStillAsks) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(TwoShiftSchoolWithSevenHourTimetable());
+    TKorvane_Project& project = *CurrentProject();
+    window.UpdateCommandStates();
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    window.BuildTestData();
+    ASSERT_EQ(project.Input().LoadCount(), 148);
+    const TScheduleResult* result = project.Result();
+    fDialogs.Boxes.clear();
+
+    fDialogs.ModalScripts.push_back(Answer(nullptr));  // OK without a change
+    window.ApplyProjectSettings();
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);  // nothing asked
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
+    EXPECT_EQ(project.Result(), result);
+
+    fDialogs.ModalScripts.push_back(
+        Answer([](TFormNewProject& form) { form.SpinHours->setValue(6); }));
+    fDialogs.Answers.push_back(TDialogAnswer::daNo);
+    window.ApplyProjectSettings();
+    ASSERT_EQ(fDialogs.Boxes.size(), 3u);
+    EXPECT_EQ(fDialogs.Boxes[2].Text, kClearsSchedule);
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
+}
+
+// Options whose hours per day disagree with their shifts: OK would regrow the grid to
+// the shifts' sum, so it is a change of shape and asks first.
+TEST_F(FileCommandsTest, SettingsThatWouldRecomputeTheHoursAskBeforeRegrowingTheGrid) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(TwoShiftSchoolWithSevenHourTimetable());
+    TKorvane_Project& project = *CurrentProject();
+    TSolverOptions options = project.Input().Options();
+    options.HoursPerDay = 7;  // the shifts say 12
+    project.Input().SetOptions(options);
+    const TScheduleResult* result = project.Result();
+
+    fDialogs.ModalScripts.push_back(Answer(nullptr));
+    fDialogs.Answers.push_back(TDialogAnswer::daNo);
+    window.ApplyProjectSettings();
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_EQ(fDialogs.Boxes[1].Text, kClearsSchedule);
+    EXPECT_EQ(project.Result(), result);
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
+}
+
 // A preset shows its own limits, read-only; the project's limits stay as they were.
 TEST_F(FileCommandsTest, PresetQualityLeavesTheProjectsLimitsAlone) {
     TFormMain& window = StartWindow();
