@@ -361,6 +361,9 @@ void TFormSolverProgress::TimerTick() {
         std::chrono::steady_clock::now() - fStopwatch);
     LabelElapsed->setText(ElapsedText(elapsed.count()));
 
+    // Read before the texts: once the worker has ended, its last texts are pending
+    // already, and this tick shows them before the dialog closes.
+    const bool finished = fThread && fThread->Finished();
     std::string phase;
     std::string detail;
     std::int32_t progress = 0;
@@ -381,7 +384,7 @@ void TFormSolverProgress::TimerTick() {
     }
     if (!detail.empty() && !fCancelled) LabelDetail->setText(QString::fromStdString(detail));
 
-    if (fThread && fThread->Finished()) {
+    if (finished) {
         Timer->stop();
         fResult = fThread->TakeResult();
         fError = QString::fromStdString(fThread->Error());
