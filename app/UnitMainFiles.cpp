@@ -28,6 +28,8 @@ constexpr int kRowSaveFailed = 326;
 constexpr int kRowClearsSchedule = 331;
 constexpr int kRowAlreadyOpen = 342;
 
+const QString kValueLastFolder = QStringLiteral("LastFolder");
+
 void ShowMessage(const QString& text) {
     AppDialogs().Message(text, TMsgKind::mkInformation);
 }
@@ -91,6 +93,19 @@ QString ProposedSaveName(const TKorvane_Project& project) {
     return project.FileName().isEmpty() ? project.Name() : project.FileName();
 }
 
+QString FileDialogFolder(const TKorvane_Project* project) {
+    if (project != nullptr && !project->FileName().isEmpty())
+        return QFileInfo(project->FileName()).absolutePath();
+    return AppRegistry().ReadStrValue(kSectionInterface, kValueLastFolder);
+}
+
+void RememberFileDialogFolder(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    AppRegistry().WriteStrValue(kSectionInterface, kValueLastFolder, folder);
+}
+
 // ---- the commands ----
 
 void TFormMain::ActFileNew() {
@@ -109,8 +124,12 @@ void TFormMain::ActFileNew() {
 
 void TFormMain::ActFileOpen() {
     if (!ConfirmSaveChanges()) return;
-    const std::optional<QString> chosen = AppDialogs().OpenFileName(OpenDialog);
-    if (chosen && !chosen->isEmpty()) OpenProjectFile(*chosen);
+    TFileDialogRequest request = OpenDialog;
+    request.InitialDir = FileDialogFolder(CurrentProject());
+    const std::optional<QString> chosen = AppDialogs().OpenFileName(request);
+    if (!chosen || chosen->isEmpty()) return;
+    RememberFileDialogFolder(*chosen);
+    OpenProjectFile(*chosen);
 }
 
 void TFormMain::ActFileRecent() {
@@ -151,8 +170,11 @@ void TFormMain::ActFileSaveAs() {
     if (!project) return;
     TFileDialogRequest request = SaveDialog;
     request.FileName = ProposedSaveName(*project);
+    request.InitialDir = FileDialogFolder(project);
     const std::optional<QString> chosen = AppDialogs().SaveFileName(request);
-    if (chosen && !chosen->isEmpty()) SaveProjectFile(*chosen);
+    if (!chosen || chosen->isEmpty()) return;
+    RememberFileDialogFolder(*chosen);
+    SaveProjectFile(*chosen);
 }
 
 bool TFormMain::SaveProjectFile(const QString& fileName) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -281,6 +282,42 @@ TEST_F(FileCommandsTest, OpenAsksFirstThenOpensTheChosenFile) {
               "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
     EXPECT_EQ(CurrentProject()->FileName(), path);
     EXPECT_EQ(window.StatusText(), "Loaded: " + path);
+}
+
+TEST_F(FileCommandsTest, FileDialogsOpenInTheProjectsFolderElseTheLastOneUsed) {
+    TFormMain& window = StartWindow();
+    ASSERT_TRUE(QDir(fFiles.path()).mkpath("plans/old"));
+    const QString plans = Path("plans");
+    const QString old = Path("plans/old");
+    auto school = test::MakeSmallSchool();
+    school->SaveToFile(old + "/school.korvane");
+
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileOpen();  // no project, no folder used yet
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].File.InitialDir, "");
+
+    fDialogs.Texts.push_back(old + "/school.korvane");
+    window.ActFileOpen();
+    ASSERT_EQ(CurrentProject()->FileName(), old + "/school.korvane");
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileSaveAs();  // the project's own folder
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, old);
+
+    // A new project has no folder: the last one a file was chosen in.
+    AppRegistry().WriteStrValue(kSectionInterface, "LastFolder", plans);
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, "Draft"));
+    fDialogs.Texts.push_back(plans + "/draft.korvane");
+    window.ActFileSaveAs();
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, plans);
+    EXPECT_EQ(fDialogs.Boxes.back().File.FileName, "Draft");
+    ASSERT_EQ(CurrentProject()->FileName(), plans + "/draft.korvane");
+
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, "Other"));
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileOpen();
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, plans);
+    EXPECT_EQ(AppRegistry().ReadStrValue(kSectionInterface, "LastFolder"), plans);
 }
 
 // ---- saving ----
