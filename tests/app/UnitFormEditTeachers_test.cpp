@@ -3,6 +3,7 @@
 
 #include "app/UnitFormEditTeachers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -237,6 +238,22 @@ TEST_F(TeachersDialog, PicturesOfTheDeleteQuestionInEnglishAndRussian) {
         test::SaveQuestionPicture(boxes.Boxes[0], c.File);
     }
     SetCurrentLanguage(0);
+}
+
+TEST_F(TeachersDialog, MinimisedAndRestoredItKeepsTheTypedNameTargetAndSelection) {
+    ClickRow(List(dialog), 1);
+    Name().setText("Babayeva");
+    Target().setValue(12);
+    dialog.showMinimized();
+    QApplication::processEvents();
+    dialog.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(Name().text(), "Babayeva");
+    EXPECT_EQ(Target().value(), 12);
+    EXPECT_EQ(dialog.SelectedTeacherID(), test::kBabayev);
+    Click(dialog, "BtnUpdate");
+    EXPECT_EQ(Teacher(test::kBabayev).Name, "Babayeva");
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 TEST_F(TeachersDialog, DownExchangesIDsAndTheEndsDoNotMove) {
