@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/UnitEditorList.h"
 #include "app/UnitFormEditClassSubjectValue.h"
 #include "app/UnitFormEditClasses.h"
 #include "app/UnitFormEditNamedItems.h"
@@ -12,6 +13,8 @@
 
 namespace korvane {
 namespace {
+
+constexpr int kRowDeleteSubjectWithLoads = 344;
 
 void Call(const std::function<void()>& f) {
     if (f) f();
@@ -26,6 +29,7 @@ void RefreshAfterListEdit(TKorvane_Project& project, const TEditorRefresh& refre
         Call(refresh.RebuildScheduleView);
     }
     Call(refresh.RefreshAfterEdit);
+    Call(refresh.UpdateCommandStates);
 }
 
 std::vector<TNamedItemRec> SubjectItems(const TScheduleInput& input) {
@@ -49,6 +53,7 @@ void ShowValueEditor(TKorvane_Project* project, TPrefMode mode, const TEditorRef
         dialog.Setup(mode);
         AppDialogs().ExecModal(dialog);
     }
+    Call(refresh.UpdateCaption);
     Call(refresh.RefreshAfterEdit);
 }
 
@@ -79,6 +84,9 @@ void ActEditSubjects(TKorvane_Project* project, const TEditorRefresh& refresh) {
                 return removed;
             },
             nullptr);
+        dialog.SetConfirmDelete([&input](std::int32_t id) {
+            return ConfirmDeleteWithLoads(kRowDeleteSubjectWithLoads, SubjectLoadsShare(input, id));
+        });
         AppDialogs().ExecModal(dialog);
     }
     RefreshAfterListEdit(*project, refresh);

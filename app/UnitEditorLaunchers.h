@@ -16,6 +16,9 @@ struct TEditorRefresh {
     std::function<void()> RebuildSchedulePages;
     std::function<void()> RebuildScheduleView;
     std::function<void()> RefreshAfterEdit;
+    // The commands' states and the view panel, whose Filter lists the classes or
+    // teachers by their current names and IDs.
+    std::function<void()> UpdateCommandStates;
 };
 
 void ActEditSubjects(TKorvane_Project* project, const TEditorRefresh& refresh);

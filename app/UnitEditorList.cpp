@@ -273,4 +273,33 @@ std::int32_t RequireSelectedRowID(const QTreeWidget& list) {
     return id;
 }
 
+namespace {
+
+template <typename Belongs>
+TLoadsShare LoadsShare(const TScheduleInput& input, Belongs belongs) {
+    TLoadsShare share;
+    for (const TLoad& load : input.AllLoads()) {
+        if (!belongs(load)) continue;
+        ++share.Loads;
+        share.Hours += load.HoursPerCycle;
+    }
+    return share;
+}
+
+}  // namespace
+
+TLoadsShare SubjectLoadsShare(const TScheduleInput& input, std::int32_t subjectID) {
+    return LoadsShare(input, [subjectID](const TLoad& l) { return l.SubjectID == subjectID; });
+}
+
+TLoadsShare TeacherLoadsShare(const TScheduleInput& input, std::int32_t teacherID) {
+    return LoadsShare(input, [teacherID](const TLoad& l) { return l.TeacherID == teacherID; });
+}
+
+bool ConfirmDeleteWithLoads(int withLoadsRow, TLoadsShare share) {
+    if (share.Loads == 0) return AppDialogs().AskYesNo(TextOf(316));
+    return AppDialogs().AskYesNo(FillNumbers(TextOf(withLoadsRow), {share.Loads, share.Hours}),
+                                 TMsgKind::mkWarning);
+}
+
 }  // namespace korvane

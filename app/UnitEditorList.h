@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "engine/UnitVyTableInput.h"
 #include "platform/KorvaneCanvas.h"
 
 class QFont;
@@ -92,6 +93,19 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
 bool ReadName(QLineEdit& edit, QString& name);
 // The selected row's ID; -1 after telling the planner to select a row first.
 std::int32_t RequireSelectedRowID(const QTreeWidget& list);
+
+// What deleting a subject or a teacher takes with it: its loads and their hours per
+// cycle, every load in full.
+struct TLoadsShare {
+    std::int32_t Loads = 0;
+    std::int32_t Hours = 0;
+    friend bool operator==(const TLoadsShare&, const TLoadsShare&) = default;
+};
+TLoadsShare SubjectLoadsShare(const TScheduleInput& input, std::int32_t subjectID);
+TLoadsShare TeacherLoadsShare(const TScheduleInput& input, std::int32_t teacherID);
+// Asks before a delete: "Delete selected item?" for a record without loads, else the
+// warning of withLoadsRow, which names the loads and hours that go too. True for Yes.
+bool ConfirmDeleteWithLoads(int withLoadsRow, TLoadsShare share);
 
 // Puts label at labelLeft and the field at fieldLeft, or further right when the
 // label's text needs it; the field keeps its right edge when keepRight is set, else

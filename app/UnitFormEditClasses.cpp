@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -128,7 +129,9 @@ void TFormEditClasses::BuildControls() {
 
 void TFormEditClasses::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored after being minimised is shown again by the window system: it
+    // keeps what the planner typed and selected.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TFormEditClasses::FormShow() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,9 +64,15 @@ void TFormEditNamedItems::Setup(const QString& title, TGetNamedItems getItems,
     fOnChanged = std::move(onChanged);
 }
 
+void TFormEditNamedItems::SetConfirmDelete(TConfirmNamedItemDelete confirmDelete) {
+    fConfirmDelete = std::move(confirmDelete);
+}
+
 void TFormEditNamedItems::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored after being minimised is shown again by the window system: it
+    // keeps what the planner typed and selected.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TFormEditNamedItems::FormShow() {
@@ -132,7 +139,8 @@ void TFormEditNamedItems::BtnUpdateClick() {
 void TFormEditNamedItems::BtnDeleteClick() {
     const std::int32_t id = RequireSelectedRowID(*ListView);
     if (id < 0) return;
-    if (!AppDialogs().AskYesNo(TextOf(316))) return;
+    const bool confirmed = fConfirmDelete ? fConfirmDelete(id) : AppDialogs().AskYesNo(TextOf(316));
+    if (!confirmed) return;
     if (fRemoveItem) fRemoveItem(id);
     EditName->clear();
     RefreshList();

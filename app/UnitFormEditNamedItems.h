@@ -33,6 +33,8 @@ using TAddNamedItem = std::function<std::int32_t(const QString& name)>;
 using TUpdateNamedItem = std::function<void(std::int32_t id, const QString& name)>;
 using TRemoveNamedItem = std::function<bool(std::int32_t id)>;
 using TNamedItemsChanged = std::function<void()>;
+// Asks whether the item may go; true for Yes.
+using TConfirmNamedItemDelete = std::function<bool(std::int32_t id)>;
 
 // The rows in the order the list shows them: by ascending ID.
 std::vector<TNamedItemRec> SortedNamedItems(std::vector<TNamedItemRec> items);
@@ -45,6 +47,9 @@ class TFormEditNamedItems : public QDialog {
     void Setup(const QString& title, TGetNamedItems getItems, TAddNamedItem addItem,
                TUpdateNamedItem updateItem, TRemoveNamedItem removeItem,
                TNamedItemsChanged onChanged);
+    // The question Delete asks in place of "Delete selected item?", for items whose
+    // removal takes more with it.
+    void SetConfirmDelete(TConfirmNamedItemDelete confirmDelete);
 
     void FormShow();
     void RefreshList();
@@ -69,6 +74,7 @@ class TFormEditNamedItems : public QDialog {
     TUpdateNamedItem fUpdateItem;
     TRemoveNamedItem fRemoveItem;
     TNamedItemsChanged fOnChanged;
+    TConfirmNamedItemDelete fConfirmDelete;
     std::unordered_map<std::int32_t, TColor> fItemColors;
 
     QLabel* LabelTitle = nullptr;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,11 @@
 #include "platform/widgets/Dialogs.h"
 
 namespace korvane {
+namespace {
+
+constexpr int kRowDeleteTeacherWithLoads = 345;
+
+}  // namespace
 
 std::int32_t TeacherLoadHours(const TScheduleInput& input, std::int32_t teacherID) {
     std::int32_t sum = 0;
@@ -77,7 +83,9 @@ void TFormEditTeachers::BuildControls() {
 
 void TFormEditTeachers::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored after being minimised is shown again by the window system: it
+    // keeps what the planner typed and selected.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TFormEditTeachers::FormShow() {
@@ -179,7 +187,9 @@ void TFormEditTeachers::BtnDeleteClick() {
     if (fProject == nullptr) return;
     const std::int32_t id = RequireSelectedRowID(*ListView);
     if (id < 0) return;
-    if (!AppDialogs().AskYesNo(TextOf(316))) return;
+    if (!ConfirmDeleteWithLoads(kRowDeleteTeacherWithLoads,
+                                TeacherLoadsShare(fProject->Input(), id)))
+        return;
     GuardedEdit([&](bool& changed) {
         changed = true;
         RemoveTeacherWithSplits(fProject->Input(), id);

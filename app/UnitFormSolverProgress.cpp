@@ -35,6 +35,7 @@ namespace {
 constexpr int kRowCancel = 5;
 constexpr int kRowSolving = 58;
 constexpr int kRowCancelling = 59;
+constexpr int kRowCancelled = 346;
 constexpr int kRowFirstPhase = 60;
 constexpr int kRowSolver = 310;
 constexpr int kRowNoLoads = 324;
@@ -360,6 +361,9 @@ void TFormSolverProgress::TimerTick() {
         std::chrono::steady_clock::now() - fStopwatch);
     LabelElapsed->setText(ElapsedText(elapsed.count()));
 
+    // Read before the texts: once the worker has ended, its last texts are pending
+    // already, and this tick shows them before the dialog closes.
+    const bool finished = fThread && fThread->Finished();
     std::string phase;
     std::string detail;
     std::int32_t progress = 0;
@@ -380,7 +384,7 @@ void TFormSolverProgress::TimerTick() {
     }
     if (!detail.empty() && !fCancelled) LabelDetail->setText(QString::fromStdString(detail));
 
-    if (fThread && fThread->Finished()) {
+    if (finished) {
         Timer->stop();
         fResult = fThread->TakeResult();
         fError = QString::fromStdString(fThread->Error());
@@ -608,8 +612,8 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
     if (!outcome.Accepted || !outcome.Result) {
         // A run that failed on its own is no cancel: say why.
         const bool failed = !outcome.Cancelled && !outcome.Error.isEmpty();
-        status(failed ? TextOf(kRowSolver) + QStringLiteral(": ") + outcome.Error
-                      : TextOf(kRowCancelling));
+        status(TextOf(kRowSolver) + QStringLiteral(": ") +
+               (failed ? outcome.Error : TextOf(kRowCancelled)));
         return;
     }
     if (outcome.Result->Status() != srOK) {

@@ -179,7 +179,11 @@ void TFormUserSettings::Apply() {
     LoadQtTranslations(CurrentLanguage());
     AppRegistry().SetLanguageIndex(CurrentLanguage());
     ApplyCaptions();
-    if (TFormMain* main = FormMain()) main->ApplyTranslation();
+    if (TFormMain* main = FormMain()) {
+        main->ApplyTranslation();
+        // The week tabs are named when the sheets are made: they are made anew.
+        main->RebuildScheduleView();
+    }
 }
 
 // Centred on the main window when there is one.

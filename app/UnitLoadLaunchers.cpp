@@ -18,6 +18,7 @@ void ShowSlotGrid(TKorvane_Project* project, TSlotMode mode, const TEditorRefres
         dialog.Setup(mode);
         AppDialogs().ExecModal(dialog);
     }
+    Call(refresh.UpdateCaption);
     Call(refresh.RefreshAfterEdit);
 }
 

@@ -48,6 +48,8 @@ constexpr int kRowOpenFailed = 325;
 constexpr int kRowMoreCommands = 354;
 constexpr int kRowNotAProject = 355;
 constexpr int kRowAlreadyOpen = 342;
+constexpr int kRowStartupFileMissing = 347;
+constexpr int kRowStartupFileUnreadable = 348;
 constexpr int kRowConflicts = 170;
 constexpr int kScrollMargin = 60;
 
@@ -356,6 +358,16 @@ QString StartupProjectFile(const QStringList& arguments) {
     if (!info.isFile()) return {};
     if (info.suffix().compare(QStringLiteral("korvane"), Qt::CaseInsensitive) != 0) return {};
     return info.absoluteFilePath();
+}
+
+QString StartupProjectFileProblem(const QStringList& arguments) {
+    if (arguments.size() < 2) return {};
+    const QFileInfo info(arguments[1]);
+    if (info.suffix().compare(QStringLiteral("korvane"), Qt::CaseInsensitive) != 0) return {};
+    const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.isFile()) return FillPlaceholders(TextOf(kRowStartupFileMissing), {path});
+    if (!info.isReadable()) return FillPlaceholders(TextOf(kRowStartupFileUnreadable), {path});
+    return {};
 }
 
 TFileDialogRequest OpenProjectDialogRequest() {
@@ -698,8 +710,10 @@ void TFormMain::FormActivate() {
     }
     TranslateForm(this);
     UpdateCommandStates();
+    const QString problem = StartupProjectFileProblem(fArguments);
     const QString file = StartupProjectFile(fArguments);
-    if (!file.isEmpty()) OpenProjectFile(file);
+    if (!problem.isEmpty()) ShowMessage(problem);
+    else if (!file.isEmpty()) OpenProjectFile(file);
 }
 
 // The program's own command line goes to the updater, which starts it again with it.
@@ -776,7 +790,8 @@ namespace {
 // The editors refresh the window through these after their dialogs close.
 TEditorRefresh EditorRefreshOf(TFormMain& form) {
     return {[&form] { form.UpdateCaption(); }, [&form] { form.RebuildSchedulePages(); },
-            [&form] { form.RebuildScheduleView(); }, [&form] { form.RefreshAfterEdit(); }};
+            [&form] { form.RebuildScheduleView(); }, [&form] { form.RefreshAfterEdit(); },
+            [&form] { form.UpdateCommandStates(); }};
 }
 
 }  // namespace

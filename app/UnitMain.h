@@ -108,6 +108,9 @@ QString FileMutexName(const QString& fileName);
 // The first command-line argument (after the program), made absolute, when it names
 // an existing ".korvane" file (any letter case); empty otherwise.
 QString StartupProjectFile(const QStringList& arguments);
+// The message for a first argument that names a ".korvane" file which does not exist
+// or cannot be read, with the file's name; empty otherwise.
+QString StartupProjectFileProblem(const QStringList& arguments);
 
 // The message of a project file that would not open: the system's reason for a file
 // it cannot read; for any other, "Open failed: " + that the file (named without its

@@ -28,12 +28,29 @@ constexpr int kRowSaveFailed = 326;
 constexpr int kRowClearsSchedule = 331;
 constexpr int kRowAlreadyOpen = 342;
 
+const QString kValueLastFolder = QStringLiteral("LastFolder");
+
 void ShowMessage(const QString& text) {
     AppDialogs().Message(text, TMsgKind::mkInformation);
 }
 
 QString AlreadyOpenText(const QString& path) {
     return TextOf(kRowAlreadyOpen).replace(QStringLiteral("%s"), QFileInfo(path).fileName());
+}
+
+// The options the dialog's answers give, hours per day recomputed from the shifts.
+TSolverOptions OptionsFromDialog(const TFormNewProject& dialog, TSolverOptions options) {
+    options.Form = dialog.FormType();
+    options.HoursPerDay = dialog.HoursPerDay();
+    if (dialog.SolverQuality() == sqCustom) {
+        options.TimeLimitMs = dialog.TimeLimitMs();
+        options.AnnealingIterations = dialog.AnnealingIterations();
+        options.MaxBacktrackSteps = dialog.MaxBacktrackSteps();
+    }
+    options.ShiftCount = dialog.ShiftCount();
+    options.ShiftHours = {dialog.Shift1Hours(), dialog.Shift2Hours(), dialog.Shift3Hours()};
+    options.RecomputeHoursPerDay();
+    return options;
 }
 
 }  // namespace
@@ -46,19 +63,7 @@ void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& projec
     project.SetLessonDurationMin(dialog.LessonDurationMin());
     project.SetBreakDurations(dialog.BreakDurations());
     project.SetSolverQuality(dialog.SolverQuality());
-
-    TSolverOptions options = project.Input().Options();
-    options.Form = dialog.FormType();
-    options.HoursPerDay = dialog.HoursPerDay();
-    if (dialog.SolverQuality() == sqCustom) {
-        options.TimeLimitMs = dialog.TimeLimitMs();
-        options.AnnealingIterations = dialog.AnnealingIterations();
-        options.MaxBacktrackSteps = dialog.MaxBacktrackSteps();
-    }
-    options.ShiftCount = dialog.ShiftCount();
-    options.ShiftHours = {dialog.Shift1Hours(), dialog.Shift2Hours(), dialog.Shift3Hours()};
-    options.RecomputeHoursPerDay();
-    project.Input().SetOptions(options);
+    project.Input().SetOptions(OptionsFromDialog(dialog, project.Input().Options()));
 
     TKorvane_GridStyle style = project.GridStyle();
     style.ShowTeachers = dialog.ShowTeachers();
@@ -68,7 +73,9 @@ void CopyProjectSettings(const TFormNewProject& dialog, TKorvane_Project& projec
 
 bool GridShapeChanged(const TFormNewProject& dialog, const TKorvane_Project& project) {
     const TSolverOptions& options = project.Input().Options();
-    return dialog.FormType() != options.Form || dialog.HoursPerDay() != options.HoursPerDay ||
+    // The hours the grid will have, which the shifts may make other than the dialog's.
+    const std::int32_t hoursPerDay = OptionsFromDialog(dialog, options).HoursPerDay;
+    return dialog.FormType() != options.Form || hoursPerDay != options.HoursPerDay ||
            dialog.UseRoomMode() != project.UseRoomMode() ||
            dialog.ShiftCount() != options.ShiftCount ||
            dialog.Shift1Hours() != options.ShiftHours[0] ||
@@ -84,6 +91,19 @@ QString RecentItemCaption(int index, const QString& path) {
 
 QString ProposedSaveName(const TKorvane_Project& project) {
     return project.FileName().isEmpty() ? project.Name() : project.FileName();
+}
+
+QString FileDialogFolder(const TKorvane_Project* project) {
+    if (project != nullptr && !project->FileName().isEmpty())
+        return QFileInfo(project->FileName()).absolutePath();
+    return AppRegistry().ReadStrValue(kSectionInterface, kValueLastFolder);
+}
+
+void RememberFileDialogFolder(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    AppRegistry().WriteStrValue(kSectionInterface, kValueLastFolder, folder);
 }
 
 // ---- the commands ----
@@ -104,8 +124,12 @@ void TFormMain::ActFileNew() {
 
 void TFormMain::ActFileOpen() {
     if (!ConfirmSaveChanges()) return;
-    const std::optional<QString> chosen = AppDialogs().OpenFileName(OpenDialog);
-    if (chosen && !chosen->isEmpty()) OpenProjectFile(*chosen);
+    TFileDialogRequest request = OpenDialog;
+    request.InitialDir = FileDialogFolder(CurrentProject());
+    const std::optional<QString> chosen = AppDialogs().OpenFileName(request);
+    if (!chosen || chosen->isEmpty()) return;
+    RememberFileDialogFolder(*chosen);
+    OpenProjectFile(*chosen);
 }
 
 void TFormMain::ActFileRecent() {
@@ -146,8 +170,11 @@ void TFormMain::ActFileSaveAs() {
     if (!project) return;
     TFileDialogRequest request = SaveDialog;
     request.FileName = ProposedSaveName(*project);
+    request.InitialDir = FileDialogFolder(project);
     const std::optional<QString> chosen = AppDialogs().SaveFileName(request);
-    if (chosen && !chosen->isEmpty()) SaveProjectFile(*chosen);
+    if (!chosen || chosen->isEmpty()) return;
+    RememberFileDialogFolder(*chosen);
+    SaveProjectFile(*chosen);
 }
 
 bool TFormMain::SaveProjectFile(const QString& fileName) {

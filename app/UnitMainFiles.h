@@ -26,4 +26,10 @@ QString RecentItemCaption(int index, const QString& path);
 // The name the save dialog proposes: the project's file, else its name.
 QString ProposedSaveName(const TKorvane_Project& project);
 
+// The folder the file dialogs open in: the project's own, else the last one a file
+// was chosen in (kept in the settings store); empty when neither is known.
+QString FileDialogFolder(const TKorvane_Project* project);
+// Keeps the chosen file's folder (or the chosen folder itself) for the next dialog.
+void RememberFileDialogFolder(const QString& chosen);
+
 }  // namespace korvane

@@ -23,6 +23,10 @@ void FillTestData(TKorvane_Project& project) {
     options.Form = ftSingleWeek;
     options.HoursPerDay = 7;
     options.TimeLimitMs = 30000;
+    // The sample's classes keep no shift and its day has 7 hours: shifts kept from
+    // before would make the hours per day another number than the grid's.
+    if (options.ShiftCount > 1) options.ShiftCount = 1;
+    options.RecomputeHoursPerDay();
     input.SetOptions(options);
 }
 

@@ -24,8 +24,9 @@ struct TTestDataWindow {
 bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataWindow& window);
 
 // The sample school in the project's input. Every option but the cycle form, the hours
-// per day and the time limit keeps its value (the shifts, the weights, the limits and
-// the seed among them).
+// per day, the time limit and the shifts keeps its value (the weights, the limits and
+// the seed among them); the sample has one shift of its 7 hours, so that the options
+// agree with themselves.
 void FillTestData(TKorvane_Project& project);
 
 // "Test data: 12 / 21 / 26 / 148" in the current language: classes, subjects, teachers,

@@ -15,6 +15,7 @@
 #include "app/UnitFormHelp.h"
 #include "app/UnitFormUserSettings.h"
 #include "app/UnitMain.h"
+#include "app/UnitMainFiles.h"
 #include "designer/KorvaneXlsxExport.h"
 #include "designer/KorvaneXlsxImport.h"
 #include "designer/UnitFormDesigner.h"
@@ -106,16 +107,19 @@ TKorvane_PrintLayout& FirstLayout(TKorvane_Project& project) {
 
 void ExportToFolder(const TKorvane_Project& project, const TToolRefresh& refresh) {
     const std::optional<QString> folder =
-        AppDialogs().ChooseFolder(TextOf(kRowExportFolder), QString());
+        AppDialogs().ChooseFolder(TextOf(kRowExportFolder), FileDialogFolder(&project));
     if (!folder) return;
+    RememberFileDialogFolder(*folder);
     WithWaitCursor([&] { ExportProjectToXlsxFolder(&project, *folder); });
     SetStatus(refresh, LabelledStatus(kRowExportExcel, *folder));
 }
 
 void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) {
-    const std::optional<QString> file =
-        AppDialogs().SaveFileName(XlsxSaveDialogRequest(ProposedXlsxFileName(project)));
+    TFileDialogRequest request = XlsxSaveDialogRequest(ProposedXlsxFileName(project));
+    request.InitialDir = FileDialogFolder(&project);
+    const std::optional<QString> file = AppDialogs().SaveFileName(request);
     if (!file) return;
+    RememberFileDialogFolder(*file);
     WithWaitCursor([&] { ExportProjectToXlsx(&project, *file); });
     SetStatus(refresh, LabelledStatus(kRowExportExcel, QFileInfo(*file).fileName()));
 }
@@ -212,9 +216,11 @@ void ActExportXlsx(const TKorvane_Project* project, const TToolRefresh& refresh)
 }
 
 void ActExportTemplate(const TToolRefresh& refresh) {
-    const std::optional<QString> file =
-        AppDialogs().SaveFileName(XlsxSaveDialogRequest(kTemplateFileName));
+    TFileDialogRequest request = XlsxSaveDialogRequest(kTemplateFileName);
+    request.InitialDir = FileDialogFolder(CurrentProject());
+    const std::optional<QString> file = AppDialogs().SaveFileName(request);
     if (!file) return;
+    RememberFileDialogFolder(*file);
     WithWaitCursor([&] { ExportXlsxTemplate(*file); });
     SetStatus(refresh, LabelledStatus(kRowExportTemplate, QFileInfo(*file).fileName()));
 }
@@ -223,8 +229,11 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (project == nullptr) return;
     if (InputHasImportableData(project->Input()) && !AppDialogs().AskYesNo(TextOf(kRowReplaceData)))
         return;
-    const std::optional<QString> file = AppDialogs().OpenFileName(XlsxOpenDialogRequest());
+    TFileDialogRequest request = XlsxOpenDialogRequest();
+    request.InitialDir = FileDialogFolder(project);
+    const std::optional<QString> file = AppDialogs().OpenFileName(request);
     if (!file) return;
+    RememberFileDialogFolder(*file);
     QStringList errors;
     try {
         WithWaitCursor([&] { ImportFromXlsx(project, *file, errors); });

@@ -70,10 +70,11 @@ std::optional<QString> TScriptedDialogs::InputQuery(const QString& caption, cons
     return text;
 }
 
-std::optional<QString> TScriptedDialogs::ChooseFolder(const QString& title, const QString&) {
+std::optional<QString> TScriptedDialogs::ChooseFolder(const QString& title,
+                                                      const QString& initial) {
     std::optional<QString> text;
     const bool scripted = TakeFront(Texts, text);
-    Record(*this, {TBoxType::btFolder, TMsgKind::mkInformation, title, {}, {}, scripted});
+    Record(*this, {TBoxType::btFolder, TMsgKind::mkInformation, title, initial, {}, scripted});
     return text;
 }
 

@@ -34,7 +34,7 @@ struct TRecordedBox {
     TBoxType Type = TBoxType::btMessage;
     TMsgKind Kind = TMsgKind::mkInformation;
     QString Text;     // message or question text, input prompt, dialog title, modal's objectName
-    QString Caption;  // input caption
+    QString Caption;  // input caption; the folder a folder browser starts in
     TFileDialogRequest File;  // for open and save dialogs
     bool Scripted = true;
 };

@@ -1,8 +1,13 @@
 // The editor commands of the main window's ribbon: each opens its dialog on the
 // current project and the window shows what the edit changed.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/UnitFormEditClassSubjectValue.h"
 #include "app/UnitFormEditClasses.h"
@@ -73,6 +78,109 @@ TEST_F(EditorCommands, ClassesMoveAClassAndThePagesFollow) {
     EXPECT_EQ(first.Name, "5B");
     EXPECT_TRUE(fWindow->windowTitle().endsWith(" *"));
     EXPECT_EQ(fWindow->PageControl->count(), 1);
+}
+
+// One edit in the Classes or Teachers editor, and the Filter list the window offers after
+// it: every entry's text and ID, the all-entry first. Pick names the entry chosen then.
+struct TListEditCase {
+    const char* Name;
+    TGridPerspective Perspective;
+    std::function<void(QDialog&, TScriptedDialogs&)> Edit;
+    std::vector<std::pair<QString, std::int32_t>> Filter;
+    QString Pick;
+    friend void PrintTo(const TListEditCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+void EditName(QDialog& dialog, const char* name, const char* button) {
+    Child<QLineEdit>(dialog, "EditName").setText(QString::fromLatin1(name));
+    Click(dialog, button);
+}
+
+const TListEditCase kListEdits[] = {
+    {"MoveUp", gpClass,
+     [](QDialog& d, TScriptedDialogs&) {
+         ClickRow(List(d), 1);
+         Click(d, "fBtnUp");
+     },
+     {{"— All —", -1}, {"5A", 2}, {"5B", 1}}, "5B"},
+    {"Rename", gpClass,
+     [](QDialog& d, TScriptedDialogs&) {
+         ClickRow(List(d), 1);
+         EditName(d, "6B", "BtnUpdate");
+     },
+     {{"— All —", -1}, {"5A", 1}, {"6B", 2}}, "6B"},
+    {"Add", gpClass, [](QDialog& d, TScriptedDialogs&) { EditName(d, "5C", "BtnAdd"); },
+     {{"— All —", -1}, {"5A", 1}, {"5B", 2}, {"5C", 3}}, "5C"},
+    {"Delete", gpClass,
+     [](QDialog& d, TScriptedDialogs& boxes) {
+         ClickRow(List(d), 0);
+         boxes.Answers.push_back(TDialogAnswer::daYes);
+         Click(d, "BtnDelete");
+     },
+     {{"— All —", -1}, {"5B", 2}}, "5B"},
+    {"RenameTeacher", gpTeacher,
+     [](QDialog& d, TScriptedDialogs&) {
+         ClickRow(List(d), 0);
+         EditName(d, "Zeynalov", "BtnUpdate");
+     },
+     {{"— All —", -1}, {"Babayev", 2}, {"Cavadov", 3}, {"Zeynalov", 1}}, "Zeynalov"},
+};
+
+class ListEditsRefreshTheFilter : public EditorCommands,
+                                  public ::testing::WithParamInterface<TListEditCase> {};
+
+TEST_P(ListEditsRefreshTheFilter, ToTheCurrentNamesAndIDsAndPickingOneShowsIt) {
+    const TListEditCase& edit = GetParam();
+    CurrentProject()->SetScheduleViewMode(edit.Perspective);
+    fWindow->RebuildScheduleView();
+    fWindow->UpdateCommandStates();
+    fDialogs.ModalScripts.push_back([&](QDialog& dialog) {
+        dialog.show();
+        edit.Edit(dialog, fDialogs);
+        return int{QDialog::Accepted};
+    });
+    (edit.Perspective == gpTeacher ? fWindow->fBtnTeachers : fWindow->fBtnClasses)->click();
+    ASSERT_TRUE(fDialogs.ModalScripts.empty());
+
+    QComboBox& filter = *fWindow->fComboFilter;
+    std::vector<std::pair<QString, std::int32_t>> offered;
+    for (int i = 0; i < filter.count(); ++i)
+        offered.emplace_back(filter.itemText(i), filter.itemData(i).toInt());
+    EXPECT_EQ(offered, edit.Filter);
+
+    const int picked = filter.findText(edit.Pick);
+    ASSERT_GE(picked, 0);
+    filter.setCurrentIndex(picked);
+    emit filter.activated(picked);
+    const std::int32_t id = filter.itemData(picked).toInt();
+    const TKorvane_GridSheet& sheet = *CurrentProject()->GridSheets().at(0);
+    EXPECT_EQ(sheet.ClassOrder(), std::vector<std::int32_t>{id});
+    EXPECT_EQ(sheet.ClassNames(), QStringList{edit.Pick});
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassesAndTeachers, ListEditsRefreshTheFilter,
+                         ::testing::ValuesIn(kListEdits),
+                         [](const ::testing::TestParamInfo<TListEditCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(EditorCommands, TheCaptionIsMarkedAfterEachPreferenceEditor) {
+    for (TBarLargeButton* button : {fWindow->fBtnTeachUnavail, fWindow->fBtnEarly,
+                                    fWindow->fBtnConsec, fWindow->fBtnSplit,
+                                    fWindow->fBtnAllowedGap}) {
+        CurrentProject()->SetIsModified(false);
+        fWindow->UpdateCaption();
+        ASSERT_FALSE(fWindow->windowTitle().endsWith(" *"));
+        // What each editor does to the project with the planner's first change.
+        fDialogs.ModalScripts.push_back([](QDialog&) {
+            CurrentProject()->SetIsModified(true);
+            return int{QDialog::Accepted};
+        });
+        button->click();
+        EXPECT_TRUE(fDialogs.ModalScripts.empty());
+        EXPECT_TRUE(fWindow->windowTitle().endsWith(" *"))
+            << button->objectName().toStdString() << ": " << fWindow->windowTitle().toStdString();
+    }
 }
 
 TEST_F(EditorCommands, EachCommandOpensItsDialog) {

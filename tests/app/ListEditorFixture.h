@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,6 +89,17 @@ inline void SavePicture(QWidget& dialog, const char* fileName) {
     QApplication::processEvents();
     const QImage image = dialog.grab().toImage();
     EXPECT_TRUE(image.save(QStringLiteral(KORVANE_BINARY_DIR "/") + QLatin1String(fileName)));
+}
+
+// Writes a picture of a recorded question as the screen shows it: a box with its icon,
+// Yes and No.
+inline void SaveQuestionPicture(const TRecordedBox& box, const char* fileName) {
+    const QMessageBox::Icon icon =
+        box.Kind == TMsgKind::mkWarning ? QMessageBox::Warning : QMessageBox::Question;
+    QMessageBox shown(icon, QStringLiteral("Korvane"), box.Text,
+                      QMessageBox::Yes | QMessageBox::No);
+    shown.show();
+    SavePicture(shown, fileName);
 }
 
 inline std::unique_ptr<TKorvane_Project> EmptyProject() {

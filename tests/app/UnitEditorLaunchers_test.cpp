@@ -11,6 +11,7 @@
 #include "app/UnitFormEditNamedItems.h"
 #include "app/UnitFormEditTeachers.h"
 #include "document/KorvaneAtomCard.h"
+#include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "tests/app/ListEditorFixture.h"
 #include "tests/document/SmallSchool.h"
@@ -38,13 +39,16 @@ struct TRefreshLog {
                     if (Project != nullptr && Project->Result() != nullptr)
                         Project->RebuildGraphicsFromResult();
                 },
-                [this] { Calls << "RefreshAfterEdit"; }};
+                [this] { Calls << "RefreshAfterEdit"; },
+                [this] { Calls << "UpdateCommandStates"; }};
     }
 };
 
 const QStringList kListRefreshWithResult = {"UpdateCaption", "RebuildSchedulePages",
-                                            "RebuildScheduleView", "RefreshAfterEdit"};
-const QStringList kListRefreshWithoutResult = {"UpdateCaption", "RefreshAfterEdit"};
+                                            "RebuildScheduleView", "RefreshAfterEdit",
+                                            "UpdateCommandStates"};
+const QStringList kListRefreshWithoutResult = {"UpdateCaption", "RefreshAfterEdit",
+                                               "UpdateCommandStates"};
 
 class Launchers : public ::testing::Test {
   protected:
@@ -140,6 +144,77 @@ TEST_F(Launchers, SubjectsAddAndRemoveMarkTheProjectModified) {
     EXPECT_EQ(log.Calls, kListRefreshWithoutResult);
 }
 
+class SubjectDelete : public Launchers {
+  protected:
+    SubjectDelete() {
+        TScheduleInput& input = project->Input();
+        input.AddLoad(test::kAliyev, test::kMath, test::kClass5A, 4);
+        input.AddLoad(test::kAliyev, test::kMath, test::kClass5B, 3);
+        input.AddLoad(test::kCavadov, test::kPhysics, test::kClass5B, 2);
+        project->SetIsModified(false);
+    }
+    // Delete on the row, answered with answer.
+    void DeleteRow(int row, TDialogAnswer answer) {
+        OnDialog<TFormEditNamedItems>([this, row, answer](TFormEditNamedItems& dialog) {
+            ClickRow(List(dialog), row);
+            boxes.Answers = {answer};
+            Click(dialog, "BtnDelete");
+        });
+        ActEditSubjects(project.get(), log.Refresh());
+    }
+};
+
+TEST_F(SubjectDelete, WithLoadsWarnsOfTheirNumberAndHoursAndNoChangesNothing) {
+    const std::string before = ToJson(project->Input());
+    DeleteRow(0, TDialogAnswer::daNo);  // Math
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Type, TBoxType::btYesNo);
+    EXPECT_EQ(boxes.Boxes[1].Kind, TMsgKind::mkWarning);
+    EXPECT_EQ(boxes.Boxes[1].Text,
+              "Delete this subject? Loads removed with the subject: 2 (7 hours per cycle).");
+    EXPECT_EQ(ToJson(project->Input()), before);
+    EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(SubjectDelete, WithLoadsAnsweredYesRemovesTheSubjectAndItsLoads) {
+    DeleteRow(0, TDialogAnswer::daYes);
+    EXPECT_FALSE(project->Input().HasSubject(test::kMath));
+    ASSERT_EQ(project->Input().LoadCount(), 1);
+    EXPECT_EQ(project->Input().AllLoads().at(0).SubjectID, test::kPhysics);
+    EXPECT_TRUE(project->IsModified());
+}
+
+TEST_F(SubjectDelete, WithoutLoadsAsksTheShortQuestion) {
+    project->Input().AddSubject("Music");
+    DeleteRow(2, TDialogAnswer::daNo);
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Kind, TMsgKind::mkConfirmation);
+    EXPECT_EQ(boxes.Boxes[1].Text, "Delete selected item?");
+    EXPECT_EQ(project->Input().SubjectCount(), 3);
+}
+
+TEST_F(SubjectDelete, PicturesOfTheQuestionInEnglishAndRussian) {
+    const struct {
+        int Language;
+        const char* File;
+        const char* Text;
+    } cases[] = {
+        {0, "delete-subject-question.png",
+         "Delete this subject? Loads removed with the subject: 2 (7 hours per cycle)."},
+        {2, "delete-subject-question-ru.png",
+         "Удалить этот предмет? Вместе с ним будут удалены нагрузки: 2 (часов за цикл: 7)."},
+    };
+    for (const auto& c : cases) {
+        SetCurrentLanguage(c.Language);
+        boxes.Boxes.clear();
+        DeleteRow(0, TDialogAnswer::daNo);
+        ASSERT_EQ(boxes.Boxes.size(), 2u);
+        EXPECT_EQ(boxes.Boxes[1].Text, QString::fromUtf8(c.Text));
+        test::SaveQuestionPicture(boxes.Boxes[1], c.File);
+    }
+    SetCurrentLanguage(0);
+}
+
 TEST_F(Launchers, ClassesAndTeachersRebuildTheSheetsWhenThereIsAResult) {
     OnDialog<TFormEditClasses>([](TFormEditClasses& dialog) {
         ClickRow(List(dialog), 1);
@@ -167,7 +242,7 @@ TEST_F(Launchers, ValueEditorsOpenInTheirModeAndRefreshAfterTheEdit) {
         OnDialog<TFormEditClassSubjectValue>(
             [mode = mode](TFormEditClassSubjectValue& dialog) { EXPECT_EQ(dialog.Mode(), mode); });
         launch(project.get(), log.Refresh());
-        EXPECT_EQ(log.Calls, QStringList({"RefreshAfterEdit"}));
+        EXPECT_EQ(log.Calls, QStringList({"UpdateCaption", "RefreshAfterEdit"}));
     }
     EXPECT_TRUE(boxes.ModalScripts.empty());
     EXPECT_FALSE(project->IsModified());

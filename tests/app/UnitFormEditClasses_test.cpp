@@ -3,6 +3,7 @@
 
 #include "app/UnitFormEditClasses.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -197,6 +198,22 @@ TEST_F(ClassesDialog, UpdateRewritesTheSelectedClassAndKeepsItsRoom) {
     EXPECT_EQ(updated.OwnRoomID, room);
     EXPECT_EQ(Name().text(), "5B+");
     EXPECT_EQ(test::RowTexts(List(dialog), 1).at(2), QString::fromUtf8("MTWTFS·"));
+}
+
+TEST_F(ClassesDialog, MinimisedAndRestoredItKeepsTheTypedNameAndTheSelection) {
+    ClickRow(List(dialog), 1);
+    Name().setText("5B+");
+    Child<QCheckBox>(dialog, "ChkSat").setChecked(true);
+    dialog.showMinimized();
+    QApplication::processEvents();
+    dialog.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(Name().text(), "5B+");
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "ChkSat").isChecked());
+    EXPECT_EQ(dialog.SelectedClassID(), 2);
+    Click(dialog, "BtnUpdate");  // no "Select a row first."
+    EXPECT_EQ(Class(2).Name, "5B+");
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 TEST_F(ClassesDialog, UpdateWithoutARowAsksForOne) {

@@ -3,6 +3,7 @@
 
 #include "app/UnitFormEditNamedItems.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -94,6 +95,39 @@ TEST_F(NamedItemsDialog, UpdateRenamesTheSelectedItemAndKeepsTheName) {
     EXPECT_EQ(Name().text(), "Fifth");
     EXPECT_EQ(test::RowTexts(List(dialog), 1).at(1), "Fifth");
     EXPECT_EQ(store.Changes, 1);
+}
+
+TEST_F(NamedItemsDialog, AConfirmClosureAsksInPlaceOfTheShortQuestion) {
+    std::vector<std::int32_t> asked;
+    bool answer = false;
+    dialog.SetConfirmDelete([&](std::int32_t id) {
+        asked.push_back(id);
+        return answer;
+    });
+    ClickRow(List(dialog), 1);
+    Click(dialog, "BtnDelete");
+    EXPECT_EQ(store.Items.count(5), 1u);
+    EXPECT_EQ(store.Changes, 0);
+    answer = true;
+    Click(dialog, "BtnDelete");
+    EXPECT_EQ(store.Items.count(5), 0u);
+    EXPECT_EQ(store.Changes, 1);
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{5, 5}));
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(NamedItemsDialog, MinimisedAndRestoredItKeepsTheTypedNameAndTheSelection) {
+    ClickRow(List(dialog), 2);
+    Name().setText("Ninth");
+    dialog.showMinimized();
+    QApplication::processEvents();
+    dialog.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(Name().text(), "Ninth");
+    EXPECT_EQ(dialog.SelectedItemID(), 9);
+    Click(dialog, "BtnUpdate");
+    EXPECT_EQ(store.Items.at(9).Name, "Ninth");
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 TEST_F(NamedItemsDialog, DeleteRemovesOnlyOnYes) {

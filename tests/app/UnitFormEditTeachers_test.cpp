@@ -3,6 +3,7 @@
 
 #include "app/UnitFormEditTeachers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -11,6 +12,7 @@
 
 #include "app/UnitEditorList.h"
 #include "app/UnitSplitRecompute.h"
+#include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "engine/UnitVyTableValidation.h"
 #include "tests/app/ListEditorFixture.h"
@@ -187,7 +189,71 @@ TEST_F(TeachersDialog, DeletingOneOfTwoSplitTeachersLeavesAValidSplit) {
     EXPECT_FALSE(HasIssue(project->Input(), "LSPL-001"));
     EXPECT_EQ(test::FirstColumn(List(dialog)), QStringList({"1", "2"}));
     ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text,
+              "Delete this teacher? Loads removed with the teacher: 1 (3 hours per cycle).");
+}
+
+TEST_F(TeachersDialog, DeletingATeacherWithLoadsWarnsOfThemAndNoChangesNothing) {
+    project->Input().AddLoad(test::kBabayev, test::kMath, test::kClass5B, 4);
+    const std::string before = ToJson(project->Input());
+    ClickRow(List(dialog), 1);  // Babayev: 3 + 4 hours
+    boxes.Answers = {TDialogAnswer::daNo};
+    Click(dialog, "BtnDelete");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Type, TBoxType::btYesNo);
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMsgKind::mkWarning);
+    EXPECT_EQ(boxes.Boxes[0].Text,
+              "Delete this teacher? Loads removed with the teacher: 2 (7 hours per cycle).");
+    EXPECT_EQ(ToJson(project->Input()), before);
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(test::FirstColumn(List(dialog)), QStringList({"1", "2", "3"}));
+
+    ClickRow(List(dialog), 0);  // Aliyev: no loads
+    boxes.Answers = {TDialogAnswer::daNo};
+    Click(dialog, "BtnDelete");
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Kind, TMsgKind::mkConfirmation);
     EXPECT_EQ(boxes.Boxes[1].Text, "Delete selected item?");
+}
+
+TEST_F(TeachersDialog, PicturesOfTheDeleteQuestionInEnglishAndRussian) {
+    const struct {
+        int Language;
+        const char* File;
+        const char* Text;
+    } cases[] = {
+        {0, "delete-teacher-question.png",
+         "Delete this teacher? Loads removed with the teacher: 1 (3 hours per cycle)."},
+        {2, "delete-teacher-question-ru.png",
+         "Удалить этого учителя? Вместе с ним будут удалены нагрузки: 1 (часов за цикл: 3)."},
+    };
+    for (const auto& c : cases) {
+        SetCurrentLanguage(c.Language);
+        boxes.Boxes.clear();
+        ClickRow(List(dialog), 1);
+        boxes.Answers = {TDialogAnswer::daNo};
+        Click(dialog, "BtnDelete");
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Text, QString::fromUtf8(c.Text));
+        test::SaveQuestionPicture(boxes.Boxes[0], c.File);
+    }
+    SetCurrentLanguage(0);
+}
+
+TEST_F(TeachersDialog, MinimisedAndRestoredItKeepsTheTypedNameTargetAndSelection) {
+    ClickRow(List(dialog), 1);
+    Name().setText("Babayeva");
+    Target().setValue(12);
+    dialog.showMinimized();
+    QApplication::processEvents();
+    dialog.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(Name().text(), "Babayeva");
+    EXPECT_EQ(Target().value(), 12);
+    EXPECT_EQ(dialog.SelectedTeacherID(), test::kBabayev);
+    Click(dialog, "BtnUpdate");
+    EXPECT_EQ(Teacher(test::kBabayev).Name, "Babayeva");
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 TEST_F(TeachersDialog, DownExchangesIDsAndTheEndsDoNotMove) {

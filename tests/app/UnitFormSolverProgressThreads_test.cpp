@@ -207,7 +207,7 @@ void Stop(TFormSolverProgress& dialog, TStop how) {
 
 class CancelRunning : public SolverThreads, public ::testing::WithParamInterface<TStop> {};
 
-TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysCancelling) {
+TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysSoOnceOver) {
     TKorvane_Project project(psNew, QStringLiteral("School"));
     project.Input() = GeneratedSchool(10, 3000);
     // Annealing that only the time limit or the cancel ends.
@@ -254,7 +254,7 @@ TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysCancelling) {
               "An existing schedule is already built. Rebuilding will "
               "replace the current result. Continue?");
     EXPECT_EQ(fDialogs.Boxes[1].Type, TBoxType::btModal);
-    EXPECT_EQ(status, QStringList{"Cancelling..."});
+    EXPECT_EQ(status, QStringList{"Solver: Cancelled; the previous schedule is kept."});
     EXPECT_EQ(project.Result(), oldResult);
     EXPECT_TRUE(project.IsAtomLocked(5));
     EXPECT_FALSE(project.IsModified());

@@ -552,13 +552,13 @@ TEST_F(RunOutcome, AResultThatIsNotOKIsReportedAndTheOldTimetableStays) {
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(RunOutcome, ACancelledRunOnlySaysCancellingAndDropsWhatCameBack) {
+TEST_F(RunOutcome, ACancelledRunOnlySaysItWasCancelledAndDropsWhatCameBack) {
     TSolverRunOutcome cancelled = Finished(TwoWeekResult(project->Input()));
     cancelled.Accepted = false;
     cancelled.Cancelled = true;
     cancelled.Error = QStringLiteral("ignored");
     ApplySolverOutcome(*project, std::move(cancelled), fDialogs, window);
-    EXPECT_EQ(calls, QStringList{"status Cancelling..."});
+    EXPECT_EQ(calls, QStringList{"status Solver: Cancelled; the previous schedule is kept."});
     EXPECT_EQ(project->Result(), previous);
     EXPECT_TRUE(project->CanRedo());
     EXPECT_TRUE(fDialogs.Boxes.empty());

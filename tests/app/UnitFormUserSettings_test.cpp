@@ -4,14 +4,19 @@
 #include "app/UnitFormUserSettings.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "app/UnitFormHelp.h"
 #include "designer/DesignerView.h"
 #include "platform/EmbedFileVersion.h"  // the test program carries the version, as Korvane does
+#include "platform/widgets/PaintBox.h"
 #include "platform/widgets/Ribbon.h"
+#include "tests/document/SmallSchool.h"
 #include "tests/app/ToolWindowsFixture.h"
 
 namespace korvane {
@@ -98,6 +103,36 @@ TEST_F(UserSettings, RussianSwitchesTheDialogAndTheRibbonAtOnce) {
     EXPECT_EQ(dialog.fCmbLang->itemText(0), "English");
     TFormHelp help;
     EXPECT_EQ(help.windowTitle(), "Korvane — Справка");
+}
+
+TEST_F(UserSettings, RussianRenamesTheWeekTabsAndRedrawsTheDayNamesOfTheSheets) {
+    TFormMain& window = MainWindow();
+    window.resize(1200, 700);
+    window.show();
+    auto project = test::MakeSmallSchool();
+    project->RebuildGraphicsFromResult();
+    SetCurrentProject(std::move(project));
+    window.RebuildSchedulePages();
+    ASSERT_EQ(window.PageControl->tabText(0), "Week 1");
+    QScrollArea* scrollBox = nullptr;
+    TPaintBox* paintBox = nullptr;
+    ASSERT_TRUE(TFormMain::FindSheetPaintBox(window.PageControl->widget(0), scrollBox, paintBox));
+    const QPointer<TPaintBox> englishBox = paintBox;
+    const QImage english = paintBox->grab().toImage();
+
+    TFormUserSettings dialog;
+    dialog.show();
+    Choose(*dialog.fCmbLang, 2);
+    Apply(dialog);
+    EXPECT_EQ(window.PageControl->tabText(0), QString::fromUtf8("Неделя 1"));
+    // The sheet is on a page made anew, which draws "Пн" ... in place of "Mon" ...
+    EXPECT_TRUE(englishBox.isNull());
+    ASSERT_TRUE(TFormMain::FindSheetPaintBox(window.PageControl->widget(0), scrollBox, paintBox));
+    const QImage russian = paintBox->grab().toImage();
+    EXPECT_EQ(russian.size(), english.size());
+    EXPECT_NE(russian, english);
+    EXPECT_EQ(DayShortName(wdMonday), QString::fromUtf8("Пн"));
+    test::SaveShot(window, QStringLiteral("main_window_after_russian.png"));
 }
 
 TEST_F(UserSettings, ClosingWithoutApplyWritesNothing) {

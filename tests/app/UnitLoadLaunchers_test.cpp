@@ -19,7 +19,8 @@ class LoadLaunchers : public ::testing::Test {
     TEditorRefresh Refresh() {
         return {[this] { calls << "UpdateCaption"; }, [this] { calls << "RebuildSchedulePages"; },
                 [this] { calls << "RebuildScheduleView"; },
-                [this] { calls << "RefreshAfterEdit"; }};
+                [this] { calls << "RefreshAfterEdit"; },
+                [this] { calls << "UpdateCommandStates"; }};
     }
 
     test::TAppFirst app;
@@ -62,7 +63,7 @@ TEST_F(LoadLaunchers, SlotGridCommandsOpenTheirModeAndRefreshAfterTheEdit) {
             return int{QDialog::Rejected};
         });
         launch(project.get(), Refresh());
-        EXPECT_EQ(calls, (QStringList{"RefreshAfterEdit"}));
+        EXPECT_EQ(calls, (QStringList{"UpdateCaption", "RefreshAfterEdit"}));
         EXPECT_TRUE(boxes.ModalScripts.empty());
     }
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -283,6 +284,42 @@ TEST_F(FileCommandsTest, OpenAsksFirstThenOpensTheChosenFile) {
     EXPECT_EQ(window.StatusText(), "Loaded: " + path);
 }
 
+TEST_F(FileCommandsTest, FileDialogsOpenInTheProjectsFolderElseTheLastOneUsed) {
+    TFormMain& window = StartWindow();
+    ASSERT_TRUE(QDir(fFiles.path()).mkpath("plans/old"));
+    const QString plans = Path("plans");
+    const QString old = Path("plans/old");
+    auto school = test::MakeSmallSchool();
+    school->SaveToFile(old + "/school.korvane");
+
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileOpen();  // no project, no folder used yet
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].File.InitialDir, "");
+
+    fDialogs.Texts.push_back(old + "/school.korvane");
+    window.ActFileOpen();
+    ASSERT_EQ(CurrentProject()->FileName(), old + "/school.korvane");
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileSaveAs();  // the project's own folder
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, old);
+
+    // A new project has no folder: the last one a file was chosen in.
+    AppRegistry().WriteStrValue(kSectionInterface, "LastFolder", plans);
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, "Draft"));
+    fDialogs.Texts.push_back(plans + "/draft.korvane");
+    window.ActFileSaveAs();
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, plans);
+    EXPECT_EQ(fDialogs.Boxes.back().File.FileName, "Draft");
+    ASSERT_EQ(CurrentProject()->FileName(), plans + "/draft.korvane");
+
+    SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, "Other"));
+    fDialogs.Texts.push_back(std::nullopt);
+    window.ActFileOpen();
+    EXPECT_EQ(fDialogs.Boxes.back().File.InitialDir, plans);
+    EXPECT_EQ(AppRegistry().ReadStrValue(kSectionInterface, "LastFolder"), plans);
+}
+
 // ---- saving ----
 
 TEST_F(FileCommandsTest, SaveAsOfAnUnnamedProjectProposesItsNameAndLocksTheFile) {
@@ -525,6 +562,64 @@ TEST_F(FileCommandsTest, NewGridShapeWithoutAResultAsksNothing) {
     EXPECT_EQ(options.HoursPerDay, 17);
     EXPECT_TRUE(CurrentProject()->UseRoomMode());
     EXPECT_TRUE(window.fBtnRooms->isEnabled());
+}
+
+// A school of two shifts, 7 + 5 hours, with a timetable of 7 hours a day.
+std::unique_ptr<TKorvane_Project> TwoShiftSchoolWithSevenHourTimetable() {
+    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("School"));
+    TSolverOptions options = project->Input().Options();
+    options.ShiftCount = 2;
+    options.ShiftHours = {7, 5, 0};
+    options.RecomputeHoursPerDay();
+    project->Input().SetOptions(options);
+    project->SetResult(std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 7)));
+    return project;
+}
+
+TEST_F(FileCommandsTest, TestDataThenSettingsOkKeepsTheSevenHourGridAndAShapeChangeStillAsks) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(TwoShiftSchoolWithSevenHourTimetable());
+    TKorvane_Project& project = *CurrentProject();
+    window.UpdateCommandStates();
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    window.BuildTestData();
+    ASSERT_EQ(project.Input().LoadCount(), 148);
+    const TScheduleResult* result = project.Result();
+    fDialogs.Boxes.clear();
+
+    fDialogs.ModalScripts.push_back(Answer(nullptr));  // OK without a change
+    window.ApplyProjectSettings();
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);  // nothing asked
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
+    EXPECT_EQ(project.Result(), result);
+
+    fDialogs.ModalScripts.push_back(
+        Answer([](TFormNewProject& form) { form.SpinHours->setValue(6); }));
+    fDialogs.Answers.push_back(TDialogAnswer::daNo);
+    window.ApplyProjectSettings();
+    ASSERT_EQ(fDialogs.Boxes.size(), 3u);
+    EXPECT_EQ(fDialogs.Boxes[2].Text, kClearsSchedule);
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
+}
+
+// Options whose hours per day disagree with their shifts: OK would regrow the grid to
+// the shifts' sum, so it is a change of shape and asks first.
+TEST_F(FileCommandsTest, SettingsThatWouldRecomputeTheHoursAskBeforeRegrowingTheGrid) {
+    TFormMain& window = StartWindow();
+    SetCurrentProject(TwoShiftSchoolWithSevenHourTimetable());
+    TKorvane_Project& project = *CurrentProject();
+    TSolverOptions options = project.Input().Options();
+    options.HoursPerDay = 7;  // the shifts say 12
+    project.Input().SetOptions(options);
+    const TScheduleResult* result = project.Result();
+
+    fDialogs.ModalScripts.push_back(Answer(nullptr));
+    fDialogs.Answers.push_back(TDialogAnswer::daNo);
+    window.ApplyProjectSettings();
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_EQ(fDialogs.Boxes[1].Text, kClearsSchedule);
+    EXPECT_EQ(project.Result(), result);
+    EXPECT_EQ(project.Input().Options().HoursPerDay, 7);
 }
 
 // A preset shows its own limits, read-only; the project's limits stay as they were.

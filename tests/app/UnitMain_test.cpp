@@ -241,6 +241,22 @@ TEST(MainWindowRules, StartupFileIsAnExistingKorvaneFileInAnyCase) {
     QDir::setCurrent(cwd);
 }
 
+TEST(MainWindowRules, StartupProblemNamesAMissingProjectFileOnly) {
+    SetCurrentLanguage(0);
+    QTemporaryDir dir;
+    QFile(dir.filePath("b.korvane")).open(QIODevice::WriteOnly);
+    const QString missing = dir.filePath("missing.KORVANE");
+    EXPECT_EQ(StartupProjectFileProblem({"Korvane", missing}),
+              "The project file \"" + missing + "\" does not exist.");
+    EXPECT_EQ(StartupProjectFileProblem({"Korvane", dir.filePath("b.korvane")}), "");
+    EXPECT_EQ(StartupProjectFileProblem({"Korvane", dir.filePath("missing.txt")}), "");
+    EXPECT_EQ(StartupProjectFileProblem({"Korvane"}), "");
+    SetCurrentLanguage(2);
+    EXPECT_EQ(StartupProjectFileProblem({"Korvane", missing}),
+              QString::fromUtf8("Файл проекта \"") + missing + QString::fromUtf8("\" не существует."));
+    SetCurrentLanguage(0);
+}
+
 TEST(MainWindowRules, DialogSpecsCarryTheFiltersAndOptions) {
     const TFileDialogRequest open = OpenProjectDialogRequest();
     EXPECT_EQ(open.Filter, "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
@@ -381,6 +397,17 @@ TEST_F(MainWindowTest, CommandLineOpensKorvaneFilesInAnyCaseOnly) {
     StartWindow({"Korvane", fFiles.filePath("school.txt")});
     EXPECT_EQ(CurrentProject(), nullptr);
     EXPECT_TRUE(fDialogs.Boxes.empty());
+}
+
+TEST_F(MainWindowTest, AMissingCommandLineFileIsNamedAndTheWindowStartsEmpty) {
+    const QString missing = fFiles.filePath("gone.korvane");
+    StartWindow({"Korvane", missing});
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes[0].Type, TBoxType::btMessage);
+    EXPECT_EQ(fDialogs.Boxes[0].Text, "The project file \"" + missing + "\" does not exist.");
+    EXPECT_EQ(CurrentProject(), nullptr);
+    EXPECT_EQ(fWindow->StatusText(), "No project");
+    EXPECT_FALSE(fWindow->fBtnSave->isEnabled());
 }
 
 // The updater has started: the program's loop ends and the rest of the first

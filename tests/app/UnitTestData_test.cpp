@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <array>
 
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
@@ -93,15 +94,15 @@ TEST_F(TestData, AnythingButYesChangesNothing) {
     EXPECT_EQ(fake.Boxes.size(), 2u);  // the two questions, no message
 }
 
-TEST_F(TestData, KeepsEveryOptionButTheCycleHoursAndTimeLimit) {
-    TSolverOptions expected = project->Input().Options();
-    expected.Form = ftSingleWeek;
-    expected.HoursPerDay = 7;
-    expected.TimeLimitMs = 30000;
+TEST_F(TestData, KeepsEveryOptionButTheCycleHoursTimeLimitAndShifts) {
     ASSERT_TRUE(Run(TDialogAnswer::daYes));
     const TSolverOptions& options = project->Input().Options();
-    EXPECT_EQ(options.ShiftCount, 2);
-    EXPECT_EQ(options.ShiftHours, expected.ShiftHours);
+    // One shift of the sample's 7 hours: recomputing the hours from the shifts keeps 7.
+    EXPECT_EQ(options.ShiftCount, 1);
+    EXPECT_EQ(options.ShiftHours, (std::array<std::int32_t, 3>{7, 0, 0}));
+    TSolverOptions recomputed = options;
+    recomputed.RecomputeHoursPerDay();
+    EXPECT_EQ(recomputed.HoursPerDay, 7);
     EXPECT_EQ(options.Weights.TeacherGap, 7.5);
     EXPECT_EQ(options.RandomSeed, 42);
     EXPECT_EQ(options.AnnealingIterations, 1234);

@@ -72,6 +72,35 @@ TEST_F(ToolLaunchers, SpreadsheetDialogs) {
     EXPECT_FALSE(open.OverwritePrompt);
 }
 
+TEST_F(ToolLaunchers, SpreadsheetDialogsOpenInTheProjectsFolderElseTheLastOneUsed) {
+    const QString last = FilePath("last");
+    AppRegistry().WriteStrValue(kSectionInterface, "LastFolder", last);
+    fBoxes.Texts = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    fBoxes.Answers = {TDialogAnswer::daYes, TDialogAnswer::daNo, TDialogAnswer::daYes};
+    ActExportXlsx(fProject.get(), fLog.Refresh());  // folder browser
+    ActExportXlsx(fProject.get(), fLog.Refresh());  // save dialog
+    ActExportTemplate(fLog.Refresh());
+    ActImportXlsx(fProject.get(), fLog.Refresh());
+    std::vector<QString> starts;
+    for (const TRecordedBox& box : fBoxes.Boxes) {
+        if (box.Type == TBoxType::btFolder) starts.push_back(box.Caption);
+        if (box.Type == TBoxType::btSave || box.Type == TBoxType::btOpen)
+            starts.push_back(box.File.InitialDir);
+    }
+    EXPECT_EQ(starts, std::vector<QString>(4, last));
+
+    const QString saved = FilePath("school.korvane");
+    fProject->SaveToFile(saved);
+    fBoxes.Boxes.clear();
+    fBoxes.Texts = {FilePath("school.xlsx")};
+    fBoxes.Answers = {TDialogAnswer::daNo};
+    ActExportXlsx(fProject.get(), fLog.Refresh());
+    ASSERT_EQ(fBoxes.Boxes.size(), 2u);
+    EXPECT_EQ(Box(1).File.InitialDir, QFileInfo(saved).absolutePath());
+    EXPECT_EQ(AppRegistry().ReadStrValue(kSectionInterface, "LastFolder"),
+              QFileInfo(saved).absolutePath());
+}
+
 TEST_F(ToolLaunchers, ExportExcelCancelStopsAtTheQuestion) {
     fBoxes.Answers.push_back(TDialogAnswer::daCancel);
     ActExportXlsx(fProject.get(), fLog.Refresh());

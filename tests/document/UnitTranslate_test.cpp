@@ -151,7 +151,7 @@ TEST_F(TranslateTest, LookupsOutsideTheTableGiveEmptyText) {
     for (auto [row, lang] : {std::pair{-1, 0}, {404, 0}, {4, -1}, {4, 4}, {1 << 30, 3}})
         EXPECT_EQ(TextOf(row, lang), QString()) << row << " " << lang;
     SetCurrentLanguage(1);
-    EXPECT_EQ(TextOf(344), QString());
+    EXPECT_EQ(TextOf(404), QString());
 }
 
 TEST_F(TranslateTest, CurrentLanguageStartsEnglishAndTakesAnUnknownOneAsEnglish) {
