@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
+#include "engine/UnitVyTableAtoms.h"
 #include "tests/document/SmallSchool.h"
 
 namespace korvane {
@@ -681,6 +684,132 @@ TEST(ConflictTest, ANameHoldingAPlaceholderIsNotFilledAgain) {
                                            Card(3, kClass5B, wdMonday, 0)};
     EXPECT_EQ(FindSheetConflicts(input, result, cards, 0)[0].Reason,
               "Teacher A %s B is busy in another class");
+}
+
+// ---------------------------------------------------------------------------
+// Marks of the result's hard violations
+
+// 5A works Monday to Wednesday, at most two lessons a day: Math (Aliyev) three hours,
+// atoms 0 to 2, and Physics (Babayev) in the Lab, atom 3. 5B works on Monday and
+// Thursday: Physics (Cavadov) in the Lab, atoms 4 and 5.
+//   Mon 0: 0 (5A), 4 (5B)   Mon 1: 3 (5A)   Tue 0: 1   Wed 0: 2   Thu 0: 5 (5B)
+struct TMarkSchool {
+    TMarkSchool() {
+        TScheduleInput& in = project.Input();
+        in.MutableOptions().HoursPerDay = 6;
+        in.MutableOptions().RecomputeHoursPerDay();
+        TWeekDays daysA;
+        for (TWeekDay d : {wdMonday, wdTuesday, wdWednesday}) daysA.Include(d);
+        TWeekDays daysB;
+        for (TWeekDay d : {wdMonday, wdThursday}) daysB.Include(d);
+        classA = in.AddClass("5A", daysA, 1, 2);
+        const std::int32_t classB = in.AddClass("5B", daysB, 1, 6);
+        const std::int32_t math = in.AddSubject("Math");
+        const std::int32_t physics = in.AddSubject("Physics");
+        const std::int32_t lab = in.AddRoom("Lab");
+        in.AddLoad(in.AddTeacher("Aliyev"), math, classA, 3);
+        in.AddLoad(in.AddTeacher("Babayev"), physics, classA, 1);
+        in.AddLoad(in.AddTeacher("Cavadov"), physics, classB, 2);
+        in.SetRoomRequirement(classA, physics, lab);
+        in.SetRoomRequirement(classB, physics, lab);
+        const std::vector<TAtomLesson> atoms = TAtomDecomposer(&in).Decompose().Atoms;
+        auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 6));
+        result->SetAtoms(atoms);
+        result->SetStatus(srOK);
+        const TSlotKey start[] = {Slot(wdMonday, 0), Slot(wdTuesday, 0), Slot(wdWednesday, 0),
+                                  Slot(wdMonday, 1), Slot(wdMonday, 0),  Slot(wdThursday, 0)};
+        for (std::size_t i = 0; i < atoms.size() && i < std::size(start); ++i)
+            result->Schedule().Place(atoms[i], start[i]);
+        project.SetResult(std::move(result));
+    }
+
+    std::set<std::int32_t> MarkedAtoms() const {
+        std::set<std::int32_t> marked;
+        for (const auto& sheet : project.GridSheets())
+            for (const auto& card : sheet->AtomCards())
+                if (card->HasConflict()) marked.insert(card->AtomID());
+        return marked;
+    }
+
+    TKorvane_Project project{psNew, "Marks"};
+    std::int32_t classA = -1;
+};
+
+std::unique_ptr<TKorvaneCommand> Move(std::int32_t atomID, TSlotKey from, TSlotKey to) {
+    return std::make_unique<TKorvaneMoveAtomCommand>(atomID, from, to);
+}
+
+struct TMarkCase {
+    const char* Name;
+    std::function<std::unique_ptr<TKorvaneCommand>()> Edit;
+    bool OnlyClassA;  // the sheet shows 5A alone
+    std::vector<TViolationKind> HardKinds;
+    std::set<std::int32_t> Marked;
+    const char* ReasonOfAtom3;  // nullptr: not asked
+};
+
+const std::vector<TMarkCase>& MarkCases() {
+    static const std::vector<TMarkCase> cases = {
+        {"a free hour between two lessons marks the class's lessons of that day",
+         [] { return Move(3, Slot(wdMonday, 1), Slot(wdMonday, 2)); }, false, {vkClassDayGap},
+         {0, 3}, "Unallowed free hour in this class's day"},
+        {"a free first hour marks them as well",
+         [] { return Move(0, Slot(wdMonday, 0), Slot(wdMonday, 2)); }, false, {vkClassDayGap},
+         {0, 3}, "Unallowed free hour in this class's day"},
+        {"a day over the limit marks its lessons; the day left empty names none",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdMonday, 2)); }, false,
+         {vkClassMaxHours, vkClassMinHours}, {0, 2, 3}, "Daily hour limit exceeded"},
+        {"a day left empty alone marks nothing",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdTuesday, 1)); }, false,
+         {vkClassMinHours}, {}, nullptr},
+        {"a lesson on a day off marks that lesson",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdThursday, 0)); }, false,
+         {vkClassMinHours, vkClassDayNotAllowed}, {2}, nullptr},
+        {"a room held twice marks both lessons",
+         [] {
+             return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
+                                                               Slot(wdMonday, 0));
+         },
+         false, {vkRoomCollision}, {3, 4}, "Room \"Lab\" is occupied by class 5B"},
+        {"a room held by a lesson the sheet does not show still marks the shown one",
+         [] {
+             return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
+                                                               Slot(wdMonday, 0));
+         },
+         true, {vkRoomCollision}, {3}, "Room \"Lab\" holds another lesson at this time"},
+    };
+    return cases;
+}
+
+TEST(HardViolationMarks, EachKindAHandEditCausesMarksTheCardsOfItsLessons) {
+    for (const TMarkCase& c : MarkCases()) {
+        SCOPED_TRACE(c.Name);
+        TMarkSchool fixture;
+        TKorvane_Project& project = fixture.project;
+        ASSERT_EQ(project.Result()->Atoms().size(), 6u);
+        if (c.OnlyClassA) project.SetScheduleFilterIDs({fixture.classA});
+        project.RebuildGraphicsFromResult();
+        ASSERT_EQ(project.ConflictCount(), 0);
+        ASSERT_TRUE(project.Result()->HardViolations().empty());
+
+        project.ExecuteCommand(c.Edit());
+        std::vector<TViolationKind> kinds;
+        for (const TViolation& v : project.Result()->HardViolations()) kinds.push_back(v.Kind);
+        EXPECT_EQ(kinds, c.HardKinds);
+        EXPECT_EQ(project.Result()->Status(), srPartial);
+        EXPECT_EQ(fixture.MarkedAtoms(), c.Marked);
+        EXPECT_EQ(project.ConflictCount(), static_cast<std::int32_t>(c.Marked.size()));
+        if (c.ReasonOfAtom3 != nullptr) {
+            for (const auto& card : project.GridSheets().front()->AtomCards())
+                if (card->AtomID() == 3) EXPECT_EQ(card->ConflictReason(), c.ReasonOfAtom3);
+        }
+
+        // Undone, the timetable is whole again and so are the figures.
+        ASSERT_TRUE(project.Undo());
+        EXPECT_TRUE(project.Result()->HardViolations().empty());
+        EXPECT_EQ(project.Result()->Status(), srOK);
+        EXPECT_EQ(project.ConflictCount(), 0);
+    }
 }
 
 }  // namespace
