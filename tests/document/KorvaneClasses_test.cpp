@@ -10,7 +10,7 @@
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
-#include "engine/UnitVyTableAtoms.h"
+#include "tests/document/MarkSchool.h"
 #include "tests/document/SmallSchool.h"
 
 namespace korvane {
@@ -477,6 +477,49 @@ TEST_F(ProjectTwoWeekTest, ShiftFilterAndSortReachTheSheets) {
 // ---------------------------------------------------------------------------
 // Solver quality
 
+// The two-week, two-shift project with its timetable, a lock, an undo step and a filter
+// takes an imported school with default options.
+TEST_F(ProjectTwoWeekTest, AnImportedSchoolDropsTheOldTimetableAndKeepsTheOptions) {
+    project.Input().MutableOptions().TimeLimitMs = 4321;
+    project.Input().MutableOptions().Weights.TeacherGap = 7.5;
+    project.SetSolverQuality(sqThorough);
+    project.SetBreakDurations({10, 15});
+    project.RebuildGraphicsFromResult();
+    project.SetScheduleFilterIDs({kClass5B});
+    project.ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
+    ASSERT_EQ(project.GridSheets().size(), 2u);
+    ASSERT_GT(project.ConflictCount(), 0);
+    const TSolverOptions options = project.Input().Options();
+    project.SetIsModified(false);
+
+    TScheduleInput imported;
+    imported.AddClass("9A", DefaultWorkingDays(), 1, 6);
+    imported.AddSubject("Chemistry");
+    ASSERT_NE(imported.Options().Form, options.Form);
+    project.ReplaceInput(std::move(imported));
+
+    EXPECT_EQ(project.Input().ClassCount(), 1);
+    EXPECT_EQ(project.Input().AllClasses().front().Name, "9A");
+    const TSolverOptions& kept = project.Input().Options();
+    EXPECT_EQ(kept.Form, ftAltUstWeek);
+    EXPECT_EQ(kept.HoursPerDay, options.HoursPerDay);
+    EXPECT_EQ(kept.ShiftCount, 2);
+    EXPECT_EQ(kept.ShiftHours, options.ShiftHours);
+    EXPECT_EQ(kept.TimeLimitMs, 4321u);
+    EXPECT_EQ(kept.Weights.TeacherGap, 7.5);
+    EXPECT_EQ(project.SolverQuality(), sqThorough);
+    EXPECT_EQ(project.BreakDurations(), (std::vector<std::int32_t>{10, 15}));
+    EXPECT_EQ(project.Result(), nullptr);
+    EXPECT_TRUE(project.GridSheets().empty());
+    EXPECT_TRUE(project.LockedSlots().empty());
+    EXPECT_FALSE(project.CanUndo());
+    EXPECT_TRUE(project.ScheduleFilterIDs().empty());
+    EXPECT_EQ(project.ConflictCount(), 0);
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_EQ(project.InputReplacements(), 1);
+}
+
 TEST(SolverQualityTest, PresetsSetTheRunLimitsAndKeepEverythingElse) {
     struct TCase {
         TSolverQuality Quality;
@@ -689,52 +732,6 @@ TEST(ConflictTest, ANameHoldingAPlaceholderIsNotFilledAgain) {
 // ---------------------------------------------------------------------------
 // Marks of the result's hard violations
 
-// 5A works Monday to Wednesday, at most two lessons a day: Math (Aliyev) three hours,
-// atoms 0 to 2, and Physics (Babayev) in the Lab, atom 3. 5B works on Monday and
-// Thursday: Physics (Cavadov) in the Lab, atoms 4 and 5.
-//   Mon 0: 0 (5A), 4 (5B)   Mon 1: 3 (5A)   Tue 0: 1   Wed 0: 2   Thu 0: 5 (5B)
-struct TMarkSchool {
-    TMarkSchool() {
-        TScheduleInput& in = project.Input();
-        in.MutableOptions().HoursPerDay = 6;
-        in.MutableOptions().RecomputeHoursPerDay();
-        TWeekDays daysA;
-        for (TWeekDay d : {wdMonday, wdTuesday, wdWednesday}) daysA.Include(d);
-        TWeekDays daysB;
-        for (TWeekDay d : {wdMonday, wdThursday}) daysB.Include(d);
-        classA = in.AddClass("5A", daysA, 1, 2);
-        const std::int32_t classB = in.AddClass("5B", daysB, 1, 6);
-        const std::int32_t math = in.AddSubject("Math");
-        const std::int32_t physics = in.AddSubject("Physics");
-        const std::int32_t lab = in.AddRoom("Lab");
-        in.AddLoad(in.AddTeacher("Aliyev"), math, classA, 3);
-        in.AddLoad(in.AddTeacher("Babayev"), physics, classA, 1);
-        in.AddLoad(in.AddTeacher("Cavadov"), physics, classB, 2);
-        in.SetRoomRequirement(classA, physics, lab);
-        in.SetRoomRequirement(classB, physics, lab);
-        const std::vector<TAtomLesson> atoms = TAtomDecomposer(&in).Decompose().Atoms;
-        auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 6));
-        result->SetAtoms(atoms);
-        result->SetStatus(srOK);
-        const TSlotKey start[] = {Slot(wdMonday, 0), Slot(wdTuesday, 0), Slot(wdWednesday, 0),
-                                  Slot(wdMonday, 1), Slot(wdMonday, 0),  Slot(wdThursday, 0)};
-        for (std::size_t i = 0; i < atoms.size() && i < std::size(start); ++i)
-            result->Schedule().Place(atoms[i], start[i]);
-        project.SetResult(std::move(result));
-    }
-
-    std::set<std::int32_t> MarkedAtoms() const {
-        std::set<std::int32_t> marked;
-        for (const auto& sheet : project.GridSheets())
-            for (const auto& card : sheet->AtomCards())
-                if (card->HasConflict()) marked.insert(card->AtomID());
-        return marked;
-    }
-
-    TKorvane_Project project{psNew, "Marks"};
-    std::int32_t classA = -1;
-};
-
 std::unique_ptr<TKorvaneCommand> Move(std::int32_t atomID, TSlotKey from, TSlotKey to) {
     return std::make_unique<TKorvaneMoveAtomCommand>(atomID, from, to);
 }
@@ -785,7 +782,7 @@ TEST(HardViolationMarks, EachKindAHandEditCausesMarksTheCardsOfItsLessons) {
     for (const TMarkCase& c : MarkCases()) {
         SCOPED_TRACE(c.Name);
         TMarkSchool fixture;
-        TKorvane_Project& project = fixture.project;
+        TKorvane_Project& project = *fixture.project;
         ASSERT_EQ(project.Result()->Atoms().size(), 6u);
         if (c.OnlyClassA) project.SetScheduleFilterIDs({fixture.classA});
         project.RebuildGraphicsFromResult();

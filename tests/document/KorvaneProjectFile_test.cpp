@@ -22,6 +22,7 @@
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
 #include "tests/document/StreamBytes.h"
 
@@ -844,48 +845,6 @@ void ExpectSameFigures(const TShownFigures& after, const TShownFigures& before) 
     EXPECT_EQ(after.Overall.PlacedAtoms, before.Overall.PlacedAtoms);
 }
 
-// The sample school after a backtracking run cut short by its step limit: lessons
-// left unplaced, days with gaps, a Partial status.
-std::unique_ptr<TKorvane_Project> PartialSampleSchool() {
-    auto project = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("Sample school"));
-    TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
-    input.MutableOptions().RandomSeed = 7;
-    input.MutableOptions().MaxBacktrackSteps = 40;
-    TScheduleBuilder builder;
-    builder.SetSolverChoice(scBacktracking);
-    builder.SetSkipAnnealing(true);
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&input));
-    return project;
-}
-
-// A hand move of the first lesson of a class's day to a later free hour, which leaves
-// the day's first hour free.
-void OpenAGap(TKorvane_Project& project) {
-    const TScheduleResult& result = *project.Result();
-    const TSchedule& schedule = result.Schedule();
-    for (const TClassInfo& cls : project.Input().AllClasses()) {
-        const TSlotKey first = TSlotKey::Make(0, wdMonday, 0);
-        const std::int32_t atomID = schedule.ClassAtom(cls.ID, first);
-        TAtomLesson atom;
-        if (atomID < 0 || schedule.ClassAtom(cls.ID, TSlotKey::Make(0, wdMonday, 1)) < 0 ||
-            !result.FindAtom(atomID, atom))
-            continue;
-        for (std::int32_t h = 2; h < schedule.HoursPerDay(); ++h) {
-            const TSlotKey to = TSlotKey::Make(0, wdMonday, h);
-            const bool teachersFree =
-                std::all_of(atom.Groups.begin(), atom.Groups.end(), [&](const TGroupAssignment& g) {
-                    return schedule.IsTeacherFree(g.TeacherID, to);
-                });
-            if (!schedule.IsClassFree(cls.ID, to) || !teachersFree) continue;
-            project.ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(atomID, first, to));
-            return;
-        }
-    }
-    FAIL() << "no lesson to move";
-}
-
 std::unique_ptr<TKorvane_Project> Reopened(TKorvane_Project& project, const QTemporaryDir& dir) {
     const QString path = dir.filePath("reopened.korvane");
     project.SaveToFile(path);
@@ -896,7 +855,7 @@ std::unique_ptr<TKorvane_Project> Reopened(TKorvane_Project& project, const QTem
 
 TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViolations) {
     QTemporaryDir dir;
-    auto project = PartialSampleSchool();
+    auto project = test::PartialSampleSchool();
     const TScheduleResult& result = *project->Result();
     ASSERT_EQ(result.Status(), srPartial);
     ASSERT_FALSE(result.UnplacedAtoms().empty());
@@ -904,7 +863,7 @@ TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViol
     ASSERT_GT(result.HardViolations().size(), 2 * result.UnplacedAtoms().size());
     project->SetAtomLock(result.Atoms().front().AtomID, TSlotKey::Make(0, wdMonday, 0));
     project->RebuildGraphicsFromResult();
-    OpenAGap(*project);
+    test::OpenAGap(*project);
     ASSERT_GT(std::count(FiguresOf(*project).HardKinds.begin(),
                          FiguresOf(*project).HardKinds.end(), vkClassDayGap),
               0);
