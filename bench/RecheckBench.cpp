@@ -41,7 +41,8 @@ TKorvane_Project& ProjectOf(int classes) {
 
 void BM_RecheckResult(benchmark::State& state) {
     TKorvane_Project& project = ProjectOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(RecheckResult(project.Input(), *project.Result()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RecheckResult(project.Input(), *project.Result()));
     state.counters["atoms"] = static_cast<double>(project.Result()->Atoms().size());
 }
 

@@ -372,8 +372,9 @@ class TNamedLessons {
                 break;
             case vkTeacherCollision:
                 NameInSlot(v.Slot, index, [&](const TAtomLesson& atom) {
-                    return std::any_of(atom.Groups.begin(), atom.Groups.end(),
-                                       [&](const TGroupAssignment& g) { return g.TeacherID == v.TeacherID; });
+                    return std::any_of(
+                        atom.Groups.begin(), atom.Groups.end(),
+                        [&](const TGroupAssignment& g) { return g.TeacherID == v.TeacherID; });
                 });
                 break;
             case vkRoomCollision:
@@ -395,7 +396,8 @@ class TNamedLessons {
 
     void NameClassDay(const TViolation& v, std::size_t index) {
         for (std::int32_t h = 0; h < FSchedule.HoursPerDay(); ++h)
-            Name(FSchedule.CheckedClassAtom(v.ClassID, TSlotKey::Make(v.Slot.Week, v.Slot.Day, h)), index);
+            Name(FSchedule.CheckedClassAtom(v.ClassID, TSlotKey::Make(v.Slot.Week, v.Slot.Day, h)),
+                 index);
     }
 
     template <typename Pred>
@@ -413,9 +415,9 @@ class TNamedLessons {
 
 }  // namespace
 
-std::map<std::int32_t, std::size_t> LessonsNamedByViolations(const std::vector<TViolation>& violations,
-                                                             const TSchedule& schedule,
-                                                             const std::vector<TAtomLesson>& atoms) {
+std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms) {
     TNamedLessons named(schedule, atoms);
     for (std::size_t i = 0; i < violations.size(); ++i) named.Add(violations[i], i);
     return std::move(named.Named);

@@ -107,8 +107,8 @@ class TConstraintChecker {
 // lesson in the slot that the teacher teaches or that is held in the room. A day
 // without lessons, a lesson without a cell and a run-level failure name no lesson that
 // has one. Atoms gives the lessons' teachers and rooms (the first of each ID counts).
-std::map<std::int32_t, std::size_t> LessonsNamedByViolations(const std::vector<TViolation>& violations,
-                                                             const TSchedule& schedule,
-                                                             const std::vector<TAtomLesson>& atoms);
+std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms);
 
 }  // namespace korvane

@@ -488,7 +488,8 @@ TEST_F(FileCommandsTest, AReopenedPartialTimetableShowsWhatItShowedBeforeTheSave
                                          << before.StatsSummary.toStdString();
     EXPECT_EQ(CurrentProject()->Result()->Status(), srPartial);
     QTest::qWait(50);
-    EXPECT_TRUE(window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-reopened-partial.png")));
+    EXPECT_TRUE(
+        window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-reopened-partial.png")));
 }
 
 TEST(FileCommandRules, RecentCaptionsAndProposedNames) {

@@ -4,13 +4,13 @@
 
 #include "app/UnitToolLaunchers.h"
 
-#include <QDir>
-#include <QLabel>
-#include <QTableWidget>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <stdexcept>
 
 #include "app/UnitFormHelp.h"
@@ -19,13 +19,13 @@
 #include "designer/UnitFormDesigner.h"
 #include "designer/UnitFormImportMapping.h"
 #include "designer/UnitFormStatsDashboard.h"
-#include "platform/widgets/Ribbon.h"
-#include "platform/widgets/StatusBar.h"
 #include "document/KorvaneReport.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
+#include "platform/widgets/Ribbon.h"
 #include "platform/widgets/RunGuarded.h"
 #include "platform/widgets/ScreenCursors.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/ToolWindowsFixture.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
@@ -286,9 +286,9 @@ void ImportWithErrorLines(TFormImportMapping& dialog, TScriptedDialogs& boxes,
                           const QString& file) {
     boxes.Texts.push_back(file);
     test::Child<QPushButton>(dialog, "fBtnBrowse").click();
-    for (const auto& [combo, sheet] : {std::pair{"fCmbSSheet", "Subjects"},
-                                       std::pair{"fCmbTSheet", "Teachers"},
-                                       std::pair{"fCmbLSheet", "Loads"}}) {
+    for (const auto& [combo, sheet] :
+         {std::pair{"fCmbSSheet", "Subjects"}, std::pair{"fCmbTSheet", "Teachers"},
+          std::pair{"fCmbLSheet", "Loads"}}) {
         auto& box = test::Child<QComboBox>(dialog, combo);
         box.setCurrentIndex(box.findText(sheet));
     }
@@ -311,9 +311,9 @@ TEST_F(ToolLaunchers, MappingRefreshesWheneverTheSchoolWasReplaced) {
         return int{QDialog::Rejected};
     });
     ActImportMapping(fProject.get(), fLog.Refresh());
-    EXPECT_EQ(fLog.Calls, QStringList({"RebuildScheduleView", "UpdateCommandStates",
-                                       "UpdateCaption",
-                                       "Status " + ImportStatusText(fProject->Input())}));
+    EXPECT_EQ(fLog.Calls,
+              QStringList({"RebuildScheduleView", "UpdateCommandStates", "UpdateCaption",
+                           "Status " + ImportStatusText(fProject->Input())}));
     EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 4 / 2 / 0");
     EXPECT_EQ(fProject->Result(), nullptr);
     EXPECT_TRUE(fProject->IsModified());

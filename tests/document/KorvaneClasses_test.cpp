@@ -486,8 +486,7 @@ TEST_F(ProjectTwoWeekTest, AnImportedSchoolDropsTheOldTimetableAndKeepsTheOption
     project.SetBreakDurations({10, 15});
     project.RebuildGraphicsFromResult();
     project.SetScheduleFilterIDs({kClass5B});
-    project.ExecuteCommand(
-        std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
+    project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
     ASSERT_EQ(project.GridSheets().size(), 2u);
     ASSERT_GT(project.ConflictCount(), 0);
     const TSolverOptions options = project.Input().Options();
@@ -748,32 +747,53 @@ struct TMarkCase {
 const std::vector<TMarkCase>& MarkCases() {
     static const std::vector<TMarkCase> cases = {
         {"a free hour between two lessons marks the class's lessons of that day",
-         [] { return Move(3, Slot(wdMonday, 1), Slot(wdMonday, 2)); }, false, {vkClassDayGap},
-         {0, 3}, "Unallowed free hour in this class's day"},
+         [] { return Move(3, Slot(wdMonday, 1), Slot(wdMonday, 2)); },
+         false,
+         {vkClassDayGap},
+         {0, 3},
+         "Unallowed free hour in this class's day"},
         {"a free first hour marks them as well",
-         [] { return Move(0, Slot(wdMonday, 0), Slot(wdMonday, 2)); }, false, {vkClassDayGap},
-         {0, 3}, "Unallowed free hour in this class's day"},
+         [] { return Move(0, Slot(wdMonday, 0), Slot(wdMonday, 2)); },
+         false,
+         {vkClassDayGap},
+         {0, 3},
+         "Unallowed free hour in this class's day"},
         {"a day over the limit marks its lessons; the day left empty names none",
-         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdMonday, 2)); }, false,
-         {vkClassMaxHours, vkClassMinHours}, {0, 2, 3}, "Daily hour limit exceeded"},
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdMonday, 2)); },
+         false,
+         {vkClassMaxHours, vkClassMinHours},
+         {0, 2, 3},
+         "Daily hour limit exceeded"},
         {"a day left empty alone marks nothing",
-         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdTuesday, 1)); }, false,
-         {vkClassMinHours}, {}, nullptr},
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdTuesday, 1)); },
+         false,
+         {vkClassMinHours},
+         {},
+         nullptr},
         {"a lesson on a day off marks that lesson",
-         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdThursday, 0)); }, false,
-         {vkClassMinHours, vkClassDayNotAllowed}, {2}, nullptr},
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdThursday, 0)); },
+         false,
+         {vkClassMinHours, vkClassDayNotAllowed},
+         {2},
+         nullptr},
         {"a room held twice marks both lessons",
          [] {
              return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
                                                                Slot(wdMonday, 0));
          },
-         false, {vkRoomCollision}, {3, 4}, "Room \"Lab\" is occupied by class 5B"},
+         false,
+         {vkRoomCollision},
+         {3, 4},
+         "Room \"Lab\" is occupied by class 5B"},
         {"a room held by a lesson the sheet does not show still marks the shown one",
          [] {
              return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
                                                                Slot(wdMonday, 0));
          },
-         true, {vkRoomCollision}, {3}, "Room \"Lab\" holds another lesson at this time"},
+         true,
+         {vkRoomCollision},
+         {3},
+         "Room \"Lab\" holds another lesson at this time"},
     };
     return cases;
 }

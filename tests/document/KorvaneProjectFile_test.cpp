@@ -21,8 +21,8 @@
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
-#include "tests/document/SmallSchool.h"
 #include "tests/document/PartialSampleSchool.h"
+#include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
 #include "tests/document/StreamBytes.h"
 
@@ -864,8 +864,8 @@ TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViol
     project->SetAtomLock(result.Atoms().front().AtomID, TSlotKey::Make(0, wdMonday, 0));
     project->RebuildGraphicsFromResult();
     test::OpenAGap(*project);
-    ASSERT_GT(std::count(FiguresOf(*project).HardKinds.begin(),
-                         FiguresOf(*project).HardKinds.end(), vkClassDayGap),
+    ASSERT_GT(std::count(FiguresOf(*project).HardKinds.begin(), FiguresOf(*project).HardKinds.end(),
+                         vkClassDayGap),
               0);
     const TShownFigures before = FiguresOf(*project);
     ASSERT_GT(before.Conflicts, 0);

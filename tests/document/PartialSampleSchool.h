@@ -44,10 +44,9 @@ inline void OpenAGap(TKorvane_Project& project) {
             continue;
         for (std::int32_t h = 2; h < schedule.HoursPerDay(); ++h) {
             const TSlotKey to = TSlotKey::Make(0, wdMonday, h);
-            const bool teachersFree =
-                std::all_of(atom.Groups.begin(), atom.Groups.end(), [&](const TGroupAssignment& g) {
-                    return schedule.IsTeacherFree(g.TeacherID, to);
-                });
+            const bool teachersFree = std::all_of(
+                atom.Groups.begin(), atom.Groups.end(),
+                [&](const TGroupAssignment& g) { return schedule.IsTeacherFree(g.TeacherID, to); });
             if (!schedule.IsClassFree(cls.ID, to) || !teachersFree) continue;
             project.ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(atomID, first, to));
             return;
