@@ -864,10 +864,8 @@ TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViol
     project->SetAtomLock(result.Atoms().front().AtomID, TSlotKey::Make(0, wdMonday, 0));
     project->RebuildGraphicsFromResult();
     test::OpenAGap(*project);
-    ASSERT_GT(std::count(FiguresOf(*project).HardKinds.begin(), FiguresOf(*project).HardKinds.end(),
-                         vkClassDayGap),
-              0);
     const TShownFigures before = FiguresOf(*project);
+    ASSERT_GT(std::count(before.HardKinds.begin(), before.HardKinds.end(), vkClassDayGap), 0);
     ASSERT_GT(before.Conflicts, 0);
 
     auto reopened = Reopened(*project, dir);

@@ -140,7 +140,7 @@ TEST_F(TranslateTest, ShapeSeesWhatATranslatorCouldBreak) {
 
 TEST_F(TranslateTest, CaptionsAndMessagesFollowEachOtherWithoutGap) {
     ASSERT_EQ(CaptionTexts().size(), 289u * 4);
-    ASSERT_EQ(MessageTexts().size(), 55u * 4);
+    ASSERT_EQ(MessageTexts().size(), 115u * 4);  // rows 289 to 403
     EXPECT_EQ(CaptionTexts()[14u * 4], "New");
     EXPECT_EQ(CaptionTexts()[288u * 4 + 3], TextOf(288, 3));
     EXPECT_EQ(MessageTexts()[(305u - 289) * 4], "No project");
