@@ -202,6 +202,9 @@ void TFormMain::RebuildScheduleView() {
     if (!project) return;
     if (project->Result()) project->RebuildGraphicsFromResult();
     RebuildSchedulePages();
+    // Both describe the sheets just built.
+    RefreshStatsPanel();
+    UpdateConflictPanel();
 }
 
 void TFormMain::RebuildSchedulePages() {

@@ -95,6 +95,13 @@ class TImportErrorsBox : public QDialog {
     QPlainTextEdit* fText = nullptr;
 };
 
+// The pages of the old timetable go with it; the export and statistics commands need
+// one.
+void RefreshAfterImport(const TToolRefresh& refresh) {
+    Call(refresh.RebuildScheduleView);
+    Call(refresh.UpdateCommandStates);
+}
+
 TKorvane_PrintLayout& FirstLayout(TKorvane_Project& project) {
     auto& layouts = project.PrintLayouts();
     if (layouts.empty()) {
@@ -128,7 +135,8 @@ void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) 
 
 TToolRefresh ToolRefreshOf(TFormMain& form) {
     return {[&form] { form.UpdateCaption(); }, [&form] { form.UpdateCommandStates(); },
-            [&form](const QString& text) { form.SetStatusText(text); }};
+            [&form](const QString& text) { form.SetStatusText(text); },
+            [&form] { form.RebuildScheduleView(); }};
 }
 
 TFileDialogRequest XlsxSaveDialogRequest(const QString& proposedName) {
@@ -235,6 +243,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (!file) return;
     RememberFileDialogFolder(*file);
     QStringList errors;
+    const std::int32_t replacements = project->InputReplacements();
     try {
         WithWaitCursor([&] { ImportFromXlsx(project, *file, errors); });
     } catch (...) {
@@ -243,6 +252,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
         Call(refresh.UpdateCaption);
         throw;
     }
+    if (project->InputReplacements() != replacements) RefreshAfterImport(refresh);
     Call(refresh.UpdateCaption);
     SetStatus(refresh, ImportStatusText(project->Input()));
     if (errors.isEmpty()) {
@@ -255,14 +265,16 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
 
 void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (project == nullptr) return;
-    int result = QDialog::Rejected;
+    const std::int32_t replacements = project->InputReplacements();
     {
         TFormImportMapping dialog(nullptr, project);
-        result = AppDialogs().ExecModal(dialog);
+        AppDialogs().ExecModal(dialog);
     }
-    if (result != QDialog::Accepted) return;
+    // An import with error lines replaces the school and keeps the dialog open: however
+    // it closes then, the window must show the new school.
+    if (project->InputReplacements() == replacements) return;
+    RefreshAfterImport(refresh);
     Call(refresh.UpdateCaption);
-    Call(refresh.UpdateCommandStates);
     SetStatus(refresh, ImportStatusText(project->Input()));
 }
 

@@ -23,6 +23,8 @@ struct TToolRefresh {
     std::function<void()> UpdateCaption;
     std::function<void()> UpdateCommandStates;
     std::function<void(const QString&)> SetStatusText;
+    // The sheets and pages made anew, with the conflict counter and statistics panel.
+    std::function<void()> RebuildScheduleView;
 };
 TToolRefresh ToolRefreshOf(TFormMain& form);
 
@@ -47,6 +49,9 @@ void ActDesigner(TKorvane_Project* project, const TToolRefresh& refresh);
 void ActExportXlsx(const TKorvane_Project* project, const TToolRefresh& refresh);
 // No project needed.
 void ActExportTemplate(const TToolRefresh& refresh);
+// An import that replaced the school leaves the window showing it: no pages of the
+// old timetable, the counter and statistics panel, the commands and the caption
+// refreshed; the mapping import also when its dialog closes by Close after error lines.
 void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh);
 void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh);
 // Only with a result.

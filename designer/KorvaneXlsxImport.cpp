@@ -324,7 +324,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
         errors = QStringList{FileNotOpenedText() + QString::fromUtf8(e.what())};
         return;
     }
-    project->Input() = std::move(input);
+    project->ReplaceInput(std::move(input));
     if (roomsSeen) project->SetUseRoomMode(true);
     project->SetIsModified(true);
 }

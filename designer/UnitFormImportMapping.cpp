@@ -247,7 +247,7 @@ QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
     } catch (const std::exception& e) {
         return {FileNotOpenedText() + QString::fromUtf8(e.what())};
     }
-    project.Input() = std::move(input);
+    project.ReplaceInput(std::move(input));
     project.SetIsModified(true);
     return errors;
 }

@@ -8,6 +8,8 @@
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
+#include "engine/UnitVyTableBuilder.h"
+#include "engine/UnitVyTableConstraints.h"
 #include "platform/NaturalCompare.h"
 
 namespace korvane {
@@ -20,6 +22,9 @@ constexpr int kRowTeacherBusy = 158;
 constexpr int kRowTeacherUnavailable = 159;
 constexpr int kRowRoomOccupied = 160;
 constexpr int kRowDailyLimit = 161;
+constexpr int kRowUnallowedGap = 364;
+constexpr int kRowRoomTaken = 365;
+constexpr int kRowHardRule = 366;
 
 std::unique_ptr<TKorvane_Project>& CurrentProjectSlot() {
     static std::unique_ptr<TKorvane_Project> project;
@@ -33,13 +38,19 @@ struct TConflictTexts {
           TeacherBusy(TextOf(kRowTeacherBusy, language)),
           TeacherUnavailable(TextOf(kRowTeacherUnavailable, language)),
           RoomOccupied(TextOf(kRowRoomOccupied, language)),
-          DailyLimit(TextOf(kRowDailyLimit, language)) {}
+          DailyLimit(TextOf(kRowDailyLimit, language)),
+          UnallowedGap(TextOf(kRowUnallowedGap, language)),
+          RoomTaken(TextOf(kRowRoomTaken, language)),
+          HardRule(TextOf(kRowHardRule, language)) {}
 
     QString NotWorkingDay;
     QString TeacherBusy;
     QString TeacherUnavailable;
     QString RoomOccupied;
     QString DailyLimit;
+    QString UnallowedGap;
+    QString RoomTaken;
+    QString HardRule;
 };
 
 // One pass over a sheet's cards: lookups built once so that a check after every edit
@@ -48,7 +59,12 @@ class TSheetConflictCheck {
   public:
     TSheetConflictCheck(const TScheduleInput& input, const TScheduleResult& result,
                         std::span<const TCardPosition> cards, int language)
-        : fInput(input), fCards(cards), fTexts(language) {
+        : fInput(input),
+          fCards(cards),
+          fTexts(language),
+          fHardViolations(result.HardViolations()),
+          fNamedLessons(LessonsNamedByViolations(result.HardViolations(), result.Schedule(),
+                                                 result.Atoms())) {
         for (const TAtomLesson& atom : result.Atoms()) fAtoms.emplace(atom.AtomID, &atom);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const TCardPosition& card = cards[i];
@@ -67,6 +83,7 @@ class TSheetConflictCheck {
         if (auto reason = UnavailableTeacher(*atom, card.Slot)) return {true, *reason};
         if (LessonsOnDay(card) > cls.MaxHoursPerDay) return {true, fTexts.DailyLimit};
         if (auto reason = Clash(index, *atom)) return {true, *reason};
+        if (auto reason = HardViolationOf(card.AtomID)) return {true, *reason};
         return {};
     }
 
@@ -126,9 +143,38 @@ class TSheetConflictCheck {
         return std::nullopt;
     }
 
+    // The result's own check sees the whole timetable, where a sheet sees one week of
+    // the rows it shows, and knows rules the card checks do not (a free hour).
+    std::optional<QString> HardViolationOf(std::int32_t atomID) const {
+        const auto it = fNamedLessons.find(atomID);
+        if (it == fNamedLessons.end()) return std::nullopt;
+        const TViolation& v = fHardViolations[it->second];
+        switch (v.Kind) {
+            case vkClassDayNotAllowed:
+                return fTexts.NotWorkingDay;
+            case vkClassMaxHours:
+                return fTexts.DailyLimit;
+            case vkClassDayGap:
+                return fTexts.UnallowedGap;
+            case vkTeacherCollision:
+                return TeacherText(fTexts.TeacherBusy, v.TeacherID);
+            case vkRoomCollision: {
+                TRoomInfo room;
+                return fInput.FindRoom(v.RoomID, room)
+                           ? FillPlaceholders(fTexts.RoomTaken, {QString::fromStdString(room.Name)})
+                           : fTexts.RoomTaken;
+            }
+            default:
+                return fTexts.HardRule;
+        }
+    }
+
     const TScheduleInput& fInput;
     std::span<const TCardPosition> fCards;
     TConflictTexts fTexts;
+    const std::vector<TViolation>& fHardViolations;
+    // Lesson -> the first hard violation that names it.
+    std::map<std::int32_t, std::size_t> fNamedLessons;
     // The first atom of each ID, as TScheduleResult::FindAtom finds it.
     std::unordered_map<std::int32_t, const TAtomLesson*> fAtoms;
     // Distinct lessons per (class, day); one lesson may show on several cards.
@@ -406,6 +452,10 @@ void TKorvane_Project::SetCardsLocked(std::int32_t week, std::int32_t atomID, bo
 void TKorvane_Project::RecomputeAtomConflicts() {
     fConflictCount = 0;
     if (!fScheduleResult) return;
+    // The marks follow the result's hard violations, and every view reads its counts:
+    // both must describe the schedule as it is now, after a hand edit, an edit of the
+    // school's data, or a file that keeps none of them.
+    RecheckResult(*fScheduleInput, *fScheduleResult);
     const int language = CurrentLanguage();
     for (const auto& sheet : fGridSheets) {
         std::vector<TCardPosition> cards;
@@ -431,6 +481,23 @@ std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
     marks.reserve(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) marks.push_back(check.Check(i));
     return marks;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+void TKorvane_Project::ReplaceInput(TScheduleInput input) {
+    input.SetOptions(fScheduleInput->Options());
+    *fScheduleInput = std::move(input);
+    fScheduleResult.reset();
+    ClearGraphics();
+    ClearAllLocks();
+    // An undone lock would come back for a lesson of the old timetable.
+    ClearUndoRedo();
+    fScheduleFilterIDs.clear();
+    RecomputeAtomConflicts();
+    ++fInputReplacements;
+    fIsModified = true;
 }
 
 // ---------------------------------------------------------------------------

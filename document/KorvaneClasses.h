@@ -166,7 +166,20 @@ class TKorvane_Project {
     void SwapClassIDsInProject(std::int32_t idA, std::int32_t idB);
     void SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB);
 
+    // The result's violations, unplaced lessons, soft cost and status made anew from its
+    // schedule and the input (RecheckResult: kept as they are when the result's lessons
+    // fit the input no more), then every card's conflict mark and ConflictCount.
     void RecomputeAtomConflicts();
+
+    // The school replaced by an imported one. A workbook carries no options: the
+    // project's cycle, hours, shifts, limits and weights stay, as its lesson times and
+    // solver quality do. The timetable, its sheets, the locks, the undo history and the
+    // view's filter were made for the old school's lessons and rows: they go. Marks the
+    // project modified.
+    void ReplaceInput(TScheduleInput input);
+    // How often ReplaceInput has run, so that the caller of a dialog that imports can
+    // tell whether the school was replaced.
+    std::int32_t InputReplacements() const { return fInputReplacements; }
 
     // The card edits of the commands, on the sheet of the given week when there is
     // one: every card of each atom (a teacher sheet shows a lesson of two teachers
@@ -222,6 +235,7 @@ class TKorvane_Project {
     std::deque<std::unique_ptr<TKorvaneCommand>> fUndoStack;
     std::deque<std::unique_ptr<TKorvaneCommand>> fRedoStack;
     std::int32_t fConflictCount = 0;
+    std::int32_t fInputReplacements = 0;
 };
 
 // The project the main window works on; nil at start. Setting a new one frees the
@@ -253,8 +267,10 @@ struct TCardConflict {
 };
 
 // The first broken rule of each card of one sheet, in the order non-working day,
-// unavailable teacher, daily hour limit, shared teacher or room at the same hour;
-// reasons in the given language. A card whose atom or class is unknown has none.
+// unavailable teacher, daily hour limit, shared teacher or room at the same hour, then
+// the first hard violation of the result that names the card's lesson (other weeks and
+// rows than the sheet's count there, and free hours); reasons in the given language. A
+// card whose atom or class is unknown has none.
 std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
                                               const TScheduleResult& result,
                                               std::span<const TCardPosition> cards, int language);

@@ -352,27 +352,73 @@ TViolation UnplacedAtomViolation(const TAtomLesson& atom) {
     return v;
 }
 
+bool SameLesson(const TAtomLesson& a, const TAtomLesson& b) {
+    return a.AtomID == b.AtomID && a.ClassID == b.ClassID && a.SubjectID == b.SubjectID &&
+           a.RoomID == b.RoomID && a.Groups == b.Groups;
+}
+
+// The input's atoms, when each lesson of the result is the input's atom of its ID.
+std::optional<TAtomDecomposition> InputLessons(const TScheduleInput& input, const TScheduleResult& result) {
+    TAtomDecomposition decomp;
+    try {
+        decomp = TAtomDecomposer(&input).Decompose();
+    } catch (const EAtomDecomposition&) {
+        return std::nullopt;  // loads that no run could take: nothing of the input to compare
+    }
+    for (const TAtomLesson& atom : result.Atoms()) {
+        const TAtomLesson* own = decomp.FindAtom(atom.AtomID);
+        if (own == nullptr || !SameLesson(*own, atom)) return std::nullopt;
+    }
+    return decomp;
+}
+
+// The result's own lessons, when their IDs are 0 to n-1 as a decomposition numbers them.
+std::optional<TAtomDecomposition> OwnLessons(const TScheduleResult& result) {
+    TAtomDecomposition decomp;
+    decomp.Atoms = result.Atoms();
+    std::sort(decomp.Atoms.begin(), decomp.Atoms.end(),
+              [](const TAtomLesson& a, const TAtomLesson& b) { return a.AtomID < b.AtomID; });
+    for (std::size_t i = 0; i < decomp.Atoms.size(); ++i)
+        if (decomp.Atoms[i].AtomID != static_cast<std::int32_t>(i)) return std::nullopt;
+    return decomp;
+}
+
 }  // namespace
 
-void RecheckResult(const TScheduleInput& input, TScheduleResult& result) {
-    const TAtomDecomposition decomp = TAtomDecomposer(&input).Decompose();
-    const TConstraintChecker checker(&input, decomp);
-    const TCostCalculator cost(&input, decomp);
+bool RecheckResult(const TScheduleInput& input, TScheduleResult& result) {
+    std::optional<TAtomDecomposition> lessons = InputLessons(input, result);
+    const bool fromInput = lessons.has_value();
+    if (!fromInput) lessons = OwnLessons(result);
+    if (!lessons) return false;
+    const TAtomDecomposition& decomp = *lessons;
     const TSchedule& schedule = result.Schedule();
 
     std::vector<std::int32_t> placed;
     std::vector<std::int32_t> unplaced;
-    for (const TAtomLesson& atom : decomp.Atoms)
-        (FirstCellOf(schedule, atom) >= 0 ? placed : unplaced).push_back(atom.AtomID);
-    std::vector<TViolation> hard = checker.ValidateAll(schedule, placed);
-    for (std::int32_t id : unplaced)
-        hard.push_back(UnplacedAtomViolation(decomp.Atoms[static_cast<std::size_t>(id)]));
+    std::vector<TViolation> hard;
+    std::vector<TViolation> soft;
+    double softCost = 0.0;
+    try {
+        const TConstraintChecker checker(&input, decomp);
+        const TCostCalculator cost(&input, decomp);
+        for (const TAtomLesson& atom : decomp.Atoms)
+            (FirstCellOf(schedule, atom) >= 0 ? placed : unplaced).push_back(atom.AtomID);
+        hard = checker.ValidateAll(schedule, placed);
+        for (std::int32_t id : unplaced)
+            hard.push_back(UnplacedAtomViolation(decomp.Atoms[static_cast<std::size_t>(id)]));
+        softCost = cost.ComputeTotal(schedule);
+        soft = cost.CollectSoftViolations(schedule);
+    } catch (const EEngine&) {
+        return false;  // a lesson of a class or teacher the input no longer has
+    }
 
-    if (!hard.empty()) result.SetStatus(srPartial);
-    result.SetSoftCost(cost.ComputeTotal(schedule));
-    result.SetSoftViolations(cost.CollectSoftViolations(schedule));
+    result.SetStatus(hard.empty() && unplaced.empty() ? srOK : srPartial);
+    result.SetSoftCost(softCost);
+    result.SetSoftViolations(std::move(soft));
     result.SetHardViolations(std::move(hard));
     result.SetUnplacedAtoms(std::move(unplaced));
+    if (fromInput) result.SetAtoms(decomp.Atoms);
+    return true;
 }
 
 }  // namespace korvane

@@ -116,11 +116,20 @@ private:
     std::optional<std::uint64_t> FAttemptSeed;
 };
 
-// After a result's schedule was changed by hand (locked lessons put back into their
-// cells): the hard and soft violations, the unplaced atoms, the soft cost and the
-// status recomputed as finalisation computes them, with the atoms of the unchanged
-// input. A result that still breaks a hard rule becomes srPartial; otherwise its
-// status stays. The run statistics are left as the run made them.
-void RecheckResult(const TScheduleInput& input, TScheduleResult& result);
+// The figures of a result recomputed from its schedule as finalisation computes them:
+// the hard and soft violations, the unplaced atoms, the soft cost, and the status
+// (srOK when nothing hard is broken and every atom has a cell, else srPartial; the
+// status the result came with is not trusted). For a schedule changed by hand after
+// the run, and for a result read back from its JSON text, which keeps only the
+// placed lessons and none of the figures.
+//
+// The lessons counted are the input's atoms when every lesson of the result is the
+// input's atom of that ID (same class, subject, room and group teachers); the result
+// then takes them as its atoms, so that unplaced lessons have their records again.
+// Otherwise (classes or teachers renumbered, loads changed since the run) they are the
+// result's own lessons when those are numbered 0 to n-1. False, and the result as it
+// was, when neither fits or the lessons name a class the input no longer has. The
+// run statistics are left as the run made them.
+bool RecheckResult(const TScheduleInput& input, TScheduleResult& result);
 
 }  // namespace korvane

@@ -351,4 +351,76 @@ void TConstraintChecker::AddTeacherCollisions(std::vector<TViolation>& out,
             }
 }
 
+// ------------------------------------------------------------ named lessons
+
+namespace {
+
+class TNamedLessons {
+  public:
+    TNamedLessons(const TSchedule& schedule, const std::vector<TAtomLesson>& atoms)
+        : FSchedule(schedule), FClasses(schedule.RegisteredClasses()) {
+        for (const TAtomLesson& atom : atoms) FAtoms.emplace(atom.AtomID, &atom);
+    }
+
+    void Add(const TViolation& v, std::size_t index) {
+        if (v.AtomID >= 0) Name(v.AtomID, index);
+        if (!FSchedule.InGrid(v.Slot)) return;
+        switch (v.Kind) {
+            case vkClassDayGap:
+            case vkClassMaxHours:
+                NameClassDay(v, index);
+                break;
+            case vkTeacherCollision:
+                NameInSlot(v.Slot, index, [&](const TAtomLesson& atom) {
+                    return std::any_of(
+                        atom.Groups.begin(), atom.Groups.end(),
+                        [&](const TGroupAssignment& g) { return g.TeacherID == v.TeacherID; });
+                });
+                break;
+            case vkRoomCollision:
+                NameInSlot(v.Slot, index, [&](const TAtomLesson& atom) {
+                    return v.RoomID >= 0 && atom.RoomID == v.RoomID;
+                });
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::map<std::int32_t, std::size_t> Named;
+
+  private:
+    void Name(std::int32_t atomID, std::size_t index) {
+        if (atomID >= 0) Named.emplace(atomID, index);  // the first violation stays
+    }
+
+    void NameClassDay(const TViolation& v, std::size_t index) {
+        for (std::int32_t h = 0; h < FSchedule.HoursPerDay(); ++h)
+            Name(FSchedule.CheckedClassAtom(v.ClassID, TSlotKey::Make(v.Slot.Week, v.Slot.Day, h)),
+                 index);
+    }
+
+    template <typename Pred>
+    void NameInSlot(const TSlotKey& slot, std::size_t index, Pred matches) {
+        for (std::int32_t classID : FClasses) {
+            const auto it = FAtoms.find(FSchedule.CheckedClassAtom(classID, slot));
+            if (it != FAtoms.end() && matches(*it->second)) Name(it->first, index);
+        }
+    }
+
+    const TSchedule& FSchedule;
+    std::vector<std::int32_t> FClasses;
+    std::map<std::int32_t, const TAtomLesson*> FAtoms;
+};
+
+}  // namespace
+
+std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms) {
+    TNamedLessons named(schedule, atoms);
+    for (std::size_t i = 0; i < violations.size(); ++i) named.Add(violations[i], i);
+    return std::move(named.Named);
+}
+
 }  // namespace korvane

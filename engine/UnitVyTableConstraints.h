@@ -4,7 +4,9 @@
 // of a finished schedule as a whole. Both only read the input, the atoms and the
 // schedule they are given.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,5 +100,15 @@ class TConstraintChecker {
     const TScheduleInput* FInput;
     const TAtomDecomposition* FDecomp;
 };
+
+// For each lesson that a hard violation of the list names, the index of the first
+// violation naming it: the lesson the violation carries; for a free hour or too many
+// hours, every lesson of the class that day; for a shared teacher or room, every
+// lesson in the slot that the teacher teaches or that is held in the room. A day
+// without lessons, a lesson without a cell and a run-level failure name no lesson that
+// has one. Atoms gives the lessons' teachers and rooms (the first of each ID counts).
+std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms);
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableCost.h"
 #include "engine/UnitVyTableValidation.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScreenCursors.h"
@@ -506,7 +507,11 @@ TEST_F(RunOutcome, AnOKResultReplacesTheTimetableClearsTheHistoryAndRefreshesThe
     ASSERT_TRUE(project->CanUndo());
     ASSERT_TRUE(project->CanRedo());
     auto fresh = TwoWeekResult(project->Input());
-    fresh->SetSoftViolations(std::vector<TViolation>(2));
+    // What the run's own cost finds in this timetable, whatever the result says.
+    fresh->SetSoftViolations(std::vector<TViolation>(99));
+    const TAtomDecomposition decomp = TAtomDecomposer(&project->Input()).Decompose();
+    const std::size_t soft =
+        TCostCalculator(&project->Input(), decomp).CollectSoftViolations(fresh->Schedule()).size();
     const TScheduleResult* freshResult = fresh.get();
     ApplySolverOutcome(*project, Finished(std::move(fresh)), fDialogs, window);
     EXPECT_EQ(project->Result(), freshResult);
@@ -514,10 +519,11 @@ TEST_F(RunOutcome, AnOKResultReplacesTheTimetableClearsTheHistoryAndRefreshesThe
     EXPECT_FALSE(project->CanRedo());
     EXPECT_TRUE(project->IsModified());
     EXPECT_EQ(project->GridSheets().size(), 2u);
-    // The lock stood in its cell: counted, the run's counts kept.
+    // The lock stood in its cell: counted; the counts are the timetable's own.
     EXPECT_EQ(calls, QStringList({"pages", "caption", "stats", "commands",
-                                  "status Solver: OK | hard=0 soft=2 | Locked cards: 1 "
-                                  "preserved, 0 could not be enforced."}));
+                                  QStringLiteral("status Solver: OK | hard=0 soft=%1 | Locked "
+                                                 "cards: 1 preserved, 0 could not be enforced.")
+                                      .arg(soft)}));
     EXPECT_TRUE(fDialogs.Boxes.empty());
 }
 

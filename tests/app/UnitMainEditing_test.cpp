@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -23,9 +24,11 @@
 #include "platform/widgets/PaintBox.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ScheduleRowsAgree.h"
 #include "tests/app/WidgetApp.h"
+#include "tests/document/MarkSchool.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/QStringPrinter.h"
 
@@ -510,6 +513,37 @@ TEST_F(MainEditingTest, HoverMarksTheCardAndShowsItsConflictAsToolTip) {
 }
 
 // ---- the lock item ----
+
+// A drop the card checks allow that leaves an hour of 5A's Monday free: the result's
+// own check finds it, and every card of that day is marked and counted.
+TEST_F(MainEditingTest, ADropThatOpensAGapMarksTheDaysCardsAndTheCounterCountsThem) {
+    test::TMarkSchool school;
+    const std::int32_t classA = school.classA;
+    Open(std::move(school.project));
+    ASSERT_EQ(fWindow->StatusBar->PanelText(1), QString::fromUtf8("\u2713 0"));
+    const QPoint target = CellPoint(0, wdMonday, 2);
+    Press(CardPoint(3, classA));
+    MoveTo(target + QPoint(0, 6));
+    MoveTo(target);
+    Release(target);
+    ASSERT_EQ(ClassAtom(classA, Slot(wdMonday, 2)), 3);
+
+    const TScheduleResult& result = *Project().Result();
+    EXPECT_EQ(result.Status(), srPartial);
+    ASSERT_EQ(result.HardViolations().size(), 1u);
+    EXPECT_EQ(result.HardViolations()[0].Kind, vkClassDayGap);
+    for (std::int32_t atomID : {0, 3}) {
+        EXPECT_TRUE(Card(atomID, classA).HasConflict()) << atomID;
+        EXPECT_EQ(Card(atomID, classA).ConflictReason(), "Unallowed free hour in this class's day");
+    }
+    EXPECT_EQ(fWindow->StatusBar->PanelText(1), QString::fromUtf8("\u26A0 2 conflicts"));
+    EXPECT_TRUE(fWindow->fLabelStatsOverall->text().contains("hard: 1"))
+        << fWindow->fLabelStatsOverall->text().toStdString();
+    const auto step = NextConflict(Project(), -1);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->Count, 2);
+    Shot("main-drop-opens-gap.png");
+}
 
 TEST_F(MainEditingTest, ThreeSelectedWithOneLockedLockTheTwoInOneStep) {
     auto project = test::MakeSmallSchool();

@@ -9,16 +9,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 
 #include "app/UnitFormNewProject.h"
 #include "app/UnitMain.h"
 #include "document/KorvaneCommands.h"
+#include "document/KorvaneStats.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
 #include "platform/EmbedFileVersion.h"  // the test program carries the version, as Korvane does
@@ -27,6 +30,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/WidgetApp.h"
+#include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/LockHolderProcess.h"
 #include "tests/platform/QStringPrinter.h"
@@ -466,6 +470,63 @@ TEST_F(FileCommandsTest, RecentMenuListsTheFilesAndOpensTheClickedOne) {
     window.fRecentMenu->actions()[0]->trigger();
     EXPECT_EQ(fDialogs.Boxes.back().Text, kUnsavedQuestion);
     EXPECT_EQ(CurrentProject(), current);
+}
+
+// ---- what an opened timetable shows ----
+
+// What the status bar's counter, the statistics panel, the conflict walk and the
+// dashboard show of the current project.
+struct TWindowFigures {
+    QString Counter;
+    QString StatsSummary;
+    int StatsRows = 0;
+    std::int32_t ConflictSteps = 0;
+    TKorvane_OverallStats Overall;
+    friend bool operator==(const TWindowFigures& a, const TWindowFigures& b) {
+        return a.Counter == b.Counter && a.StatsSummary == b.StatsSummary &&
+               a.StatsRows == b.StatsRows && a.ConflictSteps == b.ConflictSteps &&
+               a.Overall.HardViolations == b.Overall.HardViolations &&
+               a.Overall.SoftViolations == b.Overall.SoftViolations &&
+               a.Overall.TotalAtoms == b.Overall.TotalAtoms &&
+               a.Overall.PlacedAtoms == b.Overall.PlacedAtoms &&
+               a.Overall.LockedAtoms == b.Overall.LockedAtoms;
+    }
+};
+
+TWindowFigures FiguresOf(const TFormMain& window) {
+    TWindowFigures f;
+    f.Counter = window.StatusBar->PanelText(1);
+    f.StatsSummary = window.fLabelStatsOverall->text();
+    f.StatsRows = window.fListStats->rowCount();
+    const auto step = NextConflict(*CurrentProject(), -1);
+    f.ConflictSteps = step ? step->Count : 0;
+    f.Overall = ComputeOverallStats(CurrentProject());
+    return f;
+}
+
+TEST_F(FileCommandsTest, AReopenedPartialTimetableShowsWhatItShowedBeforeTheSave) {
+    TFormMain& window = StartWindow();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 760);
+    SetCurrentProject(test::PartialSampleSchool());
+    test::OpenAGap(*CurrentProject());
+    window.RebuildScheduleView();
+    window.UpdateCommandStates();
+    const TWindowFigures before = FiguresOf(window);
+    ASSERT_TRUE(before.Counter.startsWith(QChar(0x26A0))) << before.Counter.toStdString();
+    ASSERT_GT(before.Overall.HardViolations, 0);
+    ASSERT_LT(before.Overall.PlacedAtoms, before.Overall.TotalAtoms);
+
+    const QString path = Path("partial.korvane");
+    ASSERT_TRUE(window.SaveProjectFile(path));
+    window.OpenProjectFile(path);
+    ASSERT_EQ(CurrentProject()->FileName(), path);
+    EXPECT_EQ(FiguresOf(window), before) << FiguresOf(window).StatsSummary.toStdString() << " / "
+                                         << before.StatsSummary.toStdString();
+    EXPECT_EQ(CurrentProject()->Result()->Status(), srPartial);
+    QTest::qWait(50);
+    EXPECT_TRUE(
+        window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-reopened-partial.png")));
 }
 
 TEST(FileCommandRules, RecentCaptionsAndProposedNames) {

@@ -325,6 +325,27 @@ TEST_F(MainViewsTest, RefreshAfterEditRecomputesConflictsAndStatistics) {
     EXPECT_EQ(w.SelectedCardCount(), 1);
 }
 
+// The classes editor changes the input and rebuilds the view; so do the view's combos.
+TEST_F(MainViewsTest, ARebuiltViewRefreshesTheCounterAndTheStatisticsPanel) {
+    Open(test::MakeSmallSchool());
+    TFormMain& w = *fWindow;
+    ASSERT_EQ(w.StatusBar->PanelText(1), "✓ 0");
+    TClassInfo info;
+    CurrentProject()->Input().FindClass(test::kClass5A, info);
+    info.Name = "5A-new";
+    info.WorkingDays.Exclude(wdMonday);
+    CurrentProject()->Input().UpdateClass(test::kClass5A, info);
+
+    w.RebuildScheduleView();
+    EXPECT_EQ(w.StatusBar->PanelText(1), "⚠ 2 conflicts");
+    EXPECT_EQ(w.fListStats->item(0, 0)->text(), "5A-new");
+
+    // Only 5B shown: 5A's marked cards are on no sheet now.
+    Choose(w.fComboFilter, Qt::Key_End);
+    ASSERT_EQ(CurrentProject()->ScheduleFilterIDs(), std::vector<std::int32_t>{test::kClass5B});
+    EXPECT_EQ(w.StatusBar->PanelText(1), "✓ 0");
+}
+
 TEST_F(MainViewsTest, CardChecksRunOnTheCurrentProject) {
     QString reason = "stale";
     const TAtomLesson math5A = test::Atom(1, test::kClass5A, test::kMath, {test::kAliyev});

@@ -4,9 +4,13 @@
 
 #include "app/UnitToolLaunchers.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <stdexcept>
 
 #include "app/UnitFormHelp.h"
@@ -18,8 +22,10 @@
 #include "document/KorvaneReport.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
+#include "platform/widgets/Ribbon.h"
 #include "platform/widgets/RunGuarded.h"
 #include "platform/widgets/ScreenCursors.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/ToolWindowsFixture.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
@@ -32,7 +38,8 @@ struct TRefreshLog {
     QStringList Calls;
     TToolRefresh Refresh() {
         return {[this] { Calls << "UpdateCaption"; }, [this] { Calls << "UpdateCommandStates"; },
-                [this](const QString& text) { Calls << "Status " + text; }};
+                [this](const QString& text) { Calls << "Status " + text; },
+                [this] { Calls << "RebuildScheduleView"; }};
     }
 };
 
@@ -233,7 +240,8 @@ TEST_F(ToolLaunchers, ImportOfTheTemplateReportsItsCounts) {
                                .arg(input.SubjectCount())
                                .arg(input.TeacherCount())
                                .arg(input.LoadCount());
-    EXPECT_EQ(fLog.Calls, QStringList({"UpdateCaption", "Status Test data: " + counts}));
+    EXPECT_EQ(fLog.Calls, QStringList({"RebuildScheduleView", "UpdateCommandStates",
+                                       "UpdateCaption", "Status Test data: " + counts}));
     ASSERT_EQ(fBoxes.Boxes.size(), 3u);
     EXPECT_EQ(Box(2).Type, TBoxType::btMessage);
     EXPECT_EQ(Box(2).Kind, TMsgKind::mkInformation);
@@ -244,7 +252,8 @@ TEST_F(ToolLaunchers, ImportOfTheTemplateReportsItsCounts) {
                                .arg(input.TeacherCount())
                                .arg(input.LoadCount()));
     EXPECT_TRUE(fProject->IsModified());
-    EXPECT_EQ(fProject->Result(), result);  // the timetable stays until the next run
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(fProject->Result(), nullptr);  // the old timetable was of another school
     EXPECT_EQ(CurrentScreenCursor(), crDefault);
 }
 
@@ -300,15 +309,131 @@ TEST_F(ToolLaunchers, DesignerAddsADefaultLayoutAndReportsOnlyAChange) {
     EXPECT_EQ(fProject->PrintLayouts().front()->Name(), "Default");
 }
 
-TEST_F(ToolLaunchers, MappingRefreshesOnlyOnOk) {
+// The template's sheets chosen with the default columns: the loads name subjects by
+// the wrong column, and the dialog stays open with the error lines.
+void ImportWithErrorLines(TFormImportMapping& dialog, TScriptedDialogs& boxes,
+                          const QString& file) {
+    boxes.Texts.push_back(file);
+    test::Child<QPushButton>(dialog, "fBtnBrowse").click();
+    for (const auto& [combo, sheet] :
+         {std::pair{"fCmbSSheet", "Subjects"}, std::pair{"fCmbTSheet", "Teachers"},
+          std::pair{"fCmbLSheet", "Loads"}}) {
+        auto& box = test::Child<QComboBox>(dialog, combo);
+        box.setCurrentIndex(box.findText(sheet));
+    }
+    boxes.Answers.push_back(TDialogAnswer::daYes);  // replace the data there is
+    test::Child<QPushButton>(dialog, "fBtnImport").click();
+    EXPECT_FALSE(test::Child<QPlainTextEdit>(dialog, "fMemoErrors").toPlainText().isEmpty());
+}
+
+TEST_F(ToolLaunchers, MappingRefreshesWheneverTheSchoolWasReplaced) {
+    // Closed without an import: nothing changed, nothing to refresh.
     OnDialog<TFormImportMapping>([](TFormImportMapping&) { return int{QDialog::Rejected}; });
     ActImportMapping(fProject.get(), fLog.Refresh());
     EXPECT_TRUE(fLog.Calls.isEmpty());
-    OnDialog<TFormImportMapping>([](TFormImportMapping&) { return int{QDialog::Accepted}; });
+    ASSERT_NE(fProject->Result(), nullptr);
+
+    // Error lines, then Close: the school was replaced all the same.
+    const QString file = TemplateFile();
+    OnDialog<TFormImportMapping>([&](TFormImportMapping& dialog) {
+        ImportWithErrorLines(dialog, fBoxes, file);
+        return int{QDialog::Rejected};
+    });
     ActImportMapping(fProject.get(), fLog.Refresh());
-    EXPECT_EQ(fLog.Calls, QStringList({"UpdateCaption", "UpdateCommandStates",
-                                       "Status " + ImportStatusText(fProject->Input())}));
-    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 2 / 3 / 0");
+    EXPECT_EQ(fLog.Calls,
+              QStringList({"RebuildScheduleView", "UpdateCommandStates", "UpdateCaption",
+                           "Status " + ImportStatusText(fProject->Input())}));
+    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 4 / 2 / 0");
+    EXPECT_EQ(fProject->Result(), nullptr);
+    EXPECT_TRUE(fProject->IsModified());
+}
+
+// A two-week, two-shift project of the small school with a timetable of conflicting
+// cards, a lock and a filter.
+std::unique_ptr<TKorvane_Project> TwoWeekTwoShiftProject() {
+    auto project = std::make_unique<TKorvane_Project>(psNew, "Two weeks");
+    test::FillSmallSchoolInput(project->Input());
+    TSolverOptions options = project->Input().Options();
+    options.Form = ftAltUstWeek;
+    options.ShiftCount = 2;
+    options.ShiftHours = {4, 2, 0};
+    options.RecomputeHoursPerDay();
+    options.TimeLimitMs = 4321;
+    project->Input().SetOptions(options);
+    using test::Atom;
+    project->SetResult(test::MakeResult(
+        {{Atom(1, test::kClass5A, test::kMath, {test::kAliyev}), test::Slot(wdMonday, 0)},
+         {Atom(3, test::kClass5B, test::kMath, {test::kAliyev}), test::Slot(wdMonday, 0)},
+         {Atom(5, test::kClass5A, test::kMath, {test::kAliyev}), TSlotKey::Make(1, wdMonday, 1)}},
+        2));
+    project->SetAtomLock(5, TSlotKey::Make(1, wdMonday, 1));
+    project->SetScheduleFilterIDs({test::kClass5A, test::kClass5B});
+    project->RebuildGraphicsFromResult();
+    project->SetIsModified(false);
+    return project;
+}
+
+struct TImportWay {
+    const char* Name;
+    std::function<void(TFormMain&)> Run;
+};
+
+// Both imports into the solved two-week, two-shift project, through the window: the
+// template import, and the column mapping with error lines closed by Close.
+TEST_F(ToolLaunchers, AnImportLeavesTheWindowShowingTheNewSchoolOnly) {
+    const QString file = TemplateFile();
+    const TImportWay ways[] = {
+        {"template",
+         [&](TFormMain& window) {
+             fBoxes.Answers.push_back(TDialogAnswer::daYes);
+             fBoxes.Texts.push_back(file);
+             window.ActImportXlsx();
+         }},
+        {"mapping",
+         [&](TFormMain& window) {
+             OnDialog<TFormImportMapping>([&](TFormImportMapping& dialog) {
+                 ImportWithErrorLines(dialog, fBoxes, file);
+                 return int{QDialog::Rejected};
+             });
+             window.ActImportMapping();
+         }},
+    };
+    TFormMain& window = MainWindow();
+    window.resize(1200, 700);
+    window.show();
+    for (const TImportWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        SetCurrentProject(TwoWeekTwoShiftProject());
+        TKorvane_Project& project = *CurrentProject();
+        window.RebuildScheduleView();
+        window.UpdateCommandStates();
+        ASSERT_EQ(window.PageControl->count(), 2);
+        ASSERT_NE(window.StatusBar->PanelText(1), "\u2713 0");
+
+        way.Run(window);
+        EXPECT_EQ(project.Result(), nullptr);
+        EXPECT_TRUE(project.GridSheets().empty());
+        EXPECT_TRUE(project.LockedSlots().empty());
+        EXPECT_TRUE(project.ScheduleFilterIDs().empty());
+        const TSolverOptions& options = project.Input().Options();
+        EXPECT_EQ(options.Form, ftAltUstWeek);
+        EXPECT_EQ(options.ShiftCount, 2);
+        EXPECT_EQ(options.HoursPerDay, 6);
+        EXPECT_EQ(options.TimeLimitMs, 4321u);
+
+        EXPECT_EQ(window.PageControl->count(), 0);
+        EXPECT_EQ(window.StatusBar->PanelText(1), QString::fromUtf8("\u2713 0"));
+        EXPECT_EQ(window.fLabelStatsOverall->text(), TextOf(305));
+        EXPECT_EQ(window.fListStats->rowCount(), 0);
+        ASSERT_EQ(window.fComboFilter->count(), 1 + project.Input().ClassCount());
+        EXPECT_EQ(window.fComboFilter->itemText(1),
+                  QString::fromStdString(project.Input().AllClasses().front().Name));
+        EXPECT_FALSE(window.fBtnExportXlsx->isEnabled());
+        EXPECT_FALSE(window.fBtnStats->isEnabled());
+        EXPECT_TRUE(window.windowTitle().endsWith(" *"));
+        EXPECT_EQ(window.StatusText(), ImportStatusText(project.Input()));
+        test::SaveShot(window, QStringLiteral("main-after-import-%1.png").arg(way.Name));
+    }
 }
 
 TEST_F(ToolLaunchers, CommandsThatNeedAProjectOrAResultDoNothingWithout) {

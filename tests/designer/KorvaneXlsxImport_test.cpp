@@ -86,8 +86,9 @@ TEST_F(XlsxImportTest, SampleSchoolWorkbookImportsWhole) {
     EXPECT_TRUE(input.AllSplits().empty());
     EXPECT_TRUE(fProject.UseRoomMode());
     EXPECT_TRUE(fProject.IsModified());
-    // The input was cleared first: its options are the defaults again.
-    EXPECT_EQ(input.Options().TimeLimitMs, TScheduleInput().Options().TimeLimitMs);
+    // The workbook holds no options: the project's stay.
+    EXPECT_EQ(input.Options().TimeLimitMs, 999u);
+    EXPECT_EQ(input.Options().HoursPerDay, test::kHoursPerDay);
 }
 
 TEST_F(XlsxImportTest, ReadsNumbersByTheNumberRule) {
@@ -255,8 +256,11 @@ TEST_F(XlsxImportTest, WorkbookOfAnotherLanguageGivesTheFourSheetLines) {
     const QStringList expected{"Sheet \"Siniflər\" tapılmadı.", "Sheet \"Fənlər\" tapılmadı.",
                                "Sheet \"Müəllimlər\" tapılmadı.",
                                "Sheet \"Dərs yükləri\" tapılmadı."};
+    const TSolverOptions options = fProject.Input().Options();
     EXPECT_EQ(Import(test::SampleSchoolWorkbook(0)), expected);
-    EXPECT_EQ(ToJson(fProject.Input()), ToJson(TScheduleInput()));
+    TScheduleInput empty;  // nothing read, the project's options kept
+    empty.SetOptions(options);
+    EXPECT_EQ(ToJson(fProject.Input()), ToJson(empty));
 
     // Sheet names match without regard to case.
     TWorkbookFixture upper = test::SampleSchoolWorkbook(1);

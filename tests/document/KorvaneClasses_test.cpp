@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
+#include "tests/document/MarkSchool.h"
 #include "tests/document/SmallSchool.h"
 
 namespace korvane {
@@ -474,6 +477,48 @@ TEST_F(ProjectTwoWeekTest, ShiftFilterAndSortReachTheSheets) {
 // ---------------------------------------------------------------------------
 // Solver quality
 
+// The two-week, two-shift project with its timetable, a lock, an undo step and a filter
+// takes an imported school with default options.
+TEST_F(ProjectTwoWeekTest, AnImportedSchoolDropsTheOldTimetableAndKeepsTheOptions) {
+    project.Input().MutableOptions().TimeLimitMs = 4321;
+    project.Input().MutableOptions().Weights.TeacherGap = 7.5;
+    project.SetSolverQuality(sqThorough);
+    project.SetBreakDurations({10, 15});
+    project.RebuildGraphicsFromResult();
+    project.SetScheduleFilterIDs({kClass5B});
+    project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
+    ASSERT_EQ(project.GridSheets().size(), 2u);
+    ASSERT_GT(project.ConflictCount(), 0);
+    const TSolverOptions options = project.Input().Options();
+    project.SetIsModified(false);
+
+    TScheduleInput imported;
+    imported.AddClass("9A", DefaultWorkingDays(), 1, 6);
+    imported.AddSubject("Chemistry");
+    ASSERT_NE(imported.Options().Form, options.Form);
+    project.ReplaceInput(std::move(imported));
+
+    EXPECT_EQ(project.Input().ClassCount(), 1);
+    EXPECT_EQ(project.Input().AllClasses().front().Name, "9A");
+    const TSolverOptions& kept = project.Input().Options();
+    EXPECT_EQ(kept.Form, ftAltUstWeek);
+    EXPECT_EQ(kept.HoursPerDay, options.HoursPerDay);
+    EXPECT_EQ(kept.ShiftCount, 2);
+    EXPECT_EQ(kept.ShiftHours, options.ShiftHours);
+    EXPECT_EQ(kept.TimeLimitMs, 4321u);
+    EXPECT_EQ(kept.Weights.TeacherGap, 7.5);
+    EXPECT_EQ(project.SolverQuality(), sqThorough);
+    EXPECT_EQ(project.BreakDurations(), (std::vector<std::int32_t>{10, 15}));
+    EXPECT_EQ(project.Result(), nullptr);
+    EXPECT_TRUE(project.GridSheets().empty());
+    EXPECT_TRUE(project.LockedSlots().empty());
+    EXPECT_FALSE(project.CanUndo());
+    EXPECT_TRUE(project.ScheduleFilterIDs().empty());
+    EXPECT_EQ(project.ConflictCount(), 0);
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_EQ(project.InputReplacements(), 1);
+}
+
 TEST(SolverQualityTest, PresetsSetTheRunLimitsAndKeepEverythingElse) {
     struct TCase {
         TSolverQuality Quality;
@@ -681,6 +726,107 @@ TEST(ConflictTest, ANameHoldingAPlaceholderIsNotFilledAgain) {
                                            Card(3, kClass5B, wdMonday, 0)};
     EXPECT_EQ(FindSheetConflicts(input, result, cards, 0)[0].Reason,
               "Teacher A %s B is busy in another class");
+}
+
+// ---------------------------------------------------------------------------
+// Marks of the result's hard violations
+
+std::unique_ptr<TKorvaneCommand> Move(std::int32_t atomID, TSlotKey from, TSlotKey to) {
+    return std::make_unique<TKorvaneMoveAtomCommand>(atomID, from, to);
+}
+
+struct TMarkCase {
+    const char* Name;
+    std::function<std::unique_ptr<TKorvaneCommand>()> Edit;
+    bool OnlyClassA;  // the sheet shows 5A alone
+    std::vector<TViolationKind> HardKinds;
+    std::set<std::int32_t> Marked;
+    const char* ReasonOfAtom3;  // nullptr: not asked
+};
+
+const std::vector<TMarkCase>& MarkCases() {
+    static const std::vector<TMarkCase> cases = {
+        {"a free hour between two lessons marks the class's lessons of that day",
+         [] { return Move(3, Slot(wdMonday, 1), Slot(wdMonday, 2)); },
+         false,
+         {vkClassDayGap},
+         {0, 3},
+         "Unallowed free hour in this class's day"},
+        {"a free first hour marks them as well",
+         [] { return Move(0, Slot(wdMonday, 0), Slot(wdMonday, 2)); },
+         false,
+         {vkClassDayGap},
+         {0, 3},
+         "Unallowed free hour in this class's day"},
+        {"a day over the limit marks its lessons; the day left empty names none",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdMonday, 2)); },
+         false,
+         {vkClassMaxHours, vkClassMinHours},
+         {0, 2, 3},
+         "Daily hour limit exceeded"},
+        {"a day left empty alone marks nothing",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdTuesday, 1)); },
+         false,
+         {vkClassMinHours},
+         {},
+         nullptr},
+        {"a lesson on a day off marks that lesson",
+         [] { return Move(2, Slot(wdWednesday, 0), Slot(wdThursday, 0)); },
+         false,
+         {vkClassMinHours, vkClassDayNotAllowed},
+         {2},
+         nullptr},
+        {"a room held twice marks both lessons",
+         [] {
+             return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
+                                                               Slot(wdMonday, 0));
+         },
+         false,
+         {vkRoomCollision},
+         {3, 4},
+         "Room \"Lab\" is occupied by class 5B"},
+        {"a room held by a lesson the sheet does not show still marks the shown one",
+         [] {
+             return std::make_unique<TKorvaneSwapAtomsCommand>(3, 0, Slot(wdMonday, 1),
+                                                               Slot(wdMonday, 0));
+         },
+         true,
+         {vkRoomCollision},
+         {3},
+         "Room \"Lab\" holds another lesson at this time"},
+    };
+    return cases;
+}
+
+TEST(HardViolationMarks, EachKindAHandEditCausesMarksTheCardsOfItsLessons) {
+    for (const TMarkCase& c : MarkCases()) {
+        SCOPED_TRACE(c.Name);
+        TMarkSchool fixture;
+        TKorvane_Project& project = *fixture.project;
+        ASSERT_EQ(project.Result()->Atoms().size(), 6u);
+        if (c.OnlyClassA) project.SetScheduleFilterIDs({fixture.classA});
+        project.RebuildGraphicsFromResult();
+        ASSERT_EQ(project.ConflictCount(), 0);
+        ASSERT_TRUE(project.Result()->HardViolations().empty());
+
+        project.ExecuteCommand(c.Edit());
+        std::vector<TViolationKind> kinds;
+        for (const TViolation& v : project.Result()->HardViolations()) kinds.push_back(v.Kind);
+        EXPECT_EQ(kinds, c.HardKinds);
+        EXPECT_EQ(project.Result()->Status(), srPartial);
+        EXPECT_EQ(fixture.MarkedAtoms(), c.Marked);
+        EXPECT_EQ(project.ConflictCount(), static_cast<std::int32_t>(c.Marked.size()));
+        if (c.ReasonOfAtom3 != nullptr) {
+            for (const auto& card : project.GridSheets().front()->AtomCards())
+                if (card->AtomID() == 3) EXPECT_EQ(card->ConflictReason(), c.ReasonOfAtom3);
+        }
+
+        // Undone, the timetable is whole again and so are the figures.
+        ASSERT_TRUE(project.Undo());
+        EXPECT_TRUE(project.Result()->HardViolations().empty());
+        EXPECT_EQ(project.Result()->Status(), srOK);
+        EXPECT_EQ(project.ConflictCount(), 0);
+    }
 }
 
 }  // namespace

@@ -14,10 +14,16 @@
 #include <vector>
 
 #include "document/KorvaneClasses.h"
+#include "document/KorvaneCommands.h"
 #include "document/KorvaneGraphics.h"
+#include "document/KorvaneStats.h"
 #include "document/KorvaneUtils.h"
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableJson.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/document/SolvedSampleSchool.h"
 #include "tests/document/StreamBytes.h"
 
 namespace korvane {
@@ -375,8 +381,9 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     EXPECT_EQ(ToJson(p.Input()), ToJson(saved->Input()));
 
     ASSERT_NE(p.Result(), nullptr);
-    EXPECT_EQ(p.Result()->Status(), srOK);
-    EXPECT_EQ(p.Result()->SoftCost(), 12.5);
+    // Status and cost are counted again from the schedule on both sides.
+    EXPECT_EQ(p.Result()->Status(), saved->Result()->Status());
+    EXPECT_DOUBLE_EQ(p.Result()->SoftCost(), saved->Result()->SoftCost());
     ASSERT_EQ(p.Result()->Atoms().size(), 4u);
     TAtomLesson split;
     ASSERT_TRUE(p.Result()->FindAtom(1, split));
@@ -789,6 +796,106 @@ TEST(KorvaneProjectFile, DamagedResultOpensWithoutResultAndWithoutSheets) {
         EXPECT_EQ(p.Input().ClassCount(), 2);
         EXPECT_EQ(p.PageSize(), rpsLetter);
     }
+}
+
+// ---- what a reopened project shows
+
+// Every figure the status line, the statistics panel, the dashboard, the counter and
+// the conflict walk read from a project.
+struct TShownFigures {
+    TScheduleResultStatus Status = srInfeasible;
+    std::vector<TViolationKind> HardKinds;
+    std::size_t Soft = 0;
+    std::vector<std::int32_t> Unplaced;
+    double SoftCost = 0.0;
+    std::int32_t Conflicts = 0;
+    std::vector<std::int32_t> MarkedAtoms;
+    TKorvane_OverallStats Overall;
+};
+
+TShownFigures FiguresOf(const TKorvane_Project& project) {
+    TShownFigures f;
+    const TScheduleResult& result = *project.Result();
+    f.Status = result.Status();
+    for (const TViolation& v : result.HardViolations()) f.HardKinds.push_back(v.Kind);
+    f.Soft = result.SoftViolations().size();
+    f.Unplaced = result.UnplacedAtoms();
+    f.SoftCost = result.SoftCost();
+    f.Conflicts = project.ConflictCount();
+    for (const auto& sheet : project.GridSheets())
+        for (const auto& card : sheet->AtomCards())
+            if (card->HasConflict()) f.MarkedAtoms.push_back(card->AtomID());
+    std::sort(f.MarkedAtoms.begin(), f.MarkedAtoms.end());  // a moved card keeps its place
+    f.Overall = ComputeOverallStats(&project);
+    return f;
+}
+
+void ExpectSameFigures(const TShownFigures& after, const TShownFigures& before) {
+    EXPECT_EQ(after.Status, before.Status);
+    EXPECT_EQ(after.HardKinds, before.HardKinds);
+    EXPECT_EQ(after.Soft, before.Soft);
+    EXPECT_EQ(after.Unplaced, before.Unplaced);
+    EXPECT_NEAR(after.SoftCost, before.SoftCost, 1e-9);
+    EXPECT_EQ(after.Conflicts, before.Conflicts);
+    EXPECT_EQ(after.MarkedAtoms, before.MarkedAtoms);
+    EXPECT_EQ(after.Overall.HardViolations, before.Overall.HardViolations);
+    EXPECT_EQ(after.Overall.SoftViolations, before.Overall.SoftViolations);
+    EXPECT_EQ(after.Overall.LockedAtoms, before.Overall.LockedAtoms);
+    EXPECT_EQ(after.Overall.TotalAtoms, before.Overall.TotalAtoms);
+    EXPECT_EQ(after.Overall.PlacedAtoms, before.Overall.PlacedAtoms);
+}
+
+std::unique_ptr<TKorvane_Project> Reopened(TKorvane_Project& project, const QTemporaryDir& dir) {
+    const QString path = dir.filePath("reopened.korvane");
+    project.SaveToFile(path);
+    auto reopened = std::make_unique<TKorvane_Project>(psNew, QString());
+    reopened->LoadFromFile(path);
+    return reopened;
+}
+
+TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViolations) {
+    QTemporaryDir dir;
+    auto project = test::PartialSampleSchool();
+    const TScheduleResult& result = *project->Result();
+    ASSERT_EQ(result.Status(), srPartial);
+    ASSERT_FALSE(result.UnplacedAtoms().empty());
+    // More than the two records of each unplaced lesson: rules of placed lessons broken.
+    ASSERT_GT(result.HardViolations().size(), 2 * result.UnplacedAtoms().size());
+    project->SetAtomLock(result.Atoms().front().AtomID, TSlotKey::Make(0, wdMonday, 0));
+    project->RebuildGraphicsFromResult();
+    test::OpenAGap(*project);
+    const TShownFigures before = FiguresOf(*project);
+    ASSERT_GT(std::count(before.HardKinds.begin(), before.HardKinds.end(), vkClassDayGap), 0);
+    ASSERT_GT(before.Conflicts, 0);
+
+    auto reopened = Reopened(*project, dir);
+    ASSERT_NE(reopened->Result(), nullptr);
+    ExpectSameFigures(FiguresOf(*reopened), before);
+    EXPECT_EQ(reopened->Result()->Atoms().size(), result.Atoms().size());
+}
+
+TEST(KorvaneProjectFile, AReopenedSolvedSampleSchoolShowsItsSoftViolationsAndCost) {
+    QTemporaryDir dir;
+    auto project = test::SolvedSampleSchool();
+    ASSERT_EQ(project->Result()->Status(), srOK);
+    project->RebuildGraphicsFromResult();
+    const TShownFigures before = FiguresOf(*project);
+    ASSERT_GT(before.Soft, 0u);
+    ASSERT_GT(before.SoftCost, 0.0);
+
+    auto reopened = Reopened(*project, dir);
+    ExpectSameFigures(FiguresOf(*reopened), before);
+}
+
+// A file is read in full before any figure is counted again: a status the file holds
+// is only the status its schedule still shows.
+TEST(KorvaneProjectFile, AStoredStatusGivesWayToTheReopenedSchedule) {
+    QTemporaryDir dir;
+    auto project = test::SolvedSampleSchool();
+    project->Result()->SetStatus(srTimeout);
+    auto reopened = Reopened(*project, dir);
+    EXPECT_EQ(reopened->Result()->Status(), srOK);
+    EXPECT_TRUE(reopened->Result()->HardViolations().empty());
 }
 
 struct TErrorCase {

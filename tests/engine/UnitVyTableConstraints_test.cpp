@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,6 +447,72 @@ TEST_F(WholeScheduleTest, RoomsAndTeachersAreCheckedAfterTheClassDays) {
     EXPECT_EQ(v[2].ClassID, 2);
     EXPECT_EQ(v[3].AtomID, 3);
     EXPECT_EQ(v[3].ClassID, 3);
+}
+
+// ------------------------------------------------------------ named lessons
+
+// The lessons each violation concerns, the first violation kept for a lesson named
+// twice: the lesson outside its days by itself, the two Lab lessons by the room, and
+// every Aliyev lesson of the slot by the teacher.
+TEST_F(WholeScheduleTest, EachViolationNamesTheLessonsItConcerns) {
+    s.Put(0, Slot(wdMonday, 0));
+    s.Put(1, Slot(wdTuesday, 0));
+    s.Put(2, Slot(wdMonday, 0));
+    s.Put(3, Slot(wdMonday, 0));
+    const std::vector<TViolation> v = s.ValidateAllPlaced();
+    ASSERT_EQ(v.size(), 4u);  // not working day, room, teacher twice
+
+    const std::map<std::int32_t, std::size_t> named =
+        LessonsNamedByViolations(v, *s.schedule, s.decomp.Atoms);
+    const std::map<std::int32_t, std::size_t> expected{{0, 1}, {1, 0}, {2, 1}, {3, 2}};
+    EXPECT_EQ(named, expected);
+}
+
+// 7a has lessons at hours 2 and 5 of Monday and none on Tuesday; 8b has one at hour 1.
+TEST(NamedLessonsTest, AClassDayNamesItsLessonsOfThatDayAndAnEmptyDayNone) {
+    School s;
+    s.input.AddClass("7a", Days({wdMonday, wdTuesday}), 1, 1);
+    s.input.AddClass("8b", Days({wdMonday}), 1, 8);
+    testing::AddAliyevMath(s.input, 2);  // atoms 0, 1
+    s.input.AddLoad(1, 1, 2, 1);         // atom 2
+    s.Finish();
+    s.Put(0, Slot(wdMonday, 1));
+    s.Put(1, Slot(wdMonday, 4));
+    s.Put(2, Slot(wdMonday, 0));
+    const std::vector<TViolation> v = s.ValidateAllPlaced();
+    std::vector<TViolationKind> kinds;
+    for (const TViolation& x : v) kinds.push_back(x.Kind);
+    ASSERT_EQ(kinds, (std::vector<TViolationKind>{vkClassDayGap, vkClassDayGap, vkClassMaxHours,
+                                                  vkClassMinHours}));
+
+    const std::map<std::int32_t, std::size_t> named =
+        LessonsNamedByViolations(v, *s.schedule, s.decomp.Atoms);
+    const std::map<std::int32_t, std::size_t> expected{{0, 0}, {1, 0}};
+    EXPECT_EQ(named, expected);
+    // Each class-day violation alone names the same two lessons; the empty Tuesday none.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(LessonsNamedByViolations({v[i]}, *s.schedule, s.decomp.Atoms).size(), 2u) << i;
+    EXPECT_TRUE(LessonsNamedByViolations({v[3]}, *s.schedule, s.decomp.Atoms).empty());
+}
+
+TEST(NamedLessonsTest, AnUnplacedLessonOrARunFailureNamesNoLessonWithACell) {
+    School s;
+    s.input.AddClass("7a", Days({wdMonday}), 1, 8);
+    testing::AddAliyevMath(s.input, 2);
+    s.Finish();
+    s.Put(0, Slot(wdMonday, 0));
+    TViolation cancelled;
+    cancelled.Kind = vkLoadNotPlaced;
+    cancelled.RoomID = 0;
+    cancelled.Slot = Slot(wdMonday, 0);
+    cancelled.Description = "Cancelled by user.";
+    std::vector<TViolation> v = s.checker->ValidateAll(*s.schedule, {0});
+    v.push_back(cancelled);
+    ASSERT_EQ(v.size(), 2u);
+    // Atom 1 is named by its own record only, and has no cell; the placed atom 0 and
+    // the cell of the failure's slot stay unnamed.
+    const std::map<std::int32_t, std::size_t> expected{{1, 0}};
+    EXPECT_EQ(LessonsNamedByViolations(v, *s.schedule, s.decomp.Atoms), expected);
 }
 
 // Shift settings are not validated: the window of shift 2 reaches past a 7-hour

@@ -1,5 +1,5 @@
-// RecheckResult: the counts of a result whose schedule was changed after the run
-// match what finalisation would have given for the changed schedule.
+// RecheckResult: the counts of a result whose schedule was changed after the run, or
+// that was read back from its text, match what finalisation would have given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableCost.h"
+#include "engine/UnitVyTableJson.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace korvane {
@@ -36,7 +37,7 @@ TEST(Recheck, AnUnchangedResultKeepsTheBuildersCountsCostAndStatus) {
     const double cost = result->SoftCost();
     ASSERT_GT(cost, 0.0);
 
-    RecheckResult(input, *result);
+    EXPECT_TRUE(RecheckResult(input, *result));
     EXPECT_EQ(result->Status(), srOK);
     EXPECT_TRUE(result->HardViolations().empty());
     EXPECT_TRUE(result->UnplacedAtoms().empty());
@@ -118,6 +119,91 @@ TEST_F(RecheckByHand, AValidChangeKeepsTheStatusAndRecountsTheCost) {
     EXPECT_EQ(result->Status(), srOK);
     EXPECT_TRUE(result->HardViolations().empty());
     EXPECT_NEAR(result->SoftCost(), CostNow(), 1e-9);
+}
+
+TEST_F(RecheckByHand, AStoredStatusGivesWayToWhatTheScheduleShows) {
+    result->SetStatus(srPartial);
+    EXPECT_TRUE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srOK);
+    result->SetStatus(srTimeout);
+    Schedule().Unplace(atoms[1], At(wdMonday, 1));
+    EXPECT_TRUE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srPartial);
+}
+
+// The result's text keeps the placed lessons only: no unplaced atom, no violation, no
+// sequence numbers. Rechecked against the unchanged input it has them all again.
+TEST_F(RecheckByHand, AResultReadBackFromItsTextRegainsItsFigures) {
+    Schedule().Unplace(atoms[1], At(wdMonday, 1));
+    Schedule().Unplace(atoms[2], At(wdTuesday, 0));
+    Schedule().Place(atoms[2], At(wdMonday, 2));  // a gap at hour 1, Tuesday empty
+    ASSERT_TRUE(RecheckResult(input, *result));
+    const std::string text = ResultToJson(*result, input, result->Atoms());
+    auto read = ResultFromJson(text, input);
+    ASSERT_EQ(read->Atoms().size(), 2u);
+    ASSERT_TRUE(read->HardViolations().empty());
+
+    EXPECT_TRUE(RecheckResult(input, *read));
+    EXPECT_EQ(read->Status(), result->Status());
+    EXPECT_EQ(read->UnplacedAtoms(), result->UnplacedAtoms());
+    ASSERT_EQ(read->HardViolations().size(), result->HardViolations().size());
+    for (std::size_t i = 0; i < read->HardViolations().size(); ++i) {
+        EXPECT_EQ(read->HardViolations()[i].Kind, result->HardViolations()[i].Kind);
+        EXPECT_EQ(read->HardViolations()[i].Description, result->HardViolations()[i].Description);
+    }
+    EXPECT_EQ(read->SoftViolations().size(), result->SoftViolations().size());
+    EXPECT_NEAR(read->SoftCost(), result->SoftCost(), 1e-9);
+    ASSERT_EQ(read->Atoms().size(), atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        EXPECT_EQ(read->Atoms()[i].AtomID, atoms[i].AtomID);
+        EXPECT_EQ(read->Atoms()[i].SequenceIndex, atoms[i].SequenceIndex);
+        EXPECT_EQ(read->Atoms()[i].TotalInCycle, atoms[i].TotalInCycle);
+    }
+}
+
+TEST_F(RecheckByHand, LessonsThatFitNeitherTheInputNorANumberingLeaveTheResultAsItWas) {
+    std::vector<TAtomLesson> strangers = atoms;
+    for (TAtomLesson& atom : strangers) atom.AtomID += 10;
+    result->SetAtoms(strangers);
+    result->SetStatus(srTimeout);
+    result->SetSoftCost(4.5);
+    EXPECT_FALSE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srTimeout);
+    EXPECT_EQ(result->SoftCost(), 4.5);
+    EXPECT_EQ(result->Atoms().size(), strangers.size());
+}
+
+// 5A (Aliyev, one hour) and 5B (Babayev, two hours) work on Monday only. Exchanging
+// the class IDs renumbers the input's atoms, not the timetable's: its own lessons count.
+TEST(Recheck, RenumberedClassesAreCheckedWithTheResultsOwnLessons) {
+    TScheduleInput input;
+    input.MutableOptions().HoursPerDay = 4;
+    input.MutableOptions().ShiftHours = {4, 0, 0};
+    TWeekDays monday;
+    monday.Include(wdMonday);
+    const std::int32_t a = input.AddClass("5A", monday, 1, 4);
+    const std::int32_t b = input.AddClass("5B", monday, 1, 4);
+    const std::int32_t math = input.AddSubject("Riyaziyyat");
+    const std::int32_t physics = input.AddSubject("Fizika");
+    input.AddLoad(input.AddTeacher("Aliyev"), math, a, 1);
+    input.AddLoad(input.AddTeacher("Babayev"), physics, b, 2);
+    const std::vector<TAtomLesson> atoms = TAtomDecomposer(&input).Decompose().Atoms;
+    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 4));
+    result->SetAtoms(atoms);
+    result->Schedule().Place(atoms[0], TSlotKey::Make(0, wdMonday, 0));
+    result->Schedule().Place(atoms[1], TSlotKey::Make(0, wdMonday, 0));
+    result->Schedule().Place(atoms[2], TSlotKey::Make(0, wdMonday, 2));  // 5B: gap at hour 1
+
+    ASSERT_TRUE(input.SwapClassIDs(a, b));
+    result->Schedule().SwapClassIDs(a, b);
+    for (TAtomLesson& atom : result->MutableAtoms()) atom.ClassID = atom.ClassID == a ? b : a;
+    ASSERT_NE(TAtomDecomposer(&input).Decompose().Atoms[0].ClassID, result->Atoms()[0].ClassID);
+
+    EXPECT_TRUE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srPartial);
+    ASSERT_EQ(CountKind(result->HardViolations(), vkClassDayGap), 1);
+    EXPECT_EQ(result->HardViolations()[0].ClassID, a);  // 5B now has 5A's ID
+    EXPECT_TRUE(result->UnplacedAtoms().empty());
 }
 
 }  // namespace

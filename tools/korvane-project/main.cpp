@@ -124,8 +124,10 @@ void PrintResult(const TKorvane_Project& p) {
         std::printf("Result:      none\n");
         return;
     }
-    std::printf("Result:      %s, %zu placed lessons, soft cost %.2f\n",
-                StatusToText(r->Status()).c_str(), r->Atoms().size(), r->SoftCost());
+    std::printf(
+        "Result:      %s, %zu placed lessons, %zu unplaced, %zu hard violations, soft cost %.2f\n",
+        StatusToText(r->Status()).c_str(), r->Atoms().size() - r->UnplacedAtoms().size(),
+        r->UnplacedAtoms().size(), r->HardViolations().size(), r->SoftCost());
 }
 
 void PrintSheets(const TKorvane_Project& p) {
