@@ -250,31 +250,8 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
 
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,
                                const TKorvane_Project& project) {
-    if (project.Result() == nullptr) {
-        embed.Draw(canvas);
-        return;
-    }
-    TKorvane_GridSheet sheet;
-    // The PDF always shows the whole day, whatever the embed's shift filter.
-    FillEmbedSheet(sheet, embed, project, 0);
-    const TSize size = sheet.ContentSize();
-    if (size.cx <= 0 || size.cy <= 0) {
-        embed.Draw(canvas);
-        return;
-    }
-    QPicture inner;
-    {
-        QPainter painter(&inner);
-        TKorvaneCanvas innerCanvas(painter);
-        sheet.Draw(innerCanvas);
-    }
-    const TRect b = embed.Bounds();
-    QPainter& painter = canvas.Painter();
-    TPainterStateScope state(painter);
-    painter.translate(b.Left, b.Top);
-    painter.scale(static_cast<double>(b.Width()) / size.cx,
-                  static_cast<double>(b.Height()) / size.cy);
-    painter.drawPicture(QPointF(0, 0), inner);
+    // The canvas's own drawing at the element's size: the page prints what it shows.
+    DrawScheduleEmbedLive(canvas, embed, embed.Bounds(), &project);
 }
 
 QString SafePdfFileName(const QString& name, const QString& fallback) {

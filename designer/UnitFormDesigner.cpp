@@ -213,7 +213,8 @@ QPushButton* MakeDesignerButton(QWidget* parent, const char* name) {
 // ---------------------------------------------------------------------------------
 // Construction
 
-TFormDesigner::TFormDesigner(QWidget* owner) : QDialog(owner) {
+TFormDesigner::TFormDesigner(QWidget* owner)
+    : QDialog(owner), fPaintCache(std::make_unique<TEmbedPaintCache>()) {
     setObjectName(QStringLiteral("FormDesigner"));
     setWindowTitle(QStringLiteral("Designer"));
     setFont(MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 10}));
@@ -526,6 +527,7 @@ void TFormDesigner::Setup(TKorvane_PrintLayout* layout, TKorvane_Project* projec
     fProjectRef = project;
     fSelected = nullptr;
     fAnyChange = false;
+    fPaintCache->Clear();
     ApplyCaptions();
     RefreshTabs();
     RefreshPageBar();
@@ -955,6 +957,9 @@ void TFormDesigner::PaintCanvas(QPainter& painter) {
     state.RectStart = fRectStart;
     state.RectEnd = fRectEnd;
     state.ActiveTool = fActiveTool;
+    state.Cache = fPaintCache.get();
+    // Only the part the paint event asked for is drawn.
+    state.Dirty = fCanvas->PaintRect();
     PaintDesignerCanvas(painter, state);
 }
 
@@ -1155,9 +1160,11 @@ void TFormDesigner::DragTo(TPoint p) {
                              Difference(p.Y, fDragStart.Y));
     r = SnapRectToGrid(r, fDragHandle, fSnapGrid, GridStepPx());
     r = SnapRectToMargins(r, fDragHandle, PageFrame());
+    SyncViewSize();
+    const QRect before = ElementScreenExtent(*fSelected, fView);
     fSelected->SetBounds(r);
     LoadPropValues();
-    fCanvas->update();
+    fCanvas->update(before | ElementScreenExtent(*fSelected, fView));
 }
 
 void TFormDesigner::HoverAt(TPoint p) {

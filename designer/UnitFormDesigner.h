@@ -40,6 +40,7 @@ class QWidget;
 
 namespace korvane {
 
+class TEmbedPaintCache;
 class TImageList;
 class TPaintBox;
 
@@ -246,6 +247,8 @@ class TFormDesigner : public QDialog {
     TPoint fLastMouseDownPt;
     int fCanvasCursor = 6;
     bool fDestroying = false;
+    // The page's painted timetables, so that a drag step repaints only what moved.
+    std::unique_ptr<TEmbedPaintCache> fPaintCache;
 
     QWidget* fToolbar = nullptr;
     QToolButton* fBtnToolSelect = nullptr;

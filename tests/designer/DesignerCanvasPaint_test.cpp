@@ -174,7 +174,7 @@ TEST_F(DesignerPaint, LiveTimetableTakesTheHoursOfItsShift) {
         TKorvane_ScheduleEmbed embed;
         embed.SetShiftFilter(c.Shift);
         TKorvane_GridSheet sheet;
-        FillLiveEmbedSheet(sheet, embed, *project);
+        FillEmbedSheet(sheet, embed, *project);
         EXPECT_EQ(sheet.HoursPerDay(), c.Hours) << c.Shift;
         // Five working days of that many rows below the header.
         const TKorvane_GridStyle& style = project->GridStyle();
@@ -204,8 +204,8 @@ TEST_F(DesignerPaint, TeacherTimetableCardsStandInTheirTeachersColumns) {
     TKorvane_ScheduleEmbed embed;
     embed.SetPerspective(1);
     TKorvane_GridSheet sheet;
-    FillLiveEmbedSheet(sheet, embed, *project);
-    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), 0.5, 0.5, 0.5));
+    FillEmbedSheet(sheet, embed, *project);
+    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), 0.5));
     sheet.RelayoutCards();
     // Atom 2 is taught by Babayev and Cavadov at once: one card in each column.
     std::set<std::int32_t> lefts;
