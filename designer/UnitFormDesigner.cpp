@@ -1266,7 +1266,7 @@ void TFormDesigner::AddElement(TToolKind kind, TPoint p) {
         default:
             return;
     }
-    element->SetBounds(ClampRectToPage(element->Bounds(), PageFrame()));
+    element->SetBounds(PlaceNewElement(element->Bounds(), PageFrame()));
     TKorvane_GraphicItem* added = element.get();
     fLayout->Items().push_back(std::move(element));
     SelectItem(added);
