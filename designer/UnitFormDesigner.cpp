@@ -1055,6 +1055,10 @@ bool TFormDesigner::GestureActive() const {
 }
 
 void TFormDesigner::CanvasMouseDown(QMouseEvent& event) {
+    if (event.button() == Qt::RightButton) {
+        RightPress(event);
+        return;
+    }
     if (event.button() != Qt::LeftButton) return;
     const QPoint at = event.position().toPoint();
     // A press while a gesture is still open means its release was lost.
@@ -1085,6 +1089,17 @@ void TFormDesigner::CanvasMouseDown(QMouseEvent& event) {
             StartSelectPress(p);
             return;
     }
+}
+
+void TFormDesigner::RightPress(QMouseEvent& event) {
+    // The context menu that follows acts on what the press hit, never on an element
+    // selected before; a press on a handle of the selection keeps it.
+    if (GestureActive()) return;
+    CommitInplaceEdit();
+    const QPoint at = event.position().toPoint();
+    const TPoint p = ScreenToPage(TPoint{at.x(), at.y()});
+    if (fSelected != nullptr && HandleAt(p) != kHandleNone) return;
+    SelectItem(ItemAt(p));
 }
 
 void TFormDesigner::StartSelectPress(TPoint p) {

@@ -181,6 +181,7 @@ class TFormDesigner : public QDialog {
     void EndPan();
     void FinishRubberBand();
     void StartSelectPress(TPoint p);
+    void RightPress(QMouseEvent& event);
     void PanTo(QPointF global);
     void RotateTo(TPoint p);
     void DragTo(TPoint p);
