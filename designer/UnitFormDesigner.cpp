@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,6 +28,7 @@
 #include <numbers>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "designer/DesignerTabStrip.h"
 #include "designer/KorvanePdfExport.h"
 #include "document/UnitTranslate.h"
 #include "platform/KorvaneSymbolGlyphs.h"
@@ -108,7 +110,6 @@ constexpr int kToolButtonSize = 40;
 constexpr int kToolGlyphPoints = 14;
 constexpr int kTabFontPoints = 9;
 constexpr int kTabAddGlyphPoints = 11;
-constexpr int kTabCloseBox = 14;
 // Tabs pressed within this distance count as the same place for a double click.
 constexpr int kDoubleClickSlop = 5;
 
@@ -457,6 +458,7 @@ void TFormDesigner::BuildTabBar() {
     fTabEdit->setFrame(true);
     fTabEdit->hide();
     fTabEdit->installEventFilter(this);
+    fTabStrip->installEventFilter(this);
 }
 
 void TFormDesigner::BuildCentre() {
@@ -679,6 +681,8 @@ void TFormDesigner::DeletePage() {
 // Tab strip
 
 void TFormDesigner::RefreshTabs() {
+    // After a page change the current tab is brought into sight.
+    fTabKeepCurrentInSight = true;
     fTabStrip->update();
 }
 
@@ -687,20 +691,40 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
     const int height = fTabStrip->height();
     canvas.Brush() = TCanvasBrush{kTabBarColor, bsSolid};
     canvas.FillRect(TRect{0, 0, fTabStrip->width(), height});
-    fTabRects.clear();
-    fTabCloseRects.clear();
-    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kTabFontPoints};
+    const TCanvasFont tabFont{QStringLiteral("Segoe UI"), kTabFontPoints};
+    canvas.Font() = tabFont;
     const int count = fProjectRef ? static_cast<int>(fProjectRef->PrintLayouts().size()) : 0;
+    TTabStripInput input;
+    for (int i = 0; i < count; ++i) {
+        input.TextWidths.push_back(canvas.TextWidth(fProjectRef->PrintLayouts()[i]->Name()));
+        if (fProjectRef->PrintLayouts()[i].get() == fLayout) input.Current = i;
+    }
+    input.Width = fTabStrip->width();
+    input.Height = height;
+    input.Scroll = fTabScroll;
+    input.KeepCurrentInSight = fTabKeepCurrentInSight;
+    const TTabStripLayout strip = LayoutTabStrip(input);
+    fTabScroll = strip.Scroll;
+    fTabMaxScroll = strip.MaxScroll;
+    fTabKeepCurrentInSight = false;
+    fTabRects = strip.Tabs;
+    fTabCloseRects = strip.Closes;
+    fTabAddRect = strip.Add;
+    fTabScrollLeftRect = strip.ScrollLeft;
+    fTabScrollRightRect = strip.ScrollRight;
+
     const auto topLine = [&](const TRect& r) {
         canvas.Pen() = TCanvasPen{kTabLineColor, 1, psSolid};
         canvas.Line(TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top});
     };
-    int x = 4;
+    painter.save();
+    painter.setClipRect(ToQRect(strip.TabArea));
     for (int i = 0; i < count; ++i) {
+        const TRect& tab = fTabRects[i];
+        if (tab.IsEmpty()) continue;
         const TKorvane_PrintLayout& layout = *fProjectRef->PrintLayouts()[i];
-        const bool current = &layout == fLayout;
-        canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kTabFontPoints};
-        const TRect tab{x, 2, x + canvas.TextWidth(layout.Name()) + (current ? 38 : 20), height};
+        const bool current = i == input.Current;
+        canvas.Font() = tabFont;
         canvas.Brush() = TCanvasBrush{current ? clWhite : kTabColor, bsSolid};
         canvas.FillRect(tab);
         topLine(tab);
@@ -712,21 +736,18 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
         canvas.Font().Color = clBlack;
         canvas.DrawText(tab.Inflated(-10, 0), layout.Name(),
                         dtLeft | dtVCenter | dtSingleLine | dtNoPrefix);
-        TRect close;
-        if (current && count > 1) {
-            const int top = tab.Top + (tab.Height() - kTabCloseBox) / 2;
-            close = TRect{tab.Right - 10 - kTabCloseBox, top, tab.Right - 10, top + kTabCloseBox};
+        const TRect& close = fTabCloseRects[i];
+        if (!close.IsEmpty()) {
             canvas.Pen() = TCanvasPen{kTabCloseColor, 2, psSolid};
             canvas.Line(TPoint{close.Left + 4, close.Top + 4},
                         TPoint{close.Right - 4, close.Bottom - 4});
             canvas.Line(TPoint{close.Right - 4, close.Top + 4},
                         TPoint{close.Left + 4, close.Bottom - 4});
         }
-        fTabRects.push_back(tab);
-        fTabCloseRects.push_back(close);
-        x = tab.Right + 2;
     }
-    fTabAddRect = TRect{x + 4, 0, x + 30, height};
+    painter.restore();
+    PaintTabArrow(canvas, fTabScrollLeftRect, true, fTabScroll > 0);
+    PaintTabArrow(canvas, fTabScrollRightRect, false, fTabScroll < fTabMaxScroll);
     canvas.Brush() = TCanvasBrush{kTabColor, bsSolid};
     canvas.FillRect(fTabAddRect);
     topLine(fTabAddRect);
@@ -735,6 +756,28 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
         TCanvasFont{QStringLiteral("Segoe MDL2 Assets"), kTabAddGlyphPoints, {}, kTabAddColor};
     canvas.DrawText(fTabAddRect, QString(QChar(static_cast<char16_t>(kSymbolAdd))),
                     dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+}
+
+void TFormDesigner::PaintTabArrow(TKorvaneCanvas& canvas, const TRect& r, bool left,
+                                  bool enabled) {
+    if (r.IsEmpty()) return;
+    canvas.Brush() = TCanvasBrush{kTabColor, bsSolid};
+    canvas.FillRect(r);
+    const TColor ink = enabled ? kTabAddColor : kTabLineColor;
+    canvas.Pen() = TCanvasPen{ink, 1, psSolid};
+    canvas.Brush() = TCanvasBrush{ink, bsSolid};
+    const std::int32_t cx = (r.Left + r.Right) / 2;
+    const std::int32_t cy = (r.Top + r.Bottom) / 2;
+    const std::int32_t d = left ? -3 : 3;
+    const std::array<TPoint, 3> triangle{TPoint{cx + d, cy}, TPoint{cx - d, cy - 5},
+                                         TPoint{cx - d, cy + 5}};
+    canvas.Polygon(triangle);
+}
+
+void TFormDesigner::ScrollTabs(std::int32_t pixels) {
+    const std::int64_t scroll = static_cast<std::int64_t>(fTabScroll) + pixels;
+    fTabScroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(scroll, 0, fTabMaxScroll));
+    fTabStrip->update();
 }
 
 void TFormDesigner::TabMouseDown(QMouseEvent& event, bool doubleClickEvent) {
@@ -753,6 +796,14 @@ void TFormDesigner::TabMouseDown(QMouseEvent& event, bool doubleClickEvent) {
     fLastTabClickTick = now;
     fLastTabMousePt = p;
     fLastTabPressOnCurrent = false;
+    if (fTabScrollLeftRect.Contains(p)) {
+        ScrollTabs(-kTabStripScrollStep);
+        return;
+    }
+    if (fTabScrollRightRect.Contains(p)) {
+        ScrollTabs(kTabStripScrollStep);
+        return;
+    }
     for (std::size_t i = 0; i < fTabCloseRects.size(); ++i)
         if (fTabCloseRects[i].Contains(p)) {
             DeletePage();
@@ -812,6 +863,13 @@ void TFormDesigner::CancelTabRename() {
 
 bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fInplaceEdit && InplaceEditFilter(event)) return true;
+    if (watched == fTabStrip && event->type() == QEvent::Wheel) {
+        // Either wheel scrolls the tabs; a notch down or to the right shows later pages.
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        const int notches = delta.y() != 0 ? delta.y() : delta.x();
+        ScrollTabs(-notches * kTabStripScrollStep / 2 / 120);
+        return true;
+    }
     if (watched == fTabEdit) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
