@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "designer/DesignerView.h"
 #include "designer/SystemColors.h"
 #include "document/KorvaneGridSheet.h"
+#include "document/KorvanePictureDecode.h"
+#include "document/KorvaneReportDraw.h"
 
 namespace korvane {
 
@@ -240,12 +243,53 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
         TKorvaneCanvas canvas(painter);
         if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
             DrawScheduleEmbedToCanvas(canvas, *embed, project);
-        } else {
+        } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
+                   image == nullptr || !DrawPrintPicture(canvas, *image)) {
             item.Draw(canvas);
         }
     }
     picture.setBoundingRect(QRect(0, 0, b.Width(), b.Height()));
     return picture;
+}
+
+QSize PrintPictureSize(QSize picture, const TRect& dest) {
+    const auto most = [](std::int32_t pixels) {
+        return static_cast<int>(std::ceil(pixels * kMaxPrintDpi / 96.0));
+    };
+    return QSize(std::min(picture.width(), std::max(1, most(dest.Width()))),
+                 std::min(picture.height(), std::max(1, most(dest.Height()))));
+}
+
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image) {
+    if (image.ImageData().empty() || image.FitMode() == rifCenter) return false;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(image.ImageData().data()),
+                               static_cast<qsizetype>(image.ImageData().size()));
+    QImage picture;
+    switch (image.ImageFormat()) {
+        case rifPng:
+            picture = DecodePngPicture(bytes);
+            break;
+        case rifJpeg:
+            picture = DecodeJpegPicture(bytes);
+            break;
+        case rifBmp:
+            picture = DecodeBmpPicture(bytes);
+            break;
+        case rifNone:
+            return false;
+    }
+    const TRect b = image.Bounds();
+    const TRect dest = PictureDestRect(b, picture.width(), picture.height(), image.FitMode(), 1);
+    if (dest.IsEmpty()) return false;
+    const QSize size = PrintPictureSize(picture.size(), dest);
+    if (size == picture.size()) return false;
+    QImage smaller =
+        picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A JPEG has no transparency; without an alpha channel no mask is written for it.
+    if (image.ImageFormat() == rifJpeg) smaller.convertTo(QImage::Format_RGB32);
+    canvas.SetStretchMode(smHalftone);
+    canvas.StretchDraw(dest, smaller);
+    return true;
 }
 
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,

@@ -76,6 +76,15 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,
                                const TKorvane_Project& project);
 
+// A picture is printed at no more than 300 dpi of its printed size.
+inline constexpr int kMaxPrintDpi = 300;
+// The pixels of a picture printed over dest (page pixels at 96 dpi): its own size,
+// each side cut to 300 dpi of dest where it has more.
+QSize PrintPictureSize(QSize picture, const TRect& dest);
+// A stretched or proportional picture with more pixels than that drawn from a copy
+// scaled down to them; false (nothing drawn) for any other, which draws itself.
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image);
+
 // "/" and control characters become "_", so a proposed file name stays in its folder.
 QString SafePdfFileName(const QString& name, const QString& fallback);
 

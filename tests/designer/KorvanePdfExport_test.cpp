@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -416,6 +419,81 @@ TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
     for (const char* name : {"5A", "5B", "5C"}) EXPECT_TRUE(FindWord(first, name).has_value());
     for (const char* name : {"10A", "10B"}) EXPECT_FALSE(FindWord(first, name).has_value());
     EXPECT_EQ(times(first), 4u);
+}
+
+// ---------------------------------------------------------------------------------
+// Pictures
+
+struct TPdfImage {
+    int Width = 0, Height = 0;
+};
+
+// The pictures of the file as pdfimages lists them (masks left out).
+std::vector<TPdfImage> Images(const QString& pdf) {
+    std::vector<TPdfImage> images;
+    const QRegularExpression re("^\\s*\\d+\\s+\\d+\\s+image\\s+(\\d+)\\s+(\\d+)\\s",
+                                QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(RunTool("pdfimages", {"-list", pdf})); it.hasNext();) {
+        const auto m = it.next();
+        images.push_back({m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    return images;
+}
+
+TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
+    // A 12-megapixel photograph.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    {
+        QPainter painter(&photo);
+        QLinearGradient gradient(0, 0, 4000, 3000);
+        gradient.setColorAt(0, QColor(30, 90, 200));
+        gradient.setColorAt(1, QColor(240, 200, 40));
+        painter.fillRect(photo.rect(), gradient);
+        painter.setPen(QPen(Qt::black, 9));
+        for (int x = 0; x < 4000; x += 50) painter.drawLine(x, 0, 4000 - x, 3000);
+    }
+    const QString jpeg = PathOf("photo.jpg");
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 92));
+    const QString small = WritePicture();
+
+    auto project = MakePageProject(210, 297);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    // 400 × 300 pixels print 4 1/6 × 3 1/8 inches: 1250 × 938 pixels at 300 dpi.
+    AddItem<TKorvane_ImageElement>(layout, TRect{100, 100, 500, 400}).LoadFromFile(jpeg);
+    auto& stretched = AddItem<TKorvane_ImageElement>(layout, TRect{100, 500, 300, 900});
+    stretched.LoadFromFile(jpeg);
+    stretched.SetFitMode(rifStretch);
+    // A picture with fewer pixels than 300 dpi goes in as it is.
+    AddItem<TKorvane_ImageElement>(layout, TRect{400, 500, 700, 800}).LoadFromFile(small);
+    const QString file = PathOf("photo.pdf");
+    ExportProjectToPdf(project.get(), file);
+
+    const std::vector<TPdfImage> images = Images(file);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].Width, 1250);
+    EXPECT_EQ(images[0].Height, 938);
+    // 200 × 400 pixels: 625 × 1250 at 300 dpi, each side on its own.
+    EXPECT_EQ(images[1].Width, 625);
+    EXPECT_EQ(images[1].Height, 1250);
+    EXPECT_EQ(images[2].Width, 40);
+    EXPECT_EQ(images[2].Height, 30);
+    EXPECT_LT(QFileInfo(file).size(), 2'000'000);
+    // Still the picture: blue at the top-left, yellow at the bottom-right.
+    const QImage page = RenderPage(file);
+    const auto mean = [&](QPoint at) {
+        int r = 0, b = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                r += page.pixelColor(at + QPoint(x, y)).red();
+                b += page.pixelColor(at + QPoint(x, y)).blue();
+            }
+        return std::pair{r / 100, b / 100};
+    };
+    EXPECT_GT(mean(QPoint(102, 102)).second, 150);
+    EXPECT_GT(mean(QPoint(488, 388)).first, 150);
+
+    EXPECT_EQ(PrintPictureSize(QSize(100, 80), TRect{0, 0, 400, 300}), QSize(100, 80));
+    EXPECT_EQ(PrintPictureSize(QSize(4000, 80), TRect{0, 0, 96, 300}), QSize(300, 80));
 }
 
 // ---------------------------------------------------------------------------------
