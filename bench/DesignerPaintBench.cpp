@@ -100,6 +100,7 @@ constexpr TCase kCases[] = {
 };
 
 struct TFigures {
+    double First = 0;  // the first frame, which fills the cache
     double Median = 0, Mean = 0, Max = 0;
 };
 
@@ -125,6 +126,7 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     QImage canvas(c.Width, c.Height, QImage::Format_ARGB32_Premultiplied);
 
     std::vector<double> ms;
+    double first = 0;
     for (int i = 0; i < settings.Frames + 1; ++i) {
         const auto begin = Clock::now();
         const QRect before = ElementScreenExtent(text, state.View);
@@ -138,12 +140,13 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
         painter.end();
         const double elapsed =
             std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-        if (i > 0) ms.push_back(elapsed);  // the first frame warms the font caches
+        if (i > 0) ms.push_back(elapsed);
+        if (i == 0) first = elapsed;  // it also warms the font caches
     }
     text.SetBounds(start);
     std::sort(ms.begin(), ms.end());
-    return TFigures{ms[ms.size() / 2], std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),
-                    ms.back()};
+    return TFigures{first, ms[ms.size() / 2],
+                    std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
 }
 
 }  // namespace
@@ -160,8 +163,10 @@ int main(int argc, char** argv) {
                                              : "every frame repaints the dragged text's extent");
     for (const TCase& c : kCases) {
         const TFigures f = Measure(settings, *project, c);
-        std::printf("drag frame, %-36s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms\n",
-                    c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max);
+        std::printf(
+            "drag frame, %-36s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
+            "(first frame %7.2f ms)\n",
+            c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max, f.First);
     }
     return 0;
 }
