@@ -379,7 +379,11 @@ void TFormDesigner::BuildPageBar() {
     fLblPageSize = MakeDesignerLabel(fPageBar, "fLblPageSize");
     fComboPageSize = new QComboBox(fPageBar);
     fComboPageSize->setObjectName(QStringLiteral("fComboPageSize"));
-    fComboPageSize->setFixedSize(110, 28);
+    // 110 wide, or as wide as the longest size's name in the current language.
+    fComboPageSize->setFixedHeight(28);
+    fComboPageSize->setMinimumWidth(110);
+    fComboPageSize->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fComboPageSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (const char* size : {"A4", "A3", "Letter", "Custom", "A2", "A1"})
         fComboPageSize->addItem(QLatin1String(size));
     fBtnPortrait = new QToolButton(fPageBar);

@@ -138,7 +138,13 @@ TEST_F(FormDesigner, CaptionsFollowTheLanguage) {
         EXPECT_EQ(Child<QPushButton>("fBtnClose").text(), QString::fromUtf8(c.Close));
         EXPECT_EQ(Child<QPushButton>("fBtnExportPdf").text(), QString::fromUtf8(c.ExportPdf));
         EXPECT_EQ(Child<QLabel>("fLblPageSize").text(), TextOf(137) + ":");
-        EXPECT_EQ(Child<QComboBox>("fComboPageSize").itemText(rpsCustom), TextOf(139));
+        auto& sizes = Child<QComboBox>("fComboPageSize");
+        EXPECT_EQ(sizes.itemText(rpsCustom), TextOf(139));
+        // The longest size's name is shown whole: the box is wider than it with room for
+        // the arrow.
+        EXPECT_GE(sizes.width(), 110);
+        EXPECT_GT(sizes.width(), sizes.fontMetrics().horizontalAdvance(TextOf(139)) + 24)
+            << c.Language;
         EXPECT_EQ(Child("fBtnToolHand").toolTip(), TextOf(148));
         EXPECT_EQ(fForm->windowTitle(), TextOf(106));
         EXPECT_EQ(Child<QLabel>("fPropTitle").text(), TextOf(132));
