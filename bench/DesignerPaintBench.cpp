@@ -7,7 +7,8 @@
 // --full-repaint every frame repaints the whole canvas without the cache, as the
 // designer did before it kept its timetables. Measured for the canvas of a
 // 1280 × 760 window and of the window maximised on 1920 × 1080 and 2560 × 1440 screens,
-// fitted and zoomed in. A timing harness only: it never fails on a slow result.
+// fitted and zoomed in, and while the hand tool pans the page (a whole repaint per
+// frame). A timing harness only: it never fails on a slow result.
 //
 //   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
 
@@ -88,6 +89,7 @@ struct TCase {
     const char* Name;
     std::int32_t Width, Height;  // the canvas
     double ZoomFactor;           // times the fitted zoom
+    bool Pan = false;            // the hand tool moves the page instead: whole repaints
 };
 
 // The designer's canvas is the window less the tool column (100), the property panel
@@ -97,6 +99,8 @@ constexpr TCase kCases[] = {
     {"maximised on 1920 x 1080", 1460, 968, 1.0},
     {"maximised on 2560 x 1440", 2100, 1328, 1.0},
     {"maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0},
+    {"panning, maximised on 1920 x 1080", 1460, 968, 1.0, true},
+    {"panning, maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0, true},
 };
 
 struct TFigures {
@@ -129,12 +133,17 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     double first = 0;
     for (int i = 0; i < settings.Frames + 1; ++i) {
         const auto begin = Clock::now();
-        const QRect before = ElementScreenExtent(text, state.View);
-        text.SetBounds(TRect{start.Left + 3 * i, start.Top + 2 * i, start.Right + 3 * i,
-                             start.Bottom + 2 * i});
-        state.Dirty = settings.FullRepaint || i == 0
-                          ? QRect()
-                          : before | ElementScreenExtent(text, state.View);
+        if (c.Pan) {
+            PanView(state.View, i == 0 ? 0 : 3, i == 0 ? 0 : 2);
+            state.Dirty = QRect();
+        } else {
+            const QRect before = ElementScreenExtent(text, state.View);
+            text.SetBounds(TRect{start.Left + 3 * i, start.Top + 2 * i, start.Right + 3 * i,
+                                 start.Bottom + 2 * i});
+            state.Dirty = settings.FullRepaint || i == 0
+                              ? QRect()
+                              : before | ElementScreenExtent(text, state.View);
+        }
         QPainter painter(&canvas);
         PaintDesignerCanvas(painter, state);
         painter.end();
@@ -164,7 +173,7 @@ int main(int argc, char** argv) {
     for (const TCase& c : kCases) {
         const TFigures f = Measure(settings, *project, c);
         std::printf(
-            "drag frame, %-36s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
+            "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
             "(first frame %7.2f ms)\n",
             c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max, f.First);
     }

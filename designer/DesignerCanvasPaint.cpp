@@ -21,6 +21,8 @@ namespace {
 // a few narrowing steps always bring it inside its frame.
 constexpr int kFitAttempts = 6;
 constexpr std::int32_t kMinGridFontPoints = 1;
+// A cached timetable up to this many pixels is kept whole whatever the canvas shows.
+constexpr qint64 kWholeFramePixels = 4LL * 1024 * 1024;
 // Room around an element for a border drawn across its edge (up to 20 pixels wide),
 // page pixels, and for the selection's handles and rotation knob, screen pixels.
 constexpr double kBorderRoom = 11;
@@ -275,7 +277,20 @@ TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRe
     return key;
 }
 
-// The visible part of the frame drawn once into a picture of its own.
+// The part of the frame a picture is kept of, from its top-left corner: the whole frame,
+// so that panning and dragging the element itself find it again, unless that would be
+// far larger than the canvas (zoomed in on a large element); then what the canvas shows.
+QRect CachedPart(const QRect& frame, const QPaintDevice* device, bool cached) {
+    const QRect whole(QPoint(0, 0), frame.size());
+    if (!cached || device == nullptr) return whole;
+    const qint64 area = static_cast<qint64>(frame.width()) * frame.height();
+    const qint64 canvas = static_cast<qint64>(device->width()) * device->height();
+    if (area <= std::max(kWholeFramePixels, 2 * canvas)) return whole;
+    return frame.intersected(QRect(0, 0, device->width(), device->height()))
+        .translated(-frame.topLeft());
+}
+
+// A part of the frame drawn once into a picture of its own.
 QImage RenderFramePart(TKorvane_GridSheet& sheet, const QSize& frame, const QRect& part,
                        double pixelRatio) {
     QImage image(part.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -305,11 +320,7 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     }
     const QRect frame = DeviceFrame(canvas, r);
     const QPaintDevice* device = canvas.Painter().device();
-    // Only the part of the frame the device can show is kept in the cache.
-    const QRect part = device != nullptr && cache != nullptr
-                           ? frame.intersected(QRect(0, 0, device->width(), device->height()))
-                                 .translated(-frame.topLeft())
-                           : QRect(QPoint(0, 0), frame.size());
+    const QRect part = CachedPart(frame, device, cache != nullptr);
     const double zoom = canvas.WorldTransform().m11();
     const double pixelRatio = device != nullptr ? device->devicePixelRatioF() : 1.0;
     std::optional<TEmbedPaintCache::TKey> key;
