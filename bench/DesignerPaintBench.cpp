@@ -8,7 +8,8 @@
 // designer did before it kept its timetables. Measured for the canvas of a
 // 1280 × 760 window and of the window maximised on 1920 × 1080 and 2560 × 1440 screens,
 // fitted and zoomed in, and while the hand tool pans the page (a whole repaint per
-// frame). A timing harness only: it never fails on a slow result.
+// frame), and zooming in step by step, when no painted timetable can be reused. A
+// timing harness only: it never fails on a slow result.
 //
 //   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
 
@@ -90,6 +91,7 @@ struct TCase {
     std::int32_t Width, Height;  // the canvas
     double ZoomFactor;           // times the fitted zoom
     bool Pan = false;            // the hand tool moves the page instead: whole repaints
+    bool Zoom = false;           // every frame zooms in a step: nothing cached holds
 };
 
 // The designer's canvas is the window less the tool column (100), the property panel
@@ -101,6 +103,7 @@ constexpr TCase kCases[] = {
     {"maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0},
     {"panning, maximised on 1920 x 1080", 1460, 968, 1.0, true},
     {"panning, maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0, true},
+    {"zooming, maximised on 1920 x 1080", 1460, 968, 1.0, false, true},
 };
 
 struct TFigures {
@@ -133,7 +136,11 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     double first = 0;
     for (int i = 0; i < settings.Frames + 1; ++i) {
         const auto begin = Clock::now();
-        if (c.Pan) {
+        if (c.Zoom) {
+            ZoomViewAt(state.View, state.View.OriginX, state.View.OriginY,
+                       state.View.Zoom * (i == 0 ? 1.0 : 1.02));
+            state.Dirty = QRect();
+        } else if (c.Pan) {
             PanView(state.View, i == 0 ? 0 : 3, i == 0 ? 0 : 2);
             state.Dirty = QRect();
         } else {
