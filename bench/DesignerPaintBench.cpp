@@ -1,9 +1,17 @@
-// Paint time of the page designer's canvas: an A4 page holding two timetable elements
-// (all classes and all teachers of week 0) of a generated 60-class school, painted at
-// the fitted zoom of a 1280 × 760 window's canvas, as the designer does on every
-// repaint. A timing harness only: it never fails on a slow result.
+// Frame time of the page designer's canvas while a text element is dragged over an A4
+// page holding two timetable elements (all classes and all teachers of week 0) of a
+// generated 60-class school: each frame moves the text by a few pixels and repaints
+// the canvas as the designer does after a drag step (only the text's extent before and
+// after the step, the timetables taken from the designer's paint cache; the first
+// frame fills the cache, as the designer's first paint of the page does). With
+// --full-repaint every frame repaints the whole canvas without the cache, as the
+// designer did before it kept its timetables. Measured for the canvas of a
+// 1280 × 760 window and of the window maximised on 1920 × 1080 and 2560 × 1440 screens,
+// fitted and zoomed in, and while the hand tool pans the page (a whole repaint per
+// frame), and zooming in step by step, when no painted timetable can be reused. A
+// timing harness only: it never fails on a slow result.
 //
-//   korvane-bench-designer-paint [--paints N] [--time-limit MS]
+//   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
 
 #include <QGuiApplication>
 #include <QImage>
@@ -27,18 +35,24 @@ using namespace korvane;
 using Clock = std::chrono::steady_clock;
 
 struct TSettings {
-    int Paints = 30;
+    int Frames = 40;
     std::uint32_t TimeLimitMs = 20000;
+    bool FullRepaint = false;
 };
 
 TSettings ParseArgs(int argc, char** argv) {
     TSettings settings;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--paints") == 0)
-            settings.Paints = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--time-limit") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--full-repaint") == 0) {
+            settings.FullRepaint = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        if (std::strcmp(argv[i], "--frames") == 0)
+            settings.Frames = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--time-limit") == 0)
             settings.TimeLimitMs =
-                static_cast<std::uint32_t>(std::max(1000, std::atoi(argv[i + 1])));
+                static_cast<std::uint32_t>(std::max(1000, std::atoi(argv[++i])));
     }
     return settings;
 }
@@ -62,10 +76,93 @@ std::unique_ptr<TKorvane_Project> MakeProject(const TSettings& settings) {
     auto teachers = std::make_unique<TKorvane_ScheduleEmbed>();
     teachers->SetPerspective(1);
     teachers->SetBounds(TRect{40, 580, 754, 1080});
+    auto text = std::make_unique<TKorvane_TextElement>();
+    text->SetText(QStringLiteral("Dragged"));
+    text->SetBounds(TRect{100, 300, 300, 332});
     layout->Items().push_back(std::move(classes));
     layout->Items().push_back(std::move(teachers));
+    layout->Items().push_back(std::move(text));
     project->PrintLayouts().push_back(std::move(layout));
     return project;
+}
+
+struct TCase {
+    const char* Name;
+    std::int32_t Width, Height;  // the canvas
+    double ZoomFactor;           // times the fitted zoom
+    bool Pan = false;            // the hand tool moves the page instead: whole repaints
+    bool Zoom = false;           // every frame zooms in a step: nothing cached holds
+};
+
+// The designer's canvas is the window less the tool column (100), the property panel
+// (360), the page bar (44), the Close button (40) and the tab strip (28).
+constexpr TCase kCases[] = {
+    {"1280 x 760 window", 820, 648, 1.0},
+    {"maximised on 1920 x 1080", 1460, 968, 1.0},
+    {"maximised on 2560 x 1440", 2100, 1328, 1.0},
+    {"maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0},
+    {"panning, maximised on 1920 x 1080", 1460, 968, 1.0, true},
+    {"panning, maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0, true},
+    {"zooming, maximised on 1920 x 1080", 1460, 968, 1.0, false, true},
+};
+
+struct TFigures {
+    double First = 0;  // the first frame, which fills the cache
+    double Median = 0, Mean = 0, Max = 0;
+};
+
+TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCase& c) {
+    TKorvane_PrintLayout& layout = *project.PrintLayouts()[0];
+    TKorvane_GraphicItem& text = *layout.Items().back();
+    const TRect start = text.Bounds();
+    TDesignerPaintState state;
+    state.Layout = &layout;
+    state.Project = &project;
+    state.View.ClientWidth = c.Width;
+    state.View.ClientHeight = c.Height;
+    FitViewToPage(state.View, project.PageBoundsPx(96));
+    state.View.Zoom *= c.ZoomFactor;
+    // Zoomed in on the dragged text.
+    if (c.ZoomFactor != 1.0) {
+        state.View.OriginX = (start.Left + start.Right) / 2.0;
+        state.View.OriginY = (start.Top + start.Bottom) / 2.0;
+    }
+    state.Selected = &text;
+    TEmbedPaintCache cache;
+    if (!settings.FullRepaint) state.Cache = &cache;
+    QImage canvas(c.Width, c.Height, QImage::Format_ARGB32_Premultiplied);
+
+    std::vector<double> ms;
+    double first = 0;
+    for (int i = 0; i < settings.Frames + 1; ++i) {
+        const auto begin = Clock::now();
+        if (c.Zoom) {
+            ZoomViewAt(state.View, state.View.OriginX, state.View.OriginY,
+                       state.View.Zoom * (i == 0 ? 1.0 : 1.02));
+            state.Dirty = QRect();
+        } else if (c.Pan) {
+            PanView(state.View, i == 0 ? 0 : 3, i == 0 ? 0 : 2);
+            state.Dirty = QRect();
+        } else {
+            const QRect before = ElementScreenExtent(text, state.View);
+            text.SetBounds(TRect{start.Left + 3 * i, start.Top + 2 * i, start.Right + 3 * i,
+                                 start.Bottom + 2 * i});
+            state.Dirty = settings.FullRepaint || i == 0
+                              ? QRect()
+                              : before | ElementScreenExtent(text, state.View);
+        }
+        QPainter painter(&canvas);
+        PaintDesignerCanvas(painter, state);
+        painter.end();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        if (i > 0) ms.push_back(elapsed);
+        if (i == 0) first = elapsed;  // it also warms the font caches
+    }
+    text.SetBounds(start);
+    std::sort(ms.begin(), ms.end());
+    return TFigures{first, ms[ms.size() / 2],
+                    std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
 }
 
 }  // namespace
@@ -78,33 +175,14 @@ int main(int argc, char** argv) {
     const TScheduleResult& result = *project->Result();
     std::printf("school: 60 classes, %zu atoms, %zu unplaced, status %d\n", result.Atoms().size(),
                 result.UnplacedAtoms().size(), static_cast<int>(result.Status()));
-
-    // The canvas of a 1280 × 760 designer: less the tool column, property panel and bars.
-    TDesignerPaintState state;
-    state.Layout = project->PrintLayouts()[0].get();
-    state.Project = project.get();
-    state.View.ClientWidth = 820;
-    state.View.ClientHeight = 648;
-    FitViewToPage(state.View, project->PageBoundsPx(96));
-    state.Selected = state.Layout->Items()[0].get();
-    QImage canvas(state.View.ClientWidth, state.View.ClientHeight,
-                  QImage::Format_ARGB32_Premultiplied);
-
-    std::vector<double> ms;
-    for (int i = 0; i < settings.Paints + 1; ++i) {
-        const auto start = Clock::now();
-        QPainter painter(&canvas);
-        PaintDesignerCanvas(painter, state);
-        painter.end();
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (i > 0) ms.push_back(elapsed);  // the first paint warms the font caches
+    std::printf("%s\n", settings.FullRepaint ? "every frame repaints the whole canvas"
+                                             : "every frame repaints the dragged text's extent");
+    for (const TCase& c : kCases) {
+        const TFigures f = Measure(settings, *project, c);
+        std::printf(
+            "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
+            "(first frame %7.2f ms)\n",
+            c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max, f.First);
     }
-    std::sort(ms.begin(), ms.end());
-    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
-    std::printf(
-        "paint of a page with two timetable elements at zoom %.3f: median %.2f ms, mean %.2f ms, "
-        "min %.2f ms, max %.2f ms over %zu paints\n",
-        state.View.Zoom, ms[ms.size() / 2], mean, ms.front(), ms.back(), ms.size());
     return 0;
 }

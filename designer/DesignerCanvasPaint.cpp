@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "designer/DesignerTools.h"
 #include "designer/SystemColors.h"
@@ -16,8 +17,16 @@ namespace korvane {
 
 namespace {
 
-constexpr double kMinLiveScale = 0.4;
-constexpr double kMaxLiveScale = 1.0;
+// Rounding to whole pixels and points can leave a scaled grid a little too large;
+// a few narrowing steps always bring it inside its frame.
+constexpr int kFitAttempts = 6;
+constexpr std::int32_t kMinGridFontPoints = 1;
+// A cached timetable up to this many pixels is kept whole whatever the canvas shows.
+constexpr qint64 kWholeFramePixels = 4LL * 1024 * 1024;
+// Room around an element for a border drawn across its edge (up to 20 pixels wide),
+// page pixels, and for the selection's handles and rotation knob, screen pixels.
+constexpr double kBorderRoom = 11;
+constexpr int kAdornmentRoom = 8;
 // Screen coordinates are kept within this range before anything is drawn, so that a
 // damaged page or element far off the canvas cannot overflow the rasteriser.
 constexpr double kScreenLimit = 1 << 22;
@@ -75,14 +84,14 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
 }
 
 void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
-                 const TKorvane_Project* project, double zoom) {
+                 const TKorvane_Project* project, TEmbedPaintCache* cache) {
     if (!IsDrawableBounds(item.Bounds())) return;
     TTransformScope scope(canvas);
     QPainter& painter = canvas.Painter();
     painter.save();
     try {
         if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
-            DrawScheduleEmbedLive(canvas, *embed, embed->Bounds(), project, zoom);
+            DrawScheduleEmbedLive(canvas, *embed, embed->Bounds(), project, cache);
         } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item)) {
             image->DrawPreview(canvas);
         } else {
@@ -153,33 +162,51 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
     canvas.Pen().Style = psSolid;
 }
 
-TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double zx, double zy,
-                                  double zs) {
+TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double k) {
     TKorvane_GridStyle s = style;
-    const auto scaled = [](std::int32_t v, double k, std::int32_t least) {
+    const auto scaled = [k](std::int32_t v, std::int32_t least) {
         return std::max(least, RoundHalfEven(v * k));
     };
-    s.SidebarWidth = scaled(style.SidebarWidth, zx, 2);
-    s.CellWidth = scaled(style.CellWidth, zx, 2);
-    s.HeaderHeight = scaled(style.HeaderHeight, zy, 2);
-    s.CellHeight = scaled(style.CellHeight, zy, 2);
-    s.HeaderFontSize = scaled(style.HeaderFontSize, zs, 4);
-    s.CardFontSize = scaled(style.CardFontSize, zs, 4);
-    s.RoomBoxWidth = scaled(style.RoomBoxWidth, zx, 0);
-    s.CardPadding = scaled(style.CardPadding, zs, 0);
-    if (style.CardCornerRadius > 0) s.CardCornerRadius = scaled(style.CardCornerRadius, zs, 0);
+    s.SidebarWidth = scaled(style.SidebarWidth, 2);
+    s.CellWidth = scaled(style.CellWidth, 2);
+    s.HeaderHeight = scaled(style.HeaderHeight, 2);
+    s.CellHeight = scaled(style.CellHeight, 2);
+    // Fonts keep their proportion to the cells down to the smallest size, so that a
+    // small grid's labels stay inside their cells and the grid inside its frame.
+    s.HeaderFontSize = scaled(style.HeaderFontSize, kMinGridFontPoints);
+    s.CardFontSize = scaled(style.CardFontSize, kMinGridFontPoints);
+    s.RoomBoxWidth = scaled(style.RoomBoxWidth, 0);
+    s.CardPadding = scaled(style.CardPadding, 0);
+    if (style.CardCornerRadius > 0) s.CardCornerRadius = scaled(style.CardCornerRadius, 0);
     return s;
 }
 
-void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
-                        const TKorvane_Project& project) {
-    FillEmbedSheet(sheet, embed, project, embed.ShiftFilter());
+double FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, double width,
+                       double height) {
+    sheet.SetStyle(style);
+    const TSize natural = sheet.ContentSize();
+    double k = natural.cx > 0 && natural.cy > 0
+                   ? std::min(width / natural.cx, height / natural.cy)
+                   : 1.0;
+    if (!(k > 0)) k = 0;
+    for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
+        sheet.SetStyle(ScaleGridStyle(style, k));
+        const TSize size = sheet.ContentSize();
+        if (size.cx <= width && size.cy <= height) break;
+        // The minimum sizes cannot shrink further; the clip keeps the rest inside.
+        const double narrower = std::min(width / size.cx, height / size.cy);
+        if (!(narrower < 1) || k == 0) break;
+        k *= narrower;
+    }
+    sheet.RelayoutCards();
+    return k;
 }
 
 void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
-                    const TKorvane_Project& project, std::int32_t shift) {
+                    const TKorvane_Project& project) {
     const TScheduleInput& input = project.Input();
     const TSolverOptions& options = input.Options();
+    const std::int32_t shift = embed.ShiftFilter();
     sheet.SetStyle(project.GridStyle());
     sheet.SetHoursPerDay(shift >= 1 && shift <= options.ShiftCount && shift <= kMaxShifts
                              ? options.ShiftHours[shift - 1]
@@ -196,8 +223,90 @@ void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& emb
                             embed.SortOrder() == 1 ? gsByName : gsByID, shift);
 }
 
+namespace {
+
+// The frame r on the device, in whole device pixels.
+QRect DeviceFrame(const TKorvaneCanvas& canvas, const TRect& r) {
+    const QTransform t = canvas.WorldTransform();
+    const QPointF a = t.map(QPointF(r.Left, r.Top));
+    const QPointF b = t.map(QPointF(r.Right, r.Bottom));
+    const std::int32_t left = ClampToScreen(std::min(a.x(), b.x()));
+    const std::int32_t top = ClampToScreen(std::min(a.y(), b.y()));
+    const std::int32_t right = ClampToScreen(std::max(a.x(), b.x()));
+    const std::int32_t bottom = ClampToScreen(std::max(a.y(), b.y()));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The sheet drawn with the frame's top-left corner at the painter's origin, clipped to
+// the frame.
+void DrawSheetInFrame(TKorvaneCanvas& canvas, TKorvane_GridSheet& sheet, const QSize& frame) {
+    QPainter& painter = canvas.Painter();
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), frame), Qt::IntersectClip);
+    try {
+        sheet.Draw(canvas);
+    } catch (...) {
+        painter.restore();
+        throw;
+    }
+    painter.restore();
+}
+
+TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRect& r,
+                                  const TKorvane_Project& project, double zoom, const QRect& part,
+                                  double pixelRatio) {
+    TEmbedPaintCache::TKey key;
+    key.Embed = &embed;
+    key.Width = r.Width();
+    key.Height = r.Height();
+    key.Zoom = zoom;
+    key.Part = part;
+    key.PixelRatio = pixelRatio;
+    key.WeekIndex = embed.WeekIndex();
+    key.Perspective = embed.Perspective();
+    key.SortOrder = embed.SortOrder();
+    key.ShiftFilter = embed.ShiftFilter();
+    key.FilterIDs = embed.FilterIDs();
+    key.Transposed = embed.Transposed();
+    key.DayFilter = embed.DayFilter();
+    key.Result = project.Result();
+    key.Style = project.GridStyle();
+    key.StartTimeMinutes = project.StartTimeMinutes();
+    key.LessonDurationMin = project.LessonDurationMin();
+    key.BreakDurations = project.BreakDurations();
+    return key;
+}
+
+// The part of the frame a picture is kept of, from its top-left corner: the whole frame,
+// so that panning and dragging the element itself find it again, unless that would be
+// far larger than the canvas (zoomed in on a large element); then what the canvas shows.
+QRect CachedPart(const QRect& frame, const QPaintDevice* device, bool cached) {
+    const QRect whole(QPoint(0, 0), frame.size());
+    if (!cached || device == nullptr) return whole;
+    const qint64 area = static_cast<qint64>(frame.width()) * frame.height();
+    const qint64 canvas = static_cast<qint64>(device->width()) * device->height();
+    if (area <= std::max(kWholeFramePixels, 2 * canvas)) return whole;
+    return frame.intersected(QRect(0, 0, device->width(), device->height()))
+        .translated(-frame.topLeft());
+}
+
+// A part of the frame drawn once into a picture of its own.
+QImage RenderFramePart(TKorvane_GridSheet& sheet, const QSize& frame, const QRect& part,
+                       double pixelRatio) {
+    QImage image(part.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TKorvaneCanvas canvas(painter);
+    canvas.SetWorldTransform(QTransform::fromTranslate(-part.left(), -part.top()));
+    DrawSheetInFrame(canvas, sheet, frame);
+    return image;
+}
+
+}  // namespace
+
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
-                           const TKorvane_Project* project, double zoom) {
+                           const TKorvane_Project* project, TEmbedPaintCache* cache) {
     const auto placeholder = [&] {
         // The placeholder is drawn whatever the element's visibility says.
         const bool visible = embed.Visible();
@@ -209,27 +318,92 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
         placeholder();
         return;
     }
+    const QRect frame = DeviceFrame(canvas, r);
+    const QPaintDevice* device = canvas.Painter().device();
+    const QRect part = CachedPart(frame, device, cache != nullptr);
+    const double zoom = canvas.WorldTransform().m11();
+    const double pixelRatio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+    std::optional<TEmbedPaintCache::TKey> key;
+    if (cache != nullptr) {
+        key = CacheKeyOf(embed, r, *project, zoom, part, pixelRatio);
+        if (const QImage* image = cache->Find(*key)) {
+            TTransformScope scope(canvas);
+            canvas.SetWorldTransform(QTransform());
+            canvas.Painter().drawImage(frame.topLeft() + part.topLeft(), *image);
+            return;
+        }
+    }
     TKorvane_GridSheet sheet;
-    FillLiveEmbedSheet(sheet, embed, *project);
-    const TSize size = sheet.ContentSize();
-    if (size.cx <= 0 || size.cy <= 0) {
+    FillEmbedSheet(sheet, embed, *project);
+    const TSize natural = sheet.ContentSize();
+    if (natural.cx <= 0 || natural.cy <= 0) {
         placeholder();
         return;
     }
-    double sx = (static_cast<double>(r.Right) - r.Left) / size.cx;
-    double sy = (static_cast<double>(r.Bottom) - r.Top) / size.cy;
-    const double s = std::clamp(std::min(sx, sy), kMinLiveScale, kMaxLiveScale);
-    // An element of no width or height still draws a readable grid at the clamped scale.
-    if (!(sx > 0)) sx = s;
-    if (!(sy > 0)) sy = s;
-    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), sx * zoom, sy * zoom, s * zoom));
-    sheet.RelayoutCards();
+    if (frame.isEmpty() || part.isEmpty()) return;
+    FitSheetToFrame(sheet, project->GridStyle(), frame.width(), frame.height());
 
-    const QPointF corner = canvas.WorldTransform().map(QPointF(r.Left, r.Top));
     TTransformScope scope(canvas);
-    canvas.SetWorldTransform(
-        QTransform::fromTranslate(ClampToScreen(corner.x()), ClampToScreen(corner.y())));
-    sheet.Draw(canvas);
+    if (key) {
+        const QImage& image = cache->Store(std::move(*key),
+                                           RenderFramePart(sheet, frame.size(), part, pixelRatio));
+        canvas.SetWorldTransform(QTransform());
+        canvas.Painter().drawImage(frame.topLeft() + part.topLeft(), image);
+        return;
+    }
+    canvas.SetWorldTransform(QTransform::fromTranslate(frame.left(), frame.top()));
+    DrawSheetInFrame(canvas, sheet, frame.size());
+}
+
+const QImage* TEmbedPaintCache::Find(const TKey& key) const {
+    for (const TEntry& e : fEntries)
+        if (e.Key == key) return &e.Image;
+    return nullptr;
+}
+
+const QImage& TEmbedPaintCache::Store(TKey key, QImage image) {
+    ++fRenders;
+    for (TEntry& e : fEntries)
+        if (e.Key.Embed == key.Embed) {
+            e.Key = std::move(key);
+            e.Image = std::move(image);
+            return e.Image;
+        }
+    fEntries.push_back(TEntry{std::move(key), std::move(image)});
+    return fEntries.back().Image;
+}
+
+void TEmbedPaintCache::Prune(const TKorvane_PrintLayout& layout) {
+    const auto& items = layout.Items();
+    std::erase_if(fEntries, [&](const TEntry& e) {
+        return std::none_of(items.begin(), items.end(),
+                            [&](const auto& item) { return item.get() == e.Key.Embed; });
+    });
+}
+
+QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView& view) {
+    if (!IsDrawableBounds(item.Bounds())) return QRect();
+    const TRect b = item.Bounds();
+    const auto grow = [](std::int32_t v, double d) {
+        return ClampToScreen(static_cast<double>(v) + d);
+    };
+    const TRect grown{grow(b.Left, -kBorderRoom), grow(b.Top, -kBorderRoom),
+                      grow(b.Right, kBorderRoom), grow(b.Bottom, kBorderRoom)};
+    QRect extent;
+    // The element turned as it is drawn, and unturned as a timetable draws itself.
+    const TPoint c = PageToScreen(view, (static_cast<double>(b.Left) + b.Right) / 2,
+                                  (static_cast<double>(b.Top) + b.Bottom) / 2);
+    for (const TPoint corner : {TPoint{grown.Left, grown.Top}, TPoint{grown.Right, grown.Top},
+                                TPoint{grown.Left, grown.Bottom}, TPoint{grown.Right, grown.Bottom}}) {
+        const TPoint s = ClampPoint(PageToScreen(view, corner.X, corner.Y));
+        const TPoint turned = ClampPoint(RotatePoint(s, c, item.Rotation()));
+        extent |= QRect(QPoint(s.X, s.Y), QSize(1, 1));
+        extent |= QRect(QPoint(turned.X, turned.Y), QSize(1, 1));
+    }
+    const TSelectionPoints points = SelectionFramePoints(item, view);
+    for (const TPoint p : points.Handles) extent |= QRect(QPoint(p.X, p.Y), QSize(1, 1));
+    extent |= QRect(QPoint(points.Rotate.X, points.Rotate.Y), QSize(1, 1));
+    return extent.adjusted(-kAdornmentRoom, -kAdornmentRoom, kAdornmentRoom, kAdornmentRoom);
 }
 
 TSelectionPoints SelectionFramePoints(const TKorvane_GraphicItem& item, const TDesignerView& view) {
@@ -282,6 +456,10 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state) {
     if (state.Layout == nullptr) return;
     QPaintDevice* device = painter.device();
     if (device == nullptr) return;
+    const QRect dirty = state.Dirty.intersected(QRect(0, 0, device->width(), device->height()));
+    if (!state.Dirty.isEmpty() && dirty.isEmpty()) return;
+    painter.save();
+    if (!dirty.isEmpty()) painter.setClipRect(dirty, Qt::IntersectClip);
     TKorvaneCanvas canvas(painter);
     canvas.Brush() = TCanvasBrush{kDeskColor, bsSolid};
     canvas.FillRect(TRect{0, 0, device->width(), device->height()});
@@ -307,11 +485,14 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state) {
                              TCanvasPen{kMarginLineColor, 1, psDash});
         }
         for (const auto& item : state.Layout->Items())
-            DrawElement(canvas, *item, state.Project, view.Zoom);
+            if (dirty.isEmpty() || ElementScreenExtent(*item, view).intersects(dirty))
+                DrawElement(canvas, *item, state.Project, state.Cache);
     }
+    if (state.Cache != nullptr) state.Cache->Prune(*state.Layout);
     canvas.SetWorldTransform(saved);
     if (state.Selected != nullptr) DrawSelectionFrame(canvas, *state.Selected, view);
     if (state.RectActive) DrawRubberBand(canvas, state);
+    painter.restore();
 }
 
 }  // namespace korvane

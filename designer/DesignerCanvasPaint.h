@@ -4,9 +4,12 @@
 // live from the project's current timetable), the selection's frame and handles, and
 // the rubber band. The window hands its state in; painting changes nothing.
 
+#include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "designer/DesignerView.h"
 #include "document/KorvaneClasses.h"
@@ -28,6 +31,8 @@ inline constexpr TColor kZoomBandColor = RGBColor(0, 128, 0);
 // Distance of the rotation handle above the selection's top edge, screen pixels.
 inline constexpr std::int32_t kRotationHandleDistance = 24;
 
+class TEmbedPaintCache;
+
 struct TDesignerPaintState {
     const TKorvane_PrintLayout* Layout = nullptr;
     const TKorvane_Project* Project = nullptr;  // nil: the layout's own page fields
@@ -39,6 +44,11 @@ struct TDesignerPaintState {
     TPoint RectStart;  // page pixels
     TPoint RectEnd;
     TToolKind ActiveTool = tkSelect;
+    // The timetables painted before; nil draws every timetable from its grid.
+    TEmbedPaintCache* Cache = nullptr;
+    // The canvas pixels to repaint; empty for the whole canvas. Elements outside it
+    // are not drawn.
+    QRect Dirty;
 };
 
 // The project's page at 96 DPI, or the layout's without a project.
@@ -56,24 +66,76 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state);
 void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step);
 
 // The embed's timetable from the project's current result through a throw-away grid
-// sheet whose style is scaled to r at the given zoom; drawn sharp in device pixels from
-// r's top-left corner, never rotated. The placeholder without a timetable or for an
-// empty grid.
+// sheet whose style is scaled uniformly (the same factor across and down) so that the
+// grid fits inside r as the canvas's world transform maps it, drawn sharp in device
+// pixels from r's top-left corner, clipped to r and never rotated. The placeholder
+// without a timetable or for an empty grid. The screen and the PDF both draw through
+// it, so a printed page shows what the canvas shows.
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
-                           const TKorvane_Project* project, double zoom);
+                           const TKorvane_Project* project, TEmbedPaintCache* cache = nullptr);
 
 // The throw-away sheet of a timetable at the project's own style: the embed's week,
-// perspective, filter, order, days and transposition, and the hours of shift (1 and
+// perspective, filter, order, days, transposition and shift (the hours of shift 1 and
 // up; anything else is the whole day).
 void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
-                    const TKorvane_Project& project, std::int32_t shift);
-// The sheet of a live timetable: FillEmbedSheet at the embed's own shift.
-void FillLiveEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
-                        const TKorvane_Project& project);
+                    const TKorvane_Project& project);
 
-// The grid style scaled for a live timetable: widths by zx, heights by zy, fonts and
-// padding by zs, with the minimum sizes that keep the grid drawable.
-TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double zx, double zy, double zs);
+// The grid style scaled by k: sizes, fonts and padding alike, with the minimum sizes
+// that keep the grid drawable.
+TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double k);
+// Puts the style scaled to fit a frame of width × height device pixels into the sheet
+// (whose natural size is that of style) and lays its cards out; rounding to whole
+// pixels and points may make the first guess too large, so it is narrowed until it
+// fits. Returns the factor used.
+double FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, double width,
+                       double height);
+
+// The painted timetables of the page's elements, kept between paints: a frame that
+// changes something else (a text dragged over the page) copies them instead of
+// rebuilding their grids. An entry holds for its element, size, zoom, settings, the
+// visible part of its frame and the project's timetable and style.
+class TEmbedPaintCache {
+  public:
+    struct TKey {
+        const TKorvane_ScheduleEmbed* Embed = nullptr;
+        std::int32_t Width = 0, Height = 0;  // Bounds, page pixels
+        double Zoom = 0;
+        QRect Part;  // the frame's visible part, device pixels from its top-left corner
+        double PixelRatio = 1;
+        std::int32_t WeekIndex = 0, Perspective = 0, SortOrder = 0, ShiftFilter = 0;
+        std::vector<std::int32_t> FilterIDs;
+        bool Transposed = false;
+        TWeekDays DayFilter;
+        const TScheduleResult* Result = nullptr;
+        TKorvane_GridStyle Style;
+        std::int32_t StartTimeMinutes = 0, LessonDurationMin = 0;
+        std::vector<std::int32_t> BreakDurations;
+        friend bool operator==(const TKey&, const TKey&) = default;
+    };
+    // The picture of the key, or nil.
+    const QImage* Find(const TKey& key) const;
+    // Keeps the picture of the element, replacing the element's older one.
+    const QImage& Store(TKey key, QImage image);
+    // Forgets the elements that are no longer on the layout.
+    void Prune(const TKorvane_PrintLayout& layout);
+    void Clear() { fEntries.clear(); }
+    std::size_t Size() const { return fEntries.size(); }
+    // Pictures drawn from a grid since the cache was made.
+    std::int64_t Renders() const { return fRenders; }
+
+  private:
+    struct TEntry {
+        TKey Key;
+        QImage Image;
+    };
+    std::vector<TEntry> fEntries;
+    std::int64_t fRenders = 0;
+};
+
+// The canvas pixels an element and its selection adornments can touch at the view:
+// its turned frame, the handles and the rotation handle, with room for a border.
+// A drag step repaints only the extents of the element before and after.
+QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView& view);
 
 // Where the selection's adornments are painted, screen pixels: the nine handles in
 // handle order (corners and edge centres, then the centre) and the rotation handle.

@@ -259,12 +259,21 @@ bool IsTextEntry(const QWidget* w) {
            qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
 }
 
+// A control with text of its own to select, cut, copy and paste (also a read-only
+// one, whose text can still be copied): the clipboard keys are its own there.
+bool HoldsText(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
 }  // namespace
 
 bool TFormDesigner::DesignerKeyDown(const QKeyEvent& event) {
     const bool editing = fInplaceEditing != nullptr;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (!editing && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
+    if (!editing && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
+        !HoldsText(QApplication::focusWidget())) {
         switch (event.key()) {
             case Qt::Key_C:
                 CopySelected();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -260,6 +261,28 @@ TRect ClampRectToPage(const TRect& r, const std::optional<TPageFrame>& frame) {
     e.R = e.L + w;
     e.B = e.T + h;
     return e.ToRect();
+}
+
+TRect PlaceNewElement(const TRect& r, const std::optional<TPageFrame>& frame) {
+    if (!frame) return r;
+    const TRect& area = HasPositiveArea(frame->Margins) ? frame->Margins : frame->Page;
+    const TEdges e(r);
+    const TEdges a(area);
+    if (e.Width() <= 0 || e.Height() <= 0 || a.Width() <= 0 || a.Height() <= 0)
+        return ClampRectToPage(r, frame);
+    const double k = std::min({1.0, static_cast<double>(a.Width()) / e.Width(),
+                               static_cast<double>(a.Height()) / e.Height()});
+    const auto size = [k](std::int64_t v, std::int64_t limit) {
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(v * k + 1e-9)), 1, limit);
+    };
+    const std::int64_t w = size(e.Width(), a.Width());
+    const std::int64_t h = size(e.Height(), a.Height());
+    TEdges shrunk(r);
+    shrunk.L = e.L + (e.Width() - w) / 2;
+    shrunk.T = e.T + (e.Height() - h) / 2;
+    shrunk.R = shrunk.L + w;
+    shrunk.B = shrunk.T + h;
+    return ClampRectToPage(shrunk.ToRect(), frame);
 }
 
 }  // namespace korvane

@@ -68,5 +68,9 @@ TRect SnapRectToMargins(const TRect& r, int h, const std::optional<TPageFrame>& 
 // r moved (size kept) inside the margins, or inside the page when it does not fit
 // between the margins. Unchanged without a project.
 TRect ClampRectToPage(const TRect& r, const std::optional<TPageFrame>& frame);
+// A new element's bounds: r shrunk in proportion about its centre where it is larger
+// than the content rectangle (the page when the margins leave none), then moved inside
+// it. Unchanged without a project.
+TRect PlaceNewElement(const TRect& r, const std::optional<TPageFrame>& frame);
 
 }  // namespace korvane

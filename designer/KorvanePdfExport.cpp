@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "designer/DesignerView.h"
 #include "designer/SystemColors.h"
 #include "document/KorvaneGridSheet.h"
+#include "document/KorvanePictureDecode.h"
+#include "document/KorvaneReportDraw.h"
 
 namespace korvane {
 
@@ -240,7 +243,8 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
         TKorvaneCanvas canvas(painter);
         if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
             DrawScheduleEmbedToCanvas(canvas, *embed, project);
-        } else {
+        } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
+                   image == nullptr || !DrawPrintPicture(canvas, *image)) {
             item.Draw(canvas);
         }
     }
@@ -248,33 +252,50 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
     return picture;
 }
 
+QSize PrintPictureSize(QSize picture, const TRect& dest) {
+    const auto most = [](std::int32_t pixels) {
+        return static_cast<int>(std::ceil(pixels * kMaxPrintDpi / 96.0));
+    };
+    return QSize(std::min(picture.width(), std::max(1, most(dest.Width()))),
+                 std::min(picture.height(), std::max(1, most(dest.Height()))));
+}
+
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image) {
+    if (image.ImageData().empty() || image.FitMode() == rifCenter) return false;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(image.ImageData().data()),
+                               static_cast<qsizetype>(image.ImageData().size()));
+    QImage picture;
+    switch (image.ImageFormat()) {
+        case rifPng:
+            picture = DecodePngPicture(bytes);
+            break;
+        case rifJpeg:
+            picture = DecodeJpegPicture(bytes);
+            break;
+        case rifBmp:
+            picture = DecodeBmpPicture(bytes);
+            break;
+        case rifNone:
+            return false;
+    }
+    const TRect b = image.Bounds();
+    const TRect dest = PictureDestRect(b, picture.width(), picture.height(), image.FitMode(), 1);
+    if (dest.IsEmpty()) return false;
+    const QSize size = PrintPictureSize(picture.size(), dest);
+    if (size == picture.size()) return false;
+    QImage smaller =
+        picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A JPEG has no transparency; without an alpha channel no mask is written for it.
+    if (image.ImageFormat() == rifJpeg) smaller.convertTo(QImage::Format_RGB32);
+    canvas.SetStretchMode(smHalftone);
+    canvas.StretchDraw(dest, smaller);
+    return true;
+}
+
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,
                                const TKorvane_Project& project) {
-    if (project.Result() == nullptr) {
-        embed.Draw(canvas);
-        return;
-    }
-    TKorvane_GridSheet sheet;
-    // The PDF always shows the whole day, whatever the embed's shift filter.
-    FillEmbedSheet(sheet, embed, project, 0);
-    const TSize size = sheet.ContentSize();
-    if (size.cx <= 0 || size.cy <= 0) {
-        embed.Draw(canvas);
-        return;
-    }
-    QPicture inner;
-    {
-        QPainter painter(&inner);
-        TKorvaneCanvas innerCanvas(painter);
-        sheet.Draw(innerCanvas);
-    }
-    const TRect b = embed.Bounds();
-    QPainter& painter = canvas.Painter();
-    TPainterStateScope state(painter);
-    painter.translate(b.Left, b.Top);
-    painter.scale(static_cast<double>(b.Width()) / size.cx,
-                  static_cast<double>(b.Height()) / size.cy);
-    painter.drawPicture(QPointF(0, 0), inner);
+    // The canvas's own drawing at the element's size: the page prints what it shows.
+    DrawScheduleEmbedLive(canvas, embed, embed.Bounds(), &project);
 }
 
 QString SafePdfFileName(const QString& name, const QString& fallback) {

@@ -2,7 +2,7 @@
 // PDF export of print layouts: one layout as a one-page document, or every layout of
 // a project with one page per layout. Every item is recorded into a picture by the
 // same drawing code that paints it on screen and replayed onto the PDF page, placed,
-// rotated and (for timetables) stretched there. The document is built in memory and
+// and rotated there. The document is built in memory and
 // the file is replaced only when everything was written.
 
 #include <QByteArray>
@@ -70,10 +70,20 @@ void ApplyPdfRotation(QPainter& painter, const TRect& bounds, std::int32_t rotat
 // The item drawn unrotated at the origin, Bounds wide and high; its Bounds and Rotation
 // are restored also when drawing raises.
 QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project);
-// The embed's timetable (whole day, whatever its shift filter) at the grid's natural
-// size, stretched over the embed's Bounds; the placeholder without a timetable.
+// The embed's timetable as the designer's canvas draws it at zoom 1: its own filters
+// and shift, scaled uniformly to fit inside its Bounds; the placeholder without a
+// timetable.
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,
                                const TKorvane_Project& project);
+
+// A picture is printed at no more than 300 dpi of its printed size.
+inline constexpr int kMaxPrintDpi = 300;
+// The pixels of a picture printed over dest (page pixels at 96 dpi): its own size,
+// each side cut to 300 dpi of dest where it has more.
+QSize PrintPictureSize(QSize picture, const TRect& dest);
+// A stretched or proportional picture with more pixels than that drawn from a copy
+// scaled down to them; false (nothing drawn) for any other, which draws itself.
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image);
 
 // "/" and control characters become "_", so a proposed file name stays in its folder.
 QString SafePdfFileName(const QString& name, const QString& fallback);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,6 +28,7 @@
 #include <numbers>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "designer/DesignerTabStrip.h"
 #include "designer/KorvanePdfExport.h"
 #include "document/UnitTranslate.h"
 #include "platform/KorvaneSymbolGlyphs.h"
@@ -108,7 +110,6 @@ constexpr int kToolButtonSize = 40;
 constexpr int kToolGlyphPoints = 14;
 constexpr int kTabFontPoints = 9;
 constexpr int kTabAddGlyphPoints = 11;
-constexpr int kTabCloseBox = 14;
 // Tabs pressed within this distance count as the same place for a double click.
 constexpr int kDoubleClickSlop = 5;
 
@@ -213,7 +214,8 @@ QPushButton* MakeDesignerButton(QWidget* parent, const char* name) {
 // ---------------------------------------------------------------------------------
 // Construction
 
-TFormDesigner::TFormDesigner(QWidget* owner) : QDialog(owner) {
+TFormDesigner::TFormDesigner(QWidget* owner)
+    : QDialog(owner), fPaintCache(std::make_unique<TEmbedPaintCache>()) {
     setObjectName(QStringLiteral("FormDesigner"));
     setWindowTitle(QStringLiteral("Designer"));
     setFont(MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 10}));
@@ -377,7 +379,11 @@ void TFormDesigner::BuildPageBar() {
     fLblPageSize = MakeDesignerLabel(fPageBar, "fLblPageSize");
     fComboPageSize = new QComboBox(fPageBar);
     fComboPageSize->setObjectName(QStringLiteral("fComboPageSize"));
-    fComboPageSize->setFixedSize(110, 28);
+    // 110 wide, or as wide as the longest size's name in the current language.
+    fComboPageSize->setFixedHeight(28);
+    fComboPageSize->setMinimumWidth(110);
+    fComboPageSize->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fComboPageSize->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (const char* size : {"A4", "A3", "Letter", "Custom", "A2", "A1"})
         fComboPageSize->addItem(QLatin1String(size));
     fBtnPortrait = new QToolButton(fPageBar);
@@ -456,6 +462,7 @@ void TFormDesigner::BuildTabBar() {
     fTabEdit->setFrame(true);
     fTabEdit->hide();
     fTabEdit->installEventFilter(this);
+    fTabStrip->installEventFilter(this);
 }
 
 void TFormDesigner::BuildCentre() {
@@ -526,6 +533,7 @@ void TFormDesigner::Setup(TKorvane_PrintLayout* layout, TKorvane_Project* projec
     fProjectRef = project;
     fSelected = nullptr;
     fAnyChange = false;
+    fPaintCache->Clear();
     ApplyCaptions();
     RefreshTabs();
     RefreshPageBar();
@@ -677,6 +685,8 @@ void TFormDesigner::DeletePage() {
 // Tab strip
 
 void TFormDesigner::RefreshTabs() {
+    // After a page change the current tab is brought into sight.
+    fTabKeepCurrentInSight = true;
     fTabStrip->update();
 }
 
@@ -685,20 +695,40 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
     const int height = fTabStrip->height();
     canvas.Brush() = TCanvasBrush{kTabBarColor, bsSolid};
     canvas.FillRect(TRect{0, 0, fTabStrip->width(), height});
-    fTabRects.clear();
-    fTabCloseRects.clear();
-    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kTabFontPoints};
+    const TCanvasFont tabFont{QStringLiteral("Segoe UI"), kTabFontPoints};
+    canvas.Font() = tabFont;
     const int count = fProjectRef ? static_cast<int>(fProjectRef->PrintLayouts().size()) : 0;
+    TTabStripInput input;
+    for (int i = 0; i < count; ++i) {
+        input.TextWidths.push_back(canvas.TextWidth(fProjectRef->PrintLayouts()[i]->Name()));
+        if (fProjectRef->PrintLayouts()[i].get() == fLayout) input.Current = i;
+    }
+    input.Width = fTabStrip->width();
+    input.Height = height;
+    input.Scroll = fTabScroll;
+    input.KeepCurrentInSight = fTabKeepCurrentInSight;
+    const TTabStripLayout strip = LayoutTabStrip(input);
+    fTabScroll = strip.Scroll;
+    fTabMaxScroll = strip.MaxScroll;
+    fTabKeepCurrentInSight = false;
+    fTabRects = strip.Tabs;
+    fTabCloseRects = strip.Closes;
+    fTabAddRect = strip.Add;
+    fTabScrollLeftRect = strip.ScrollLeft;
+    fTabScrollRightRect = strip.ScrollRight;
+
     const auto topLine = [&](const TRect& r) {
         canvas.Pen() = TCanvasPen{kTabLineColor, 1, psSolid};
         canvas.Line(TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top});
     };
-    int x = 4;
+    painter.save();
+    painter.setClipRect(ToQRect(strip.TabArea));
     for (int i = 0; i < count; ++i) {
+        const TRect& tab = fTabRects[i];
+        if (tab.IsEmpty()) continue;
         const TKorvane_PrintLayout& layout = *fProjectRef->PrintLayouts()[i];
-        const bool current = &layout == fLayout;
-        canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kTabFontPoints};
-        const TRect tab{x, 2, x + canvas.TextWidth(layout.Name()) + (current ? 38 : 20), height};
+        const bool current = i == input.Current;
+        canvas.Font() = tabFont;
         canvas.Brush() = TCanvasBrush{current ? clWhite : kTabColor, bsSolid};
         canvas.FillRect(tab);
         topLine(tab);
@@ -710,21 +740,18 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
         canvas.Font().Color = clBlack;
         canvas.DrawText(tab.Inflated(-10, 0), layout.Name(),
                         dtLeft | dtVCenter | dtSingleLine | dtNoPrefix);
-        TRect close;
-        if (current && count > 1) {
-            const int top = tab.Top + (tab.Height() - kTabCloseBox) / 2;
-            close = TRect{tab.Right - 10 - kTabCloseBox, top, tab.Right - 10, top + kTabCloseBox};
+        const TRect& close = fTabCloseRects[i];
+        if (!close.IsEmpty()) {
             canvas.Pen() = TCanvasPen{kTabCloseColor, 2, psSolid};
             canvas.Line(TPoint{close.Left + 4, close.Top + 4},
                         TPoint{close.Right - 4, close.Bottom - 4});
             canvas.Line(TPoint{close.Right - 4, close.Top + 4},
                         TPoint{close.Left + 4, close.Bottom - 4});
         }
-        fTabRects.push_back(tab);
-        fTabCloseRects.push_back(close);
-        x = tab.Right + 2;
     }
-    fTabAddRect = TRect{x + 4, 0, x + 30, height};
+    painter.restore();
+    PaintTabArrow(canvas, fTabScrollLeftRect, true, fTabScroll > 0);
+    PaintTabArrow(canvas, fTabScrollRightRect, false, fTabScroll < fTabMaxScroll);
     canvas.Brush() = TCanvasBrush{kTabColor, bsSolid};
     canvas.FillRect(fTabAddRect);
     topLine(fTabAddRect);
@@ -733,6 +760,28 @@ void TFormDesigner::PaintTabs(QPainter& painter) {
         TCanvasFont{QStringLiteral("Segoe MDL2 Assets"), kTabAddGlyphPoints, {}, kTabAddColor};
     canvas.DrawText(fTabAddRect, QString(QChar(static_cast<char16_t>(kSymbolAdd))),
                     dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+}
+
+void TFormDesigner::PaintTabArrow(TKorvaneCanvas& canvas, const TRect& r, bool left,
+                                  bool enabled) {
+    if (r.IsEmpty()) return;
+    canvas.Brush() = TCanvasBrush{kTabColor, bsSolid};
+    canvas.FillRect(r);
+    const TColor ink = enabled ? kTabAddColor : kTabLineColor;
+    canvas.Pen() = TCanvasPen{ink, 1, psSolid};
+    canvas.Brush() = TCanvasBrush{ink, bsSolid};
+    const std::int32_t cx = (r.Left + r.Right) / 2;
+    const std::int32_t cy = (r.Top + r.Bottom) / 2;
+    const std::int32_t d = left ? -3 : 3;
+    const std::array<TPoint, 3> triangle{TPoint{cx + d, cy}, TPoint{cx - d, cy - 5},
+                                         TPoint{cx - d, cy + 5}};
+    canvas.Polygon(triangle);
+}
+
+void TFormDesigner::ScrollTabs(std::int32_t pixels) {
+    const std::int64_t scroll = static_cast<std::int64_t>(fTabScroll) + pixels;
+    fTabScroll = static_cast<std::int32_t>(std::clamp<std::int64_t>(scroll, 0, fTabMaxScroll));
+    fTabStrip->update();
 }
 
 void TFormDesigner::TabMouseDown(QMouseEvent& event, bool doubleClickEvent) {
@@ -751,6 +800,14 @@ void TFormDesigner::TabMouseDown(QMouseEvent& event, bool doubleClickEvent) {
     fLastTabClickTick = now;
     fLastTabMousePt = p;
     fLastTabPressOnCurrent = false;
+    if (fTabScrollLeftRect.Contains(p)) {
+        ScrollTabs(-kTabStripScrollStep);
+        return;
+    }
+    if (fTabScrollRightRect.Contains(p)) {
+        ScrollTabs(kTabStripScrollStep);
+        return;
+    }
     for (std::size_t i = 0; i < fTabCloseRects.size(); ++i)
         if (fTabCloseRects[i].Contains(p)) {
             DeletePage();
@@ -810,6 +867,13 @@ void TFormDesigner::CancelTabRename() {
 
 bool TFormDesigner::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fInplaceEdit && InplaceEditFilter(event)) return true;
+    if (watched == fTabStrip && event->type() == QEvent::Wheel) {
+        // Either wheel scrolls the tabs; a notch down or to the right shows later pages.
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        const int notches = delta.y() != 0 ? delta.y() : delta.x();
+        ScrollTabs(-notches * kTabStripScrollStep / 2 / 120);
+        return true;
+    }
     if (watched == fTabEdit) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -955,6 +1019,9 @@ void TFormDesigner::PaintCanvas(QPainter& painter) {
     state.RectStart = fRectStart;
     state.RectEnd = fRectEnd;
     state.ActiveTool = fActiveTool;
+    state.Cache = fPaintCache.get();
+    // Only the part the paint event asked for is drawn.
+    state.Dirty = fCanvas->PaintRect();
     PaintDesignerCanvas(painter, state);
 }
 
@@ -1050,6 +1117,10 @@ bool TFormDesigner::GestureActive() const {
 }
 
 void TFormDesigner::CanvasMouseDown(QMouseEvent& event) {
+    if (event.button() == Qt::RightButton) {
+        RightPress(event);
+        return;
+    }
     if (event.button() != Qt::LeftButton) return;
     const QPoint at = event.position().toPoint();
     // A press while a gesture is still open means its release was lost.
@@ -1080,6 +1151,17 @@ void TFormDesigner::CanvasMouseDown(QMouseEvent& event) {
             StartSelectPress(p);
             return;
     }
+}
+
+void TFormDesigner::RightPress(QMouseEvent& event) {
+    // The context menu that follows acts on what the press hit, never on an element
+    // selected before; a press on a handle of the selection keeps it.
+    if (GestureActive()) return;
+    CommitInplaceEdit();
+    const QPoint at = event.position().toPoint();
+    const TPoint p = ScreenToPage(TPoint{at.x(), at.y()});
+    if (fSelected != nullptr && HandleAt(p) != kHandleNone) return;
+    SelectItem(ItemAt(p));
 }
 
 void TFormDesigner::StartSelectPress(TPoint p) {
@@ -1155,9 +1237,11 @@ void TFormDesigner::DragTo(TPoint p) {
                              Difference(p.Y, fDragStart.Y));
     r = SnapRectToGrid(r, fDragHandle, fSnapGrid, GridStepPx());
     r = SnapRectToMargins(r, fDragHandle, PageFrame());
+    SyncViewSize();
+    const QRect before = ElementScreenExtent(*fSelected, fView);
     fSelected->SetBounds(r);
     LoadPropValues();
-    fCanvas->update();
+    fCanvas->update(before | ElementScreenExtent(*fSelected, fView));
 }
 
 void TFormDesigner::HoverAt(TPoint p) {
@@ -1259,7 +1343,7 @@ void TFormDesigner::AddElement(TToolKind kind, TPoint p) {
         default:
             return;
     }
-    element->SetBounds(ClampRectToPage(element->Bounds(), PageFrame()));
+    element->SetBounds(PlaceNewElement(element->Bounds(), PageFrame()));
     TKorvane_GraphicItem* added = element.get();
     fLayout->Items().push_back(std::move(element));
     SelectItem(added);

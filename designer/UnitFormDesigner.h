@@ -40,6 +40,8 @@ class QWidget;
 
 namespace korvane {
 
+class TEmbedPaintCache;
+class TKorvaneCanvas;
 class TImageList;
 class TPaintBox;
 
@@ -144,6 +146,10 @@ class TFormDesigner : public QDialog {
     const std::vector<TRect>& TabRects() const { return fTabRects; }
     const std::vector<TRect>& TabCloseRects() const { return fTabCloseRects; }
     const TRect& TabAddRect() const { return fTabAddRect; }
+    // The arrows that scroll the tabs; empty while every tab fits.
+    const TRect& TabScrollLeftRect() const { return fTabScrollLeftRect; }
+    const TRect& TabScrollRightRect() const { return fTabScrollRightRect; }
+    int TabScroll() const { return fTabScroll; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -168,6 +174,8 @@ class TFormDesigner : public QDialog {
 
     void PaintCanvas(QPainter& painter);
     void PaintTabs(QPainter& painter);
+    void PaintTabArrow(TKorvaneCanvas& canvas, const TRect& r, bool left, bool enabled);
+    void ScrollTabs(std::int32_t pixels);
     // A press on the strip; the second press of a double click comes as its own event.
     void TabMouseDown(QMouseEvent& event, bool doubleClickEvent);
 
@@ -180,6 +188,7 @@ class TFormDesigner : public QDialog {
     void EndPan();
     void FinishRubberBand();
     void StartSelectPress(TPoint p);
+    void RightPress(QMouseEvent& event);
     void PanTo(QPointF global);
     void RotateTo(TPoint p);
     void DragTo(TPoint p);
@@ -246,6 +255,8 @@ class TFormDesigner : public QDialog {
     TPoint fLastMouseDownPt;
     int fCanvasCursor = 6;
     bool fDestroying = false;
+    // The page's painted timetables, so that a drag step repaints only what moved.
+    std::unique_ptr<TEmbedPaintCache> fPaintCache;
 
     QWidget* fToolbar = nullptr;
     QToolButton* fBtnToolSelect = nullptr;
@@ -288,6 +299,11 @@ class TFormDesigner : public QDialog {
     std::vector<TRect> fTabRects;
     std::vector<TRect> fTabCloseRects;
     TRect fTabAddRect;
+    TRect fTabScrollLeftRect;
+    TRect fTabScrollRightRect;
+    std::int32_t fTabScroll = 0;
+    std::int32_t fTabMaxScroll = 0;
+    bool fTabKeepCurrentInSight = true;
     int fTabEditingIdx = -1;
     TPoint fLastTabMousePt;
     std::int64_t fLastTabClickTick = -1;  // event time in ms; -1 before the first press

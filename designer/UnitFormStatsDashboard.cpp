@@ -30,6 +30,10 @@ constexpr std::int32_t kMinPlotSize = 50;
 constexpr std::int32_t kMinBarWidth = 4;
 constexpr std::int32_t kMaxBarWidth = 60;
 constexpr std::int32_t kValueLabelMinBar = 16;
+// A bar at least this wide shows its name across, cut short with "…" where needed.
+constexpr std::int32_t kMinAcrossNameWidth = 40;
+// Turned names take at most this share of the page's height.
+constexpr std::int32_t kMaxNameBandShare = 3;
 
 constexpr std::int32_t kHeatMargin = 16;
 constexpr std::int32_t kHeatDayColumn = 60;
@@ -103,15 +107,33 @@ void DrawGrid(TKorvaneCanvas& canvas, const TRect& rect, const TPlot& plot,
     }
 }
 
-// A name wider than its bar ends in "…" rather than losing both of its ends.
-void DrawBarName(TKorvaneCanvas& canvas, const TRect& rect, const QString& name, TColor color) {
+constexpr std::int32_t kNamePoints = 8;
+constexpr std::int32_t kValuePoints = 8;
+
+// A name wider than its place ends in "…" rather than losing both of its ends.
+void DrawBarName(TKorvaneCanvas& canvas, const TRect& rect, const QString& name, TColor color,
+                 TTextFlags align) {
     canvas.Brush().Style = bsClear;
-    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 8, TFontStyles{}, color};
-    canvas.DrawText(rect, name, dtCenter | dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kNamePoints, TFontStyles{}, color};
+    canvas.DrawText(rect, name, align | dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+}
+
+// A name turned a quarter to the left, ending just below the axis and centred on the
+// bar, in a band of the given depth.
+void DrawTurnedBarName(TKorvaneCanvas& canvas, std::int32_t centreX, std::int32_t axisY,
+                       std::int32_t depth, std::int32_t lineHeight, const QString& name,
+                       TColor color) {
+    QPainter& painter = canvas.Painter();
+    painter.save();
+    painter.translate(centreX, axisY + 2);
+    painter.rotate(-90);
+    DrawBarName(canvas, TRect::Make(-depth, -lineHeight / 2, 0, lineHeight - lineHeight / 2),
+                name, color, dtRight);
+    painter.restore();
 }
 
 void DrawBar(TKorvaneCanvas& canvas, const TPlot& plot, std::int32_t x, std::int32_t barWidth,
-             const TStatsBarEntry& entry, const TStatsColors& colors) {
+             const TStatsBarEntry& entry) {
     canvas.Brush().Style = bsSolid;
     if (entry.Target > 0) {
         canvas.Brush().Color = kStatsTargetBarColor;
@@ -120,15 +142,20 @@ void DrawBar(TKorvaneCanvas& canvas, const TPlot& plot, std::int32_t x, std::int
     }
     if (entry.Assigned > 0) {
         const std::int32_t top = plot.Bottom - Scaled(entry.Assigned, plot.Scale);
+        const std::int32_t left = x + barWidth / 4;
+        const std::int32_t right = x + 3 * barWidth / 4;
         canvas.Brush().Color = AssignedBarColor(entry.Assigned, entry.Target);
-        canvas.FillRect(TRect::Make(x + barWidth / 4, top, x + 3 * barWidth / 4, plot.Bottom));
-        if (plot.Bottom - top > kValueLabelMinBar) {
-            DrawTextCentred(canvas, TRect::FromSize(x, top, barWidth, kValueLabelMinBar),
-                            QString::number(entry.Assigned), clWhite, true, 8);
+        canvas.FillRect(TRect::Make(left, top, right, plot.Bottom));
+        // White on the bar only where the value fits on it, so that neighbours' values
+        // never run into each other.
+        const QString value = QString::number(entry.Assigned);
+        canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kValuePoints,
+                                    TFontStyles::Of(fsBold), clWhite};
+        if (plot.Bottom - top > kValueLabelMinBar && canvas.TextWidth(value) <= right - left) {
+            DrawTextCentred(canvas, TRect::FromSize(x, top, barWidth, kValueLabelMinBar), value,
+                            clWhite, true, kValuePoints);
         }
     }
-    DrawBarName(canvas, TRect::Make(x, plot.Bottom + 2, x + barWidth, plot.Bottom + 18), entry.Name,
-                colors.WindowText);
 }
 
 void DrawAxis(TKorvaneCanvas& canvas, const TPlot& plot, const TStatsColors& colors) {
@@ -266,6 +293,21 @@ TColor AssignedBarColor(std::int32_t assigned, std::int32_t target) {
     return target > 0 && assigned > TargetTolerance(target) ? kStatsBadColor : kStatsGoodColor;
 }
 
+TBarNameLayout LayoutBarNames(std::span<const std::int32_t> nameWidths, std::int32_t slotWidth,
+                              std::int32_t barWidth, std::int32_t lineHeight,
+                              std::int32_t pageHeight) {
+    TBarNameLayout layout;
+    const std::int32_t widest =
+        nameWidths.empty() ? 0 : *std::max_element(nameWidths.begin(), nameWidths.end());
+    // Across, in the bar's width, while a name fits or enough of it shows.
+    if (widest <= barWidth || barWidth >= kMinAcrossNameWidth) return layout;
+    layout.Turned = true;
+    layout.Every = std::max<std::int32_t>(1, (lineHeight + slotWidth - 1) / std::max(1, slotWidth));
+    layout.Depth = std::clamp(widest + 4, kPlotBottomMargin - 2,
+                              std::max(kPlotBottomMargin - 2, pageHeight / kMaxNameBandShare));
+    return layout;
+}
+
 void DrawBarChart(TKorvaneCanvas& canvas, const TRect& rect,
                   std::span<const TStatsBarEntry> entries, const TStatsColors& colors) {
     FillBackground(canvas, rect, colors.Window);
@@ -277,14 +319,34 @@ void DrawBarChart(TKorvaneCanvas& canvas, const TRect& rect,
     TPlot plot{rect.Left + kPlotLeftMargin, rect.Top + kPlotMargin, rect.Right - kPlotMargin,
                rect.Bottom - kPlotBottomMargin, 0.0};
     if (plot.Right - plot.Left < kMinPlotSize || plot.Bottom - plot.Top < kMinPlotSize) return;
-    plot.Scale = static_cast<double>(plot.Bottom - plot.Top) / axisMaximum;
-    DrawGrid(canvas, rect, plot, axisMaximum, colors);
     const std::int32_t slotWidth =
         (plot.Right - plot.Left) / static_cast<std::int32_t>(entries.size());
     const std::int32_t barWidth = std::clamp(slotWidth - 6, kMinBarWidth, kMaxBarWidth);
+    canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), kNamePoints};
+    std::vector<std::int32_t> nameWidths;
+    nameWidths.reserve(entries.size());
+    for (const TStatsBarEntry& e : entries) nameWidths.push_back(canvas.TextWidth(e.Name));
+    const TBarNameLayout names = LayoutBarNames(nameWidths, slotWidth, barWidth,
+                                                canvas.TextHeight(QStringLiteral("Mg")),
+                                                rect.Height());
+    // Turned names need a deeper band below the axis; the plot gives it up while it
+    // keeps its least height.
+    if (names.Turned)
+        plot.Bottom = std::max(plot.Top + kMinPlotSize, rect.Bottom - names.Depth - 2);
+    plot.Scale = static_cast<double>(plot.Bottom - plot.Top) / axisMaximum;
+    DrawGrid(canvas, rect, plot, axisMaximum, colors);
+    const std::int32_t lineHeight = canvas.TextHeight(QStringLiteral("Mg"));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::int32_t x = plot.Left + slotWidth * static_cast<std::int32_t>(i) + 3;
-        DrawBar(canvas, plot, x, barWidth, entries[i], colors);
+        DrawBar(canvas, plot, x, barWidth, entries[i]);
+        if (!names.Turned) {
+            DrawBarName(canvas, TRect::Make(x, plot.Bottom + 2, x + barWidth, plot.Bottom + 18),
+                        entries[i].Name, colors.WindowText, dtCenter);
+        } else if (i % static_cast<std::size_t>(names.Every) == 0) {
+            DrawTurnedBarName(canvas, x + barWidth / 2, plot.Bottom,
+                              std::min(names.Depth, rect.Bottom - plot.Bottom - 2), lineHeight,
+                              entries[i].Name, colors.WindowText);
+        }
     }
     DrawAxis(canvas, plot, colors);
 }

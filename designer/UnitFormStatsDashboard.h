@@ -69,8 +69,22 @@ std::int32_t TargetTolerance(std::int32_t target);
 // Good, or bad when there is a target and the assigned hours exceed its tolerance.
 TColor AssignedBarColor(std::int32_t assigned, std::int32_t target);
 
+// How the names go under the bars: across in each bar's width while the widest fits or
+// a bar is wide enough for a shortened one; otherwise turned a quarter, every n-th name
+// so that turned names (one line high) do not overlap, in a band as deep as the widest
+// name, at most a third of the page.
+struct TBarNameLayout {
+    bool Turned = false;
+    std::int32_t Every = 1;
+    std::int32_t Depth = 0;  // the band below the axis, pixels
+};
+TBarNameLayout LayoutBarNames(std::span<const std::int32_t> nameWidths, std::int32_t slotWidth,
+                              std::int32_t barWidth, std::int32_t lineHeight,
+                              std::int32_t pageHeight);
+
 // The bars in the order given, on an axis with dotted grid lines; "—" without entries;
-// only the background when the page leaves the plot under 50 pixels either way.
+// only the background when the page leaves the plot under 50 pixels either way. A value
+// is written on its bar only where it fits there.
 void DrawBarChart(TKorvaneCanvas& canvas, const TRect& rect,
                   std::span<const TStatsBarEntry> entries, const TStatsColors& colors);
 

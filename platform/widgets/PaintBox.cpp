@@ -1,6 +1,7 @@
 #include "platform/widgets/PaintBox.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtDebug>
 #include <exception>
@@ -13,8 +14,9 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TPaintBox::paintEvent(QPaintEvent* event) {
     if (!OnPaint) return;
+    fPaintRect = event->rect();
     QPainter painter(this);
     // A box here would be painted over and raised again at once: a failed paint
     // leaves the area as it is and says so on the log.

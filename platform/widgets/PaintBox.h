@@ -23,6 +23,8 @@ class TPaintBox : public QWidget {
     std::function<void(TPaintBox& sender)> OnMouseLeave;
     // Free for the owner (a sheet index, say).
     int Tag = -1;
+    // The part of the box the paint in progress redraws (the whole box or less).
+    QRect PaintRect() const { return fPaintRect; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +33,9 @@ class TPaintBox : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+  private:
+    QRect fPaintRect;
 };
 
 }  // namespace korvane

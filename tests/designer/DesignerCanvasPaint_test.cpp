@@ -174,7 +174,7 @@ TEST_F(DesignerPaint, LiveTimetableTakesTheHoursOfItsShift) {
         TKorvane_ScheduleEmbed embed;
         embed.SetShiftFilter(c.Shift);
         TKorvane_GridSheet sheet;
-        FillLiveEmbedSheet(sheet, embed, *project);
+        FillEmbedSheet(sheet, embed, *project);
         EXPECT_EQ(sheet.HoursPerDay(), c.Hours) << c.Shift;
         // Five working days of that many rows below the header.
         const TKorvane_GridStyle& style = project->GridStyle();
@@ -204,14 +204,105 @@ TEST_F(DesignerPaint, TeacherTimetableCardsStandInTheirTeachersColumns) {
     TKorvane_ScheduleEmbed embed;
     embed.SetPerspective(1);
     TKorvane_GridSheet sheet;
-    FillLiveEmbedSheet(sheet, embed, *project);
-    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), 0.5, 0.5, 0.5));
+    FillEmbedSheet(sheet, embed, *project);
+    sheet.SetStyle(ScaleGridStyle(project->GridStyle(), 0.5));
     sheet.RelayoutCards();
     // Atom 2 is taught by Babayev and Cavadov at once: one card in each column.
     std::set<std::int32_t> lefts;
     for (const auto& card : sheet.AtomCards())
         if (card->AtomID() == 2) lefts.insert(card->Bounds().Left);
     EXPECT_EQ(lefts.size(), 2u);
+}
+
+// The grid keeps its proportions inside the element and never leaves its frame, at
+// any zoom.
+TEST_F(DesignerPaint, LiveTimetableScalesUniformlyInsideItsFrame) {
+    auto project = ShiftSchool();
+    const TRect frame{50, 50, 350, 390};
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], frame);
+    // Monday: a grid of 380 × 565 pixels at its natural size.
+    embed.SetDayFilter(TWeekDays::FromBits(1));
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, *project);
+    const TSize natural = sheet.ContentSize();
+    for (double zoom : {0.5, 1.0, 2.0}) {
+        const QImage image = Paint(StateOf(*project, ViewAt(zoom, 0, 0)));
+        QRect ink;
+        for (int y = 0; y < kCanvasH; ++y)
+            for (int x = 0; x < kCanvasW; ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white) &&
+                    image.pixelColor(x, y) != Rgb(kPageBorderColor) &&
+                    image.pixelColor(x, y) != Rgb(kMarginLineColor) &&
+                    image.pixelColor(x, y) != Rgb(kDeskColor))
+                    ink |= QRect(x, y, 1, 1);
+        const QRect onScreen(QPoint(RoundHalfEven(frame.Left * zoom), RoundHalfEven(frame.Top * zoom)),
+                             QPoint(RoundHalfEven(frame.Right * zoom) - 1,
+                                    RoundHalfEven(frame.Bottom * zoom) - 1));
+        ASSERT_FALSE(ink.isEmpty()) << zoom;
+        EXPECT_TRUE(onScreen.contains(ink)) << zoom;
+        EXPECT_EQ(ink.topLeft(), onScreen.topLeft()) << zoom;
+        const double across = static_cast<double>(ink.width()) / natural.cx;
+        const double down = static_cast<double>(ink.height()) / natural.cy;
+        EXPECT_NEAR(across / down, 1.0, 0.05) << zoom;
+        // It fills the frame in the direction that limits it: here down.
+        EXPECT_GE(ink.height(), onScreen.height() - 3) << zoom;
+        EXPECT_LT(ink.width(), onScreen.width() - 10) << zoom;
+    }
+}
+
+TEST_F(DesignerPaint, CachedTimetablesPaintAsDrawnAndRenderOnlyWhenTheyChange) {
+    auto project = ShiftSchool();
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    auto& classes = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{60, 60, 500, 400});
+    auto& teachers = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{60, 420, 500, 760});
+    teachers.SetPerspective(1);
+    auto& text = AddItem<TKorvane_TextElement>(layout, TRect{100, 200, 300, 240});
+    text.SetText("Dragged");
+    TDesignerPaintState state = StateOf(*project, ViewAt(0.9, 20, 10));
+    state.Selected = &text;
+    const QImage direct = Paint(state);
+    TEmbedPaintCache cache;
+    state.Cache = &cache;
+    EXPECT_EQ(Paint(state), direct);
+    EXPECT_EQ(cache.Renders(), 2);
+    EXPECT_EQ(Paint(state), direct) << "from the cache";
+    EXPECT_EQ(cache.Renders(), 2);
+
+    // A drag step repaints only the text's extents before and after.
+    const QRect before = ElementScreenExtent(text, state.View);
+    text.SetBounds(TRect{130, 220, 330, 260});
+    const QRect region = before | ElementScreenExtent(text, state.View);
+    state.Dirty = region;
+    const QImage step = Paint(state, QStringLiteral("designer_drag_step_region.png"));
+    EXPECT_EQ(cache.Renders(), 2);
+    state.Dirty = QRect();
+    state.Cache = nullptr;
+    const QImage whole = Paint(state);
+    int outside = 0, differing = 0;
+    for (int y = 0; y < kCanvasH; ++y)
+        for (int x = 0; x < kCanvasW; ++x) {
+            const bool dirty = region.contains(x, y);
+            if (!dirty) outside += step.pixelColor(x, y) != QColor(Qt::magenta);
+            if (dirty) differing += step.pixelColor(x, y) != whole.pixelColor(x, y);
+        }
+    EXPECT_EQ(outside, 0) << "nothing is painted outside the region";
+    EXPECT_EQ(differing, 0) << "the region shows what a whole paint shows";
+
+    // Another week, size or zoom draws the element again; the other stays.
+    state.Cache = &cache;
+    classes.SetWeekIndex(1);
+    Paint(state);
+    EXPECT_EQ(cache.Renders(), 3);
+    classes.SetBounds(TRect{60, 60, 480, 400});
+    Paint(state);
+    EXPECT_EQ(cache.Renders(), 4);
+    state.View.Zoom = 0.8;
+    Paint(state);
+    EXPECT_EQ(cache.Renders(), 6);
+    // An element taken off the page leaves the cache.
+    layout.Items().erase(layout.Items().begin());
+    Paint(state);
+    EXPECT_EQ(cache.Size(), 1u);
 }
 
 TEST_F(DesignerPaint, UndecodablePictureShowsItsPlaceholder) {

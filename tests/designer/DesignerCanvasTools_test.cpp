@@ -174,14 +174,36 @@ TEST_F(DesignerCanvasTools, AddedElementsTakeTheirSizesAndStayInsideTheMargins) 
     SetCurrentLanguage(0);
 }
 
-TEST_F(DesignerCanvasTools, TimetableOnAPageTooSmallForItLiesAgainstThePage) {
-    // 150 mm = 567 pixels: too small for 680 × 800 in either direction.
-    fProject->SetPageSize(rpsCustom);
-    fProject->SetPageWidth(150);
-    fProject->SetPageHeight(150);
-    QTest::mouseClick(&Button("fBtnAddSchedule"), Qt::LeftButton);
-    Click(TPoint{30, 40});
-    EXPECT_EQ(Layout().Items().back()->Bounds(), (TRect{-113, -233, 567, 567}));
+// A timetable too large for the content rectangle shrinks in proportion to fit it and
+// lies inside the margins.
+TEST_F(DesignerCanvasTools, NewTimetableShrinksToFitBetweenTheMargins) {
+    struct TCase {
+        TReportPageSize Size;
+        TReportPageOrientation Orientation;
+        std::int32_t Mm;  // custom pages: width and height
+        TRect Expected;
+    };
+    for (const TCase& c : {
+             // Landscape A4: 1123 × 794 pixels, 1009 × 680 inside the margins.
+             TCase{rpsA4, rpoLandscape, 0, {57, 57, 635, 737}},
+             // 150 mm = 567 pixels, 453 × 453 inside the margins.
+             TCase{rpsCustom, rpoPortrait, 150, {57, 57, 442, 510}},
+         }) {
+        fProject->SetPageSize(c.Size);
+        fProject->SetPageOrientation(c.Orientation);
+        fProject->ApplyPagePreset();
+        if (c.Size == rpsCustom) {
+            fProject->SetPageWidth(c.Mm);
+            fProject->SetPageHeight(c.Mm);
+        }
+        QTest::mouseClick(&Button("fBtnAddSchedule"), Qt::LeftButton);
+        Click(TPoint{30, 40});
+        const TRect b = Layout().Items().back()->Bounds();
+        EXPECT_EQ(b, c.Expected);
+        const TRect margins = ProjectMarginRect(*fProject);
+        EXPECT_TRUE(b.Left >= margins.Left && b.Top >= margins.Top && b.Right <= margins.Right &&
+                    b.Bottom <= margins.Bottom);
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -260,7 +261,7 @@ TEST(DesignerCopyElement, KeepsEveryFieldOfAScheduleAndAPicturesBytes) {
     EXPECT_EQ(CopyElement(&layout), nullptr);
 }
 
-TEST_F(DesignerEditing, CtrlCCopiesFromTheCanvasAndFromTheMemo) {
+TEST_F(DesignerEditing, CtrlCCopiesTheElementFromTheCanvasAndTheTextFromTheMemo) {
     auto& text = AddText(TRect{100, 100, 400, 140}, "Memo text");
     OpenActive();
     QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{200, 120}));
@@ -271,10 +272,59 @@ TEST_F(DesignerEditing, CtrlCCopiesFromTheCanvasAndFromTheMemo) {
 
     text.SetText("Second");
     fForm->LoadPropValues();
-    Child("fMemoText").setFocus();
+    auto& memo = Child<QPlainTextEdit>("fMemoText");
+    memo.setFocus();
+    memo.selectAll();
     Key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(static_cast<const TKorvane_TextElement*>(fForm->ClipboardItem())->Text(), "Second");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Second");
+    EXPECT_EQ(static_cast<const TKorvane_TextElement*>(fForm->ClipboardItem())->Text(),
+              "Memo text")
+        << "the designer's clipboard is left as it was";
     EXPECT_EQ(Page(0).Items().size(), 1u);
+    QGuiApplication::clipboard()->clear();
+}
+
+// While a text-entry control has the focus, the clipboard keys are its own.
+TEST_F(DesignerEditing, ClipboardKeysInTextFieldsActOnTheirTextOnly) {
+    auto& text = AddText(TRect{100, 100, 400, 140}, "Memo text");
+    OpenActive();
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Screen(TPoint{200, 120}));
+    auto& memo = Child<QPlainTextEdit>("fMemoText");
+    memo.setFocus();
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(Page(0).Items().size(), 1u) << "Ctrl+X in the memo keeps the element";
+    EXPECT_EQ(fForm->Selected(), &text);
+    EXPECT_EQ(text.Text(), "text");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Memo ");
+    memo.moveCursor(QTextCursor::End);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text.Text(), "textMemo ");
+    for (int key : {Qt::Key_D, Qt::Key_A, Qt::Key_C}) Key(key, Qt::ControlModifier);
+    EXPECT_EQ(Page(0).Items().size(), 1u) << "Ctrl+D in the memo duplicates nothing";
+    EXPECT_EQ(fForm->ClipboardItem(), nullptr);
+
+    // A number box takes a pasted number.
+    QGuiApplication::clipboard()->setText("250");
+    auto& width = Child<QSpinBox>("fSpinW");
+    width.setFocus();
+    width.selectAll();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(width.value(), 250);
+    EXPECT_EQ(text.Bounds().Width(), 250);
+
+    // The rename editor over a tab takes a pasted name.
+    QGuiApplication::clipboard()->setText("Weekly");
+    fForm->StartTabRename(0);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Page(0).Name(), "Weekly");
+    EXPECT_EQ(Page(0).Items().size(), 1u);
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(DesignerEditing, DeleteInATextEntryEditsItAndOnTheCanvasRemovesTheElement) {
@@ -366,20 +416,42 @@ TEST_F(DesignerEditing, ContextMenuFollowsTheSelectionAndTheClipboard) {
     menu.hide();
 }
 
-TEST_F(DesignerEditing, ARightPressOpensTheMenuWithoutChangingTheSelection) {
-    auto& text = AddText(TRect{100, 100, 400, 140});
-    auto& other = AddText(TRect{100, 300, 400, 340});
+// A right press as the user makes it: the press, the menu's event, the release.
+TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
+    auto& text = AddText(TRect{100, 100, 400, 140}, "A");
+    auto& other = AddText(TRect{100, 300, 400, 340}, "B");
     OpenActive();
     fForm->SelectItem(&text);
-    const QPoint at = Screen(TPoint{200, 320});
-    QTest::mousePress(&Canvas(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Canvas().mapToGlobal(at));
-    QApplication::sendEvent(&Canvas(), &event);
-    QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, at);
+    const auto rightClick = [&](TPoint page) {
+        const QPoint at = Screen(page);
+        QTest::mousePress(&Canvas(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Canvas().mapToGlobal(at));
+        QApplication::sendEvent(&Canvas(), &event);
+        QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, at);
+    };
+    rightClick(TPoint{200, 320});
     EXPECT_TRUE(fForm->ContextMenu()->isVisible());
-    EXPECT_EQ(fForm->Selected(), &text);
-    EXPECT_NE(fForm->Selected(), &other);
+    EXPECT_EQ(fForm->Selected(), &other);
     EXPECT_EQ(fForm->LastContextPagePoint(), (TPoint{200, 320}));
+    EXPECT_TRUE(Item("fMnuDelete").isEnabled());
+    Item("fMnuDelete").trigger();
+    fForm->ContextMenu()->hide();
+    ASSERT_EQ(Page(0).Items().size(), 1u);
+    EXPECT_EQ(Page(0).Items()[0].get(), &text) << "the element the press hit is deleted";
+
+    // On the empty page the selection goes; only what needs no element is offered.
+    fForm->SelectItem(&text);
+    rightClick(TPoint{600, 700});
+    EXPECT_EQ(fForm->Selected(), nullptr);
+    for (const char* name : {"fMnuCopy", "fMnuCut", "fMnuDuplicate", "fMnuDelete", "fMnuToFront",
+                             "fMnuToBack"})
+        EXPECT_FALSE(Item(name).isEnabled()) << name;
+    fForm->ContextMenu()->hide();
+
+    // A right press on the selection's handle keeps the selection.
+    fForm->SelectItem(&text);
+    rightClick(TPoint{100, 100});
+    EXPECT_EQ(fForm->Selected(), &text);
     fForm->ContextMenu()->hide();
 }
 

@@ -224,6 +224,28 @@ TEST(DesignerTools, ClampRectToPage) {
     EXPECT_EQ(ClampRectToPage(r, std::nullopt), r);
 }
 
+TEST(DesignerTools, PlaceNewElementShrinksInProportionToFitTheMargins) {
+    struct TCase {
+        TPageFrame Frame;
+        TRect R;
+        TRect Expected;
+    };
+    const TPageFrame landscape{TRect{0, 0, 1123, 794}, TRect{38, 38, 1085, 756}};
+    const TPageFrame noMargins{TRect{0, 0, 500, 600}, TRect{300, 0, 200, 600}};
+    for (const TCase& c : {
+             // 718 / 800 of the size, against the top and left margins.
+             TCase{landscape, {-240, -300, 440, 500}, {38, 38, 648, 756}},
+             // Fits: only moved.
+             TCase{landscape, {1000, 100, 1200, 132}, {885, 100, 1085, 132}},
+             TCase{kA4, {100, 100, 200, 132}, {100, 100, 200, 132}},
+             // Margins without area: the page itself.
+             TCase{noMargins, {-300, -380, 380, 420}, {0, 0, 500, 588}},
+         })
+        EXPECT_EQ(PlaceNewElement(c.R, c.Frame), c.Expected);
+    const TRect r{-300, -380, 380, 420};
+    EXPECT_EQ(PlaceNewElement(r, std::nullopt), r);
+}
+
 TEST(DesignerTools, GeometryKeepsBoundsAtThe32BitLimits) {
     const TRect high{kMax - 100, kMax - 50, kMax, kMax};
     const TRect whole{kMin, kMin, kMax, kMax};

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
+#include <set>
 
 #include "designer/DesignerCanvasPaint.h"
 #include "tests/designer/DesignerFixtures.h"
@@ -233,25 +238,262 @@ QRect InkBox(const QImage& image, const QRect& region, int below = 160) {
 TEST_F(PdfExport, TimetablePlaceholderWithoutResultAndGridWithIt) {
     auto project = MakeSmallSchool();
     project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
-    auto& embed =
-        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{100, 100, 700, 400});
-    // The PDF shows the whole day, whatever the shift filter says.
-    embed.SetShiftFilter(2);
+    AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{100, 100, 700, 400});
     const QString file = PathOf("embed.pdf");
     ExportProjectToPdf(project.get(), file);
     EXPECT_TRUE(FindWord(file, "5A").has_value());
     EXPECT_FALSE(FindWord(file, "Schedule").has_value());
 
-    // Stretched over the whole rectangle in both directions, though its aspect differs.
-    const QRect ink = InkBox(RenderPage(file), QRect(50, 50, 700, 400), 250);
-    EXPECT_NEAR(ink.left(), 100, 2);
-    EXPECT_NEAR(ink.top(), 100, 2);
-    EXPECT_NEAR(ink.right(), 699, 2);
-    EXPECT_NEAR(ink.bottom(), 399, 2);
-
     project->SetResult(nullptr);
     ExportProjectToPdf(project.get(), file);
     EXPECT_TRUE(FindWord(file, "Schedule").has_value());
+}
+
+// Three classes in the first shift of 4 hours, two in the second of 3; a lesson for
+// every class on Monday in its shift's first hour.
+std::unique_ptr<TKorvane_Project> TwoShiftSchool(TReportPageOrientation orientation) {
+    auto project = std::make_unique<TKorvane_Project>(psNew, "Shifts");
+    project->SetPageSize(rpsA4);
+    project->SetPageOrientation(orientation);
+    project->ApplyPagePreset();
+    for (auto set : {&TKorvane_Project::SetMarginLeft, &TKorvane_Project::SetMarginTop,
+                     &TKorvane_Project::SetMarginRight, &TKorvane_Project::SetMarginBottom})
+        (project.get()->*set)(0);
+    TScheduleInput& input = project->Input();
+    TSolverOptions options = input.Options();
+    options.ShiftCount = 2;
+    options.ShiftHours = {4, 3, 0};
+    options.RecomputeHoursPerDay();
+    input.SetOptions(options);
+    const std::pair<const char*, std::int32_t> classes[] = {
+        {"5A", 1}, {"5B", 1}, {"5C", 1}, {"10A", 2}, {"10B", 2}};
+    for (const auto& [name, shift] : classes) {
+        TClassInfo info;
+        info.Name = name;
+        info.WorkingDays = DefaultWorkingDays();
+        info.MinHoursPerDay = 1;
+        info.MaxHoursPerDay = 7;
+        info.Shift = shift;
+        input.AddClass(info);
+    }
+    input.AddTeacher("Aliyev");
+    input.AddSubject("Math");
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(1, options.HoursPerDay));
+    std::vector<TAtomLesson> atoms;
+    for (std::int32_t id = 1; id <= 5; ++id) {
+        const TAtomLesson atom = Atom(id, id, 1, {1});
+        result->Schedule().Place(atom, Slot(wdMonday, id <= 3 ? 0 : 4));
+        atoms.push_back(atom);
+    }
+    result->SetAtoms(std::move(atoms));
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    return project;
+}
+
+// The page as the designer's canvas paints it at zoom 1, without the snap grid.
+QImage ScreenPage(const TKorvane_Project& project) {
+    const TRect page = project.PageBoundsPx(96);
+    QImage screen(page.Width(), page.Height(), QImage::Format_RGB32);
+    QPainter painter(&screen);
+    TDesignerPaintState state;
+    state.Layout = project.PrintLayouts()[0].get();
+    state.Project = &project;
+    state.View = TDesignerView{1, page.Width() / 2.0, page.Height() / 2.0, page.Width(),
+                               page.Height()};
+    state.ShowGrid = false;
+    PaintDesignerCanvas(painter, state);
+    return screen;
+}
+
+struct TTimetableCase {
+    const char* Name;
+    TReportPageOrientation Orientation;
+    bool OneClass;
+    TRect Bounds;
+};
+
+class PdfTimetable : public PdfExport, public ::testing::WithParamInterface<TTimetableCase> {};
+
+// The grid keeps the proportions of its font, stays inside its frame and prints what
+// the canvas paints.
+TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
+    const TTimetableCase& c = GetParam();
+    auto project = TwoShiftSchool(c.Orientation);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+    if (c.OneClass) embed.SetFilterIDs({1});
+    const QString file = PathOf(QStringLiteral("timetable_%1.pdf").arg(c.Name));
+    ExportProjectToPdf(project.get(), file);
+
+    // Every word inside the frame, in points.
+    const std::vector<TWord> words = Words(file);
+    ASSERT_FALSE(words.empty());
+    const double tolerance = 0.5;
+    for (const TWord& w : words) {
+        EXPECT_GE(w.XMin, c.Bounds.Left * 0.75 - tolerance) << w.Text.toStdString();
+        EXPECT_GE(w.YMin, c.Bounds.Top * 0.75 - tolerance) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, c.Bounds.Right * 0.75 + tolerance) << w.Text.toStdString();
+        EXPECT_LE(w.YMax, c.Bounds.Bottom * 0.75 + tolerance) << w.Text.toStdString();
+    }
+    EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
+
+    // The class name in the header keeps the height-to-width ratio of its font.
+    const auto label = FindWord(file, "5A");
+    ASSERT_TRUE(label.has_value());
+    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    QFont font = MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)});
+    const QFontMetricsF metrics(font);
+    const double screen = (metrics.ascent() + metrics.descent()) / metrics.horizontalAdvance("5A");
+    EXPECT_NEAR(printed / screen, 1.0, 0.1) << printed << " against " << screen;
+
+    // The rendered page matches the canvas's painting and has no ink outside the frame.
+    const QImage pdf = RenderPage(file);
+    const QImage painted = ScreenPage(*project);
+    pdf.save(OutputPath(QStringLiteral("designer_pdf_timetable_%1.png").arg(c.Name)));
+    painted.save(OutputPath(QStringLiteral("designer_screen_timetable_%1.png").arg(c.Name)));
+    ASSERT_EQ(pdf.size(), painted.size());
+    const QRect frame = ToQRect(c.Bounds);
+    // Inside the page border the canvas draws around the page.
+    const QRect page = pdf.rect().adjusted(3, 3, -3, -3);
+    const QRect a = InkBox(pdf, page, 250);
+    const QRect b = InkBox(painted, page, 250);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_TRUE(frame.contains(a)) << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
+    EXPECT_TRUE(frame.contains(b));
+    EXPECT_LE(std::abs(a.left() - b.left()), 2);
+    EXPECT_LE(std::abs(a.top() - b.top()), 2);
+    EXPECT_LE(std::abs(a.right() - b.right()), 2);
+    EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2);
+    // The same factor across and down: the grid fills the frame in one direction only,
+    // in proportion to its natural size.
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, *project);
+    const TSize natural = sheet.ContentSize();
+    const double across = static_cast<double>(b.width()) / natural.cx;
+    const double down = static_cast<double>(b.height()) / natural.cy;
+    EXPECT_NEAR(across / down, 1.0, 0.05) << across << " " << down;
+    // Inside a card and in the header band the colours agree.
+    FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
+    ASSERT_FALSE(sheet.AtomCards().empty());
+    const TRect card = sheet.AtomCards()[0]->Bounds();
+    for (const QPoint p : {QPoint(c.Bounds.Left + 2, c.Bounds.Top + 2),
+                           QPoint(c.Bounds.Left + card.Left + card.Width() / 2,
+                                  c.Bounds.Top + card.Bottom - 2)}) {
+        const QColor x = pdf.pixelColor(p);
+        const QColor y = painted.pixelColor(p);
+        EXPECT_NEAR(x.red(), y.red(), 8) << p.x() << "," << p.y();
+        EXPECT_NEAR(x.green(), y.green(), 8) << p.x() << "," << p.y();
+        EXPECT_NEAR(x.blue(), y.blue(), 8) << p.x() << "," << p.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PdfTimetable,
+    ::testing::Values(TTimetableCase{"OneClassPortrait", rpoPortrait, true, {57, 38, 737, 838}},
+                      TTimetableCase{"AllClassesPortrait", rpoPortrait, false, {57, 38, 737, 838}},
+                      TTimetableCase{"OneClassLandscape", rpoLandscape, true, {60, 40, 700, 754}},
+                      TTimetableCase{"AllClassesLandscape", rpoLandscape, false,
+                                     {60, 40, 1060, 754}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
+    auto project = TwoShiftSchool(rpoPortrait);
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{40, 40, 754, 800});
+    const auto times = [&](const QString& file) {
+        std::set<QString> found;
+        for (const TWord& w : Words(file))
+            if (QRegularExpression("^\\d\\d:\\d\\d$").match(w.Text).hasMatch()) found.insert(w.Text);
+        return found.size();
+    };
+    const QString all = PathOf("all_shifts.pdf");
+    ExportProjectToPdf(project.get(), all);
+    EXPECT_EQ(times(all), 7u);
+    EXPECT_TRUE(FindWord(all, "10A").has_value());
+
+    embed.SetShiftFilter(1);
+    const QString first = PathOf("shift_1.pdf");
+    ExportProjectToPdf(project.get(), first);
+    for (const char* name : {"5A", "5B", "5C"}) EXPECT_TRUE(FindWord(first, name).has_value());
+    for (const char* name : {"10A", "10B"}) EXPECT_FALSE(FindWord(first, name).has_value());
+    EXPECT_EQ(times(first), 4u);
+}
+
+// ---------------------------------------------------------------------------------
+// Pictures
+
+struct TPdfImage {
+    int Width = 0, Height = 0;
+};
+
+// The pictures of the file as pdfimages lists them (masks left out).
+std::vector<TPdfImage> Images(const QString& pdf) {
+    std::vector<TPdfImage> images;
+    const QRegularExpression re("^\\s*\\d+\\s+\\d+\\s+image\\s+(\\d+)\\s+(\\d+)\\s",
+                                QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(RunTool("pdfimages", {"-list", pdf})); it.hasNext();) {
+        const auto m = it.next();
+        images.push_back({m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    return images;
+}
+
+TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
+    // A 12-megapixel photograph.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    {
+        QPainter painter(&photo);
+        QLinearGradient gradient(0, 0, 4000, 3000);
+        gradient.setColorAt(0, QColor(30, 90, 200));
+        gradient.setColorAt(1, QColor(240, 200, 40));
+        painter.fillRect(photo.rect(), gradient);
+        painter.setPen(QPen(Qt::black, 9));
+        for (int x = 0; x < 4000; x += 50) painter.drawLine(x, 0, 4000 - x, 3000);
+    }
+    const QString jpeg = PathOf("photo.jpg");
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 92));
+    const QString small = WritePicture();
+
+    auto project = MakePageProject(210, 297);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    // 400 × 300 pixels print 4 1/6 × 3 1/8 inches: 1250 × 938 pixels at 300 dpi.
+    AddItem<TKorvane_ImageElement>(layout, TRect{100, 100, 500, 400}).LoadFromFile(jpeg);
+    auto& stretched = AddItem<TKorvane_ImageElement>(layout, TRect{100, 500, 300, 900});
+    stretched.LoadFromFile(jpeg);
+    stretched.SetFitMode(rifStretch);
+    // A picture with fewer pixels than 300 dpi goes in as it is.
+    AddItem<TKorvane_ImageElement>(layout, TRect{400, 500, 700, 800}).LoadFromFile(small);
+    const QString file = PathOf("photo.pdf");
+    ExportProjectToPdf(project.get(), file);
+
+    const std::vector<TPdfImage> images = Images(file);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].Width, 1250);
+    EXPECT_EQ(images[0].Height, 938);
+    // 200 × 400 pixels: 625 × 1250 at 300 dpi, each side on its own.
+    EXPECT_EQ(images[1].Width, 625);
+    EXPECT_EQ(images[1].Height, 1250);
+    EXPECT_EQ(images[2].Width, 40);
+    EXPECT_EQ(images[2].Height, 30);
+    EXPECT_LT(QFileInfo(file).size(), 2'000'000);
+    // Still the picture: blue at the top-left, yellow at the bottom-right.
+    const QImage page = RenderPage(file);
+    const auto mean = [&](QPoint at) {
+        int r = 0, b = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                r += page.pixelColor(at + QPoint(x, y)).red();
+                b += page.pixelColor(at + QPoint(x, y)).blue();
+            }
+        return std::pair{r / 100, b / 100};
+    };
+    EXPECT_GT(mean(QPoint(102, 102)).second, 150);
+    EXPECT_GT(mean(QPoint(488, 388)).first, 150);
+
+    EXPECT_EQ(PrintPictureSize(QSize(100, 80), TRect{0, 0, 400, 300}), QSize(100, 80));
+    EXPECT_EQ(PrintPictureSize(QSize(4000, 80), TRect{0, 0, 96, 300}), QSize(300, 80));
 }
 
 // ---------------------------------------------------------------------------------

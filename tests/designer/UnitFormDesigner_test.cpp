@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 #include "document/UnitTranslate.h"
@@ -137,7 +138,13 @@ TEST_F(FormDesigner, CaptionsFollowTheLanguage) {
         EXPECT_EQ(Child<QPushButton>("fBtnClose").text(), QString::fromUtf8(c.Close));
         EXPECT_EQ(Child<QPushButton>("fBtnExportPdf").text(), QString::fromUtf8(c.ExportPdf));
         EXPECT_EQ(Child<QLabel>("fLblPageSize").text(), TextOf(137) + ":");
-        EXPECT_EQ(Child<QComboBox>("fComboPageSize").itemText(rpsCustom), TextOf(139));
+        auto& sizes = Child<QComboBox>("fComboPageSize");
+        EXPECT_EQ(sizes.itemText(rpsCustom), TextOf(139));
+        // The longest size's name is shown whole: the box is wider than it with room for
+        // the arrow.
+        EXPECT_GE(sizes.width(), 110);
+        EXPECT_GT(sizes.width(), sizes.fontMetrics().horizontalAdvance(TextOf(139)) + 24)
+            << c.Language;
         EXPECT_EQ(Child("fBtnToolHand").toolTip(), TextOf(148));
         EXPECT_EQ(fForm->windowTitle(), TextOf(106));
         EXPECT_EQ(Child<QLabel>("fPropTitle").text(), TextOf(132));
@@ -159,6 +166,60 @@ TEST_F(FormDesigner, SinglePageHasNoCloseBoxAndAddingMakesPageTwoCurrent) {
     EXPECT_EQ(fProject->PrintLayouts()[1]->PageWidth(), 210);
     EXPECT_FALSE(fForm->TabCloseRects()[1].IsEmpty());
     EXPECT_TRUE(fForm->TabCloseRects()[0].IsEmpty());
+}
+
+// One page per teacher in a 1366-pixel window: the strip scrolls by its arrows and the
+// wheel, keeps the current tab in sight and the add box at its right end.
+TEST_F(FormDesigner, EveryOfTwentySevenPagesAndTheAddBoxAreReachable) {
+    QStringList names;
+    for (int i = 1; i <= 27; ++i) names << QStringLiteral("Müəllim %1 Əliyeva").arg(i);
+    Open(names);
+    fForm->resize(1366, 760);
+    QCoreApplication::processEvents();
+    Strip().repaint();
+    const int width = Strip().width();
+    const auto inStrip = [&](const TRect& r) {
+        return !r.IsEmpty() && r.Left >= 0 && r.Right <= width;
+    };
+    ASSERT_FALSE(fForm->TabScrollRightRect().IsEmpty()) << "the tabs do not fit";
+    EXPECT_TRUE(inStrip(fForm->TabAddRect()));
+    EXPECT_TRUE(fForm->TabRects().back().IsEmpty()) << "the last tab starts out of sight";
+
+    // The right arrow brings the 27th tab into sight; a press makes it current.
+    for (int i = 0; i < 100 && fForm->TabRects().back().IsEmpty(); ++i)
+        PressTab(fForm->TabScrollRightRect());
+    ASSERT_TRUE(inStrip(fForm->TabRects().back()));
+    PressTab(fForm->TabRects().back());
+    EXPECT_EQ(CurrentIndex(), 26);
+    EXPECT_TRUE(inStrip(fForm->TabRects().back()));
+    EXPECT_TRUE(inStrip(fForm->TabCloseRects().back())) << "the close box is reachable";
+    Strip().grab().save(OutputPath("designer_tabs_27_pages.png"));
+
+    // The wheel scrolls back to the first page.
+    for (int i = 0; i < 100 && fForm->TabScroll() > 0; ++i) {
+        const QPointF at(width / 2.0, Strip().height() / 2.0);
+        QWheelEvent wheel(at, Strip().mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Strip(), &wheel);
+        Strip().repaint();
+    }
+    EXPECT_EQ(fForm->TabScroll(), 0);
+    EXPECT_TRUE(inStrip(fForm->TabRects().front()));
+    EXPECT_TRUE(fForm->TabRects().back().IsEmpty());
+
+    // The add box adds the 28th page and shows its tab.
+    PressTab(fForm->TabAddRect());
+    ASSERT_EQ(fProject->PrintLayouts().size(), 28u);
+    EXPECT_EQ(CurrentIndex(), 27);
+    EXPECT_TRUE(inStrip(fForm->TabRects().back()));
+    EXPECT_TRUE(inStrip(fForm->TabAddRect()));
+
+    // A wide window shows every tab without arrows.
+    fForm->resize(1280, 760);
+    Open({"One", "Two"});
+    EXPECT_TRUE(fForm->TabScrollLeftRect().IsEmpty());
+    EXPECT_TRUE(fForm->TabScrollRightRect().IsEmpty());
+    EXPECT_EQ(fForm->TabRects().front().Left, 4);
 }
 
 TEST_F(FormDesigner, DeletingTheCurrentPage) {

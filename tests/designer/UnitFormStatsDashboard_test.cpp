@@ -326,6 +326,48 @@ TEST(StatsDashboardBars, ManyEntriesKeepTheMinimumBarWidthInTheirSlots) {
     EXPECT_EQ(At(page, kPlotLeft + 6, kPlotBottom - 3), kStatsTargetBarColor);
 }
 
+// 92 teachers on the 980-pixel page: bars 4 pixels wide, too narrow for a name across.
+TEST(StatsDashboardBars, ManyTeachersShowTurnedNamesAndNoCollidingValues) {
+    std::vector<TStatsBarEntry> entries;
+    for (int i = 1; i <= 92; ++i)
+        entries.push_back({QStringLiteral("Müəllim %1").arg(i), 18 + i % 7, 20});
+    const int width = 980, height = 600;
+    const QImage page = PaintPage(
+        width, height,
+        [&](TKorvaneCanvas& c, const TRect& r) { DrawBarChart(c, r, entries, kColors); },
+        "stats-chart-92-teachers.png");
+    // No white value label: none fits on a 2-pixel bar.
+    EXPECT_EQ(CountOf(page, TRect::Make(0, 0, width, height), clWhite), 0);
+
+    const std::int32_t plotWidth = width - 70 - 16;
+    const std::int32_t slot = plotWidth / 92;
+    const std::vector<std::int32_t> widths(92, 60);
+    const TBarNameLayout names = LayoutBarNames(widths, slot, 4, 15, height);
+    ASSERT_TRUE(names.Turned);
+    EXPECT_EQ(names.Every, 2);
+    // Below the axis, the column of every second bar holds a name standing upright:
+    // ink over much more height than one line, and none in the columns between.
+    int shown = 0;
+    for (int i = 0; i < 92; ++i) {
+        const int centre = 70 + slot * i + 3 + 2;
+        int top = height, bottom = 0;
+        for (int y = 0; y < height; ++y)
+            if (CountTextInk(page, TRect::Make(centre - 2, y, centre + 3, y + 1)) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (i % 2 == 0) {
+            EXPECT_GT(bottom - top, 30) << "name " << i + 1;
+            shown += bottom - top > 30;
+        }
+    }
+    EXPECT_EQ(shown, 46);
+
+    // Few classes keep their names across, unturned.
+    EXPECT_FALSE(LayoutBarNames(std::vector<std::int32_t>(12, 20), 70, 60, 15, height).Turned);
+    EXPECT_FALSE(LayoutBarNames(std::vector<std::int32_t>(20, 90), 46, 40, 15, height).Turned);
+}
+
 // ----- Pages too small -----------------------------------------------------------------
 
 struct TSmallPageCase {
