@@ -1,6 +1,8 @@
 #include "platform/Workbook.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QByteArray>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -278,15 +281,25 @@ QString Sections(const QString& left, const QString& center, const QString& righ
     return text;
 }
 
-// A name in the target's folder that no file has, hidden from listings.
+// A name in the target's folder that no file has, hidden from listings. It is short
+// whatever the target is called, since the target's own name may already come
+// close to the file system's limit.
 QString TemporaryNameBeside(const QString& target) {
     const QFileInfo info(target);
     for (;;) {
         const QString name = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.tmp")
-                .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            QStringLiteral(".korvane-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128).left(16)));
         if (!QFileInfo::exists(name)) return name;
     }
+}
+
+// Makes the temporary file, so that a folder that cannot take it is reported with
+// the system's reason rather than the library's guess.
+void CreateTemporaryFile(const QString& temporary, const QString& target) {
+    const int fd = ::open(QFile::encodeName(temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw EWorkbook(SaveError(target, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    ::close(fd);
 }
 
 }  // namespace
@@ -437,6 +450,7 @@ void TWorkbook::SaveToFile(const QString& fileName) const {
                         .toStdString());
     }
     const QString temporary = TemporaryNameBeside(fileName);
+    CreateTemporaryFile(temporary, fileName);
     try {
         TCNumericLocaleGuard cNumbers;
         TXlsxEmitter(fSheets, fActive, fileName).Write(temporary);
