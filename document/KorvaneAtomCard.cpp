@@ -12,7 +12,6 @@ const QString kMeasureText = QStringLiteral("Mg");
 const QString kSymbolFontName = QStringLiteral("Segoe MDL2 Assets");
 constexpr std::int32_t kSmallestFontSize = 4;
 constexpr TColor kLockColor = 0x553311;
-constexpr TColor kConflictFill = 0x0000FF;
 constexpr TColor kConflictOutline = 0x000080;
 
 constexpr TTextFlags kCentredLine =
@@ -133,7 +132,7 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
     if (fHasConflict) {
         const TRect mark{b.Left + 2, b.Top + 2, b.Left + 14, b.Top + 14};
         canvas.Brush().Style = bsSolid;
-        canvas.Brush().Color = kConflictFill;
+        canvas.Brush().Color = kConflictMarkColor;
         canvas.Pen().Color = kConflictOutline;
         canvas.Pen().Width = 1;
         canvas.Ellipse(mark);
