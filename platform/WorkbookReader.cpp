@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,6 @@ namespace {
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 const QString kWorkbookRelsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString kDefaultSharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
-
-// --- XML
-
-// Runs visit on every token of a part; a fault of the XML is damage of the part.
-template <typename Visit>
-void ScanPart(const QByteArray& bytes, const QString& partName, Visit&& visit);
 
 // --- Text: _xHHHH_ stands for the UTF-16 unit HHHH (so "_x005F_" is an underscore).
 
@@ -156,17 +151,6 @@ bool ParseNumber(std::string_view text, double& value) {
     throw EWorkbookRead(TWorkbookReader::DamagedText(partName).toStdString());
 }
 
-template <typename Visit>
-void ScanPart(const QByteArray& bytes, const QString& partName, Visit&& visit) {
-    try {
-        TXmlScanner xml(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        for (TXmlToken token = xml.Next(); token != TXmlToken::xtEndOfDocument; token = xml.Next())
-            visit(xml, token);
-    } catch (const EXmlScan&) {
-        RaiseDamaged(partName);
-    }
-}
-
 TWorkbookAllocationHook& AllocationHook() {
     static TWorkbookAllocationHook hook;
     return hook;
@@ -223,15 +207,12 @@ class TSheetPartReader {
           fColumns(columns),
           fPartName(partName) {}
 
-    std::unique_ptr<TWorkbookSheetData> Read(const QByteArray& bytes) {
-        fSheet = std::make_unique<TWorkbookSheetData>();
-        ScanPart(bytes, fPartName, [&](const TXmlScanner& xml, TXmlToken token) {
-            if (token == TXmlToken::xtStart) Start(xml);
-            else if (token == TXmlToken::xtEnd) End(xml);
-            else if (fCell.Kept) Text(xml);
-        });
-        return std::move(fSheet);
+    void Visit(TXmlScanner& xml, TXmlToken token) {
+        if (token == TXmlToken::xtStart) Start(xml);
+        else if (token == TXmlToken::xtEnd) End(xml);
+        else if (fCell.Kept) Text(xml);
     }
+    std::unique_ptr<TWorkbookSheetData> Take() { return std::move(fSheet); }
 
   private:
     struct TCellState {
@@ -244,7 +225,7 @@ class TSheetPartReader {
         bool HasInline = false;
     };
 
-    void Start(const TXmlScanner& xml) {
+    void Start(TXmlScanner& xml) {
         const int depth = xml.Depth();
         const std::string_view name = xml.LocalName();
         if (depth == 2) {
@@ -272,10 +253,13 @@ class TSheetPartReader {
         }
     }
 
-    void End(const TXmlScanner& xml) {
+    void End(TXmlScanner& xml) {
         const int depth = xml.Depth();  // without the element just ended
         if (depth == 3 && xml.LocalName() == "c" && fInRow) {
             EndCell();
+            // Cells stand in column order: past the last column asked for, the
+            // rest of the row is of no use.
+            if (fColumn >= fColumns.Highest()) xml.SkipContent();
         } else if (depth == 2 && xml.LocalName() == "row") {
             fInRow = false;
         } else if (fCell.Kept) {
@@ -290,7 +274,7 @@ class TSheetPartReader {
     }
 
     // Rows and cells without a reference follow the one before them.
-    void StartRow(const TXmlScanner& xml) {
+    void StartRow(TXmlScanner& xml) {
         int rowNumber = fLastRow + 1;
         if (xml.Attribute("r", fScratch) &&
             !ParseUnsigned(fScratch, TWorkbookReader::kMaxRows, rowNumber))
@@ -300,6 +284,7 @@ class TSheetPartReader {
         fRow = rowNumber;
         fColumn = -1;
         fInRow = true;
+        if (rowNumber > fMaxRows) xml.SkipContent();
     }
 
     void StartCell(const TXmlScanner& xml) {
@@ -377,7 +362,7 @@ class TSheetPartReader {
     int fMaxRows;
     TColumnSet fColumns;
     const QString& fPartName;
-    std::unique_ptr<TWorkbookSheetData> fSheet;
+    std::unique_ptr<TWorkbookSheetData> fSheet = std::make_unique<TWorkbookSheetData>();
     TArea fArea = aOther;
     bool fInRow = false;
     int fRow = 0;
@@ -485,7 +470,7 @@ TWorkbookReader::TWorkbookReader(const QString& fileName, const TWorkbookLimits&
 
 TWorkbookReader::~TWorkbookReader() = default;
 
-QByteArray TWorkbookReader::ReadPart(const QString& partName) {
+void TWorkbookReader::ScanPart(const QString& partName, const TPartVisit& visit, bool counted) {
     std::int64_t index = fZip->IndexOf(partName);
     if (index < 0) {
         // Part names are case-insensitive in the package.
@@ -497,9 +482,20 @@ QByteArray TWorkbookReader::ReadPart(const QString& partName) {
     const std::int64_t cap =
         std::max<std::int64_t>(0, std::min(fLimits.PartBytes, fLimits.TotalBytes - fInflated));
     try {
-        QByteArray bytes = fZip->Read(index, cap);
-        fInflated += bytes.size();
-        return bytes;
+        TZipEntryStream stream(*fZip, index, cap);
+        try {
+            TXmlScanner xml([&](char* data, std::size_t size) { return stream.Read(data, size); });
+            for (TXmlToken token = xml.Next(); token != TXmlToken::xtEndOfDocument;
+                 token = xml.Next())
+                visit(xml, token);
+        } catch (const EXmlScan&) {
+            // A part past the caps is too large, whatever its bytes are.
+            char rest[16 * 1024];
+            while (stream.Read(rest, sizeof rest) > 0) {
+            }
+            RaiseDamaged(partName);
+        }
+        if (counted) fInflated += stream.BytesRead();
     } catch (const EZip& e) {
         if (e.Failure() == TZipFailure::zfTooLarge)
             throw EWorkbookRead(TooLargeText().toStdString());
@@ -514,23 +510,18 @@ struct TRelationship {
     QString Part;
 };
 
-// Every internal relationship of the workbook that keep takes; the shared
-// strings' part, when one is named.
-template <typename Keep>
-QString ScanRelationships(const QByteArray& bytes, Keep&& keep) {
-    QString sharedStringsPart;
-    std::string value;
-    ScanPart(bytes, kWorkbookRelsPart, [&](const TXmlScanner& xml, TXmlToken token) {
-        if (token != TXmlToken::xtStart || xml.Depth() != 2 || xml.LocalName() != "Relationship")
-            return;
-        if (xml.AttributeOr("TargetMode") == "External") return;
-        QString part;
-        if (!ResolveTarget(QString::fromStdString(xml.AttributeOr("Target")), part)) return;
-        if (QString::fromStdString(xml.AttributeOr("Type")).endsWith(QStringLiteral("/sharedStrings")))
-            sharedStringsPart = part;
-        keep(TRelationship{xml.AttributeOr("Id"), part});
-    });
-    return sharedStringsPart;
+// An internal relationship of the workbook to keep; the shared strings' part, when
+// it is one.
+void VisitRelationship(const TXmlScanner& xml, TXmlToken token, QString& sharedStringsPart,
+                       const std::function<void(const TRelationship&)>& keep) {
+    if (token != TXmlToken::xtStart || xml.Depth() != 2 || xml.LocalName() != "Relationship")
+        return;
+    if (xml.AttributeOr("TargetMode") == "External") return;
+    QString part;
+    if (!ResolveTarget(QString::fromStdString(xml.AttributeOr("Target")), part)) return;
+    if (QString::fromStdString(xml.AttributeOr("Type")).endsWith(QStringLiteral("/sharedStrings")))
+        sharedStringsPart = part;
+    keep(TRelationship{xml.AttributeOr("Id"), part});
 }
 
 }  // namespace
@@ -538,24 +529,33 @@ QString ScanRelationships(const QByteArray& bytes, Keep&& keep) {
 void TWorkbookReader::ReadWorkbookPart() {
     // The relationships are checked first and read once the sheets are known, so
     // that only the targets of the offered sheets are kept.
-    const QByteArray rels = ReadPart(kWorkbookRelsPart);
-    QString sharedStringsPart = ScanRelationships(rels, [](const TRelationship&) {});
+    QString sharedStringsPart;
+    ScanPart(kWorkbookRelsPart, [&](TXmlScanner& xml, TXmlToken token) {
+        VisitRelationship(xml, token, sharedStringsPart, [](const TRelationship&) {});
+    });
 
-    const QByteArray workbook = ReadPart(kWorkbookPart);
     std::vector<std::string> sheetIds;
-    ScanPart(workbook, kWorkbookPart, [&](const TXmlScanner& xml, TXmlToken token) {
+    ScanPart(kWorkbookPart, [&](TXmlScanner& xml, TXmlToken token) {
+        const bool full = static_cast<int>(sheetIds.size()) >= kMaxSheets;
+        // The sheets past the last offered are passed over unread.
+        if (token == TXmlToken::xtEnd && xml.Depth() == 2 && full) xml.SkipContent();
         if (token != TXmlToken::xtStart || xml.Depth() != 3 || xml.LocalName() != "sheet") return;
-        if (static_cast<int>(sheetIds.size()) >= kMaxSheets) return;
+        if (full) return;
         fSheetNames << QString::fromStdString(xml.AttributeOr("name"));
         sheetIds.push_back(xml.AttributeOr("id"));
     });
 
     std::unordered_map<std::string, QString> targets;
     for (const std::string& id : sheetIds) targets.emplace(id, QString());
-    ScanRelationships(rels, [&](const TRelationship& rel) {
+    const auto keep = [&](const TRelationship& rel) {
         const auto found = targets.find(rel.Id);
         if (found != targets.end()) found->second = rel.Part;
-    });
+    };
+    QString again;
+    ScanPart(
+        kWorkbookRelsPart,
+        [&](TXmlScanner& xml, TXmlToken token) { VisitRelationship(xml, token, again, keep); },
+        false);
     for (const std::string& id : sheetIds) {
         const QString& part = targets[id];
         if (part.isEmpty()) RaiseDamaged(kWorkbookRelsPart);
@@ -568,9 +568,8 @@ void TWorkbookReader::ReadWorkbookPart() {
 }
 
 void TWorkbookReader::ReadSharedStrings(const QString& partName) {
-    const QByteArray bytes = ReadPart(partName);
     std::optional<TStringItemText> item;
-    ScanPart(bytes, partName, [&](const TXmlScanner& xml, TXmlToken token) {
+    ScanPart(partName, [&](TXmlScanner& xml, TXmlToken token) {
         const int depth = xml.Depth();
         if (token == TXmlToken::xtStart) {
             if (depth == 2 && xml.LocalName() == "si") {
@@ -610,8 +609,9 @@ const TWorkbookSheetData& TWorkbookReader::Sheet(int index, TColumnSet columns) 
         const QString& partName = fSheetParts[static_cast<std::size_t>(index)];
         const TColumnSet wanted = sheet.Data ? (sheet.Columns | columns) : columns;
         sheet.Data.reset();
-        const QByteArray bytes = ReadPart(partName);
-        sheet.Data = TSheetPartReader(fSharedStrings, fLimits.MaxRows, wanted, partName).Read(bytes);
+        TSheetPartReader reader(fSharedStrings, fLimits.MaxRows, wanted, partName);
+        ScanPart(partName, [&](TXmlScanner& xml, TXmlToken token) { reader.Visit(xml, token); });
+        sheet.Data = reader.Take();
         sheet.Columns = wanted;
     }
     return *sheet.Data;

@@ -27,6 +27,8 @@
 namespace korvane {
 
 class TZipReader;
+class TXmlScanner;
+enum class TXmlToken;
 
 // The message is the whole line to show ("Fayl XLSX iş kitabı deyil." and the like).
 class EWorkbookRead : public std::runtime_error {
@@ -68,6 +70,8 @@ class TColumnSet {
         return column >= 0 && column < kCapacity && ((fBits >> column) & 1u) != 0;
     }
     bool Covers(TColumnSet other) const { return (other.fBits & ~fBits) == 0; }
+    // The highest column in the set, -1 for none.
+    int Highest() const { return fBits == 0 ? -1 : 63 - __builtin_clzll(fBits); }
     void Add(int column);
     friend TColumnSet operator|(TColumnSet a, TColumnSet b) { return TColumnSet(a.fBits | b.fBits); }
     friend bool operator==(TColumnSet, TColumnSet) = default;
@@ -143,7 +147,10 @@ class TWorkbookReader {
         TColumnSet Columns;
     };
 
-    QByteArray ReadPart(const QString& partName);
+    using TPartVisit = std::function<void(TXmlScanner&, TXmlToken)>;
+    // Every token of the part to visit; inflated under the caps, its bytes counted
+    // against the total unless counted is false. A fault of the XML is damage.
+    void ScanPart(const QString& partName, const TPartVisit& visit, bool counted = true);
     void ReadWorkbookPart();
     void ReadSharedStrings(const QString& partName);
 

@@ -78,24 +78,66 @@ bool CharacterReference(std::string_view body, std::uint32_t& code) {
     return true;
 }
 
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
 }  // namespace
 
 TXmlScanner::TXmlScanner(std::string_view xml) : fXml(xml) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(xml[i]); };
-    if (xml.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
-        const bool little = byte(0) == 0xFF;
-        QString text;
-        text.reserve(static_cast<qsizetype>(xml.size() / 2));
-        for (std::size_t i = 2; i + 1 < xml.size(); i += 2) {
-            const char16_t unit = little ? static_cast<char16_t>(byte(i) | (byte(i + 1) << 8))
-                                         : static_cast<char16_t>((byte(i) << 8) | byte(i + 1));
-            text.append(QChar(unit));
-        }
-        fConverted = text.toUtf8();
-        fXml = std::string_view(fConverted.constData(), static_cast<std::size_t>(fConverted.size()));
-    } else if (xml.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    TakeByteOrderMark();
+}
+
+TXmlScanner::TXmlScanner(TXmlSource source) : fSource(std::move(source)), fEof(false) {
+    fBuffer.resize(kPieceBytes);
+    fXml = std::string_view(fBuffer.data(), 0);
+    while (!fEof && fXml.size() < 4) Refill(0);
+    TakeByteOrderMark();
+}
+
+// UTF-16 (rare in packages) is read whole and converted; a UTF-8 mark is skipped.
+void TXmlScanner::TakeByteOrderMark() {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(fXml[i]); };
+    if (fXml.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
         fAt = 3;
+        return;
     }
+    if (fXml.size() < 2 || !((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
+        return;
+    while (!fEof) Refill(0);
+    const bool little = byte(0) == 0xFF;
+    QString text;
+    text.reserve(static_cast<qsizetype>(fXml.size() / 2));
+    for (std::size_t i = 2; i + 1 < fXml.size(); i += 2) {
+        const char16_t unit = little ? static_cast<char16_t>(byte(i) | (byte(i + 1) << 8))
+                                     : static_cast<char16_t>((byte(i) << 8) | byte(i + 1));
+        text.append(QChar(unit));
+    }
+    fConverted = text.toUtf8();
+    fBuffer.clear();
+    fXml = std::string_view(fConverted.constData(), static_cast<std::size_t>(fConverted.size()));
+    fAt = 0;
+}
+
+void TXmlScanner::Refill(std::size_t tokenStart) {
+    const std::size_t keep = fXml.size() - tokenStart;
+    std::memmove(fBuffer.data(), fXml.data() + tokenStart, keep);
+    // A token that fills half the buffer gets a buffer twice as large.
+    if (keep * 2 > fBuffer.size()) fBuffer.resize(fBuffer.size() * 2);
+    const std::size_t got = fSource(fBuffer.data() + keep, fBuffer.size() - keep);
+    if (got == 0) fEof = true;
+    fXml = std::string_view(fBuffer.data(), keep + got);
+    fAt -= tokenStart;
+}
+
+std::size_t TXmlScanner::Find(std::string_view what) const {
+    const std::size_t found = fXml.find(what, fAt);
+    if (found == std::string_view::npos && !fEof) throw TNeedMore{};
+    return found;
+}
+
+std::size_t TXmlScanner::Find(char what) const {
+    const std::size_t found = fXml.find(what, fAt);
+    if (found == std::string_view::npos && !fEof) throw TNeedMore{};
+    return found;
 }
 
 void TXmlScanner::Fail(const char* what) const {
@@ -103,11 +145,12 @@ void TXmlScanner::Fail(const char* what) const {
 }
 
 bool TXmlScanner::StartsWith(std::string_view prefix) const {
+    if (fXml.size() - fAt < prefix.size() && !fEof) throw TNeedMore{};
     return fXml.substr(fAt, prefix.size()) == prefix;
 }
 
 void TXmlScanner::SkipPast(std::string_view terminator, const char* what) {
-    const std::size_t end = fXml.find(terminator, fAt);
+    const std::size_t end = Find(terminator);
     if (end == std::string_view::npos) Fail(what);
     fAt = end + terminator.size();
 }
@@ -129,6 +172,19 @@ TXmlToken TXmlScanner::Next() {
         fOpen.pop_back();
         return TXmlToken::xtEnd;
     }
+    // A token cut at the end of a piece is read again once more has come.
+    for (;;) {
+        const std::size_t tokenStart = fAt;
+        try {
+            return ReadToken();
+        } catch (const TNeedMore&) {
+            fAt = tokenStart;
+            Refill(tokenStart);
+        }
+    }
+}
+
+TXmlToken TXmlScanner::ReadToken() {
     for (;;) {
         if (AtEnd()) {
             if (!fOpen.empty()) Fail("an element is not closed");
@@ -147,26 +203,26 @@ TXmlToken TXmlScanner::Next() {
 // xtEndOfDocument stands for markup that gives no token (a comment, a processing
 // instruction, an empty CDATA section).
 TXmlToken TXmlScanner::ReadMarkup() {
-    if (StartsWith("<?")) {
+    if (fAt + 1 >= fXml.size() && !fEof) throw TNeedMore{};
+    const char second = fAt + 1 < fXml.size() ? fXml[fAt + 1] : '\0';
+    if (second == '/') return ReadEndTag();
+    if (second == '?') {
         SkipPast("?>", "a processing instruction is not closed");
         return TXmlToken::xtEndOfDocument;
     }
+    if (second != '!') return ReadStartTag();
     if (StartsWith("<!--")) {
         SkipPast("-->", "a comment is not closed");
         return TXmlToken::xtEndOfDocument;
     }
-    if (StartsWith("<![CDATA[")) {
-        if (fOpen.empty()) Fail("character data outside the root");
-        const std::size_t start = fAt + 9;
-        fAt = start;
-        SkipPast("]]>", "a CDATA section is not closed");
-        fText.clear();
-        AppendLiteral(fXml.substr(start, fAt - 3 - start), false, fText);
-        return fText.empty() ? TXmlToken::xtEndOfDocument : TXmlToken::xtText;
-    }
-    if (StartsWith("<!")) Fail("a document type or declaration");
-    if (StartsWith("</")) return ReadEndTag();
-    return ReadStartTag();
+    if (!StartsWith("<![CDATA[")) Fail("a document type or declaration");
+    if (fOpen.empty()) Fail("character data outside the root");
+    const std::size_t start = fAt + 9;
+    fAt = start;
+    SkipPast("]]>", "a CDATA section is not closed");
+    fText.clear();
+    AppendLiteral(fXml.substr(start, fAt - 3 - start), false, fText);
+    return fText.empty() ? TXmlToken::xtEndOfDocument : TXmlToken::xtText;
 }
 
 TXmlToken TXmlScanner::ReadStartTag() {
@@ -186,7 +242,7 @@ TXmlToken TXmlScanner::ReadStartTag() {
         SkipBlanks();
         if (AtEnd() || (fXml[fAt] != '"' && fXml[fAt] != '\'')) Fail("an attribute value is not quoted");
         const char quote = fXml[fAt++];
-        const std::size_t end = fXml.find(quote, fAt);
+        const std::size_t end = Find(quote);
         if (end == std::string_view::npos) Fail("an attribute value is not closed");
         const std::string_view value = fXml.substr(fAt, end - fAt);
         if (value.find('<') != std::string_view::npos) Fail("'<' in an attribute value");
@@ -199,7 +255,7 @@ TXmlToken TXmlScanner::ReadStartTag() {
         fPendingEnd = true;
     }
     ++fAt;
-    fOpen.push_back(name);
+    fOpen.emplace_back(name);
     fRootSeen = true;
     fLocalName = LocalPart(name);
     return TXmlToken::xtStart;
@@ -220,7 +276,7 @@ TXmlToken TXmlScanner::ReadEndTag() {
 // xtEndOfDocument for blanks outside the root, which give no token.
 TXmlToken TXmlScanner::ReadCharacterData() {
     const std::size_t start = fAt;
-    const std::size_t end = std::min(fXml.find('<', fAt), fXml.size());
+    const std::size_t end = std::min(Find('<'), fXml.size());
     fAt = end;
     const std::string_view raw = fXml.substr(start, end - start);
     if (fOpen.empty()) {
@@ -252,6 +308,31 @@ void TXmlScanner::Decode(std::string_view raw, bool attribute, std::string& out)
         else if (CharacterReference(body, code)) AppendUtf8(code, out);
         else Fail("an undefined entity");
         at = semicolon + 1;
+    }
+}
+
+void TXmlScanner::SkipContent() {
+    if (fPendingEnd || fOpen.empty()) return;
+    const std::string end = "</" + fOpen.back();
+    for (;;) {
+        const std::size_t found = fXml.find(end, fAt);
+        if (found != std::string_view::npos && found + end.size() < fXml.size()) {
+            const char next = fXml[found + end.size()];
+            if (next == '>' || IsBlank(next)) {
+                fAt = found;
+                return;
+            }
+            fAt = found + 1;  // another name that starts the same
+            continue;
+        }
+        if (fEof) {
+            fAt = found != std::string_view::npos ? found : fXml.size();
+            return;
+        }
+        // Only the bytes that may begin the end tag are kept for the next piece.
+        const std::size_t tail = fXml.size() > end.size() ? fXml.size() - end.size() : 0;
+        fAt = std::max(fAt, std::min(found, tail));
+        Refill(fAt);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace korvane {
@@ -9,8 +11,7 @@ namespace {
 
 // Every token of a document on one line: "<name attr=value>" for a start (the
 // attributes asked for), "</name>" for an end, the text in brackets.
-std::string Tokens(std::string_view xml, std::initializer_list<const char*> attributes = {}) {
-    TXmlScanner scanner(xml);
+std::string TokensOf(TXmlScanner& scanner, std::initializer_list<const char*> attributes) {
     std::string out;
     for (TXmlToken token = scanner.Next(); token != TXmlToken::xtEndOfDocument;
          token = scanner.Next()) {
@@ -30,6 +31,27 @@ std::string Tokens(std::string_view xml, std::initializer_list<const char*> attr
     return out;
 }
 
+std::string Tokens(std::string_view xml, std::initializer_list<const char*> attributes = {}) {
+    TXmlScanner scanner(xml);
+    return TokensOf(scanner, attributes);
+}
+
+// The same document handed over by a source in pieces of at most piece bytes.
+TXmlScanner InPieces(const std::string& xml, std::size_t piece) {
+    auto at = std::make_shared<std::size_t>(0);
+    return TXmlScanner([xml, piece, at](char* data, std::size_t size) {
+        const std::size_t n = std::min({piece, size, xml.size() - *at});
+        xml.copy(data, n, *at);
+        *at += n;
+        return n;
+    });
+}
+
+const char* const kDocument =
+    "\xEF\xBB\xBF<?xml version=\"1.0\"?><x:a xmlns:x=\"u\"><x:b r='A1' t=\"s\"/><!-- c -->"
+    "<c r=\"&amp;\">t&lt;<![CDATA[]]>u</c><d>long text</d></x:a>";
+const char* const kTokens = "<a:1><b:2 r=A1 t=s></b><c:2 r=&>[t<][u]</c><d:2>[long text]</d></a>";
+
 TEST(XmlScanner, GivesElementsAttributesAndTextByLocalName) {
     const struct {
         const char* xml;
@@ -46,6 +68,35 @@ TEST(XmlScanner, GivesElementsAttributesAndTextByLocalName) {
         {"<a r=\"&#13;\">&#13;</a>", "<a:1 r=\r>[\r]</a>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Tokens(c.xml, {"r", "t"}), c.tokens) << c.xml;
+}
+
+TEST(XmlScanner, ReadsASourceInPiecesOfAnySize) {
+    ASSERT_EQ(Tokens(kDocument, {"r", "t"}), kTokens);
+    for (std::size_t piece : {1, 2, 3, 5, 7, 64}) {
+        TXmlScanner scanner = InPieces(kDocument, piece);
+        EXPECT_EQ(TokensOf(scanner, {"r", "t"}), kTokens) << piece;
+    }
+    TXmlScanner cut = InPieces("<a><b>", 2);
+    EXPECT_THROW(TokensOf(cut, {}), EXmlScan);
+}
+
+TEST(XmlScanner, SkipsTheRestOfAnElementToItsEnd) {
+    const std::string xml =
+        "<a><row><c/>skipped &bad; <c><v>1</v></c><rowx></rowx></row><row/><z/></a>";
+    for (std::size_t piece : {1, 3, 1000}) {
+        TXmlScanner scanner = InPieces(xml, piece);
+        std::string out;
+        for (TXmlToken token = scanner.Next(); token != TXmlToken::xtEndOfDocument;
+             token = scanner.Next()) {
+            out += token == TXmlToken::xtStart ? "<" : token == TXmlToken::xtEnd ? "/" : "[";
+            out += std::string(scanner.LocalName());
+            // After the first cell the rest of a row is passed over; an empty row has none.
+            if (token == TXmlToken::xtEnd && scanner.LocalName() == "c") scanner.SkipContent();
+            if (token == TXmlToken::xtStart && scanner.LocalName() == "row") scanner.SkipContent();
+        }
+        // What lies between is not read, so its broken reference goes unseen.
+        EXPECT_EQ(out, "<a<row/row<row/row<z/z/a") << piece;
+    }
 }
 
 TEST(XmlScanner, ReadsAUtf16DocumentWithItsByteOrderMark) {
