@@ -33,6 +33,13 @@ constexpr int kHeaderHeight = 28;
 constexpr int kHourHeight = 60;
 constexpr int kSpacerHeight = 14;
 constexpr double kCardFontSize = 9;
+// The printed page of ApplySheetPrintSetup: A4 landscape within its margins, in
+// inches; and a little room for the rounding of the programs that print.
+constexpr double kPrintWidthInches = 11.69 - 2 * 0.4;
+constexpr double kPrintHeightInches = 8.27 - 2 * 0.4;
+constexpr double kPrintSlack = 0.97;
+constexpr int kDefaultRowHeight = 20;
+constexpr int kPixelsPerInch = 96;
 constexpr double kOverviewCardFontSize = 8;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -290,6 +297,44 @@ void WriteOverviewWeekRows(TWorksheet& view, const TKorvane_Project& project,
     }
 }
 
+// The height of a printed page in the sheet's pixels, the sheet scaled to fit its
+// width on one page (never enlarged).
+double PrintedPageHeight(const TWorksheet& sheet, std::int32_t lastColumn) {
+    double width = 0;
+    for (std::int32_t c = 0; c <= lastColumn; ++c) width += std::max(sheet.ColumnWidth(c), 0);
+    const double scale = width > 0 ? std::min(1.0, kPrintWidthInches * kPixelsPerInch / width) : 1.0;
+    return kPrintHeightInches * kPixelsPerInch / scale * kPrintSlack;
+}
+
+// Rows that start a page, so that a block (first and last row) that would not fit
+// on what is left of its page starts on the next one.
+std::vector<std::int32_t> BlockPageBreaks(const TWorksheet& sheet,
+                                          const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
+                                          double pageHeight) {
+    const auto height = [&](std::int32_t row) {
+        const std::int32_t h = sheet.RowHeight(row);
+        return h < 0 ? kDefaultRowHeight : h;
+    };
+    // A row that does not fit starts a page of its own accord.
+    const auto add = [&](double used, std::int32_t row) {
+        return used + height(row) > pageHeight ? height(row) : used + height(row);
+    };
+    std::vector<std::int32_t> breaks;
+    double used = 0;
+    std::int32_t row = 0;
+    for (const auto& [first, last] : blocks) {
+        for (; row < first; ++row) used = add(used, row);
+        double block = 0;
+        for (std::int32_t r = first; r <= last; ++r) block += height(r);
+        if (used > 0 && used + block > pageHeight) {
+            breaks.push_back(first);
+            used = 0;
+        }
+        for (; row <= last; ++row) used = add(used, row);
+    }
+    return breaks;
+}
+
 // Every week's block from row top on, each under its band when the cycle has
 // several weeks; returns the rows written.
 std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
@@ -519,7 +564,9 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
     for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
 
     std::int32_t row = 2;
+    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
     for (std::size_t c = 0; c < classes.size(); ++c) {
+        const std::int32_t blockTop = row;
         const TClassInfo& cls = classes[c];
         const TWeekSheets sheets = CycleSheets(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
         WriteTitleCell(view, row, 0,
@@ -530,10 +577,12 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
         view.MergeCells({row, 0, row, dayCount});
         view.SetRowHeight(row, kTitleHeight);
         row += 1 + WriteCycleBlocks(view, project, sheets, row + 1, dayCount, false);
+        blocks.emplace_back(blockTop, row - 1);
         if (c + 1 < classes.size()) view.SetRowHeight(row++, kSpacerHeight);
     }
     view.FreezePanes(0, -1);
     ApplySheetPrintSetup(view, project);
+    view.SetRowBreaks(BlockPageBreaks(view, blocks, PrintedPageHeight(view, dayCount)));
 }
 
 void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,

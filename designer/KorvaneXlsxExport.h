@@ -6,7 +6,9 @@
 // and colours are those of the screen. Every week of the cycle is exported: with
 // more than one, the weeks follow one another, each under a "Week N" band, and a
 // title counts the hours of the whole cycle. A cell that two lessons share (a
-// double booking) lists both in the conflict colour. The project is only read.
+// double booking) lists both in the conflict colour. On the master sheet a class
+// that does not fit on what is left of a printed page starts the next one. The
+// project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
 // A file that cannot be written raises EWorkbook (platform/Workbook.h).

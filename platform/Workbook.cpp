@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 
 #include <cerrno>
 #include <clocale>
@@ -218,6 +219,14 @@ class TXlsxEmitter {
         if (sheet.FrozenLastRow() >= 0 || sheet.FrozenLastColumn() >= 0)
             worksheet_freeze_panes(ws, sheet.FrozenLastRow() + 1, sheet.FrozenLastColumn() + 1);
         WritePrintSetup(sheet.PrintSetup(), ws);
+        WriteRowBreaks(sheet.RowBreaks(), ws);
+    }
+
+    void WriteRowBreaks(const std::vector<std::int32_t>& rows, lxw_worksheet* ws) {
+        if (rows.empty()) return;
+        std::vector<lxw_row_t> breaks(rows.begin(), rows.end());
+        breaks.push_back(0);  // the end of the list
+        Check(worksheet_set_h_pagebreaks(ws, breaks.data()));
     }
 
     void WriteSizes(const TWorksheet& sheet, lxw_worksheet* ws) {
@@ -391,6 +400,15 @@ std::int32_t TWorksheet::RowHeight(std::int32_t row) const {
 std::int32_t TWorksheet::ColumnWidth(std::int32_t column) const {
     const auto it = fColumnWidths.find(column);
     return it == fColumnWidths.end() ? -1 : it->second;
+}
+
+void TWorksheet::SetRowBreaks(std::vector<std::int32_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [](std::int32_t row) { return row <= 0; });
+    constexpr std::size_t kMaxRowBreaks = 1023;
+    if (rows.size() > kMaxRowBreaks) rows.resize(kMaxRowBreaks);
+    fRowBreaks = std::move(rows);
 }
 
 void TWorksheet::FreezePanes(std::int32_t lastFrozenRow, std::int32_t lastFrozenColumn) {

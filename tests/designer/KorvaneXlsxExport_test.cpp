@@ -321,6 +321,21 @@ TEST(XlsxExportSheets, EveryWeekOfTheCycleFollowsUnderItsBand) {
     EXPECT_EQ(sheet.FrozenLastColumn(), 0);
 }
 
+// A page holds about 695 of the sheet's pixels: a class of two weeks (508) after
+// the first (44 + 508 + 14) starts the next page; two classes of one week fit on one.
+TEST(XlsxExportSheets, AMasterClassThatWouldNotFitOnItsPageStartsTheNext) {
+    for (const auto& [weeks, breaks] :
+         {std::pair{2, std::vector<std::int32_t>{14}}, std::pair{1, std::vector<std::int32_t>{}}}) {
+        const auto project = MakeExportSchool(true, weeks);
+        TWorkbook book;
+        WriteMasterScheduleSheet(book, *project);
+        const TWorksheet& master = book.Sheet(1);
+        EXPECT_EQ(master.RowBreaks(), breaks) << weeks << " weeks";
+        if (!breaks.empty())
+            EXPECT_EQ(TextAt(master, breaks[0], 0), TextOf(42) + " 7B (2 " + TextOf(43) + ")");
+    }
+}
+
 TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {
     const auto project = MakeExportSchool();
     TWorkbook book;

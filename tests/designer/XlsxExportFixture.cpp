@@ -252,6 +252,9 @@ json Expectations() {
         result["sheets"][name] = sheet.ToJson();
     }
     result["book"] = {{"file", "book.xlsx"}, {"order", order}, {"active", "All schedules"}};
+    // Two classes of two weeks do not fit on one A4 page: 7B starts the second.
+    result["master"] = {{"file", "Master schedule.xlsx"}, {"title", "Class \\S+ \\(\\d+ Hours/cycle\\)"},
+                        {"band", "Week \\d"}, {"weeks", 2}, {"classes", 2}, {"min_pages", 2}};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},

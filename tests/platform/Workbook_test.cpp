@@ -220,6 +220,18 @@ TEST_F(WorkbookSave, LibraryFailureLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(Leftovers(), (QStringList{"long.xlsx", "old.xlsx"}));
 }
 
+TEST_F(WorkbookSave, WritesRowBreaksInOrderOnceEach) {
+    TWorkbook book;
+    TWorksheet& sheet = book.Sheet(0);
+    sheet.SetRowBreaks({40, 14, 0, 40, -3});
+    EXPECT_EQ(sheet.RowBreaks(), (std::vector<std::int32_t>{14, 40}));
+    const QString file = PathOf("breaks.xlsx");
+    book.SaveToFile(file);
+    const QString xml = XlsxPart(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains(R"(<brk id="14" max="16383" man="1"/><brk id="40" max="16383" man="1"/>)"))
+        << xml.toStdString();
+}
+
 TEST_F(WorkbookSave, AFolderThatIsAFileGivesTheSystemsReason) {
     WriteAll(PathOf("plain"), "x");
     const QString file = PathOf("plain/book.xlsx");
