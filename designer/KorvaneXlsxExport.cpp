@@ -233,7 +233,7 @@ QString CardLineText(const TKorvane_Project& project, const TKorvane_AtomCard& c
 }
 
 // A cell of one lesson as the lesson's card; a cell of several (a double booking)
-// lists them one per line in the conflict colour, so that none is hidden.
+// lists them one per line in white on the conflict colour, so that none is hidden.
 void WriteLessonCells(TWorksheet& view, const TKorvane_Project& project,
                       const TCellLessons& lessons, bool showClassName, double fontSize) {
     for (const auto& [pos, cards] : lessons) {
@@ -247,6 +247,7 @@ void WriteLessonCells(TWorksheet& view, const TKorvane_Project& project,
         for (const TKorvane_AtomCard* card : cards)
             lines << CardLineText(project, *card, showClassName);
         WriteCardCell(view, pos.Row, pos.Column, lines.join(kCrLf), kConflictMarkColor, fontSize);
+        view.CreateCell(pos.Row, pos.Column).Style().SetFontColor(clWhite);  // legible on the mark
     }
 }
 

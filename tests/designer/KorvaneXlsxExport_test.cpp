@@ -349,6 +349,7 @@ TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {
     ASSERT_NE(doubled, nullptr);
     EXPECT_EQ(doubled->Text(), "Math" + kDot + "5A" + kCrLf + "Art" + kDot + "7B");
     EXPECT_EQ(doubled->Style().FillColor, kConflictMarkColor);
+    EXPECT_EQ(doubled->Style().FontColor, clWhite);
     EXPECT_EQ(doubled->Style().FontSize, 9);
     const TWorkbookCell* single = sheet.FindCell(4, 1);
     ASSERT_NE(single, nullptr);

@@ -236,6 +236,7 @@ json Expectations() {
     aliyev.texts["D9"] = "Art\r\n7B";
     aliyev.texts["B14"] = "Math \u00B7 5A\r\nArt \u00B7 7B";
     aliyev.styles["B14"] = Style("Segoe UI", 9, false, kConflictMarkColor, true);
+    aliyev.styles["B14"]["color"] = "FFFFFFFF";
 
     const std::vector<std::pair<std::string, SheetExpectation>> sheets = {
         {"All schedules", AllSchedules()},
