@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "document/UnitTranslate.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kRowTeacher = 40;
 constexpr int kRowClass = 42;
 constexpr int kRowHoursPerCycle = 43;
+constexpr int kRowWeek = 102;
 constexpr int kRowMasterSchedule = 188;
 constexpr int kRowAllSchedules = 189;
 
@@ -31,6 +33,13 @@ constexpr int kHeaderHeight = 28;
 constexpr int kHourHeight = 60;
 constexpr int kSpacerHeight = 14;
 constexpr double kCardFontSize = 9;
+// The printed page of ApplySheetPrintSetup: A4 landscape within its margins, in
+// inches; and a little room for the rounding of the programs that print.
+constexpr double kPrintWidthInches = 11.69 - 2 * 0.4;
+constexpr double kPrintHeightInches = 8.27 - 2 * 0.4;
+constexpr double kPrintSlack = 0.97;
+constexpr int kDefaultRowHeight = 20;
+constexpr int kPixelsPerInch = 96;
 constexpr double kOverviewCardFontSize = 8;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -81,18 +90,22 @@ THourRange ShiftHourRange(const TSolverOptions& options, std::int32_t shift) {
     return {options.HoursPerDay, 0};
 }
 
-// A grid sheet of week 0 for one class or teacher, built as the project builds its
-// own sheets.
+std::int32_t CycleWeeks(const TKorvane_Project& project) {
+    return std::clamp(project.Input().Options().WeeksInCycle(), 1, kMaxWeeksInCycle);
+}
+
+// A grid sheet of one week for one class or teacher, built as the project builds
+// its own sheets.
 std::unique_ptr<TKorvane_GridSheet> TemporarySheet(const TKorvane_Project& project, TWeekDays days,
                                                    TGridPerspective perspective,
-                                                   std::int32_t entityID,
-                                                   std::int32_t shiftFilter) {
+                                                   std::int32_t entityID, std::int32_t shiftFilter,
+                                                   std::int32_t week) {
     static const std::vector<TAtomLesson> kNoAtoms;
     const TScheduleInput& input = project.Input();
     const TSolverOptions& options = input.Options();
     auto sheet = std::make_unique<TKorvane_GridSheet>();
     sheet->SetStyle(project.GridStyle());
-    sheet->SetWeekIndex(0);
+    sheet->SetWeekIndex(week);
     sheet->SetHoursPerDay(ShiftHourRange(options, shiftFilter).Hours);
     sheet->SetWorkingDays(days);
     sheet->SetStartTimeMinutes(project.StartTimeMinutes());
@@ -102,9 +115,27 @@ std::unique_ptr<TKorvane_GridSheet> TemporarySheet(const TKorvane_Project& proje
     for (std::int32_t i = 0; i < kMaxShifts; ++i) sheet->SetShiftHours(i, options.ShiftHours[i]);
     const TScheduleResult* result = project.Result();
     sheet->RebuildFromResult(input, result ? &result->Schedule() : nullptr,
-                             result ? result->Atoms() : kNoAtoms, 0, perspective, {entityID},
+                             result ? result->Atoms() : kNoAtoms, week, perspective, {entityID},
                              gsByID, shiftFilter);
     return sheet;
+}
+
+using TWeekSheets = std::vector<std::unique_ptr<TKorvane_GridSheet>>;
+
+// One temporary sheet per week of the cycle.
+TWeekSheets CycleSheets(const TKorvane_Project& project, TWeekDays days,
+                        TGridPerspective perspective, std::int32_t entityID,
+                        std::int32_t shiftFilter) {
+    TWeekSheets sheets;
+    for (std::int32_t w = 0; w < CycleWeeks(project); ++w)
+        sheets.push_back(TemporarySheet(project, days, perspective, entityID, shiftFilter, w));
+    return sheets;
+}
+
+std::int32_t CountCycleSlots(const TWeekSheets& sheets) {
+    std::int32_t count = 0;
+    for (const auto& sheet : sheets) count += CountBusySlots(*sheet, sheet->WeekIndex());
+    return count;
 }
 
 std::vector<TClassInfo> ClassesOfShiftFilter(const TKorvane_Project& project) {
@@ -190,19 +221,135 @@ QString HeaderLeftSection(const TKorvane_Project& project) {
     return {};
 }
 
+// The lessons of a sheet by the cell they are written to, in card order.
+using TCellLessons = std::map<TCellPos, std::vector<const TKorvane_AtomCard*>>;
+
+// A lesson on one line, for a cell that holds more than one.
+QString CardLineText(const TKorvane_Project& project, const TKorvane_AtomCard& card,
+                     bool showClassName) {
+    QStringList parts = CardCellText(project, card, showClassName).split(kCrLf);
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+// A cell of one lesson as the lesson's card; a cell of several (a double booking)
+// lists them one per line in white on the conflict colour, so that none is hidden.
+void WriteLessonCells(TWorksheet& view, const TKorvane_Project& project,
+                      const TCellLessons& lessons, bool showClassName, double fontSize) {
+    for (const auto& [pos, cards] : lessons) {
+        if (cards.size() == 1) {
+            WriteCardCell(view, pos.Row, pos.Column,
+                          CardCellText(project, *cards.front(), showClassName),
+                          cards.front()->BackgroundColor(), fontSize);
+            continue;
+        }
+        QStringList lines;
+        for (const TKorvane_AtomCard* card : cards)
+            lines << CardLineText(project, *card, showClassName);
+        WriteCardCell(view, pos.Row, pos.Column, lines.join(kCrLf), kConflictMarkColor, fontSize);
+        view.CreateCell(pos.Row, pos.Column).Style().SetFontColor(clWhite);  // legible on the mark
+    }
+}
+
+QString WeekBandText(std::int32_t week) {
+    return TextOf(kRowWeek) + u' ' + QString::number(week + 1);
+}
+
+// The band above a week's rows when the cycle has more than one week.
+void WriteWeekBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn,
+                   std::int32_t week) {
+    WriteHeaderCell(view, row, 0, WeekBandText(week));
+    if (lastColumn > 0) view.MergeCells({row, 0, row, lastColumn});
+    view.SetRowHeight(row, kHeaderHeight);
+}
+
+// The rows of one week on the all-schedules sheet start at firstRow.
 void WriteOverviewClassColumn(TWorksheet& view, const TKorvane_Project& project,
                               const TClassInfo& cls, std::int32_t column,
-                              const std::vector<TWeekDay>& days, THourRange range) {
-    const auto sheet =
-        TemporarySheet(project, project.Input().UnionWorkingDays(), gpClass, cls.ID, cls.Shift);
+                              const std::vector<TWeekDay>& days, THourRange range,
+                              std::int32_t week, std::int32_t firstRow) {
+    const auto sheet = TemporarySheet(project, project.Input().UnionWorkingDays(), gpClass,
+                                      cls.ID, cls.Shift, week);
+    TCellLessons lessons;
     for (const auto& card : sheet->AtomCards()) {
-        if (card->Slot().Week != 0) continue;
+        if (card->Slot().Week != week) continue;
         const std::int32_t d = DayIndex(days, card->Slot().Day);
         const std::int32_t r = card->Slot().Hour - range.Offset;
         if (d < 0 || r < 0 || r >= range.Hours) continue;
-        WriteCardCell(view, 3 + d * range.Hours + r, column, CardCellText(project, *card, false),
-                      card->BackgroundColor(), kOverviewCardFontSize);
+        lessons[{firstRow + d * range.Hours + r, column}].push_back(card.get());
     }
+    WriteLessonCells(view, project, lessons, false, kOverviewCardFontSize);
+}
+
+// The day and hour labels of one week of the all-schedules sheet from firstRow on,
+// and its empty class cells.
+void WriteOverviewWeekRows(TWorksheet& view, const TKorvane_Project& project,
+                           const std::vector<TWeekDay>& days, THourRange range,
+                           std::int32_t classCount, std::int32_t firstRow) {
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const std::int32_t first = firstRow + static_cast<std::int32_t>(d) * range.Hours;
+        WriteHeaderCell(view, first, 0, DayShortName(days[d]));
+        if (range.Hours > 1) view.MergeCells({first, 0, first + range.Hours - 1, 0});
+        for (std::int32_t i = 0; i < range.Hours; ++i) {
+            WriteHeaderCell(view, first + i, 1, HourLabel(project, range.Offset + i));
+            view.SetRowHeight(first + i, kHourHeight);
+            for (std::int32_t c = 0; c < classCount; ++c) SetThinBorders(view, first + i, 2 + c);
+        }
+    }
+}
+
+// The height of a printed page in the sheet's pixels, the sheet scaled to fit its
+// width on one page (never enlarged).
+double PrintedPageHeight(const TWorksheet& sheet, std::int32_t lastColumn) {
+    double width = 0;
+    for (std::int32_t c = 0; c <= lastColumn; ++c) width += std::max(sheet.ColumnWidth(c), 0);
+    const double scale = width > 0 ? std::min(1.0, kPrintWidthInches * kPixelsPerInch / width) : 1.0;
+    return kPrintHeightInches * kPixelsPerInch / scale * kPrintSlack;
+}
+
+// Rows that start a page, so that a block (first and last row) that would not fit
+// on what is left of its page starts on the next one.
+std::vector<std::int32_t> BlockPageBreaks(const TWorksheet& sheet,
+                                          const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
+                                          double pageHeight) {
+    const auto height = [&](std::int32_t row) {
+        const std::int32_t h = sheet.RowHeight(row);
+        return h < 0 ? kDefaultRowHeight : h;
+    };
+    // A row that does not fit starts a page of its own accord.
+    const auto add = [&](double used, std::int32_t row) {
+        return used + height(row) > pageHeight ? height(row) : used + height(row);
+    };
+    std::vector<std::int32_t> breaks;
+    double used = 0;
+    std::int32_t row = 0;
+    for (const auto& [first, last] : blocks) {
+        for (; row < first; ++row) used = add(used, row);
+        double block = 0;
+        for (std::int32_t r = first; r <= last; ++r) block += height(r);
+        if (used > 0 && used + block > pageHeight) {
+            breaks.push_back(first);
+            used = 0;
+        }
+        for (; row <= last; ++row) used = add(used, row);
+    }
+    return breaks;
+}
+
+// Every week's block from row top on, each under its band when the cycle has
+// several weeks; returns the rows written.
+std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
+                              const TWeekSheets& sheets, std::int32_t top, std::int32_t lastColumn,
+                              bool showClassName) {
+    std::int32_t row = top;
+    for (const auto& sheet : sheets) {
+        if (sheets.size() > 1) WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
+        const std::int32_t rows = WriteEntityBlock(view, project, *sheet, row, 0, showClassName);
+        view.SetRowHeight(row, kHeaderHeight);
+        for (std::int32_t i = 1; i < rows; ++i) view.SetRowHeight(row + i, kHourHeight);
+        row += rows;
+    }
+    return row - top;
 }
 
 QString NumberedName(const QString& name, int n) {
@@ -349,17 +496,15 @@ std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
         WriteHeaderCell(view, topRow, leftColumn + 1 + k, DayShortName(days[k]));
     for (std::int32_t i = 0; i < hours; ++i)
         WriteHeaderCell(view, topRow + 1 + i, leftColumn, HourLabel(project, offset + i));
-    std::set<TCellPos> lessons;
+    TCellLessons lessons;
     for (const auto& card : sheet.AtomCards()) {
-        if (card->Slot().Week != 0) continue;
+        if (card->Slot().Week != sheet.WeekIndex()) continue;
         const std::int32_t k = DayIndex(days, card->Slot().Day);
         const std::int32_t r = card->Slot().Hour - offset;
         if (k < 0 || r < 0 || r >= hours) continue;
-        const TCellPos pos{topRow + 1 + r, leftColumn + 1 + k};
-        WriteCardCell(view, pos.Row, pos.Column, CardCellText(project, *card, showClassName),
-                      card->BackgroundColor(), kCardFontSize);
-        lessons.insert(pos);
+        lessons[{topRow + 1 + r, leftColumn + 1 + k}].push_back(card.get());
     }
+    WriteLessonCells(view, project, lessons, showClassName, kCardFontSize);
     for (std::int32_t i = 0; i < hours; ++i)
         for (std::int32_t k = 0; k < dayCount; ++k)
             if (!lessons.contains({topRow + 1 + i, leftColumn + 1 + k}))
@@ -389,18 +534,17 @@ void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project
     view.SetColumnWidth(1, 70);
     for (std::int32_t c = 0; c < classCount; ++c) view.SetColumnWidth(2 + c, 130);
 
-    for (std::size_t d = 0; d < days.size(); ++d) {
-        const std::int32_t first = 3 + static_cast<std::int32_t>(d) * range.Hours;
-        WriteHeaderCell(view, first, 0, DayShortName(days[d]));
-        if (range.Hours > 1) view.MergeCells({first, 0, first + range.Hours - 1, 0});
-        for (std::int32_t i = 0; i < range.Hours; ++i) {
-            WriteHeaderCell(view, first + i, 1, HourLabel(project, range.Offset + i));
-            view.SetRowHeight(first + i, kHourHeight);
-            for (std::int32_t c = 0; c < classCount; ++c) SetThinBorders(view, first + i, 2 + c);
-        }
+    const std::int32_t weeks = CycleWeeks(project);
+    const std::int32_t bandRows = weeks > 1 ? 1 : 0;
+    const std::int32_t weekRows = bandRows + static_cast<std::int32_t>(days.size()) * range.Hours;
+    for (std::int32_t w = 0; w < weeks; ++w) {
+        const std::int32_t weekTop = 3 + w * weekRows;
+        if (bandRows > 0) WriteWeekBand(view, weekTop, 1 + classCount, w);
+        WriteOverviewWeekRows(view, project, days, range, classCount, weekTop + bandRows);
+        for (std::int32_t c = 0; c < classCount; ++c)
+            WriteOverviewClassColumn(view, project, classes[c], 2 + c, days, range, w,
+                                     weekTop + bandRows);
     }
-    for (std::int32_t c = 0; c < classCount; ++c)
-        WriteOverviewClassColumn(view, project, classes[c], 2 + c, days, range);
     view.FreezePanes(2, 1);
     ApplySheetPrintSetup(view, project);
 }
@@ -421,48 +565,51 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
     for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
 
     std::int32_t row = 2;
+    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
     for (std::size_t c = 0; c < classes.size(); ++c) {
+        const std::int32_t blockTop = row;
         const TClassInfo& cls = classes[c];
-        const auto sheet = TemporarySheet(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
+        const TWeekSheets sheets = CycleSheets(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
         WriteTitleCell(view, row, 0,
                        QStringLiteral("%1 %2 (%3 %4)")
                            .arg(TextOf(kRowClass), QString::fromStdString(cls.Name))
-                           .arg(CountBusySlots(*sheet, 0))
+                           .arg(CountCycleSlots(sheets))
                            .arg(TextOf(kRowHoursPerCycle)));
         view.MergeCells({row, 0, row, dayCount});
         view.SetRowHeight(row, kTitleHeight);
-        const std::int32_t blockRows = WriteEntityBlock(view, project, *sheet, row + 1, 0, false);
-        view.SetRowHeight(row + 1, kHeaderHeight);
-        for (std::int32_t i = 1; i < blockRows; ++i) view.SetRowHeight(row + 1 + i, kHourHeight);
-        row += 1 + blockRows;
+        row += 1 + WriteCycleBlocks(view, project, sheets, row + 1, dayCount, false);
+        blocks.emplace_back(blockTop, row - 1);
         if (c + 1 < classes.size()) view.SetRowHeight(row++, kSpacerHeight);
     }
     view.FreezePanes(0, -1);
     ApplySheetPrintSetup(view, project);
+    view.SetRowBreaks(BlockPageBreaks(view, blocks, PrintedPageHeight(view, dayCount)));
 }
 
 void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,
                               const QString& sheetName, const QString& entityLabel,
                               TGridPerspective perspective, std::int32_t entityID, TWeekDays days,
                               std::int32_t shiftFilter) {
-    const std::int32_t hours = ShiftHourRange(project.Input().Options(), shiftFilter).Hours;
     const auto dayCount = static_cast<std::int32_t>(WeekDaysToArray(days).size());
     if (dayCount == 0) return;
-    const auto sheet = TemporarySheet(project, days, perspective, entityID, shiftFilter);
+    const TWeekSheets sheets = CycleSheets(project, days, perspective, entityID, shiftFilter);
     TWorksheet& view = workbook.AddSheet(UniqueSheetName(workbook, sheetName));
     WriteTitleCell(view, 0, 0,
                    QStringLiteral("%1 \u2013 %2 (%3 %4)")
                        .arg(ProjectTitleName(project), entityLabel)
-                       .arg(CountBusySlots(*sheet, 0))
+                       .arg(CountCycleSlots(sheets))
                        .arg(TextOf(kRowHoursPerCycle)));
     view.MergeCells({0, 0, 0, dayCount});
     SetTitleRows(view);
-    WriteEntityBlock(view, project, *sheet, 2, 0, perspective == gpTeacher);
+    WriteCycleBlocks(view, project, sheets, 2, dayCount, perspective == gpTeacher);
     view.SetColumnWidth(0, 70);
     for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
-    view.SetRowHeight(2, kHeaderHeight);
-    for (std::int32_t i = 0; i < hours; ++i) view.SetRowHeight(3 + i, kHourHeight);
-    view.FreezePanes(2, 0);
+    // With several weeks each week has its own day header, so only the title stays.
+    if (sheets.size() > 1) {
+        view.FreezePanes(1, 0);
+    } else {
+        view.FreezePanes(2, 0);
+    }
     ApplySheetPrintSetup(view, project);
 }
 

@@ -3,8 +3,12 @@
 // by side, all classes one below the other, one sheet per class and one per
 // teacher; or a folder with one workbook per such sheet. Every sheet is laid out from
 // a temporary grid sheet rebuilt for one class or teacher, so that the lesson texts
-// and colours are those of the screen. Only the first week of the cycle is
-// exported. The project is only read.
+// and colours are those of the screen. Every week of the cycle is exported: with
+// more than one, the weeks follow one another, each under a "Week N" band, and a
+// title counts the hours of the whole cycle. A cell that two lessons share (a
+// double booking) lists both in the conflict colour. On the master sheet a class
+// that does not fit on what is left of a printed page starts the next one. The
+// project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
 // A file that cannot be written raises EWorkbook (platform/Workbook.h).
@@ -49,7 +53,7 @@ void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
                               std::int32_t shiftFilter);
 
 // The header row at topRow (days from leftColumn + 1) and one row per hour of the
-// grid sheet below it, with the sheet's week-0 lessons; returns the rows written
+// grid sheet below it, with the lessons of the sheet's week; returns the rows written
 // (hours + 1). The second line of a lesson is its class when showClassName, else
 // its teachers.
 std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,

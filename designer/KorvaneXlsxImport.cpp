@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <limits>
 #include <map>
 #include <string>
@@ -31,6 +33,8 @@ constexpr int kLastLoadRow = 5001;
 
 constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
+
+constexpr int kRowUnknownFailure = 374;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -89,7 +93,7 @@ QString RowFirst(const char* format, int row, const QString& name) {
 // line when it is needed.
 const TWorkbookSheetData* FindSheet(TXlsxImportState& state, const QString& name, bool needed) {
     const int index = state.Workbook.IndexOfSheet(name);
-    if (index >= 0) return &state.Workbook.Sheet(index);
+    if (index >= 0) return &state.Workbook.Sheet(index, TColumnSet::Of({kColA, kColB, kColC, kColD}));
     if (needed) state.Errors << Quoted("Sheet \"%1\" tapılmadı.", name);
     return nullptr;
 }
@@ -101,7 +105,7 @@ void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, TNameTa
                const char* duplicateFormat, AddRow add) {
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString name = GetCellText(sheet, row, kColA);
+        const QString name = GetCellName(sheet, row, kColA);
         if (name.isEmpty()) break;
         if (table.contains(name)) {
             state.Errors << WithRow(duplicateFormat, name, row);
@@ -153,6 +157,27 @@ QString FileNotOpenedText() {
     return QStringLiteral("Fayl açılmadı: ");
 }
 
+QString FileNotOpenedLine(const std::exception_ptr& failure) {
+    QString cause;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        cause = TWorkbookReader::TooLargeText();
+    } catch (const std::exception& e) {
+        cause = QString::fromUtf8(e.what());
+    } catch (...) {
+        cause = TextOf(kRowUnknownFailure);
+    }
+    return FileNotOpenedText() + cause;
+}
+
+QString ImportedName(const QString& text) {
+    QString name = text;
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control) c = u'_';
+    return name;
+}
+
 std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
     const QString trimmed = text.trimmed();
     std::int32_t value = 0;
@@ -183,6 +208,10 @@ TWeekDays ParseDayList(const QString& text) {
 
 QString GetCellText(const TWorkbookSheetData* sheet, int row, int column) {
     return sheet != nullptr ? sheet->CellText(row, column).trimmed() : QString();
+}
+
+QString GetCellName(const TWorkbookSheetData* sheet, int row, int column) {
+    return ImportedName(GetCellText(sheet, row, column));
 }
 
 std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
@@ -263,9 +292,9 @@ void ReadLoads(TXlsxImportState& state) {
     const TWorkbookSheetData* sheet = FindSheet(state, LoadsSheetName(), true);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
-        const QString teacher = GetCellText(sheet, row, kColA);
-        const QString subject = GetCellText(sheet, row, kColB);
-        const QString klass = GetCellText(sheet, row, kColC);
+        const QString teacher = GetCellName(sheet, row, kColA);
+        const QString subject = GetCellName(sheet, row, kColB);
+        const QString klass = GetCellName(sheet, row, kColC);
         const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
         if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty()) break;
         if (!LookUpAll(state, row,
@@ -286,9 +315,9 @@ void ReadRoomRequirements(TXlsxImportState& state) {
     const TWorkbookSheetData* sheet = FindSheet(state, RoomReqsSheetName(), false);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString klass = GetCellText(sheet, row, kColA);
-        const QString subject = GetCellText(sheet, row, kColB);
-        const QString room = GetCellText(sheet, row, kColC);
+        const QString klass = GetCellName(sheet, row, kColA);
+        const QString subject = GetCellName(sheet, row, kColB);
+        const QString room = GetCellName(sheet, row, kColC);
         if (klass.isEmpty() && subject.isEmpty() && room.isEmpty()) break;
         if (!LookUpAll(state, row,
                        {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},
@@ -320,8 +349,9 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
         DetectAndApplySplits(input);
         errors = std::move(state.Errors);
         roomsSeen = state.RoomsSeen;
-    } catch (const EWorkbookRead& e) {
-        errors = QStringList{FileNotOpenedText() + QString::fromUtf8(e.what())};
+    } catch (...) {
+        // Running out of memory included: the project keeps its data and its state.
+        errors = QStringList{FileNotOpenedLine(std::current_exception())};
         return;
     }
     project->ReplaceInput(std::move(input));

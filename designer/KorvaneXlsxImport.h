@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 
 #include "engine/UnitVyTableInput.h"
 
@@ -32,6 +33,13 @@ QString RoomReqsSheetName();
 
 // The text that starts the line of a workbook that could not be read.
 QString FileNotOpenedText();
+// The single line of an import that failed: FileNotOpenedText and the cause (a
+// workbook too large for the memory it would take when the memory ran out).
+QString FileNotOpenedLine(const std::exception_ptr& failure);
+
+// A name as the imports keep it: every control character (which no name shows and
+// the exports replace) as "_".
+QString ImportedName(const QString& text);
 
 // --- Reading rules of both imports. Rows count from 1, columns from 0 (A = 0).
 
@@ -50,6 +58,8 @@ TWeekDays ParseDayList(const QString& text);
 QString GetCellText(const TWorkbookSheetData* sheet, int row, int column);
 std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
                         std::int32_t defaultValue);
+// ImportedName of GetCellText.
+QString GetCellName(const TWorkbookSheetData* sheet, int row, int column);
 
 // The split counter of one (class, subject) pair.
 struct TStat {
@@ -97,8 +107,9 @@ void ExportXlsxTemplate(const QString& fileName);
 
 // Replaces the project's input by the workbook's data; the error lines in the
 // order they arose, empty when all went well. Nothing happens for a nil project.
-// A workbook that cannot be read gives the single line "Fayl açılmadı: ..." and
-// changes nothing.
+// A workbook that cannot be read, or any other failure (memory included), gives
+// the single line "Fayl açılmadı: ..." and changes neither the input nor the
+// modified state.
 void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors);
 
 }  // namespace korvane

@@ -37,9 +37,16 @@ constexpr int kBlankRowsThatEnd = 3;
 constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
+// Every column the mapping reads, so that a sheet chosen by several groups is read once.
+TColumnSet MappedColumns(const TImportMapping& m) {
+    return TColumnSet::Of({m.ClassName, m.ClassDays, m.ClassMin, m.ClassMax, m.SubjectName,
+                           m.TeacherName, m.TeacherTarget, m.LoadTeacher, m.LoadSubject,
+                           m.LoadClass, m.LoadHours});
+}
+
 const TWorkbookSheetData* MappedSheet(TMappedImportState& state, const TMappedSheet& mapped) {
     const int index = state.Workbook.IndexOfSheet(mapped.Sheet);
-    return index >= 0 ? &state.Workbook.Sheet(index) : nullptr;
+    return index >= 0 ? &state.Workbook.Sheet(index, MappedColumns(state.Mapping)) : nullptr;
 }
 
 // The names of one column from the first data row to the first empty one; add
@@ -50,7 +57,7 @@ void ReadMappedNames(TMappedImportState& state, const TMappedSheet& mapped, int 
     const TWorkbookSheetData* sheet = MappedSheet(state, mapped);
     if (sheet == nullptr) return;
     for (int row = mapped.FirstRow; row <= kLastNameRow; ++row) {
-        const QString name = GetMappedText(sheet, row, nameColumn);
+        const QString name = ImportedName(GetMappedText(sheet, row, nameColumn));
         if (name.isEmpty()) break;
         if (table.contains(name)) {
             state.Errors << QString::fromUtf8(duplicateFormat).arg(name);
@@ -208,9 +215,9 @@ void ReadMappedLoads(TMappedImportState& state) {
     QString lastTeacher;
     int blankRows = 0;
     for (int row = m.Loads.FirstRow; row <= kLastLoadRow; ++row) {
-        QString teacher = GetMappedText(sheet, row, m.LoadTeacher);
-        const QString subject = GetMappedText(sheet, row, m.LoadSubject);
-        const QString klass = GetMappedText(sheet, row, m.LoadClass);
+        QString teacher = ImportedName(GetMappedText(sheet, row, m.LoadTeacher));
+        const QString subject = ImportedName(GetMappedText(sheet, row, m.LoadSubject));
+        const QString klass = ImportedName(GetMappedText(sheet, row, m.LoadClass));
         const std::int32_t hours = GetMappedInt(sheet, row, m.LoadHours, 0);
         if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty() && hours == 0) {
             if (++blankRows >= kBlankRowsThatEnd) break;
@@ -244,8 +251,8 @@ QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
         ReadMappedLoads(state);
         DetectAndApplySplits(input);
         errors = std::move(state.Errors);
-    } catch (const std::exception& e) {
-        return {FileNotOpenedText() + QString::fromUtf8(e.what())};
+    } catch (...) {
+        return {FileNotOpenedLine(std::current_exception())};
     }
     project.ReplaceInput(std::move(input));
     project.SetIsModified(true);

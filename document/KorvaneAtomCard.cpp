@@ -12,7 +12,6 @@ const QString kMeasureText = QStringLiteral("Mg");
 const QString kSymbolFontName = QStringLiteral("Segoe MDL2 Assets");
 constexpr std::int32_t kSmallestFontSize = 4;
 constexpr TColor kLockColor = 0x553311;
-constexpr TColor kConflictFill = 0x0000FF;
 constexpr TColor kConflictOutline = 0x000080;
 
 // The marks sit in the card's top corners: the conflict circle from the left edge,
@@ -164,7 +163,7 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
         const TRect mark{b.Left + kConflictMarkLeft, b.Top + kMarkTop, b.Left + kConflictMarkRight,
                          b.Top + kMarkBottom};
         canvas.Brush().Style = bsSolid;
-        canvas.Brush().Color = kConflictFill;
+        canvas.Brush().Color = kConflictMarkColor;
         canvas.Pen().Color = kConflictOutline;
         canvas.Pen().Width = 1;
         canvas.Ellipse(mark);

@@ -13,6 +13,9 @@
 
 namespace korvane {
 
+// The colour that marks a lesson in conflict, on screen and in exports.
+inline constexpr TColor kConflictMarkColor = 0x0000FF;
+
 class TKorvane_AtomCard : public TKorvane_GraphicItem {
   public:
     TKorvane_AtomCard() = default;

@@ -1,6 +1,8 @@
 #include "platform/Workbook.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QByteArray>
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -215,6 +219,14 @@ class TXlsxEmitter {
         if (sheet.FrozenLastRow() >= 0 || sheet.FrozenLastColumn() >= 0)
             worksheet_freeze_panes(ws, sheet.FrozenLastRow() + 1, sheet.FrozenLastColumn() + 1);
         WritePrintSetup(sheet.PrintSetup(), ws);
+        WriteRowBreaks(sheet.RowBreaks(), ws);
+    }
+
+    void WriteRowBreaks(const std::vector<std::int32_t>& rows, lxw_worksheet* ws) {
+        if (rows.empty()) return;
+        std::vector<lxw_row_t> breaks(rows.begin(), rows.end());
+        breaks.push_back(0);  // the end of the list
+        Check(worksheet_set_h_pagebreaks(ws, breaks.data()));
     }
 
     void WriteSizes(const TWorksheet& sheet, lxw_worksheet* ws) {
@@ -278,15 +290,25 @@ QString Sections(const QString& left, const QString& center, const QString& righ
     return text;
 }
 
-// A name in the target's folder that no file has, hidden from listings.
+// A name in the target's folder that no file has, hidden from listings. It is short
+// whatever the target is called, since the target's own name may already come
+// close to the file system's limit.
 QString TemporaryNameBeside(const QString& target) {
     const QFileInfo info(target);
     for (;;) {
         const QString name = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.tmp")
-                .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            QStringLiteral(".korvane-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128).left(16)));
         if (!QFileInfo::exists(name)) return name;
     }
+}
+
+// Makes the temporary file, so that a folder that cannot take it is reported with
+// the system's reason rather than the library's guess.
+void CreateTemporaryFile(const QString& temporary, const QString& target) {
+    const int fd = ::open(QFile::encodeName(temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw EWorkbook(SaveError(target, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    ::close(fd);
 }
 
 }  // namespace
@@ -380,6 +402,15 @@ std::int32_t TWorksheet::ColumnWidth(std::int32_t column) const {
     return it == fColumnWidths.end() ? -1 : it->second;
 }
 
+void TWorksheet::SetRowBreaks(std::vector<std::int32_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [](std::int32_t row) { return row <= 0; });
+    constexpr std::size_t kMaxRowBreaks = 1023;
+    if (rows.size() > kMaxRowBreaks) rows.resize(kMaxRowBreaks);
+    fRowBreaks = std::move(rows);
+}
+
 void TWorksheet::FreezePanes(std::int32_t lastFrozenRow, std::int32_t lastFrozenColumn) {
     fFrozenRow = lastFrozenRow < 0 ? -1 : lastFrozenRow;
     fFrozenColumn = lastFrozenColumn < 0 ? -1 : lastFrozenColumn;
@@ -437,6 +468,7 @@ void TWorkbook::SaveToFile(const QString& fileName) const {
                         .toStdString());
     }
     const QString temporary = TemporaryNameBeside(fileName);
+    CreateTemporaryFile(temporary, fileName);
     try {
         TCNumericLocaleGuard cNumbers;
         TXlsxEmitter(fSheets, fActive, fileName).Write(temporary);

@@ -162,6 +162,11 @@ class TWorksheet {
     TWorksheetPrintSetup& PrintSetup() { return fPrint; }
     const TWorksheetPrintSetup& PrintSetup() const { return fPrint; }
 
+    // Rows that start a new printed page, in ascending order; the format keeps at
+    // most 1023, and the first of them.
+    void SetRowBreaks(std::vector<std::int32_t> rows);
+    const std::vector<std::int32_t>& RowBreaks() const { return fRowBreaks; }
+
   private:
     QString fName;
     TCellMap fCells;
@@ -171,6 +176,7 @@ class TWorksheet {
     std::int32_t fFrozenRow = -1;
     std::int32_t fFrozenColumn = -1;
     TWorksheetPrintSetup fPrint;
+    std::vector<std::int32_t> fRowBreaks;
 };
 
 class TWorkbook {

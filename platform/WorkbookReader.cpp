@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <pugixml.hpp>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "platform/XmlScanner.h"
 #include "platform/Zip.h"
 
 namespace korvane {
@@ -16,49 +19,6 @@ namespace {
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 const QString kWorkbookRelsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString kDefaultSharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
-
-// --- XML by local name: workbooks may put any prefix on the spreadsheet namespace.
-
-std::string_view LocalName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-bool IsElement(const pugi::xml_node& node, std::string_view localName) {
-    return node.type() == pugi::node_element && LocalName(node.name()) == localName;
-}
-
-pugi::xml_node ChildElement(const pugi::xml_node& parent, std::string_view localName) {
-    for (pugi::xml_node child : parent.children()) {
-        if (IsElement(child, localName)) return child;
-    }
-    return {};
-}
-
-template <typename F>
-void ForEachChild(const pugi::xml_node& parent, std::string_view localName, F&& visit) {
-    for (pugi::xml_node child : parent.children()) {
-        if (IsElement(child, localName)) visit(child);
-    }
-}
-
-pugi::xml_attribute Attribute(const pugi::xml_node& node, std::string_view localName) {
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        if (LocalName(attribute.name()) == localName) return attribute;
-    }
-    return {};
-}
-
-QString AttributeText(const pugi::xml_node& node, std::string_view localName) {
-    return QString::fromUtf8(Attribute(node, localName).value());
-}
-
-pugi::xml_node RootElement(const pugi::xml_document& document) {
-    for (pugi::xml_node child : document.children()) {
-        if (child.type() == pugi::node_element) return child;
-    }
-    return {};
-}
 
 // --- Text: _xHHHH_ stands for the UTF-16 unit HHHH (so "_x005F_" is an underscore).
 
@@ -96,24 +56,6 @@ QString DecodeEscapes(QString text) {
         }
     }
     return decoded;
-}
-
-QString TextOfElement(const pugi::xml_node& node) {
-    return QString::fromUtf8(node.text().get());
-}
-
-// A string item (<si> or <is>): its own <t>, or its rich runs' <t> joined;
-// phonetic runs (<rPh>) are no part of the text.
-QString StringItemText(const pugi::xml_node& item) {
-    QString text;
-    for (pugi::xml_node child : item.children()) {
-        if (IsElement(child, "t")) {
-            text += TextOfElement(child);
-        } else if (IsElement(child, "r")) {
-            ForEachChild(child, "t", [&](const pugi::xml_node& t) { text += TextOfElement(t); });
-        }
-    }
-    return DecodeEscapes(text);
 }
 
 // --- Cell references.
@@ -193,6 +135,10 @@ bool ResolveTarget(const QString& target, QString& partName) {
     return true;
 }
 
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool ParseNumber(std::string_view text, double& value) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -205,79 +151,178 @@ bool ParseNumber(std::string_view text, double& value) {
     throw EWorkbookRead(TWorkbookReader::DamagedText(partName).toStdString());
 }
 
-struct TParsedXml {
-    QByteArray Bytes;  // the document parses in place, so it keeps its buffer
-    pugi::xml_document Document;
-};
-
-void ParseXml(TParsedXml& xml, const QString& partName) {
-    const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
-    const pugi::xml_parse_result result = xml.Document.load_buffer_inplace(
-        xml.Bytes.data(), static_cast<std::size_t>(xml.Bytes.size()), flags);
-    if (!result) RaiseDamaged(partName);
-    for (pugi::xml_node child : xml.Document.children()) {
-        // A DOCTYPE is how entity bombs and external entities get in: none is needed.
-        if (child.type() == pugi::node_doctype) RaiseDamaged(partName);
-    }
+TWorkbookAllocationHook& AllocationHook() {
+    static TWorkbookAllocationHook hook;
+    return hook;
 }
 
-// --- Sheet parts
+void WillKeep(std::size_t bytes) {
+    if (AllocationHook()) AllocationHook()(bytes);
+}
 
-class TSheetPartReader {
+// The text of a string item (<si> or <is>, at depth itemDepth): its own <t>, or
+// its rich runs' <t> joined; phonetic runs (<rPh>) are no part of the text.
+class TStringItemText {
   public:
-    TSheetPartReader(const std::vector<QString>& sharedStrings, int maxRows,
-                     const QString& partName)
-        : fSharedStrings(sharedStrings), fMaxRows(maxRows), fPartName(partName) {}
+    explicit TStringItemText(int itemDepth) : fItemDepth(itemDepth) {}
 
-    std::unique_ptr<TWorkbookSheetData> Read(const pugi::xml_document& document) {
-        fSheet = std::make_unique<TWorkbookSheetData>();
-        const pugi::xml_node worksheet = RootElement(document);
-        ForEachChild(ChildElement(worksheet, "sheetData"), "row",
-                     [&](const pugi::xml_node& row) { ReadRow(row); });
-        ForEachChild(ChildElement(worksheet, "mergeCells"), "mergeCell",
-                     [&](const pugi::xml_node& merge) { ReadMergedRange(merge); });
-        return std::move(fSheet);
+    void Start(const TXmlScanner& xml) {
+        const int depth = xml.Depth();
+        const std::string_view name = xml.LocalName();
+        if (depth == fItemDepth + 1) fInRun = name == "r";
+        if (name == "t" && (depth == fItemDepth + 1 || (fInRun && depth == fItemDepth + 2)))
+            fTextDepth = depth;
+    }
+    void End(const TXmlScanner& xml) {
+        if (xml.Depth() + 1 == fTextDepth) fTextDepth = 0;
+    }
+    void Text(const TXmlScanner& xml) {
+        if (fTextDepth > 0) fBytes += xml.Text();
+    }
+    // The text so far, escapes decoded; starts the next item.
+    QString Take() {
+        QString text = DecodeEscapes(QString::fromUtf8(fBytes.data(), static_cast<qsizetype>(fBytes.size())));
+        fBytes.clear();
+        fInRun = false;
+        fTextDepth = 0;
+        return text;
     }
 
   private:
+    int fItemDepth;
+    bool fInRun = false;
+    int fTextDepth = 0;
+    std::string fBytes;
+};
+
+// --- Sheet parts: worksheet > sheetData > row > c > (v | is > ...), and
+// worksheet > mergeCells > mergeCell.
+
+class TSheetPartReader {
+  public:
+    TSheetPartReader(const std::vector<QString>& sharedStrings, int maxRows, TColumnSet columns,
+                     const QString& partName)
+        : fSharedStrings(sharedStrings),
+          fMaxRows(maxRows),
+          fColumns(columns),
+          fPartName(partName) {}
+
+    void Visit(TXmlScanner& xml, TXmlToken token) {
+        if (token == TXmlToken::xtStart) Start(xml);
+        else if (token == TXmlToken::xtEnd) End(xml);
+        else if (fCell.Kept) Text(xml);
+    }
+    std::unique_ptr<TWorkbookSheetData> Take() { return std::move(fSheet); }
+
+  private:
+    struct TCellState {
+        bool Kept = false;
+        TCellRef Ref;
+        std::string Type;
+        bool HasValue = false;
+        std::string Value;  // of <v>
+        bool InValue = false;
+        bool HasInline = false;
+    };
+
+    void Start(TXmlScanner& xml) {
+        const int depth = xml.Depth();
+        const std::string_view name = xml.LocalName();
+        if (depth == 2) {
+            fArea = name == "sheetData" ? aSheetData : name == "mergeCells" ? aMerges : aOther;
+        } else if (depth == 3 && fArea == aSheetData && name == "row") {
+            StartRow(xml);
+        } else if (depth == 3 && fArea == aMerges && name == "mergeCell") {
+            ReadMergedRange(xml);
+        } else if (depth == 4 && fInRow && name == "c") {
+            StartCell(xml);
+        } else if (depth >= 5 && fCell.Kept) {
+            StartInCell(xml, depth, name);
+        }
+    }
+
+    void StartInCell(const TXmlScanner& xml, int depth, std::string_view name) {
+        if (depth == 5 && name == "v" && !fCell.HasValue) {
+            fCell.HasValue = true;
+            fCell.InValue = true;
+        } else if (depth == 5 && name == "is" && !fCell.HasInline) {
+            fCell.HasInline = true;
+            fInline.emplace(5);
+        } else if (fInline && depth > 5) {
+            fInline->Start(xml);
+        }
+    }
+
+    void End(TXmlScanner& xml) {
+        const int depth = xml.Depth();  // without the element just ended
+        if (depth == 3 && xml.LocalName() == "c" && fInRow) {
+            EndCell();
+            // Cells stand in column order: past the last column asked for, the
+            // rest of the row is of no use.
+            if (fColumn >= fColumns.Highest()) xml.SkipContent();
+        } else if (depth == 2 && xml.LocalName() == "row") {
+            fInRow = false;
+        } else if (fCell.Kept) {
+            if (depth == 4) fCell.InValue = false;
+            if (fInline && depth >= 5) fInline->End(xml);
+        }
+    }
+
+    void Text(const TXmlScanner& xml) {
+        if (fCell.InValue) fCell.Value += xml.Text();
+        else if (fInline) fInline->Text(xml);
+    }
+
     // Rows and cells without a reference follow the one before them.
-    void ReadRow(const pugi::xml_node& row) {
-        const pugi::xml_attribute r = Attribute(row, "r");
+    void StartRow(TXmlScanner& xml) {
         int rowNumber = fLastRow + 1;
-        if (r && !ParseUnsigned(r.value(), TWorkbookReader::kMaxRows, rowNumber))
+        if (xml.Attribute("r", fScratch) &&
+            !ParseUnsigned(fScratch, TWorkbookReader::kMaxRows, rowNumber))
             RaiseDamaged(fPartName);
         if (rowNumber > TWorkbookReader::kMaxRows) RaiseDamaged(fPartName);
         fLastRow = rowNumber;
-        if (rowNumber > fMaxRows) return;
-        int column = -1;
-        ForEachChild(row, "c", [&](const pugi::xml_node& cell) {
-            TCellRef ref{rowNumber, column + 1};
-            const pugi::xml_attribute cellRef = Attribute(cell, "r");
-            if (cellRef && !ParseCellRef(cellRef.value(), ref)) RaiseDamaged(fPartName);
-            if (ref.Column >= TWorkbookReader::kMaxColumns) RaiseDamaged(fPartName);
-            column = ref.Column;
-            if (ref.Row > fMaxRows) return;
-            TReadCell value = ReadCell(cell);
-            if (value.Type != TReadCellType::rcBlank)
-                fSheet->SetCell(ref.Row, ref.Column, std::move(value));
-        });
+        fRow = rowNumber;
+        fColumn = -1;
+        fInRow = true;
+        if (rowNumber > fMaxRows) xml.SkipContent();
     }
 
-    TReadCell ReadCell(const pugi::xml_node& cell) const {
+    void StartCell(const TXmlScanner& xml) {
+        TCellRef ref{fRow, fColumn + 1};
+        if (xml.Attribute("r", fScratch) && !ParseCellRef(fScratch, ref)) RaiseDamaged(fPartName);
+        if (ref.Column >= TWorkbookReader::kMaxColumns) RaiseDamaged(fPartName);
+        fColumn = ref.Column;
+        fCell = TCellState{};
+        fInline.reset();
+        if (fRow > fMaxRows || ref.Row > fMaxRows || !fColumns.Contains(ref.Column)) return;
+        fCell.Kept = true;
+        fCell.Ref = ref;
+        xml.Attribute("t", fCell.Type);
+    }
+
+    void EndCell() {
+        if (!fCell.Kept) return;
+        TReadCell value = CellValue();
+        fCell.Kept = false;
+        fInline.reset();
+        if (value.Type == TReadCellType::rcBlank) return;
+        WillKeep(sizeof(TReadCell) + static_cast<std::size_t>(value.Text.size()) * sizeof(QChar));
+        fSheet->SetCell(fCell.Ref.Row, fCell.Ref.Column, std::move(value));
+    }
+
+    TReadCell CellValue() {
         TReadCell result;
-        const std::string_view type = Attribute(cell, "t").value();
+        const std::string_view type = fCell.Type;
         if (type == "inlineStr") {
-            const pugi::xml_node item = ChildElement(cell, "is");
-            if (item) {
+            if (fInline) {
                 result.Type = TReadCellType::rcText;
-                result.Text = StringItemText(item);
+                result.Text = fInline->Take();
             }
             return result;
         }
         // A formula without a cached value reads as blank: nothing is evaluated.
-        const pugi::xml_node v = ChildElement(cell, "v");
-        if (!v) return result;
-        const char* value = v.text().get();
+        if (!fCell.HasValue) return result;
+        const std::string& value = fCell.Value;
         if (type == "s") {
             int index = 0;
             if (!ParseDigits(value, index) || index >= static_cast<int>(fSharedStrings.size()))
@@ -286,37 +331,65 @@ class TSheetPartReader {
             result.Text = fSharedStrings[static_cast<std::size_t>(index)];
         } else if (type == "b") {
             result.Type = TReadCellType::rcBoolean;
-            result.Boolean = std::string_view(value) == "1" || std::string_view(value) == "true";
+            result.Boolean = value == "1" || value == "true";
         } else if (type == "e") {
             result.Type = TReadCellType::rcError;
-            result.Text = QString::fromUtf8(value);
+            result.Text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
         } else if (type.empty() || type == "n") {
+            // Spreadsheet programs read an empty value as a blank cell.
+            if (IsBlankText(value)) return result;
             if (!ParseNumber(value, result.Number)) RaiseDamaged(fPartName);
             result.Type = TReadCellType::rcNumber;
         } else {
             // "str" (a formula's text result), "d" (an ISO date) and the like.
             result.Type = TReadCellType::rcText;
-            result.Text = DecodeEscapes(QString::fromUtf8(value));
+            result.Text = DecodeEscapes(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
         }
         return result;
     }
 
-    void ReadMergedRange(const pugi::xml_node& merge) {
+    void ReadMergedRange(const TXmlScanner& xml) {
         TWorkbookRange range;
-        if (!ParseRange(Attribute(merge, "ref").value(), range)) RaiseDamaged(fPartName);
-        if (range.FirstRow <= fMaxRows) fSheet->AddMergedRange(range);
+        if (!xml.Attribute("ref", fScratch) || !ParseRange(fScratch, range)) RaiseDamaged(fPartName);
+        if (range.FirstRow > fMaxRows) return;
+        WillKeep(sizeof(TWorkbookRange));
+        fSheet->AddMergedRange(range);
     }
+
+    enum TArea { aOther, aSheetData, aMerges };
 
     const std::vector<QString>& fSharedStrings;
     int fMaxRows;
+    TColumnSet fColumns;
     const QString& fPartName;
-    std::unique_ptr<TWorkbookSheetData> fSheet;
+    std::unique_ptr<TWorkbookSheetData> fSheet = std::make_unique<TWorkbookSheetData>();
+    TArea fArea = aOther;
+    bool fInRow = false;
+    int fRow = 0;
+    int fColumn = -1;
     int fLastRow = 0;
+    TCellState fCell;
+    std::optional<TStringItemText> fInline;
+    std::string fScratch;
 };
 
 }  // namespace
 
 // --- Cells
+
+TColumnSet TColumnSet::Of(std::initializer_list<int> columns) {
+    TColumnSet set;
+    for (int column : columns) set.Add(column);
+    return set;
+}
+
+void TColumnSet::Add(int column) {
+    if (column >= 0 && column < kCapacity) fBits |= std::uint64_t{1} << column;
+}
+
+void SetWorkbookAllocationHook(TWorkbookAllocationHook hook) {
+    AllocationHook() = std::move(hook);
+}
 
 QString TReadCell::AsText() const {
     switch (Type) {
@@ -397,7 +470,7 @@ TWorkbookReader::TWorkbookReader(const QString& fileName, const TWorkbookLimits&
 
 TWorkbookReader::~TWorkbookReader() = default;
 
-QByteArray TWorkbookReader::ReadPart(const QString& partName) {
+void TWorkbookReader::ScanPart(const QString& partName, const TPartVisit& visit, bool counted) {
     std::int64_t index = fZip->IndexOf(partName);
     if (index < 0) {
         // Part names are case-insensitive in the package.
@@ -409,9 +482,20 @@ QByteArray TWorkbookReader::ReadPart(const QString& partName) {
     const std::int64_t cap =
         std::max<std::int64_t>(0, std::min(fLimits.PartBytes, fLimits.TotalBytes - fInflated));
     try {
-        QByteArray bytes = fZip->Read(index, cap);
-        fInflated += bytes.size();
-        return bytes;
+        TZipEntryStream stream(*fZip, index, cap);
+        try {
+            TXmlScanner xml([&](char* data, std::size_t size) { return stream.Read(data, size); });
+            for (TXmlToken token = xml.Next(); token != TXmlToken::xtEndOfDocument;
+                 token = xml.Next())
+                visit(xml, token);
+        } catch (const EXmlScan&) {
+            // A part past the caps is too large, whatever its bytes are.
+            char rest[16 * 1024];
+            while (stream.Read(rest, sizeof rest) > 0) {
+            }
+            RaiseDamaged(partName);
+        }
+        if (counted) fInflated += stream.BytesRead();
     } catch (const EZip& e) {
         if (e.Failure() == TZipFailure::zfTooLarge)
             throw EWorkbookRead(TooLargeText().toStdString());
@@ -419,31 +503,64 @@ QByteArray TWorkbookReader::ReadPart(const QString& partName) {
     }
 }
 
+namespace {
+
+struct TRelationship {
+    std::string Id;
+    QString Part;
+};
+
+// An internal relationship of the workbook to keep; the shared strings' part, when
+// it is one.
+void VisitRelationship(const TXmlScanner& xml, TXmlToken token, QString& sharedStringsPart,
+                       const std::function<void(const TRelationship&)>& keep) {
+    if (token != TXmlToken::xtStart || xml.Depth() != 2 || xml.LocalName() != "Relationship")
+        return;
+    if (xml.AttributeOr("TargetMode") == "External") return;
+    QString part;
+    if (!ResolveTarget(QString::fromStdString(xml.AttributeOr("Target")), part)) return;
+    if (QString::fromStdString(xml.AttributeOr("Type")).endsWith(QStringLiteral("/sharedStrings")))
+        sharedStringsPart = part;
+    keep(TRelationship{xml.AttributeOr("Id"), part});
+}
+
+}  // namespace
+
 void TWorkbookReader::ReadWorkbookPart() {
-    TParsedXml rels;
-    rels.Bytes = ReadPart(kWorkbookRelsPart);
-    ParseXml(rels, kWorkbookRelsPart);
-    std::unordered_map<std::string, QString> targets;
+    // The relationships are checked first and read once the sheets are known, so
+    // that only the targets of the offered sheets are kept.
     QString sharedStringsPart;
-    ForEachChild(RootElement(rels.Document), "Relationship", [&](const pugi::xml_node& rel) {
-        QString part;
-        const bool external = AttributeText(rel, "TargetMode") == QStringLiteral("External");
-        if (external || !ResolveTarget(AttributeText(rel, "Target"), part)) return;
-        targets[Attribute(rel, "Id").value()] = part;
-        if (AttributeText(rel, "Type").endsWith(QStringLiteral("/sharedStrings")))
-            sharedStringsPart = part;
+    ScanPart(kWorkbookRelsPart, [&](TXmlScanner& xml, TXmlToken token) {
+        VisitRelationship(xml, token, sharedStringsPart, [](const TRelationship&) {});
     });
 
-    TParsedXml workbook;
-    workbook.Bytes = ReadPart(kWorkbookPart);
-    ParseXml(workbook, kWorkbookPart);
-    const pugi::xml_node sheets = ChildElement(RootElement(workbook.Document), "sheets");
-    ForEachChild(sheets, "sheet", [&](const pugi::xml_node& sheet) {
-        const auto target = targets.find(Attribute(sheet, "id").value());
-        if (target == targets.end()) RaiseDamaged(kWorkbookRelsPart);
-        fSheetNames << AttributeText(sheet, "name");
-        fSheetParts.push_back(target->second);
+    std::vector<std::string> sheetIds;
+    ScanPart(kWorkbookPart, [&](TXmlScanner& xml, TXmlToken token) {
+        const bool full = static_cast<int>(sheetIds.size()) >= kMaxSheets;
+        // The sheets past the last offered are passed over unread.
+        if (token == TXmlToken::xtEnd && xml.Depth() == 2 && full) xml.SkipContent();
+        if (token != TXmlToken::xtStart || xml.Depth() != 3 || xml.LocalName() != "sheet") return;
+        if (full) return;
+        fSheetNames << QString::fromStdString(xml.AttributeOr("name"));
+        sheetIds.push_back(xml.AttributeOr("id"));
     });
+
+    std::unordered_map<std::string, QString> targets;
+    for (const std::string& id : sheetIds) targets.emplace(id, QString());
+    const auto keep = [&](const TRelationship& rel) {
+        const auto found = targets.find(rel.Id);
+        if (found != targets.end()) found->second = rel.Part;
+    };
+    QString again;
+    ScanPart(
+        kWorkbookRelsPart,
+        [&](TXmlScanner& xml, TXmlToken token) { VisitRelationship(xml, token, again, keep); },
+        false);
+    for (const std::string& id : sheetIds) {
+        const QString& part = targets[id];
+        if (part.isEmpty()) RaiseDamaged(kWorkbookRelsPart);
+        fSheetParts.push_back(part);
+    }
 
     if (sharedStringsPart.isEmpty() && fZip->IndexOf(kDefaultSharedStringsPart) >= 0)
         sharedStringsPart = kDefaultSharedStringsPart;
@@ -451,13 +568,29 @@ void TWorkbookReader::ReadWorkbookPart() {
 }
 
 void TWorkbookReader::ReadSharedStrings(const QString& partName) {
-    TParsedXml xml;
-    xml.Bytes = ReadPart(partName);
-    ParseXml(xml, partName);
-    ForEachChild(RootElement(xml.Document), "si", [&](const pugi::xml_node& item) {
-        if (static_cast<int>(fSharedStrings.size()) >= fLimits.SharedStrings)
-            throw EWorkbookRead(TooLargeText().toStdString());
-        fSharedStrings.push_back(StringItemText(item));
+    std::optional<TStringItemText> item;
+    ScanPart(partName, [&](TXmlScanner& xml, TXmlToken token) {
+        const int depth = xml.Depth();
+        if (token == TXmlToken::xtStart) {
+            if (depth == 2 && xml.LocalName() == "si") {
+                if (static_cast<int>(fSharedStrings.size()) >= fLimits.SharedStrings)
+                    throw EWorkbookRead(TooLargeText().toStdString());
+                item.emplace(2);
+            } else if (item && depth > 2) {
+                item->Start(xml);
+            }
+        } else if (token == TXmlToken::xtEnd) {
+            if (depth == 1 && item && xml.LocalName() == "si") {
+                QString text = item->Take();
+                WillKeep(sizeof(QString) + static_cast<std::size_t>(text.size()) * sizeof(QChar));
+                fSharedStrings.push_back(std::move(text));
+                item.reset();
+            } else if (item) {
+                item->End(xml);
+            }
+        } else if (item) {
+            item->Text(xml);
+        }
     });
 }
 
@@ -468,18 +601,20 @@ int TWorkbookReader::IndexOfSheet(const QString& name) const {
     return -1;
 }
 
-const TWorkbookSheetData& TWorkbookReader::Sheet(int index) {
+const TWorkbookSheetData& TWorkbookReader::Sheet(int index, TColumnSet columns) {
     if (index < 0 || index >= static_cast<int>(fSheets.size()))
         throw std::out_of_range("TWorkbookReader::Sheet: no such sheet");
-    if (!fSheets[index]) {
-        const QString& partName = fSheetParts[index];
-        TParsedXml xml;
-        xml.Bytes = ReadPart(partName);
-        ParseXml(xml, partName);
-        fSheets[index] =
-            TSheetPartReader(fSharedStrings, fLimits.MaxRows, partName).Read(xml.Document);
+    TReadSheet& sheet = fSheets[static_cast<std::size_t>(index)];
+    if (!sheet.Data || !sheet.Columns.Covers(columns)) {
+        const QString& partName = fSheetParts[static_cast<std::size_t>(index)];
+        const TColumnSet wanted = sheet.Data ? (sheet.Columns | columns) : columns;
+        sheet.Data.reset();
+        TSheetPartReader reader(fSharedStrings, fLimits.MaxRows, wanted, partName);
+        ScanPart(partName, [&](TXmlScanner& xml, TXmlToken token) { reader.Visit(xml, token); });
+        sheet.Data = reader.Take();
+        sheet.Columns = wanted;
     }
-    return *fSheets[index];
+    return *sheet.Data;
 }
 
 }  // namespace korvane

@@ -7,12 +7,18 @@
 // DOCTYPE is accepted (so no entity is ever expanded) and every cell reference
 // is checked.
 //
-// Sheets are read when first asked for, so listing the sheet names of a large
-// workbook reads none of its cells.
+// Parts are read as a stream of tokens (platform/XmlScanner.h), never as a tree,
+// and a sheet keeps only the cells of the columns its caller asks for, in the
+// rows up to the limit: what a workbook costs in memory is bounded by its parts'
+// inflated bytes and by the cells kept, whatever it holds. Sheets are read when
+// first asked for, so listing the sheet names of a large workbook reads none of
+// its cells; at most kMaxSheets sheets are offered.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -21,6 +27,8 @@
 namespace korvane {
 
 class TZipReader;
+class TXmlScanner;
+enum class TXmlToken;
 
 // The message is the whole line to show ("Fayl XLSX iş kitabı deyil." and the like).
 class EWorkbookRead : public std::runtime_error {
@@ -48,6 +56,29 @@ struct TWorkbookRange {
     int LastRow = 1;
     int LastColumn = 0;
     friend bool operator==(const TWorkbookRange&, const TWorkbookRange&) = default;
+};
+
+// Columns from 0 (A) to 63 (BL).
+class TColumnSet {
+  public:
+    static constexpr int kCapacity = 64;
+    TColumnSet() = default;
+    // Columns outside 0..63 are left out.
+    static TColumnSet Of(std::initializer_list<int> columns);
+    static TColumnSet All() { return TColumnSet(~std::uint64_t{0}); }
+    bool Contains(int column) const {
+        return column >= 0 && column < kCapacity && ((fBits >> column) & 1u) != 0;
+    }
+    bool Covers(TColumnSet other) const { return (other.fBits & ~fBits) == 0; }
+    // The highest column in the set, -1 for none.
+    int Highest() const { return fBits == 0 ? -1 : 63 - __builtin_clzll(fBits); }
+    void Add(int column);
+    friend TColumnSet operator|(TColumnSet a, TColumnSet b) { return TColumnSet(a.fBits | b.fBits); }
+    friend bool operator==(TColumnSet, TColumnSet) = default;
+
+  private:
+    explicit TColumnSet(std::uint64_t bits) : fBits(bits) {}
+    std::uint64_t fBits = 0;
 };
 
 class TWorkbookSheetData {
@@ -78,10 +109,18 @@ struct TWorkbookLimits {
     int MaxRows = 1048576;
 };
 
+// Called with the bytes the reader is about to set aside each time it keeps a
+// string or a cell, so that a test can make memory run out where it likes; none
+// by default. It holds for the whole process.
+using TWorkbookAllocationHook = std::function<void(std::size_t bytes)>;
+void SetWorkbookAllocationHook(TWorkbookAllocationHook hook);
+
 class TWorkbookReader {
   public:
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
+    // The sheets past this many are not offered (nor read).
+    static constexpr int kMaxSheets = 1024;
 
     // Opens the workbook and reads its sheet list and shared strings. Raises EWorkbookRead.
     explicit TWorkbookReader(const QString& fileName, const TWorkbookLimits& limits = {});
@@ -93,8 +132,9 @@ class TWorkbookReader {
     const QStringList& SheetNames() const { return fSheetNames; }
     // Compared without regard to case; -1 when there is none.
     int IndexOfSheet(const QString& name) const;
-    // Reads the sheet on first use; raises EWorkbookRead for a damaged or missing part.
-    const TWorkbookSheetData& Sheet(int index);
+    // Reads the sheet on first use, keeping the cells of the given columns (and of
+    // those asked for before); raises EWorkbookRead for a damaged or missing part.
+    const TWorkbookSheetData& Sheet(int index, TColumnSet columns = TColumnSet::All());
 
     // The messages of EWorkbookRead.
     static QString NotAWorkbookText();
@@ -102,7 +142,15 @@ class TWorkbookReader {
     static QString TooLargeText();
 
   private:
-    QByteArray ReadPart(const QString& partName);
+    struct TReadSheet {
+        std::unique_ptr<TWorkbookSheetData> Data;
+        TColumnSet Columns;
+    };
+
+    using TPartVisit = std::function<void(TXmlScanner&, TXmlToken)>;
+    // Every token of the part to visit; inflated under the caps, its bytes counted
+    // against the total unless counted is false. A fault of the XML is damage.
+    void ScanPart(const QString& partName, const TPartVisit& visit, bool counted = true);
     void ReadWorkbookPart();
     void ReadSharedStrings(const QString& partName);
 
@@ -111,7 +159,7 @@ class TWorkbookReader {
     std::int64_t fInflated = 0;
     QStringList fSheetNames;
     std::vector<QString> fSheetParts;
-    std::vector<std::unique_ptr<TWorkbookSheetData>> fSheets;
+    std::vector<TReadSheet> fSheets;
     std::vector<QString> fSharedStrings;
 };
 

@@ -38,10 +38,6 @@ TZipFailure OpenFailureOf(int code) {
     throw EZip(OpenFailureOf(code), QString(), ZipErrorText(code));
 }
 
-struct TZipFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
 }  // namespace
 
 EZip::EZip(TZipFailure failure, const QString& entryName, const QString& message)
@@ -112,28 +108,38 @@ const TZipEntry& TZipReader::EntryAt(std::int64_t index) const {
 }
 
 QByteArray TZipReader::Read(std::int64_t index, std::int64_t maxBytes) const {
-    const TZipEntry& entry = EntryAt(index);
-    std::unique_ptr<zip_file_t, TZipFileCloser> file(
-        zip_fopen_index(fArchive, static_cast<zip_uint64_t>(index), 0));
-    if (!file) {
-        throw EZip(TZipFailure::zfDamaged, entry.Name, QString::fromUtf8(zip_strerror(fArchive)));
-    }
+    TZipEntryStream stream(*this, index, maxBytes);
     QByteArray data;
     char buffer[kReadChunk];
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            throw EZip(TZipFailure::zfDamaged, entry.Name,
-                       QString::fromUtf8(zip_file_strerror(file.get())));
-        }
+        const std::size_t got = stream.Read(buffer, sizeof buffer);
         if (got == 0) break;
-        if (got > maxBytes - data.size()) {
-            throw EZip(TZipFailure::zfTooLarge, entry.Name,
-                       QStringLiteral("%1 inflates past %2 bytes").arg(entry.Name).arg(maxBytes));
-        }
         data.append(buffer, static_cast<qsizetype>(got));
     }
     return data;
+}
+
+TZipEntryStream::TZipEntryStream(const TZipReader& zip, std::int64_t index, std::int64_t maxBytes)
+    : fName(zip.EntryAt(index).Name), fMaxBytes(maxBytes) {
+    fFile = zip_fopen_index(zip.fArchive, static_cast<zip_uint64_t>(index), 0);
+    if (fFile == nullptr)
+        throw EZip(TZipFailure::zfDamaged, fName, QString::fromUtf8(zip_strerror(zip.fArchive)));
+}
+
+TZipEntryStream::~TZipEntryStream() {
+    if (fFile != nullptr) zip_fclose(fFile);
+}
+
+std::size_t TZipEntryStream::Read(char* data, std::size_t size) {
+    const zip_int64_t got = zip_fread(fFile, data, size);
+    if (got < 0)
+        throw EZip(TZipFailure::zfDamaged, fName, QString::fromUtf8(zip_file_strerror(fFile)));
+    if (got > fMaxBytes - fRead) {
+        throw EZip(TZipFailure::zfTooLarge, fName,
+                   QStringLiteral("%1 inflates past %2 bytes").arg(fName).arg(fMaxBytes));
+    }
+    fRead += got;
+    return static_cast<std::size_t>(got);
 }
 
 }  // namespace korvane

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 namespace korvane {
 
@@ -40,6 +41,29 @@ struct TZipEntry {
     std::uint32_t UnixMode = 0;      // file type and permissions when made on Unix, else 0
 };
 
+class TZipReader;
+
+// One entry read in pieces, under a cap on the bytes it inflates to.
+class TZipEntryStream {
+  public:
+    // Raises EZip zfDamaged when the entry cannot be opened.
+    TZipEntryStream(const TZipReader& zip, std::int64_t index, std::int64_t maxBytes);
+    ~TZipEntryStream();
+    TZipEntryStream(const TZipEntryStream&) = delete;
+    TZipEntryStream& operator=(const TZipEntryStream&) = delete;
+
+    // Up to size bytes, 0 at the end; raises EZip zfTooLarge as soon as more than
+    // maxBytes came out, zfDamaged when the entry cannot be inflated or fails its CRC.
+    std::size_t Read(char* data, std::size_t size);
+    std::int64_t BytesRead() const { return fRead; }
+
+  private:
+    zip_file* fFile = nullptr;
+    QString fName;
+    std::int64_t fMaxBytes;
+    std::int64_t fRead = 0;
+};
+
 class TZipReader {
   public:
     // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip).
@@ -59,6 +83,7 @@ class TZipReader {
     QByteArray Read(std::int64_t index, std::int64_t maxBytes) const;
 
   private:
+    friend class TZipEntryStream;
     void ListEntries();
     const TZipEntry& EntryAt(std::int64_t index) const;
 

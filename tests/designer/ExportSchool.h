@@ -1,7 +1,7 @@
 #pragma once
 // A small solved school for the export tests, its timetable placed by hand: two
-// shifts of three hours (day of six hours), a cycle of two weeks, Monday to Friday
-// except 7B (Monday to Thursday).
+// shifts of three hours (day of six hours), a cycle of two weeks (or one, without
+// the lessons of the second week), Monday to Friday except 7B (Monday to Thursday).
 //
 //   atom 1  5A (shift 1)  Math  Aliyev          week 0 Mon hour 0
 //   atom 2  5A            Art   A/B:C   Lab     week 0 Tue hour 2
@@ -9,6 +9,8 @@
 //   atom 4  7B            Art   A/B:C + Aliyev  week 0 Wed hour 4  (two groups)
 //   atom 5  5A            Math  Aliyev          week 1 Mon hour 1  (second week)
 //   atom 6  7B            Art   A/B:C           week 0 Thu hour 1  (outside shift 2)
+//   atom 7  7B            Art   Aliyev          week 1 Mon hour 1  (double-books Aliyev,
+//                                                                    outside shift 2)
 
 #include <memory>
 #include <utility>
@@ -35,9 +37,10 @@ inline TAtomLesson ExportAtom(std::int32_t id, std::int32_t classID, std::int32_
     return Atom(id, classID, subjectID, std::move(teachers), roomID);
 }
 
-inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input) {
+inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input,
+                                             std::int32_t weeks = kExportWeeks) {
     TSolverOptions options = input.Options();
-    options.Form = ftAltUstWeek;
+    options.Form = weeks > 1 ? ftAltUstWeek : ftSingleWeek;
     options.ShiftCount = 2;
     options.ShiftHours = {3, 3, 0};
     options.RecomputeHoursPerDay();
@@ -62,16 +65,18 @@ inline ExportSchoolIDs FillExportSchoolInput(TScheduleInput& input) {
 }
 
 inline std::unique_ptr<TScheduleResult> MakeExportResult(
-    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed) {
+    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed,
+    std::int32_t weeks = kExportWeeks) {
     static_assert(kExportHours == kHoursPerDay, "the small school's results have its hours");
-    return MakeResult(placed, kExportWeeks);
+    return MakeResult(placed, weeks);
 }
 
-inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true) {
+inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true,
+                                                          std::int32_t weeks = kExportWeeks) {
     auto project = std::make_unique<TKorvane_Project>(psSolved, QStringLiteral("R&D School"));
-    const ExportSchoolIDs ids = FillExportSchoolInput(project->Input());
+    const ExportSchoolIDs ids = FillExportSchoolInput(project->Input(), weeks);
     if (!withResult) return project;
-    project->SetResult(MakeExportResult({
+    std::vector<std::pair<TAtomLesson, TSlotKey>> placed = {
         {ExportAtom(1, ids.Class5A, ids.Math, {ids.Aliyev}), TSlotKey::Make(0, wdMonday, 0)},
         {ExportAtom(2, ids.Class5A, ids.Art, {ids.ABC}, ids.Lab), TSlotKey::Make(0, wdTuesday, 2)},
         {ExportAtom(3, ids.Class7B, ids.Math, {ids.Aliyev}), TSlotKey::Make(0, wdMonday, 3)},
@@ -79,7 +84,11 @@ inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true
          TSlotKey::Make(0, wdWednesday, 4)},
         {ExportAtom(5, ids.Class5A, ids.Math, {ids.Aliyev}), TSlotKey::Make(1, wdMonday, 1)},
         {ExportAtom(6, ids.Class7B, ids.Art, {ids.ABC}), TSlotKey::Make(0, wdThursday, 1)},
-    }));
+        {ExportAtom(7, ids.Class7B, ids.Art, {ids.Aliyev}), TSlotKey::Make(1, wdMonday, 1)},
+    };
+    if (weeks == 1)
+        std::erase_if(placed, [](const auto& atom) { return atom.second.Week > 0; });
+    project->SetResult(MakeExportResult(placed, weeks));
     project->SetIsModified(false);
     return project;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "document/KorvaneAtomCard.h"
 #include "document/UnitTranslate.h"
 #include "tests/designer/ExportSchool.h"
 #include "tests/platform/XlsxParts.h"
@@ -222,8 +223,9 @@ QStringList ColumnTexts(const TWorksheet& sheet, int column, int fromRow) {
     return texts;
 }
 
+// A one-week school: the sheets without week bands.
 TEST(XlsxExportSheets, ShiftFilterKeepsTheShiftsClassesHoursAndLessons) {
-    auto project = MakeExportSchool();
+    auto project = MakeExportSchool(true, 1);
     project->SetShiftFilter(2);
     TWorkbook book;
     WriteAllSchedulesSheet(book, *project);
@@ -254,7 +256,7 @@ TEST(XlsxExportSheets, ShiftFilterKeepsTheShiftsClassesHoursAndLessons) {
 }
 
 TEST(XlsxExportSheets, ClassSheetsKeepTheirOwnShiftUnderAShiftFilter) {
-    auto project = MakeExportSchool();
+    auto project = MakeExportSchool(true, 1);
     project->SetShiftFilter(2);
     TWorkbook book;
     WriteEntityScheduleSheet(book, *project, "5A", "Class 5A", gpClass, 1, DefaultWorkingDays(), 1);
@@ -265,6 +267,94 @@ TEST(XlsxExportSheets, ClassSheetsKeepTheirOwnShiftUnderAShiftFilter) {
     EXPECT_EQ(TextAt(sheet, 3, 1), "Math" + kCrLf + "Aliyev");
     EXPECT_EQ(TextAt(sheet, 5, 2), "Art" + kCrLf + "A/B:C" + kCrLf + "Lab");
     EXPECT_EQ(sheet.FindCell(6, 0), nullptr);  // three hours
+    EXPECT_EQ(sheet.FrozenLastRow(), 2);
+}
+
+const QString kDot = QString::fromUtf8(" \u00B7 ");
+
+QString WeekBand(int week) {
+    return TextOf(102) + " " + QString::number(week);
+}
+
+TEST(XlsxExportSheets, EveryWeekOfTheCycleFollowsUnderItsBand) {
+    const auto project = MakeExportSchool();
+    TWorkbook book;
+    WriteAllSchedulesSheet(book, *project);
+    WriteMasterScheduleSheet(book, *project);
+    WriteEntityScheduleSheet(book, *project, "5A", "Class 5A", gpClass, 1, DefaultWorkingDays(), 1);
+    ASSERT_EQ(book.SheetCount(), 4);
+
+    // Each week: its band, then five days of six hours.
+    const TWorksheet& all = book.Sheet(1);
+    EXPECT_EQ(TextAt(all, 3, 0), WeekBand(1));
+    EXPECT_EQ(TextAt(all, 4, 2), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(TextAt(all, 34, 0), WeekBand(2));
+    EXPECT_EQ(TextAt(all, 35, 0), DayShortName(wdMonday));
+    EXPECT_EQ(TextAt(all, 36, 2), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(all.RowHeight(65), -1);
+    EXPECT_NE(std::find(all.MergedCells().begin(), all.MergedCells().end(),
+                        TCellRange{34, 0, 34, 3}),
+              all.MergedCells().end());
+
+    const TWorksheet& master = book.Sheet(2);
+    EXPECT_EQ(TextAt(master, 2, 0), TextOf(42) + " 5A (3 " + TextOf(43) + ")");
+    EXPECT_EQ(TextAt(master, 3, 0), WeekBand(1));
+    EXPECT_EQ(TextAt(master, 8, 0), WeekBand(2));
+    EXPECT_EQ(TextAt(master, 11, 1), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(master.RowHeight(13), 14);  // the spacer before 7B
+    EXPECT_EQ(TextAt(master, 14, 0), TextOf(42) + " 7B (2 " + TextOf(43) + ")");
+
+    const TWorksheet& sheet = book.Sheet(3);
+    EXPECT_EQ(TextAt(sheet, 0, 0),
+              QString::fromUtf8("R&D School – Class 5A (3 ") + TextOf(43) + ")");
+    EXPECT_EQ(TextAt(sheet, 2, 0), WeekBand(1));
+    EXPECT_EQ(TextAt(sheet, 3, 1), DayShortName(wdMonday));
+    EXPECT_EQ(TextAt(sheet, 4, 1), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(TextAt(sheet, 7, 0), WeekBand(2));
+    EXPECT_EQ(TextAt(sheet, 10, 1), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(sheet.RowHeight(7), 28);
+    EXPECT_EQ(sheet.RowHeight(11), 60);
+    EXPECT_EQ(sheet.RowHeight(12), -1);
+    EXPECT_EQ(sheet.MergedCells(), (std::vector<TCellRange>{
+                                       {0, 0, 0, 5}, {2, 0, 2, 5}, {7, 0, 7, 5}}));
+    EXPECT_EQ(sheet.FrozenLastRow(), 1);
+    EXPECT_EQ(sheet.FrozenLastColumn(), 0);
+}
+
+// A page holds about 695 of the sheet's pixels: a class of two weeks (508) after
+// the first (44 + 508 + 14) starts the next page; two classes of one week fit on one.
+TEST(XlsxExportSheets, AMasterClassThatWouldNotFitOnItsPageStartsTheNext) {
+    for (const auto& [weeks, breaks] :
+         {std::pair{2, std::vector<std::int32_t>{14}}, std::pair{1, std::vector<std::int32_t>{}}}) {
+        const auto project = MakeExportSchool(true, weeks);
+        TWorkbook book;
+        WriteMasterScheduleSheet(book, *project);
+        const TWorksheet& master = book.Sheet(1);
+        EXPECT_EQ(master.RowBreaks(), breaks) << weeks << " weeks";
+        if (!breaks.empty())
+            EXPECT_EQ(TextAt(master, breaks[0], 0), TextOf(42) + " 7B (2 " + TextOf(43) + ")");
+    }
+}
+
+TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {
+    const auto project = MakeExportSchool();
+    TWorkbook book;
+    WriteEntityScheduleSheet(book, *project, "Aliyev", "Teacher Aliyev", gpTeacher, 1,
+                             DefaultWorkingDays(), 0);
+    const TWorksheet& sheet = book.Sheet(1);
+    // Mon 0, Mon 3, Wed 4 and, in the second week, Mon 1 twice.
+    EXPECT_EQ(TextAt(sheet, 0, 0),
+              QString::fromUtf8("R&D School – Teacher Aliyev (4 ") + TextOf(43) + ")");
+    const TWorkbookCell* doubled = sheet.FindCell(13, 1);
+    ASSERT_NE(doubled, nullptr);
+    EXPECT_EQ(doubled->Text(), "Math" + kDot + "5A" + kCrLf + "Art" + kDot + "7B");
+    EXPECT_EQ(doubled->Style().FillColor, kConflictMarkColor);
+    EXPECT_EQ(doubled->Style().FontColor, clWhite);
+    EXPECT_EQ(doubled->Style().FontSize, 9);
+    const TWorkbookCell* single = sheet.FindCell(4, 1);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->Text(), "Math" + kCrLf + "5A");
+    EXPECT_NE(single->Style().FillColor, kConflictMarkColor);
 }
 
 TEST(XlsxExportSheets, NoDayOrNoClassGivesNoSheet) {
@@ -322,8 +412,7 @@ TEST_F(XlsxExportFiles, AnUnwritableTargetRaisesAndLeavesWhatWasThere) {
         FAIL() << "wrote into a file";
     } catch (const EWorkbook& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
-                  "Cannot write the workbook \"" + target +
-                      "\": Error creating output xlsx file. Usually a permissions error.");
+                  "Cannot write the workbook \"" + target + "\": Not a directory");
     }
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_EQ(plain.readAll(), QByteArray("kept"));
@@ -370,6 +459,18 @@ TEST_F(XlsxExportFiles, FileNamesEqualAfterSanitizingKeepBothWorkbooks) {
     EXPECT_TRUE(second.contains(teacher + "A/B (0 ")) << second.toStdString();
     const QString workbook = test::XlsxPart(folder + "/" + teacher + "A_B.xlsx", "xl/workbook.xml");
     EXPECT_TRUE(workbook.contains(R"(<sheet name="A_B" sheetId="1")")) << workbook.toStdString();
+}
+
+// The temporary file beside each workbook must not push a name that fits the file
+// system past its limit.
+TEST_F(XlsxExportFiles, ALongNameThatFitsTheFileSystemIsExported) {
+    auto project = MakeExportSchool();
+    const QString name(70, QChar(0x674E));  // 210 bytes in UTF-8
+    project->Input().AddTeacher(name.toStdString());
+    const QString folder = PathOf("out");
+    ExportProjectToXlsxFolder(project.get(), folder);
+    EXPECT_TRUE(FilesIn(folder).contains(TextOf(40) + " " + name + ".xlsx")) << FilesIn(folder).join(", ").toStdString();
+    EXPECT_EQ(FilesIn(folder).size(), 7);
 }
 
 TEST_F(XlsxExportFiles, OneWorkbookNumbersSheetNamesEqualWithoutRegardToCase) {

@@ -6,7 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "document/KorvaneClasses.h"
 #include "engine/UnitVyTableJson.h"
@@ -366,6 +369,60 @@ TEST_F(XlsxImportHostileTest, RefusesEntityBombsBadReferencesAndDamagedParts) {
     // The loads come after classes, subjects, teachers and rooms have been read.
     ExpectRefused(WithSheetBytes(195, (open + "<row r=\"2\"><c r=\"A2\">").toUtf8()),
                   "İş kitabı zədələnib: xl/worksheets/sheet4.xml.");
+}
+
+// Memory running out anywhere in the reading, or any other exception, is one
+// line like an unreadable file, and the project keeps its data and its state.
+TEST_F(XlsxImportHostileTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNothing) {
+    const QString path = Write(test::SampleSchoolWorkbook());
+    const struct {
+        int failAtKeep;  // the kept string or cell that fails
+        std::function<void()> fail;
+        QString line;
+    } cases[] = {
+        {1, [] { throw std::bad_alloc(); }, "İş kitabı həddən artıq böyükdür."},
+        {40, [] { throw std::bad_alloc(); }, "İş kitabı həddən artıq böyükdür."},
+        {40, [] { throw std::length_error("too long"); }, "too long"},
+        {40, [] { throw 42; }, TextOf(374)},
+    };
+    for (const auto& c : cases) {
+        int kept = 0;
+        SetWorkbookAllocationHook([&](std::size_t) {
+            if (++kept == c.failAtKeep) c.fail();
+        });
+        ExpectRefused(path, c.line);
+        SetWorkbookAllocationHook({});
+        EXPECT_GE(kept, c.failAtKeep) << "the hook was never reached";
+    }
+    EXPECT_TRUE(Import(path).isEmpty());  // without the hook the same file imports
+}
+
+TEST_F(XlsxImportTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+    TWorkbookFixture fixture = test::SampleSchoolWorkbook();
+    // _x0000_ is NUL, _x0009_ a tab; a real tab inside a name is a control character too.
+    test::SheetNamed(fixture, TextOf(192)).Xml =
+        test::SheetXml({{"Name"}, {"III_x0000_x"}, {"IV\tb"}, {"V_x0009_"}});
+    std::vector<TFixtureRow> loads = {{"Teacher", "Subject", "Class", "Hours/cycle"},
+                                      {"M01", "Musiqi", "III_x0000_x", 1},
+                                      {"M01", "Musiqi", "IV_x0009_b", 2}};
+    test::SheetNamed(fixture, TextOf(195)).Xml = test::SheetXml(loads);
+    std::erase_if(fixture.Sheets, [](const auto& sheet) { return sheet.Name == TextOf(197); });
+    EXPECT_EQ(Import(fixture), QStringList());
+    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"III_x", "IV_b", "V"}));
+    ASSERT_EQ(fProject.Input().LoadCount(), 2);
+}
+
+TEST_F(XlsxImportTest, AnEmptyNumberCellReadsAsBlank) {
+    TWorkbookFixture fixture = test::SampleSchoolWorkbook();
+    test::SheetNamed(fixture, TextOf(192)).Xml =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>I</t></is></c>"
+        "<c r=\"C2\"><v></v></c><c r=\"D2\" t=\"n\"><v> </v></c></row></sheetData></worksheet>";
+    EXPECT_FALSE(Import(fixture).join(u'\n').contains(FileNotOpenedText()));
+    const std::vector<TClassInfo> classes = fProject.Input().AllClasses();
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0].MinHoursPerDay, 3);  // the defaults of blank cells
+    EXPECT_EQ(classes[0].MaxHoursPerDay, 6);
 }
 
 TEST_F(XlsxImportTest, ReadsLoadsUpToRow5001OfAHugeSheet) {

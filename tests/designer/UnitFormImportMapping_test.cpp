@@ -17,6 +17,7 @@
 #include "designer/KorvaneXlsxImport.h"
 #include "document/KorvaneClasses.h"
 #include "engine/UnitVyTableJson.h"
+#include "platform/WorkbookReader.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/designer/XlsxImportFixtures.h"
@@ -345,6 +346,49 @@ TEST_F(FormImportMappingTest, UnreadableFileAtImportChangesNothing) {
     EXPECT_FALSE(fProject.IsModified());
     EXPECT_NE(fForm->result(), QDialog::Accepted);
     EXPECT_EQ(CurrentScreenCursor(), crDefault);
+}
+
+TEST_F(FormImportMappingTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNothing) {
+    test::FillSmallSchoolInput(fProject.Input());
+    fProject.SetIsModified(false);
+    const std::string before = ToJson(fProject.Input());
+    Open();
+    Browse(fTemplate);
+    ChooseTemplateLayout();
+    int kept = 0;
+    SetWorkbookAllocationHook([&](std::size_t) {
+        if (++kept == 30) throw std::bad_alloc();
+    });
+    fDialogs.Answers = {TDialogAnswer::daYes};
+    Click("fBtnImport");
+    SetWorkbookAllocationHook({});
+    EXPECT_EQ(Memo(), "Fayl açılmadı: İş kitabı həddən artıq böyükdür.");
+    EXPECT_EQ(ToJson(fProject.Input()), before);
+    EXPECT_FALSE(fProject.IsModified());
+    EXPECT_NE(fForm->result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+}
+
+TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+    TImportMapping mapping;
+    mapping.Classes = {"Data", 1};
+    mapping.Subjects = {"Data", 1};
+    mapping.SubjectName = 1;
+    mapping.Teachers = {"Data", 1};
+    mapping.TeacherName = 2;
+    mapping.Loads = {"Data", 1};
+    mapping.LoadSubject = 1;
+    mapping.LoadClass = 0;
+    mapping.LoadTeacher = 2;
+    mapping.LoadHours = 3;
+    const QString path = Write(test::OneSheet(
+        "Data", test::SheetXml({{"III_x0000_x", "Art_x001F_", "M_x0001_N", 2}})));
+    EXPECT_EQ(ImportMapped(fProject, path, mapping), QStringList());
+    ASSERT_EQ(fProject.Input().AllClasses().size(), 1u);
+    EXPECT_EQ(fProject.Input().AllClasses()[0].Name, "III_x");
+    EXPECT_EQ(fProject.Input().AllSubjects()[0].Name, "Art_");
+    EXPECT_EQ(fProject.Input().AllTeachers()[0].Name, "M_N");
+    EXPECT_EQ(fProject.Input().LoadCount(), 1);
 }
 
 TEST_F(FormImportMappingTest, ImportWithoutAFileSaysSoAndCloseCancels) {

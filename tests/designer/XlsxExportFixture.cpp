@@ -1,7 +1,8 @@
 // Writes both XLSX exports of the small export school into a folder, with what a
 // reader must find in them as expected.json, for the checker scripts beside this
 // file. The expectations are written out by hand from the school's timetable
-// (tests/designer/ExportSchool.h), in English.
+// (tests/designer/ExportSchool.h), in English: a cycle of two weeks, shown one
+// week after the other, and a teacher booked twice in one cell.
 //
 // Usage: korvane-xlsx-export-fixture <folder>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "designer/KorvaneXlsxExport.h"
+#include "document/KorvaneAtomCard.h"
 #include "document/KorvaneGridStyle.h"
 #include "tests/designer/ExportSchool.h"
 
@@ -100,24 +102,37 @@ const TColor kArt = PaletteColor(2);
 const json kTitle = Style("Segoe UI Semibold", 14, true, 0xC8B898, false);
 const json kHeader = Style("Segoe UI", 10, true, 0xF0E0D0, true);
 
+// The band of a week over columns A to lastColumn (from 0) at row (from 1).
+void WeekBand(SheetExpectation& e, int row, int lastColumn, int week) {
+    e.texts[Ref(0, row)] = "Week " + std::to_string(week);
+    e.merges.push_back(RangeRef(0, row, lastColumn, row));
+    e.heights[row] = 28;
+}
+
 SheetExpectation AllSchedules() {
     SheetExpectation e;
     e.texts["A1"] = "R&D School \u2013 All schedules";
     e.texts["C3"] = "5A";
     e.texts["D3"] = "7B";
-    for (int d = 0; d < 5; ++d) {
-        const int first = 4 + d * 6;
-        e.texts[Ref(0, first)] = kDays[d];
-        e.merges.push_back(RangeRef(0, first, 0, first + 5));
-        for (int i = 0; i < 6; ++i) {
-            e.texts[Ref(1, first + i)] = HourLabel(i);
-            e.heights[first + i] = 60;
+    // Each week: its band, then five days of six hours.
+    for (int w = 0; w < 2; ++w) {
+        const int band = 4 + w * 31;
+        WeekBand(e, band, 3, w + 1);
+        for (int d = 0; d < 5; ++d) {
+            const int first = band + 1 + d * 6;
+            e.texts[Ref(0, first)] = kDays[d];
+            e.merges.push_back(RangeRef(0, first, 0, first + 5));
+            for (int i = 0; i < 6; ++i) {
+                e.texts[Ref(1, first + i)] = HourLabel(i);
+                e.heights[first + i] = 60;
+            }
         }
     }
-    e.texts["C4"] = "Math\r\nAliyev";
-    e.texts["C12"] = "Art\r\nA/B:C\r\nLab";
-    e.texts["D7"] = "Math\r\nAliyev";
-    e.texts["D20"] = "Art\r\nA/B:C, Aliyev";  // Thursday hour 1 lies outside 7B's shift
+    e.texts["C5"] = "Math\r\nAliyev";
+    e.texts["C13"] = "Art\r\nA/B:C\r\nLab";
+    e.texts["D8"] = "Math\r\nAliyev";
+    e.texts["D21"] = "Art\r\nA/B:C, Aliyev";  // Thursday hour 1 lies outside 7B's shift
+    e.texts["C37"] = "Math\r\nAliyev";        // the second week's Monday, hour 1
     e.merges.push_back("A1:D1");
     e.heights[1] = 36;
     e.heights[2] = 8;
@@ -126,10 +141,13 @@ SheetExpectation AllSchedules() {
     e.pane = "C4";
     e.styles = {{"A1", kTitle},
                 {"A3", kHeader},
-                {"B5", kHeader},
-                {"C4", Style("Segoe UI", 8, false, kMath, true)},
-                {"D20", Style("Segoe UI", 8, false, kArt, true)},
-                {"D4", GridStyle()}};
+                {"A4", kHeader},
+                {"A35", kHeader},
+                {"B6", kHeader},
+                {"C5", Style("Segoe UI", 8, false, kMath, true)},
+                {"D21", Style("Segoe UI", 8, false, kArt, true)},
+                {"C37", Style("Segoe UI", 8, false, kMath, true)},
+                {"D5", GridStyle()}};
     return e;
 }
 
@@ -139,60 +157,86 @@ void Block(SheetExpectation& e, int top, int days, int hours, int firstLesson) {
     for (int i = 0; i < hours; ++i) e.texts[Ref(0, top + 1 + i)] = HourLabel(firstLesson + i);
 }
 
+// Both weeks of one entity from the band of the first week at row top (from 1),
+// blocks of the given days and hours; returns the row after the second block.
+int Weeks(SheetExpectation& e, int top, int lastColumn, int days, int hours, int firstLesson) {
+    int row = top;
+    for (int w = 1; w <= 2; ++w) {
+        WeekBand(e, row, lastColumn, w);
+        Block(e, row + 1, days, hours, firstLesson);
+        e.heights[row + 1] = 28;
+        for (int i = 0; i < hours; ++i) e.heights[row + 2 + i] = 60;
+        row += 2 + hours;
+    }
+    return row;
+}
+
 SheetExpectation Master() {
     SheetExpectation e;
     e.texts["A1"] = "R&D School \u2013 Master schedule";
-    e.texts["A3"] = "Class 5A (2 Hours/cycle)";
-    Block(e, 4, 5, 3, 0);
-    e.texts["B5"] = "Math\r\nAliyev";
-    e.texts["C7"] = "Art\r\nA/B:C\r\nLab";
-    e.texts["A9"] = "Class 7B (2 Hours/cycle)";
-    Block(e, 10, 4, 3, 3);
-    e.texts["B11"] = "Math\r\nAliyev";
-    e.texts["D12"] = "Art\r\nA/B:C, Aliyev";
-    e.merges = {"A1:F1", "A3:F3", "A9:F9"};
-    e.heights = {{1, 36}, {2, 8},  {3, 36},  {4, 28},  {5, 60},  {6, 60}, {7, 60},
-                 {8, 14}, {9, 36}, {10, 28}, {11, 60}, {12, 60}, {13, 60}};
+    e.texts["A3"] = "Class 5A (3 Hours/cycle)";
+    Weeks(e, 4, 5, 5, 3, 0);
+    e.texts["B6"] = "Math\r\nAliyev";
+    e.texts["C8"] = "Art\r\nA/B:C\r\nLab";
+    e.texts["B12"] = "Math\r\nAliyev";  // the second week
+    e.texts["A15"] = "Class 7B (2 Hours/cycle)";
+    Weeks(e, 16, 5, 4, 3, 3);
+    e.texts["B18"] = "Math\r\nAliyev";
+    e.texts["D19"] = "Art\r\nA/B:C, Aliyev";
+    e.merges.insert(e.merges.end(), {"A1:F1", "A3:F3", "A15:F15"});
+    e.heights[1] = 36;
+    e.heights[2] = 8;
+    e.heights[3] = 36;
+    e.heights[14] = 14;
+    e.heights[15] = 36;
     e.widths = {{"A", 70}, {"B", 140}, {"C", 140}, {"D", 140}, {"E", 140}, {"F", 140}};
     e.pane = "A2";
     e.styles = {{"A3", kTitle},
+                {"A4", kHeader},
                 {"A10", kHeader},
-                {"B5", Style("Segoe UI", 9, false, kMath, true)},
+                {"B6", Style("Segoe UI", 9, false, kMath, true)},
                 {"E13", GridStyle()}};
     return e;
 }
 
+// A class or teacher sheet: the title, then both weeks from row 3 on; only the
+// title rows stay frozen.
 SheetExpectation Entity(const std::string& title, int days, int hours, int firstLesson) {
     SheetExpectation e;
     e.texts["A1"] = "R&D School \u2013 " + title;
-    Block(e, 3, days, hours, firstLesson);
-    e.merges = {RangeRef(0, 1, days, 1)};
-    e.heights = {{1, 36}, {2, 8}, {3, 28}};
-    for (int i = 0; i < hours; ++i) e.heights[4 + i] = 60;
+    Weeks(e, 3, days, days, hours, firstLesson);
+    e.merges.push_back(RangeRef(0, 1, days, 1));
+    e.heights[1] = 36;
+    e.heights[2] = 8;
     e.widths["A"] = 70;
     for (int d = 0; d < days; ++d) e.widths[std::string(1, static_cast<char>('B' + d))] = 140;
-    e.pane = "B4";
-    e.styles = {{"A1", kTitle}, {"B3", kHeader}};
+    e.pane = "B3";
+    e.styles = {{"A1", kTitle}, {"A3", kHeader}, {"B4", kHeader}};
     return e;
 }
 
 json Expectations() {
-    SheetExpectation class5A = Entity("Class 5A (2 Hours/cycle)", 5, 3, 0);
-    class5A.texts["B4"] = "Math\r\nAliyev";
-    class5A.texts["C6"] = "Art\r\nA/B:C\r\nLab";
-    class5A.styles["C6"] = Style("Segoe UI", 9, false, kArt, true);
-    class5A.styles["F6"] = GridStyle();
+    SheetExpectation class5A = Entity("Class 5A (3 Hours/cycle)", 5, 3, 0);
+    class5A.texts["B5"] = "Math\r\nAliyev";
+    class5A.texts["C7"] = "Art\r\nA/B:C\r\nLab";
+    class5A.texts["B11"] = "Math\r\nAliyev";  // the second week
+    class5A.styles["C7"] = Style("Segoe UI", 9, false, kArt, true);
+    class5A.styles["F7"] = GridStyle();
     SheetExpectation class7B = Entity("Class 7B (2 Hours/cycle)", 4, 3, 3);
-    class7B.texts["B4"] = "Math\r\nAliyev";
-    class7B.texts["D5"] = "Art\r\nA/B:C, Aliyev";
+    class7B.texts["B5"] = "Math\r\nAliyev";
+    class7B.texts["D6"] = "Art\r\nA/B:C, Aliyev";
     SheetExpectation abc = Entity("Teacher A/B:C (3 Hours/cycle)", 5, 6, 0);
-    abc.texts["C6"] = "Art\r\n5A\r\nLab";
-    abc.texts["D8"] = "Art\r\n7B";
-    abc.texts["E5"] = "Art\r\n7B";
-    SheetExpectation aliyev = Entity("Teacher Aliyev (3 Hours/cycle)", 5, 6, 0);
-    aliyev.texts["B4"] = "Math\r\n5A";
-    aliyev.texts["B7"] = "Math\r\n7B";
-    aliyev.texts["D8"] = "Art\r\n7B";
+    abc.texts["C7"] = "Art\r\n5A\r\nLab";
+    abc.texts["D9"] = "Art\r\n7B";
+    abc.texts["E6"] = "Art\r\n7B";
+    // Aliyev teaches 5A and 7B at once on the second week's Monday, hour 1.
+    SheetExpectation aliyev = Entity("Teacher Aliyev (4 Hours/cycle)", 5, 6, 0);
+    aliyev.texts["B5"] = "Math\r\n5A";
+    aliyev.texts["B8"] = "Math\r\n7B";
+    aliyev.texts["D9"] = "Art\r\n7B";
+    aliyev.texts["B14"] = "Math \u00B7 5A\r\nArt \u00B7 7B";
+    aliyev.styles["B14"] = Style("Segoe UI", 9, false, kConflictMarkColor, true);
+    aliyev.styles["B14"]["color"] = "FFFFFFFF";
 
     const std::vector<std::pair<std::string, SheetExpectation>> sheets = {
         {"All schedules", AllSchedules()},
@@ -209,6 +253,9 @@ json Expectations() {
         result["sheets"][name] = sheet.ToJson();
     }
     result["book"] = {{"file", "book.xlsx"}, {"order", order}, {"active", "All schedules"}};
+    // Two classes of two weeks do not fit on one A4 page: 7B starts the second.
+    result["master"] = {{"file", "Master schedule.xlsx"}, {"title", "Class \\S+ \\(\\d+ Hours/cycle\\)"},
+                        {"band", "Week \\d"}, {"weeks", 2}, {"classes", 2}, {"min_pages", 2}};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},

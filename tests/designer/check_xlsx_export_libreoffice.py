@@ -3,7 +3,8 @@
 (headless, with a profile of its own): the CSV of every sheet must give the texts
 the fixture program expects for that sheet name, a flat ODS conversion the merged
 ranges; the all-schedules workbook is printed to PDF and drawn as a PNG for a
-person to look at.
+person to look at, and the master workbook is printed to PDF to find every class
+block whole on one page.
 
 Usage: check_xlsx_export_libreoffice.py <fixture program> <work folder> <png file>
 """
@@ -63,6 +64,31 @@ def ods_merges(path):
     return merges
 
 
+def master_page_faults(profile, work, folder, expected):
+    """Each page of the master sheet's PDF holds whole class blocks: as many week
+    bands as its class titles times the weeks of the cycle."""
+    master = expected["master"]
+    pdf_dir = os.path.join(work, "master-pdf")
+    soffice(profile, "pdf", pdf_dir, [os.path.join(folder, master["file"])])
+    pdf = glob.glob(os.path.join(pdf_dir, "*.pdf"))
+    if len(pdf) != 1:
+        return [f"no PDF of {master['file']}"]
+    pages = subprocess.run(["pdftotext", "-layout", pdf[0], "-"], check=True, capture_output=True,
+                           text=True).stdout.split("\f")
+    faults, titles_seen = [], 0
+    for number, page in enumerate(pages, start=1):
+        titles = len(re.findall(master["title"], page))
+        bands = len(re.findall(master["band"], page))
+        titles_seen += titles
+        if bands != titles * master["weeks"]:
+            faults.append(f"master PDF page {number}: {titles} class titles but {bands} week bands")
+    if titles_seen != master["classes"]:
+        faults.append(f"master PDF: {titles_seen} class titles, expected {master['classes']}")
+    if len([p for p in pages if p.strip()]) < master["min_pages"]:
+        faults.append(f"master PDF: fewer than {master['min_pages']} pages")
+    return faults
+
+
 def main():
     program, work, png = sys.argv[1], sys.argv[2], sys.argv[3]
     subprocess.run([program, work], check=True)
@@ -106,6 +132,8 @@ def main():
         shutil.copyfile(stem + ".png", png)
         if os.path.getsize(png) < 2000:
             faults.append(f"{png} is nearly empty")
+
+    faults += master_page_faults(profile, work, folder, expected)
 
     for fault in faults:
         print(fault)

@@ -143,6 +143,44 @@ TEST_F(WorkbookReaderTest, ReadsEveryKindOfCellByItsCachedValue) {
     EXPECT_EQ(sheet.CellText(9, 9), "");
 }
 
+TEST_F(WorkbookReaderTest, KeepsOnlyTheColumnsAskedForAndAddsThoseAskedForLater) {
+    const QString rows =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><v>3</v></c>"
+        "<c r=\"XFD1\"><v>9</v></c></row>";
+    TWorkbookReader reader(WriteOneSheet(Sheet(rows)));
+    const TWorkbookSheetData& first = reader.Sheet(0, TColumnSet::Of({0, 2, 99, -1}));
+    EXPECT_EQ(first.CellText(1, 0), "1");
+    EXPECT_EQ(first.Cell(1, 1), nullptr);
+    EXPECT_EQ(first.CellText(1, 2), "3");
+    const TWorkbookSheetData& again = reader.Sheet(0, TColumnSet::Of({1}));
+    EXPECT_EQ(again.CellText(1, 0), "1");
+    EXPECT_EQ(again.CellText(1, 1), "2");
+    EXPECT_EQ(again.CellText(1, 2), "3");
+    EXPECT_EQ(reader.Sheet(0).Cell(1, 16383), nullptr);  // past what a set can hold
+}
+
+// Spreadsheet programs show an empty value as a blank cell.
+TEST_F(WorkbookReaderTest, AnEmptyNumberValueIsABlankCell) {
+    const QString rows =
+        "<row r=\"1\"><c r=\"A1\"><v></v></c><c r=\"B1\"><v/></c><c r=\"C1\" t=\"n\"><v> </v>"
+        "</c><c r=\"D1\"><v>4</v></c></row>";
+    TWorkbookReader reader(WriteOneSheet(Sheet(rows)));
+    const TWorkbookSheetData& sheet = reader.Sheet(0);
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(sheet.Cell(1, column), nullptr) << column;
+    EXPECT_EQ(sheet.CellText(1, 3), "4");
+}
+
+TEST_F(WorkbookReaderTest, OffersAtMostTheFirstSheetsOfAWorkbookOfVeryMany) {
+    TWorkbookFixture fixture;
+    for (int i = 1; i <= TWorkbookReader::kMaxSheets + 5; ++i)
+        fixture.Sheets.push_back({QStringLiteral("S%1").arg(i), Sheet("<row r=\"1\"><c><v>1</v></c></row>")});
+    TWorkbookReader reader(Write(fixture));
+    ASSERT_EQ(reader.SheetNames().size(), TWorkbookReader::kMaxSheets);
+    EXPECT_EQ(reader.SheetNames().back(), QStringLiteral("S%1").arg(TWorkbookReader::kMaxSheets));
+    EXPECT_EQ(reader.IndexOfSheet(QStringLiteral("S%1").arg(TWorkbookReader::kMaxSheets + 1)), -1);
+    EXPECT_EQ(reader.Sheet(TWorkbookReader::kMaxSheets - 1).CellText(1, 0), "1");
+}
+
 TEST_F(WorkbookReaderTest, PlacesCellsAndRowsWithoutReferenceAfterThePreviousOne) {
     const QString rows =
         "<row><c><v>11</v></c><c><v>12</v></c><c r=\"E1\"><v>15</v></c><c><v>16</v></c></row>"

@@ -220,7 +220,19 @@ TEST_F(WorkbookSave, LibraryFailureLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(Leftovers(), (QStringList{"long.xlsx", "old.xlsx"}));
 }
 
-TEST_F(WorkbookSave, AFolderThatIsAFileGivesTheLibrarysCause) {
+TEST_F(WorkbookSave, WritesRowBreaksInOrderOnceEach) {
+    TWorkbook book;
+    TWorksheet& sheet = book.Sheet(0);
+    sheet.SetRowBreaks({40, 14, 0, 40, -3});
+    EXPECT_EQ(sheet.RowBreaks(), (std::vector<std::int32_t>{14, 40}));
+    const QString file = PathOf("breaks.xlsx");
+    book.SaveToFile(file);
+    const QString xml = XlsxPart(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains(R"(<brk id="14" max="16383" man="1"/><brk id="40" max="16383" man="1"/>)"))
+        << xml.toStdString();
+}
+
+TEST_F(WorkbookSave, AFolderThatIsAFileGivesTheSystemsReason) {
     WriteAll(PathOf("plain"), "x");
     const QString file = PathOf("plain/book.xlsx");
     try {
@@ -228,10 +240,34 @@ TEST_F(WorkbookSave, AFolderThatIsAFileGivesTheLibrarysCause) {
         FAIL() << "saved into a file";
     } catch (const EWorkbook& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Cannot write the workbook \"%1\": Error creating output xlsx "
-                                 "file. Usually a permissions error.")
-                      .arg(file));
+                  QStringLiteral("Cannot write the workbook \"%1\": Not a directory").arg(file));
     }
+}
+
+// The temporary file beside the target must fit the file system's name limit
+// whenever the target does; a target past it is refused with the system's reason.
+TEST_F(WorkbookSave, ANameUpToTheFileSystemsLimitIsWrittenAndOnePastItIsExplained) {
+    const qsizetype limit = 255;  // bytes of one name on the usual Linux file systems
+    const QString fits = QString(limit - 5, u'n') + ".xlsx";
+    const QString cjk = QString(80, QChar(0x674E)) + ".xlsx";  // 245 bytes in UTF-8
+    for (const QString& name : {fits, cjk}) {
+        TWorkbook book;
+        EXPECT_NO_THROW(book.SaveToFile(PathOf(name))) << name.toStdString();
+    }
+    QStringList written = Leftovers();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{fits, cjk}));
+
+    const QString tooLong = PathOf(QString(limit - 4, u'n') + ".xlsx");
+    try {
+        TWorkbook().SaveToFile(tooLong);
+        FAIL() << "saved a name past the limit";
+    } catch (const EWorkbook& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Cannot write the workbook \"%1\": File name too long")
+                      .arg(tooLong));
+    }
+    EXPECT_EQ(Leftovers().size(), 2);  // no temporary file stays
 }
 
 }  // namespace

@@ -1,0 +1,354 @@
+#include "platform/XmlScanner.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace korvane {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool EndsName(char c) {
+    return IsBlank(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
+}
+
+std::string_view LocalPart(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Written text as XML reads it: every line end (CR LF or CR alone) as LF, and in an
+// attribute value every blank as a space.
+void AppendLiteral(std::string_view text, bool attribute, std::string& out) {
+    if (text.find_first_of(attribute ? "\r\n\t" : "\r") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            c = '\n';
+        }
+        if (attribute && (c == '\n' || c == '\t')) c = ' ';
+        out += c;
+    }
+}
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// "#123" or "#x7B": false for anything else or a code no character has.
+bool CharacterReference(std::string_view body, std::uint32_t& code) {
+    if (body.size() < 2 || body[0] != '#') return false;
+    const bool hex = body[1] == 'x';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return false;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    code = value;
+    return true;
+}
+
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+}  // namespace
+
+TXmlScanner::TXmlScanner(std::string_view xml) : fXml(xml) {
+    TakeByteOrderMark();
+}
+
+TXmlScanner::TXmlScanner(TXmlSource source) : fSource(std::move(source)), fEof(false) {
+    fBuffer.resize(kPieceBytes);
+    fXml = std::string_view(fBuffer.data(), 0);
+    while (!fEof && fXml.size() < 4) Refill(0);
+    TakeByteOrderMark();
+}
+
+// UTF-16 (rare in packages) is read whole and converted; a UTF-8 mark is skipped.
+void TXmlScanner::TakeByteOrderMark() {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(fXml[i]); };
+    if (fXml.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        fAt = 3;
+        return;
+    }
+    if (fXml.size() < 2 || !((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
+        return;
+    while (!fEof) Refill(0);
+    const bool little = byte(0) == 0xFF;
+    QString text;
+    text.reserve(static_cast<qsizetype>(fXml.size() / 2));
+    for (std::size_t i = 2; i + 1 < fXml.size(); i += 2) {
+        const char16_t unit = little ? static_cast<char16_t>(byte(i) | (byte(i + 1) << 8))
+                                     : static_cast<char16_t>((byte(i) << 8) | byte(i + 1));
+        text.append(QChar(unit));
+    }
+    fConverted = text.toUtf8();
+    fBuffer.clear();
+    fXml = std::string_view(fConverted.constData(), static_cast<std::size_t>(fConverted.size()));
+    fAt = 0;
+}
+
+void TXmlScanner::Refill(std::size_t tokenStart) {
+    const std::size_t keep = fXml.size() - tokenStart;
+    std::memmove(fBuffer.data(), fXml.data() + tokenStart, keep);
+    // A token that fills half the buffer gets a buffer twice as large.
+    if (keep * 2 > fBuffer.size()) fBuffer.resize(fBuffer.size() * 2);
+    const std::size_t got = fSource(fBuffer.data() + keep, fBuffer.size() - keep);
+    if (got == 0) fEof = true;
+    fXml = std::string_view(fBuffer.data(), keep + got);
+    fAt -= tokenStart;
+}
+
+std::size_t TXmlScanner::Find(std::string_view what) const {
+    const std::size_t found = fXml.find(what, fAt);
+    if (found == std::string_view::npos && !fEof) throw TNeedMore{};
+    return found;
+}
+
+std::size_t TXmlScanner::Find(char what) const {
+    const std::size_t found = fXml.find(what, fAt);
+    if (found == std::string_view::npos && !fEof) throw TNeedMore{};
+    return found;
+}
+
+void TXmlScanner::Fail(const char* what) const {
+    throw EXmlScan(std::string(what) + " at byte " + std::to_string(fAt));
+}
+
+bool TXmlScanner::StartsWith(std::string_view prefix) const {
+    if (fXml.size() - fAt < prefix.size() && !fEof) throw TNeedMore{};
+    return fXml.substr(fAt, prefix.size()) == prefix;
+}
+
+void TXmlScanner::SkipPast(std::string_view terminator, const char* what) {
+    const std::size_t end = Find(terminator);
+    if (end == std::string_view::npos) Fail(what);
+    fAt = end + terminator.size();
+}
+
+void TXmlScanner::SkipBlanks() {
+    while (!AtEnd() && IsBlank(fXml[fAt])) ++fAt;
+}
+
+std::string_view TXmlScanner::ReadName() {
+    const std::size_t start = fAt;
+    while (!AtEnd() && !EndsName(fXml[fAt])) ++fAt;
+    if (fAt == start) Fail("a name is missing");
+    return fXml.substr(start, fAt - start);
+}
+
+TXmlToken TXmlScanner::Next() {
+    if (fPendingEnd) {
+        fPendingEnd = false;
+        fOpen.pop_back();
+        return TXmlToken::xtEnd;
+    }
+    // A token cut at the end of a piece is read again once more has come.
+    for (;;) {
+        const std::size_t tokenStart = fAt;
+        try {
+            return ReadToken();
+        } catch (const TNeedMore&) {
+            fAt = tokenStart;
+            Refill(tokenStart);
+        }
+    }
+}
+
+TXmlToken TXmlScanner::ReadToken() {
+    for (;;) {
+        if (AtEnd()) {
+            if (!fOpen.empty()) Fail("an element is not closed");
+            if (!fRootSeen) Fail("the document has no element");
+            return TXmlToken::xtEndOfDocument;
+        }
+        if (fXml[fAt] != '<') {
+            if (ReadCharacterData() == TXmlToken::xtText) return TXmlToken::xtText;
+            continue;
+        }
+        const TXmlToken token = ReadMarkup();
+        if (token != TXmlToken::xtEndOfDocument) return token;
+    }
+}
+
+// xtEndOfDocument stands for markup that gives no token (a comment, a processing
+// instruction, an empty CDATA section).
+TXmlToken TXmlScanner::ReadMarkup() {
+    if (fAt + 1 >= fXml.size() && !fEof) throw TNeedMore{};
+    const char second = fAt + 1 < fXml.size() ? fXml[fAt + 1] : '\0';
+    if (second == '/') return ReadEndTag();
+    if (second == '?') {
+        SkipPast("?>", "a processing instruction is not closed");
+        return TXmlToken::xtEndOfDocument;
+    }
+    if (second != '!') return ReadStartTag();
+    if (StartsWith("<!--")) {
+        SkipPast("-->", "a comment is not closed");
+        return TXmlToken::xtEndOfDocument;
+    }
+    if (!StartsWith("<![CDATA[")) Fail("a document type or declaration");
+    if (fOpen.empty()) Fail("character data outside the root");
+    const std::size_t start = fAt + 9;
+    fAt = start;
+    SkipPast("]]>", "a CDATA section is not closed");
+    fText.clear();
+    AppendLiteral(fXml.substr(start, fAt - 3 - start), false, fText);
+    return fText.empty() ? TXmlToken::xtEndOfDocument : TXmlToken::xtText;
+}
+
+TXmlToken TXmlScanner::ReadStartTag() {
+    if (fOpen.empty() && fRootSeen) Fail("a second root element");
+    ++fAt;
+    const std::string_view name = ReadName();
+    fAttributes.clear();
+    for (;;) {
+        SkipBlanks();
+        if (AtEnd()) Fail("a start tag is not closed");
+        const char c = fXml[fAt];
+        if (c == '>' || c == '/') break;
+        const std::string_view attribute = ReadName();
+        SkipBlanks();
+        if (AtEnd() || fXml[fAt] != '=') Fail("an attribute has no value");
+        ++fAt;
+        SkipBlanks();
+        if (AtEnd() || (fXml[fAt] != '"' && fXml[fAt] != '\'')) Fail("an attribute value is not quoted");
+        const char quote = fXml[fAt++];
+        const std::size_t end = Find(quote);
+        if (end == std::string_view::npos) Fail("an attribute value is not closed");
+        const std::string_view value = fXml.substr(fAt, end - fAt);
+        if (value.find('<') != std::string_view::npos) Fail("'<' in an attribute value");
+        fAttributes.push_back({LocalPart(attribute), value});
+        fAt = end + 1;
+    }
+    if (fXml[fAt] == '/') {
+        ++fAt;
+        if (AtEnd() || fXml[fAt] != '>') Fail("a broken empty-element tag");
+        fPendingEnd = true;
+    }
+    ++fAt;
+    fOpen.emplace_back(name);
+    fRootSeen = true;
+    fLocalName = LocalPart(name);
+    return TXmlToken::xtStart;
+}
+
+TXmlToken TXmlScanner::ReadEndTag() {
+    fAt += 2;
+    const std::string_view name = ReadName();
+    SkipBlanks();
+    if (AtEnd() || fXml[fAt] != '>') Fail("an end tag is not closed");
+    ++fAt;
+    if (fOpen.empty() || fOpen.back() != name) Fail("an end tag does not match its start");
+    fOpen.pop_back();
+    fLocalName = LocalPart(name);
+    return TXmlToken::xtEnd;
+}
+
+// xtEndOfDocument for blanks outside the root, which give no token.
+TXmlToken TXmlScanner::ReadCharacterData() {
+    const std::size_t start = fAt;
+    const std::size_t end = std::min(Find('<'), fXml.size());
+    fAt = end;
+    const std::string_view raw = fXml.substr(start, end - start);
+    if (fOpen.empty()) {
+        for (char c : raw)
+            if (!IsBlank(c)) Fail("character data outside the root");
+        return TXmlToken::xtEndOfDocument;
+    }
+    fText.clear();
+    Decode(raw, false, fText);
+    return TXmlToken::xtText;
+}
+
+void TXmlScanner::Decode(std::string_view raw, bool attribute, std::string& out) const {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t amp = raw.find('&', at);
+        AppendLiteral(raw.substr(at, amp == std::string_view::npos ? raw.size() - at : amp - at),
+                      attribute, out);
+        if (amp == std::string_view::npos) return;
+        const std::size_t semicolon = raw.find(';', amp);
+        if (semicolon == std::string_view::npos || semicolon - amp > 12) Fail("a broken reference");
+        const std::string_view body = raw.substr(amp + 1, semicolon - amp - 1);
+        std::uint32_t code = 0;
+        if (body == "lt") out += '<';
+        else if (body == "gt") out += '>';
+        else if (body == "amp") out += '&';
+        else if (body == "quot") out += '"';
+        else if (body == "apos") out += '\'';
+        else if (CharacterReference(body, code)) AppendUtf8(code, out);
+        else Fail("an undefined entity");
+        at = semicolon + 1;
+    }
+}
+
+void TXmlScanner::SkipContent() {
+    if (fPendingEnd || fOpen.empty()) return;
+    const std::string end = "</" + fOpen.back();
+    for (;;) {
+        const std::size_t found = fXml.find(end, fAt);
+        if (found != std::string_view::npos && found + end.size() < fXml.size()) {
+            const char next = fXml[found + end.size()];
+            if (next == '>' || IsBlank(next)) {
+                fAt = found;
+                return;
+            }
+            fAt = found + 1;  // another name that starts the same
+            continue;
+        }
+        if (fEof) {
+            fAt = found != std::string_view::npos ? found : fXml.size();
+            return;
+        }
+        // Only the bytes that may begin the end tag are kept for the next piece.
+        const std::size_t tail = fXml.size() > end.size() ? fXml.size() - end.size() : 0;
+        fAt = std::max(fAt, std::min(found, tail));
+        Refill(fAt);
+    }
+}
+
+bool TXmlScanner::Attribute(std::string_view localName, std::string& value) const {
+    for (const TRawAttribute& attribute : fAttributes) {
+        if (attribute.LocalName != localName) continue;
+        value.clear();
+        Decode(attribute.Value, true, value);
+        return true;
+    }
+    return false;
+}
+
+std::string TXmlScanner::AttributeOr(std::string_view localName, std::string_view fallback) const {
+    std::string value;
+    return Attribute(localName, value) ? value : std::string(fallback);
+}
+
+}  // namespace korvane

@@ -1,0 +1,106 @@
+#pragma once
+// A forward-only reader of an XML document, held in memory or read in pieces from
+// a source, for the parts of packages that come from outside. It hands out one
+// token at a time (an element started, an element ended, character data) and
+// keeps nothing but the names of the open elements and a buffer of the piece it
+// is in, so a part of millions of cells costs no memory for its size. The five named entities and character references are decoded,
+// CDATA is character data, comments and processing instructions are skipped. A
+// DOCTYPE is refused, so no entity is ever defined or expanded. The first fault
+// of well-formedness (a tag left open or closed by another name, text outside the
+// root, a broken reference) raises EXmlScan.
+//
+// Names are compared by their local part, as the spreadsheet parts may put any
+// prefix on their namespace. UTF-8 is expected; a UTF-16 document with a byte
+// order mark is converted first.
+
+#include <QByteArray>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class EXmlScan : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TXmlToken { xtStart, xtEnd, xtText, xtEndOfDocument };
+
+// Fills data with up to size bytes of the document and returns how many; 0 at its end.
+using TXmlSource = std::function<std::size_t(char* data, std::size_t size)>;
+
+class TXmlScanner {
+  public:
+    // The document's bytes must outlive the scanner (unless converted from UTF-16).
+    explicit TXmlScanner(std::string_view xml);
+    // Exceptions of the source pass through Next.
+    explicit TXmlScanner(TXmlSource source);
+
+    TXmlToken Next();
+    // The local name of the element just started or ended; like the attributes,
+    // valid until the next call of Next.
+    std::string_view LocalName() const { return fLocalName; }
+    // Elements open, the one just started included (1 for the root).
+    int Depth() const { return static_cast<int>(fOpen.size()); }
+    // An attribute of the element just started, by local name, decoded; false
+    // when it has none of that name.
+    bool Attribute(std::string_view localName, std::string& value) const;
+    std::string AttributeOr(std::string_view localName, std::string_view fallback = {}) const;
+    // The decoded character data of an xtText token.
+    const std::string& Text() const { return fText; }
+    // Passes over the rest of the innermost open element, so that the next token is
+    // its end, without reading what lies between: a reader that needs none of it
+    // saves the time, and faults in it go unseen. Nothing happens right after an
+    // empty-element tag.
+    void SkipContent();
+
+  private:
+    struct TRawAttribute {
+        std::string_view LocalName;
+        std::string_view Value;  // as written, references undecoded
+    };
+
+    struct TNeedMore {};
+
+    [[noreturn]] void Fail(const char* what) const;
+    void TakeByteOrderMark();
+    // Keeps the bytes from tokenStart on and reads more after them.
+    void Refill(std::size_t tokenStart);
+    // At the end of the document; raises TNeedMore at the end of a piece.
+    bool AtEnd() const {
+        if (fAt < fXml.size()) return false;
+        if (!fEof) throw TNeedMore{};
+        return true;
+    }
+    // npos only at the end of the document.
+    std::size_t Find(std::string_view what) const;
+    std::size_t Find(char what) const;
+    TXmlToken ReadToken();
+    bool StartsWith(std::string_view prefix) const;
+    void SkipPast(std::string_view terminator, const char* what);
+    void SkipBlanks();
+    std::string_view ReadName();
+    TXmlToken ReadMarkup();
+    TXmlToken ReadStartTag();
+    TXmlToken ReadEndTag();
+    TXmlToken ReadCharacterData();
+    void Decode(std::string_view raw, bool attribute, std::string& out) const;
+
+    TXmlSource fSource;
+    std::string fBuffer;  // the piece read from the source
+    bool fEof = true;     // nothing more to read after fXml
+    QByteArray fConverted;
+    std::string_view fXml;
+    std::size_t fAt = 0;
+    std::vector<std::string> fOpen;  // qualified names of the open elements
+    std::vector<TRawAttribute> fAttributes;
+    std::string_view fLocalName;
+    std::string fText;
+    bool fPendingEnd = false;  // an empty-element tag still owes its end
+    bool fRootSeen = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,144 @@
+#include "platform/XmlScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace korvane {
+namespace {
+
+// Every token of a document on one line: "<name attr=value>" for a start (the
+// attributes asked for), "</name>" for an end, the text in brackets.
+std::string TokensOf(TXmlScanner& scanner, std::initializer_list<const char*> attributes) {
+    std::string out;
+    for (TXmlToken token = scanner.Next(); token != TXmlToken::xtEndOfDocument;
+         token = scanner.Next()) {
+        if (token == TXmlToken::xtStart) {
+            out += "<" + std::string(scanner.LocalName()) + ":" + std::to_string(scanner.Depth());
+            for (const char* name : attributes) {
+                std::string value;
+                if (scanner.Attribute(name, value)) out += " " + std::string(name) + "=" + value;
+            }
+            out += ">";
+        } else if (token == TXmlToken::xtEnd) {
+            out += "</" + std::string(scanner.LocalName()) + ">";
+        } else {
+            out += "[" + scanner.Text() + "]";
+        }
+    }
+    return out;
+}
+
+std::string Tokens(std::string_view xml, std::initializer_list<const char*> attributes = {}) {
+    TXmlScanner scanner(xml);
+    return TokensOf(scanner, attributes);
+}
+
+// The same document handed over by a source in pieces of at most piece bytes.
+TXmlScanner InPieces(const std::string& xml, std::size_t piece) {
+    auto at = std::make_shared<std::size_t>(0);
+    return TXmlScanner([xml, piece, at](char* data, std::size_t size) {
+        const std::size_t n = std::min({piece, size, xml.size() - *at});
+        xml.copy(data, n, *at);
+        *at += n;
+        return n;
+    });
+}
+
+const char* const kDocument =
+    "\xEF\xBB\xBF<?xml version=\"1.0\"?><x:a xmlns:x=\"u\"><x:b r='A1' t=\"s\"/><!-- c -->"
+    "<c r=\"&amp;\">t&lt;<![CDATA[]]>u</c><d>long text</d></x:a>";
+const char* const kTokens = "<a:1><b:2 r=A1 t=s></b><c:2 r=&>[t<][u]</c><d:2>[long text]</d></a>";
+
+TEST(XmlScanner, GivesElementsAttributesAndTextByLocalName) {
+    const struct {
+        const char* xml;
+        std::string tokens;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<x:a xmlns:x=\"u\"><x:b r='A1' t=\"s\"/><!-- c --><?pi?>"
+         "<c>t</c></x:a>\n",
+         "<a:1><b:2 r=A1 t=s></b><c:2>[t]</c></a>"},
+        {"\xEF\xBB\xBF<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x259;</a>",
+         "<a:1>[<>&\"'AB\xC9\x99]</a>"},
+        {"<a><![CDATA[<b>&amp;]]>x</a>", "<a:1>[<b>&amp;][x]</a>"},
+        // Line ends read as LF; blanks in attribute values as spaces.
+        {"<a r=\"x\ty\r\nz\">1\r\n2\r3</a>", "<a:1 r=x y z>[1\n2\n3]</a>"},
+        {"<a r=\"&#13;\">&#13;</a>", "<a:1 r=\r>[\r]</a>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tokens(c.xml, {"r", "t"}), c.tokens) << c.xml;
+}
+
+TEST(XmlScanner, ReadsASourceInPiecesOfAnySize) {
+    ASSERT_EQ(Tokens(kDocument, {"r", "t"}), kTokens);
+    for (std::size_t piece : {1, 2, 3, 5, 7, 64}) {
+        TXmlScanner scanner = InPieces(kDocument, piece);
+        EXPECT_EQ(TokensOf(scanner, {"r", "t"}), kTokens) << piece;
+    }
+    TXmlScanner cut = InPieces("<a><b>", 2);
+    EXPECT_THROW(TokensOf(cut, {}), EXmlScan);
+}
+
+TEST(XmlScanner, SkipsTheRestOfAnElementToItsEnd) {
+    const std::string xml =
+        "<a><row><c/>skipped &bad; <c><v>1</v></c><rowx></rowx></row><row/><z/></a>";
+    for (std::size_t piece : {1, 3, 1000}) {
+        TXmlScanner scanner = InPieces(xml, piece);
+        std::string out;
+        for (TXmlToken token = scanner.Next(); token != TXmlToken::xtEndOfDocument;
+             token = scanner.Next()) {
+            out += token == TXmlToken::xtStart ? "<" : token == TXmlToken::xtEnd ? "/" : "[";
+            out += std::string(scanner.LocalName());
+            // After the first cell the rest of a row is passed over; an empty row has none.
+            if (token == TXmlToken::xtEnd && scanner.LocalName() == "c") scanner.SkipContent();
+            if (token == TXmlToken::xtStart && scanner.LocalName() == "row") scanner.SkipContent();
+        }
+        // What lies between is not read, so its broken reference goes unseen.
+        EXPECT_EQ(out, "<a<row/row<row/row<z/z/a") << piece;
+    }
+}
+
+TEST(XmlScanner, ReadsAUtf16DocumentWithItsByteOrderMark) {
+    const std::u16string text = u"\uFEFF<a r=\"\u0259\">x</a>";
+    std::string little;
+    for (char16_t unit : text) {
+        little += static_cast<char>(unit & 0xFF);
+        little += static_cast<char>(unit >> 8);
+    }
+    EXPECT_EQ(Tokens(little, {"r"}), "<a:1 r=\xC9\x99>[x]</a>");
+}
+
+TEST(XmlScanner, RefusesWhatIsNotWellFormed) {
+    const char* const cases[] = {
+        "",
+        "   ",
+        "<a>",
+        "<a></b>",
+        "<a><b></a></b>",
+        "<a/><b/>",
+        "x<a/>",
+        "<a/>x",
+        "<!DOCTYPE a><a/>",
+        "<a><!ENTITY x \"y\"></a>",
+        "<a>&unknown;</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&#x110000;</a>",
+        "<a>& b</a>",
+        "<a r=x/>",
+        "<a r/>",
+        "<a r=\"<\"/>",
+        "<a r=\"1></a>",
+        "<a><!-- open</a>",
+        "<a><![CDATA[open</a>",
+        "<a><?pi</a>",
+        "<a/ >",
+        "<>",
+        "</a>",
+    };
+    for (const char* xml : cases) EXPECT_THROW(Tokens(xml), EXmlScan) << '"' << xml << '"';
+}
+
+}  // namespace
+}  // namespace korvane
