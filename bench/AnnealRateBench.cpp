@@ -9,7 +9,12 @@
 // With --time-limit the annealer runs under that limit (as in a build, where it
 // reads the clock); it should be long enough never to cut a run short.
 //
-//   korvane-bench-anneal [--iterations N] [--repeats R] [--time-limit MS] [--real DIR] [SCHOOL...]
+// The quality columns anneal the same starting grid once with each of the
+// seeds 1 to 5 (--seeds N: 1 to N) and give the mean final and best cost, so a
+// change of the random numbers drawn shows whether it anneals as well.
+//
+//   korvane-bench-anneal [--iterations N] [--repeats R] [--seeds N] [--time-limit MS]
+//                        [--real DIR] [SCHOOL...]
 
 #include <algorithm>
 #include <charconv>
@@ -47,6 +52,7 @@ const char* const kRealSchools[] = {"BR-SA-00", "BR-SM-00", "BR-SN-00", "FI-WP-0
 struct Settings {
     std::int32_t Iterations = 3000000;
     int Repeats = 3;
+    int Seeds = 5;
     std::uint32_t TimeLimitMs = 0;
     std::string RealDir = KORVANE_BENCHMARK_DIR;
     std::vector<std::string> Only;
@@ -87,6 +93,8 @@ struct TRate {
     double PerSecond = 0;
     TAnnealerStats Stats;
     std::uint64_t Trajectory = 0;
+    double MeanFinalCost = 0;
+    double MeanBestCost = 0;
 };
 
 TRate Measure(School& school, const Settings& s) {
@@ -128,6 +136,14 @@ TRate Measure(School& school, const Settings& s) {
                 static_cast<std::uint64_t>(stats.AcceptedTotal) * 0x9E3779B97F4A7C15ULL;
         }
     }
+    for (int seed = 1; seed <= s.Seeds; ++seed) {
+        options.RandomSeed = seed;
+        TAnnealer annealer(&input, decomp, domains.get(), &checker, &cost);
+        const TAnnealerStats stats = annealer.Run(*start, placed);
+        best.MeanFinalCost += stats.FinalCost / s.Seeds;
+        best.MeanBestCost += stats.BestCost / s.Seeds;
+    }
+    options.RandomSeed = static_cast<std::int32_t>(kSeed);
     return best;
 }
 
@@ -142,6 +158,9 @@ Settings ParseArguments(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--repeats") && hasValue &&
                    ParseNumber(argv[++i], 1, 100, v)) {
             s.Repeats = static_cast<int>(v);
+        } else if (!std::strcmp(argv[i], "--seeds") && hasValue &&
+                   ParseNumber(argv[++i], 0, 100, v)) {
+            s.Seeds = static_cast<int>(v);
         } else if (!std::strcmp(argv[i], "--time-limit") && hasValue &&
                    ParseNumber(argv[++i], 0, 3600000, v)) {
             s.TimeLimitMs = static_cast<std::uint32_t>(v);
@@ -167,20 +186,23 @@ int main(int argc, char** argv) {
         std::vector<School> schools = AllSchools(settings);
         std::printf(
             "annealing: %d iterations, seed %llu, best of %d run(s), time limit %u ms, one "
-            "thread\n\n",
+            "thread; mean costs over seeds 1 to %d\n\n",
             settings.Iterations, static_cast<unsigned long long>(kSeed), settings.Repeats,
-            settings.TimeLimitMs);
-        std::printf("%-10s %6s %10s %9s %11s %11s %16s %12s\n", "school", "atoms", "iterations",
-                    "valid %", "accepted", "best cost", "trajectory", "M it/s");
+            settings.TimeLimitMs, settings.Seeds);
+        std::printf("%-10s %6s %10s %9s %11s %11s %16s %12s %12s %12s\n", "school", "atoms",
+                    "iterations", "valid %", "accepted", "best cost", "trajectory", "M it/s",
+                    "mean final", "mean best");
         for (School& school : schools) {
             const TRate r = Measure(school, settings);
             const TAnnealerStats& st = r.Stats;
             const double valid =
                 st.Iterations > 0 ? 100.0 * (st.Iterations - st.InvalidMoves) / st.Iterations : 0;
-            std::printf("%-10s %6d %10d %8.1f%% %11d %11.2f %016llx %12.2f\n", school.Name.c_str(),
+            std::printf("%-10s %6d %10d %8.1f%% %11d %11.2f %016llx %12.2f %12.2f %12.2f\n",
+                        school.Name.c_str(),
                         TAtomDecomposer(school.Input.get()).Decompose().AtomCount(), st.Iterations,
                         valid, st.AcceptedTotal, st.BestCost,
-                        static_cast<unsigned long long>(r.Trajectory), r.PerSecond / 1e6);
+                        static_cast<unsigned long long>(r.Trajectory), r.PerSecond / 1e6,
+                        r.MeanFinalCost, r.MeanBestCost);
             std::fflush(stdout);
         }
         return 0;
