@@ -143,6 +143,9 @@ TEST_F(FileCommandsTest, OpeningWhileTheSettingsFileIsHeldSaysTheListWaits) {
         path = OpenSchool("held.korvane");
         EXPECT_EQ(window.StatusText(), TextOf(394));
         EXPECT_TRUE(AppRegistry().HasPendingWrites());
+        window.resize(1280, 720);
+        QTest::qWait(50);  // the layouts settle level by level
+        ASSERT_TRUE(window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main_window_settings_held.png")));
     }
     AppRegistry().SetLockWaitMs(5000);
     AppRegistry().SetDesignerGridStepMm(10);

@@ -244,7 +244,7 @@ TEST_F(RegistryTest, WriteAgainstAHeldLockIsReportedAndStoredLater) {
     }
     ASSERT_EQ(told.size(), 2);
     EXPECT_EQ(told[0], TextOf(394, 2));
-    EXPECT_TRUE(told[0].startsWith(QString::fromUtf8("Не удалось сохранить настройки")));
+    EXPECT_EQ(told[0], QString::fromUtf8("Настройки будут сохранены позже: файл занят"));
     EXPECT_TRUE(FRegistry.HasPendingWrites());
     FRegistry.SetDesignerGridStepMm(7);
     EXPECT_FALSE(FRegistry.HasPendingWrites());
