@@ -429,6 +429,7 @@ TFormMain::TFormMain(const QStringList& arguments) : fArguments(arguments) {
 TFormMain::~TFormMain() {
     qApp->removeEventFilter(this);
     AppRegistry().SetLanguageIndex(CurrentLanguage());
+    AppRegistry().SetOnWriteDeferred({});
     SetCurrentProject(nullptr);
     fOpenFileMutex.reset();
     fMainInstanceMutex.reset();
@@ -441,6 +442,7 @@ void TFormMain::FormCreate() {
         std::make_unique<NamedMutex>(kMainInstanceMutex, NamedMutex::TMode::mmShared);
     SetCurrentLanguage(AppRegistry().LanguageIndex());
     LoadQtTranslations(CurrentLanguage());
+    AppRegistry().SetOnWriteDeferred([this](const QString& text) { SetStatusText(text); });
     fInitialized = false;
     SetTranslateMainForm(QByteArrayLiteral("korvane::TFormMain"),
                          [](QObject& form) { static_cast<TFormMain&>(form).ApplyTranslation(); });
@@ -772,10 +774,11 @@ bool TFormMain::ReloadHeldFile(const QString& fileName) {
 
 void TFormMain::AfterProjectOpened() {
     TKorvane_Project* project = CurrentProject();
-    AppRegistry().AddRecentFile(project->FileName());
     RebuildSchedulePages();
     UpdateCaption();
     SetStatusText(TextOf(kRowLoaded) + QStringLiteral(": ") + project->FileName());
+    // After the status text: a settings write that has to wait says so there.
+    AppRegistry().AddRecentFile(project->FileName());
     UpdateCommandStates();
 }
 

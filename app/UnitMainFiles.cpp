@@ -199,9 +199,10 @@ bool TFormMain::SaveProjectFile(const QString& fileName) {
         return false;  // the new lock goes, the old one stays
     }
     if (newLock) fOpenFileMutex = std::move(newLock);
-    AppRegistry().AddRecentFile(path);
     UpdateCaption();
     SetStatusText(TextOf(kRowSaved) + QStringLiteral(": ") + path);
+    // After the status text: a settings write that has to wait says so there.
+    AppRegistry().AddRecentFile(path);
     return true;
 }
 

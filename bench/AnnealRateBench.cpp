@@ -9,13 +9,20 @@
 // With --time-limit the annealer runs under that limit (as in a build, where it
 // reads the clock); it should be long enough never to cut a run short.
 //
-//   korvane-bench-anneal [--iterations N] [--repeats R] [--time-limit MS] [--real DIR] [SCHOOL...]
+// "cpu" is the rate over the thread's processor time.
+// The quality columns anneal the same starting grid once with each of the
+// seeds 1 to 5 (--seeds N: 1 to N) and give the mean final and best cost, so a
+// change of the random numbers drawn shows whether it anneals as well.
+//
+//   korvane-bench-anneal [--iterations N] [--repeats R] [--seeds N] [--time-limit MS]
+//                        [--real DIR] [SCHOOL...]
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +54,7 @@ const char* const kRealSchools[] = {"BR-SA-00", "BR-SM-00", "BR-SN-00", "FI-WP-0
 struct Settings {
     std::int32_t Iterations = 3000000;
     int Repeats = 3;
+    int Seeds = 5;
     std::uint32_t TimeLimitMs = 0;
     std::string RealDir = KORVANE_BENCHMARK_DIR;
     std::vector<std::string> Only;
@@ -83,10 +91,21 @@ std::uint64_t HashGrid(const TSchedule& schedule, const TAtomDecomposition& deco
     return h;
 }
 
+// The processor time of the calling thread: on a busy machine it tells the cost
+// of the loop better than the wall clock does.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct TRate {
     double PerSecond = 0;
+    double PerCpuSecond = 0;
     TAnnealerStats Stats;
     std::uint64_t Trajectory = 0;
+    double MeanFinalCost = 0;
+    double MeanBestCost = 0;
 };
 
 TRate Measure(School& school, const Settings& s) {
@@ -117,17 +136,28 @@ TRate Measure(School& school, const Settings& s) {
     for (int r = 0; r < s.Repeats; ++r) {
         TAnnealer annealer(&input, decomp, domains.get(), &checker, &cost);
         const auto t0 = Clock::now();
+        const double cpu0 = ThreadSeconds();
         const TAnnealerStats stats = annealer.Run(*start, placed);
+        const double cpuSeconds = ThreadSeconds() - cpu0;
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         const double rate = seconds > 0 ? stats.Iterations / seconds : 0;
         if (rate > best.PerSecond) {
             best.PerSecond = rate;
+            best.PerCpuSecond = cpuSeconds > 0 ? stats.Iterations / cpuSeconds : 0;
             best.Stats = stats;
             best.Trajectory =
                 HashGrid(annealer.BestSchedule(), decomp) ^
                 static_cast<std::uint64_t>(stats.AcceptedTotal) * 0x9E3779B97F4A7C15ULL;
         }
     }
+    for (int seed = 1; seed <= s.Seeds; ++seed) {
+        options.RandomSeed = seed;
+        TAnnealer annealer(&input, decomp, domains.get(), &checker, &cost);
+        const TAnnealerStats stats = annealer.Run(*start, placed);
+        best.MeanFinalCost += stats.FinalCost / s.Seeds;
+        best.MeanBestCost += stats.BestCost / s.Seeds;
+    }
+    options.RandomSeed = static_cast<std::int32_t>(kSeed);
     return best;
 }
 
@@ -142,6 +172,9 @@ Settings ParseArguments(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--repeats") && hasValue &&
                    ParseNumber(argv[++i], 1, 100, v)) {
             s.Repeats = static_cast<int>(v);
+        } else if (!std::strcmp(argv[i], "--seeds") && hasValue &&
+                   ParseNumber(argv[++i], 0, 100, v)) {
+            s.Seeds = static_cast<int>(v);
         } else if (!std::strcmp(argv[i], "--time-limit") && hasValue &&
                    ParseNumber(argv[++i], 0, 3600000, v)) {
             s.TimeLimitMs = static_cast<std::uint32_t>(v);
@@ -167,20 +200,27 @@ int main(int argc, char** argv) {
         std::vector<School> schools = AllSchools(settings);
         std::printf(
             "annealing: %d iterations, seed %llu, best of %d run(s), time limit %u ms, one "
-            "thread\n\n",
+            "thread; mean costs over seeds 1 to %d\n\n",
             settings.Iterations, static_cast<unsigned long long>(kSeed), settings.Repeats,
-            settings.TimeLimitMs);
-        std::printf("%-10s %6s %10s %9s %11s %11s %16s %12s\n", "school", "atoms", "iterations",
-                    "valid %", "accepted", "best cost", "trajectory", "M it/s");
+            settings.TimeLimitMs, settings.Seeds);
+        std::printf("%-10s %6s %10s %9s %11s %11s %16s %8s %8s %12s %12s\n", "school", "atoms",
+                    "iterations", "valid %", "accepted", "best cost", "trajectory", "M it/s",
+                    "cpu", "mean final", "mean best");
         for (School& school : schools) {
             const TRate r = Measure(school, settings);
             const TAnnealerStats& st = r.Stats;
             const double valid =
                 st.Iterations > 0 ? 100.0 * (st.Iterations - st.InvalidMoves) / st.Iterations : 0;
-            std::printf("%-10s %6d %10d %8.1f%% %11d %11.2f %016llx %12.2f\n", school.Name.c_str(),
+            std::printf("%-10s %6d %10d %8.1f%% %11d %11.2f %016llx %8.2f %8.2f ",
+                        school.Name.c_str(),
                         TAtomDecomposer(school.Input.get()).Decompose().AtomCount(), st.Iterations,
                         valid, st.AcceptedTotal, st.BestCost,
-                        static_cast<unsigned long long>(r.Trajectory), r.PerSecond / 1e6);
+                        static_cast<unsigned long long>(r.Trajectory), r.PerSecond / 1e6,
+                        r.PerCpuSecond / 1e6);
+            if (settings.Seeds > 0)
+                std::printf("%12.2f %12.2f\n", r.MeanFinalCost, r.MeanBestCost);
+            else
+                std::printf("%12s %12s\n", "-", "-");
             std::fflush(stdout);
         }
         return 0;

@@ -201,18 +201,6 @@ void TFormDesigner::CutSelected() {
     DeleteSelected();
 }
 
-namespace {
-
-// The rectangle moved by (dx, dy), each edge held within the 32-bit range.
-TRect Moved(const TRect& r, std::int64_t dx, std::int64_t dy) {
-    const auto at = [](std::int32_t v, std::int64_t d) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + d, INT32_MIN, INT32_MAX));
-    };
-    return TRect{at(r.Left, dx), at(r.Top, dy), at(r.Right, dx), at(r.Bottom, dy)};
-}
-
-}  // namespace
-
 void TFormDesigner::AppendPasted(std::unique_ptr<TKorvane_GraphicItem> e) {
     if (fLayout == nullptr) return;
     TKorvane_GraphicItem* added = e.get();
@@ -229,10 +217,10 @@ void TFormDesigner::PasteElement() {
     if (e == nullptr) return;
     const TRect& b = fClipboardItem->Bounds();
     if (fLastContextPgPt != TPoint{}) {
-        e->SetBounds(Moved(b, static_cast<std::int64_t>(fLastContextPgPt.X) - b.Left,
-                           static_cast<std::int64_t>(fLastContextPgPt.Y) - b.Top));
+        e->SetBounds(b.Offset(static_cast<std::int64_t>(fLastContextPgPt.X) - b.Left,
+                              static_cast<std::int64_t>(fLastContextPgPt.Y) - b.Top));
     } else {
-        e->SetBounds(Moved(b, 15, 15));
+        e->SetBounds(b.Offset(15, 15));
     }
     AppendPasted(std::move(e));
 }
@@ -242,7 +230,7 @@ void TFormDesigner::DuplicateSelected() {
     if (fSelected == nullptr || fLayout == nullptr) return;
     std::unique_ptr<TKorvane_GraphicItem> e = CopyElement(fSelected);
     if (e == nullptr) return;
-    e->SetBounds(Moved(e->Bounds(), 15, 15));
+    e->SetBounds(e->Bounds().Offset(15, 15));
     AppendPasted(std::move(e));
 }
 

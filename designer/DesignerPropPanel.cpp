@@ -247,13 +247,6 @@ TPaintBox* Swatch(QWidget* parent, const char* name, const TColor* color) {
     return swatch;
 }
 
-// The extent from a to b, which an element at the 32-bit limits does not keep in 32 bits;
-// the boxes clamp it to their range.
-int Span(std::int32_t a, std::int32_t b) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(b) - a, INT32_MIN, INT32_MAX));
-}
-
 template <typename T>
 T* ElementAs(TKorvane_GraphicItem* item, TKorvane_GraphicItemType type) {
     return item != nullptr && item->ItemType() == type ? static_cast<T*>(item) : nullptr;
@@ -589,8 +582,8 @@ void TFormDesigner::LoadPropValues() {
     const TRect& r = fSelected->Bounds();
     fSpinX->setValue(r.Left);
     fSpinY->setValue(r.Top);
-    fSpinW->setValue(Span(r.Left, r.Right));
-    fSpinH->setValue(Span(r.Top, r.Bottom));
+    fSpinW->setValue(r.Width());
+    fSpinH->setValue(r.Height());
     if (fSpinRotation->isVisibleTo(fProps)) fSpinRotation->setValue(fSelected->Rotation());
     if (auto* text = ElementAs<TKorvane_TextElement>(fSelected, gitText)) LoadTextValues(*text);
     if (auto* image = ElementAs<TKorvane_ImageElement>(fSelected, gitImage)) {
@@ -615,7 +608,7 @@ void TFormDesigner::LoadTextValues(const TKorvane_TextElement& e) {
         b9(fComboShapeKind), b10(fChkFilled), b11(fSpinBorderWidth), b12(fSpinCornerRadius),
         b13(fChkWordWrap);
     if (fMemoText->toPlainText() != e.Text()) fMemoText->setPlainText(e.Text());
-    fSpinFontSize->setValue(Span(e.Bounds().Top, e.Bounds().Bottom));
+    fSpinFontSize->setValue(e.Bounds().Height());
     fChkBold->setChecked(e.FontStyle().Contains(fsBold));
     fChkItalic->setChecked(e.FontStyle().Contains(fsItalic));
     fChkUnderline->setChecked(e.FontStyle().Contains(fsUnderline));
@@ -701,7 +694,7 @@ void TFormDesigner::FontSizeChanged() {
     e->SetFontStyle(style);
     {
         const QSignalBlocker block(fSpinH);
-        fSpinH->setValue(Span(r.Top, r.Bottom));
+        fSpinH->setValue(r.Height());
     }
     PropChanged();
 }

@@ -87,10 +87,7 @@ TRect MarginRect(const TRect& page, std::int32_t left, std::int32_t top, std::in
                  Saturate(page.Bottom - MarginMmToPx(bottom))};
 }
 
-bool HasPositiveArea(const TRect& r) {
-    return static_cast<std::int64_t>(r.Right) - r.Left > 0 &&
-           static_cast<std::int64_t>(r.Bottom) - r.Top > 0;
-}
+bool HasPositiveArea(const TRect& r) { return r.Width() > 0 && r.Height() > 0; }
 
 bool IsDrawableBounds(const TRect& r) {
     const auto fits = [](std::int64_t v) {

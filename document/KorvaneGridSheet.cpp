@@ -422,9 +422,8 @@ void TKorvane_GridSheet::DrawShiftBorders(TKorvaneCanvas& canvas) const {
     const TKorvane_GridStyle& s = fStyle;
     const TSize size = ContentSize();
     canvas.Pen().Width = 3;
-    std::int64_t sum = 0;
     for (std::int32_t j = 1; j < std::min(fShiftCount, kMaxShifts); ++j) {
-        sum += fShiftHours[j - 1];
+        const std::int64_t sum = SaturatedShiftSum(fShiftHours, j);
         for (std::int32_t e = 0; e < fWorkingDays.Count(); ++e) {
             const std::int64_t slot = std::int64_t{e} * fHoursPerDay + sum;
             if (fTransposed) {

@@ -133,6 +133,10 @@ std::string_view Utf8View(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+TJsonTextEncoding JsonEncodingOf(const TKorvaneValueReader::TStringBytes& text) {
+    return text.Windows1252 ? TJsonTextEncoding::jeWindows1252 : TJsonTextEncoding::jeUtf8;
+}
+
 std::int32_t ReadListCount(TKorvaneValueReader& reader) {
     return std::max(reader.ReadCount(), 0);
 }
@@ -192,13 +196,17 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     fLastSaveDate = reader.ReadRawDouble();
     fProjectStatus = EnumOr(reader.ReadRawUInt8(), psError, psNew);
 
-    // The JSON texts are most of a file: they go to the parser in place.
-    if (reader.ReadBoolean()) fScheduleInput = InputFromJsonText(Utf8View(reader.ReadStringUtf8()));
+    // The JSON texts are most of a file: they go to the parser in place, in
+    // whichever string form they were stored.
+    if (reader.ReadBoolean()) {
+        const TKorvaneValueReader::TStringBytes text = reader.ReadStringBytes();
+        fScheduleInput = InputFromJsonText(Utf8View(text.Bytes), JsonEncodingOf(text));
+    }
     fScheduleResult.reset();
     if (reader.ReadBoolean()) {
-        const QByteArray text = reader.ReadStringUtf8();
+        const TKorvaneValueReader::TStringBytes text = reader.ReadStringBytes();
         try {
-            fScheduleResult = ResultFromJson(Utf8View(text), *fScheduleInput);
+            fScheduleResult = ResultFromJson(Utf8View(text.Bytes), *fScheduleInput, JsonEncodingOf(text));
         } catch (const std::exception&) {
             // A damaged timetable costs the timetable only; the school's data opens.
         }

@@ -123,7 +123,20 @@ QByteArray TKorvaneUtils::LoadFromStreamZip(QByteArrayView compressed, qsizetype
 
 void TKorvaneUtils::InitFormatSettings() {
     std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "C");
     QLocale::setDefault(QLocale::c());
+}
+
+QString TKorvaneUtils::FormatDate(const QDate& date) {
+    return QLocale::c().toString(date, QString::fromLatin1(kDateFormat));
+}
+
+QString TKorvaneUtils::FormatTime(const QTime& time) {
+    return QLocale::c().toString(time, QString::fromLatin1(kTimeFormat));
+}
+
+QString TKorvaneUtils::FormatDateTime(const QDateTime& when) {
+    return FormatDate(when.date()) + QLatin1Char(' ') + FormatTime(when.time());
 }
 
 }  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
 #include <stdexcept>
 
 namespace korvane {
@@ -38,15 +40,21 @@ public:
     static QByteArray LoadFromStreamZip(QByteArrayView compressed,
                                         qsizetype maxSize = kMaxInflatedSize);
 
-    // Fixes the number formats: the C library's LC_NUMERIC and Qt's default locale
-    // become "C", so "%.2f" and QLocale print a decimal point and no group separator.
-    // Call it after the application object exists: creating one re-reads the user's
-    // locale on this platform.
+    // Fixes the process-wide formats: the C library's LC_NUMERIC and LC_TIME and
+    // Qt's default locale become "C", so "%.2f" and QLocale print a decimal point
+    // and no group separator, and dates and times read the same everywhere; the
+    // program's own dates and times are written by FormatDate, FormatTime and
+    // FormatDateTime. Call it after the application object exists: creating one
+    // re-reads the user's locale on this platform.
     static void InitFormatSettings();
 
-    // Date and time formats for QDate/QTime::toString wherever dates are shown.
+    // The process-wide date and time formats.
     static constexpr const char* kDateFormat = "yyyy-MM-dd";
     static constexpr const char* kTimeFormat = "HH:mm:ss";
+    // In those formats whatever the user's locale; the date and time joined by a blank.
+    static QString FormatDate(const QDate& date);
+    static QString FormatTime(const QTime& time);
+    static QString FormatDateTime(const QDateTime& when);
 };
 
 }  // namespace korvane

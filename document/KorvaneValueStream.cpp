@@ -4,25 +4,16 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/UnitVyTableJson.h"
+
 namespace korvane {
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five bytes it leaves
-// undefined map to the C1 control of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 QString DecodeCp1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        out[i] = QChar((b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b));
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(Windows1252Char(static_cast<std::uint8_t>(bytes[i])));
     return out;
 }
 
@@ -56,9 +47,6 @@ QByteArray InPlace(QByteArrayView bytes) {
     return QByteArray::fromRawData(bytes.data(), bytes.size());
 }
 
-QByteArray AnsiToUtf8(QByteArrayView bytes) {
-    return HasHighByte(bytes) ? DecodeCp1252(bytes).toUtf8() : InPlace(bytes);
-}
 
 // UTF-16LE code units to UTF-8 in one pass; a lone surrogate becomes '?', as in
 // QString::toUtf8.
@@ -292,26 +280,32 @@ QByteArrayView TKorvaneValueReader::ViewRaw(qsizetype size) {
     return out;
 }
 
-QByteArray TKorvaneValueReader::ReadStringUtf8() {
+TKorvaneValueReader::TStringBytes TKorvaneValueReader::ReadStringBytes() {
+    const auto singleByte = [](QByteArrayView bytes) {
+        return TStringBytes{InPlace(bytes), HasHighByte(bytes)};
+    };
     switch (ReadTag()) {
         case vtShortAscii: {
             const qsizetype n = ReadRawUInt8();
-            return AnsiToUtf8(ViewRaw(n));
+            return singleByte(ViewRaw(n));
         }
-        case vtLongAscii: {
-            const qsizetype n = ReadLength(1);
-            return AnsiToUtf8(ViewRaw(n));
-        }
+        case vtLongAscii:
+            return singleByte(ViewRaw(ReadLength(1)));
         case vtUtf8: {
             const QByteArrayView bytes = ViewRaw(ReadLength(1));
             // Damaged sequences get the replacement characters that ReadString gives.
-            return bytes.isValidUtf8() ? InPlace(bytes) : QString::fromUtf8(bytes).toUtf8();
+            return {bytes.isValidUtf8() ? InPlace(bytes) : QString::fromUtf8(bytes).toUtf8(), false};
         }
         case vtUtf16:
-            return Utf16LeToUtf8(ViewRaw(2 * ReadLength(2)));
+            return {Utf16LeToUtf8(ViewRaw(2 * ReadLength(2))), false};
         default:
             throw EReadError(kInvalidPropertyValue);
     }
+}
+
+QByteArray TKorvaneValueReader::ReadStringUtf8() {
+    TStringBytes text = ReadStringBytes();
+    return text.Windows1252 ? DecodeCp1252(text.Bytes).toUtf8() : std::move(text.Bytes);
 }
 
 }  // namespace korvane

@@ -86,6 +86,15 @@ public:
     // UTF-8 or ASCII is not copied: the result points into the reader's data and
     // must not outlive the reader. Other forms are converted once.
     QByteArray ReadStringUtf8();
+    // The value's bytes for a parser that decodes them itself: in place as stored
+    // for the UTF-8 and single-byte forms (Windows1252 when a byte is above 127),
+    // converted once to UTF-8 for the others. In place, the bytes must not
+    // outlive the reader.
+    struct TStringBytes {
+        QByteArray Bytes;
+        bool Windows1252 = false;
+    };
+    TStringBytes ReadStringBytes();
 
     QByteArray ReadRaw(qsizetype size);
     std::uint8_t ReadRawUInt8();

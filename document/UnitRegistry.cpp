@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/UnitTranslate.h"
+
 namespace korvane {
 
 namespace {
+
+constexpr int kRowSettingsNotSaved = 394;
 
 // Blanks and control characters, the characters a name may not consist of alone.
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
@@ -94,6 +98,14 @@ void TKorvaneRegistry::WriteIntValue(const QString& section, const QString& name
 void TKorvaneRegistry::WriteStrValue(const QString& section, const QString& name,
                                      const QString& value) {
     Reg.WriteString(section, name, value);
+}
+
+void TKorvaneRegistry::SetOnWriteDeferred(std::function<void(const QString&)> handler) {
+    if (!handler) {
+        Reg.SetOnWriteDeferred({});
+        return;
+    }
+    Reg.SetOnWriteDeferred([handler = std::move(handler)] { handler(TextOf(kRowSettingsNotSaved)); });
 }
 
 TKorvaneRegistry& AppRegistry() {

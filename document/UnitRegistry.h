@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace korvane {
 
 inline const QString kSectionInterface = QStringLiteral("Interface");
@@ -56,6 +58,13 @@ public:
     QString ReadStrValue(const QString& section, const QString& name) const;
     void WriteIntValue(const QString& section, const QString& name, int value);
     void WriteStrValue(const QString& section, const QString& name, const QString& value);
+
+    // Told, with the text to show, when a write is kept in memory because another
+    // program holds the settings file; the next write stores it.
+    void SetOnWriteDeferred(std::function<void(const QString&)> handler);
+    bool HasPendingWrites() const { return Reg.HasPendingWrites(); }
+    // For tests: how long a write waits for the settings file's lock.
+    void SetLockWaitMs(int ms) { Reg.SetLockWaitMs(ms); }
 
 private:
     TSettingsStore Reg;

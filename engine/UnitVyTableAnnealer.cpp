@@ -1,5 +1,6 @@
 #include "engine/UnitVyTableAnnealer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <thread>
@@ -162,9 +163,10 @@ void TAnnealer::RefreshAllFree() {
                 FClassFree[cls * FDomainWords + (slot >> 6)] |= std::uint64_t{1} << (slot & 63);
 }
 
-// In a school whose class days are full most picked atoms have no free target;
-// their draws are then skipped in the random stream instead of being made and
-// refused one by one, so the picks that follow see the same numbers.
+// In a school whose class days are full most picked atoms have no free target:
+// every slot drawn for one would be refused, so the pick goes on to its next
+// atom without drawing them. The picks keep their law (each possible move is
+// proposed as often as before); only the random numbers drawn differ.
 bool TAnnealer::PickMove(TMove& move) {
     const auto placed = static_cast<std::int32_t>(FPlaced.size());
     if (placed == 0) return false;
@@ -174,10 +176,7 @@ bool TAnnealer::PickMove(TMove& move) {
         const std::int32_t count = FDomainStart[atom + 1] - first;
         if (count < 2) continue;
         const std::int32_t cls = FTables.Atoms()[atom].Class;
-        if (!FDrawEverySlot && !HasFreeTarget(atom, cls)) {
-            FRandom.SkipBelow(count, kPickTries);
-            continue;
-        }
+        if (!FDrawEverySlot && !HasFreeTarget(atom, cls)) continue;
         for (int draw = 0; draw < kPickTries; ++draw) {
             const std::int32_t slot = FDomainSlots[first + FRandom.Below(count)];
             if (slot == FSlotOf[atom] || FGrid.ClassCell(cls, slot) != -1) continue;
@@ -280,8 +279,8 @@ void TAnnealer::ReportProgress(std::int32_t iteration, double temperature, std::
                 FBestCost, now);
 }
 
-TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
-                              const std::vector<std::int32_t>& placedAtoms) {
+void TAnnealer::Prepare(const TSchedule& initialSchedule,
+                        const std::vector<std::int32_t>& placedAtoms) {
     LoadPlacements(initialSchedule, placedAtoms);
     FCurrent->Clear();
     FGrid.Clear();
@@ -294,6 +293,27 @@ TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
     CopyDomains();
     RefreshAllFree();
     SaveBest();
+}
+
+std::vector<TAnnealer::TMovePick> TAnnealer::SampleMovePicks(
+    const TSchedule& initialSchedule, const std::vector<std::int32_t>& placedAtoms,
+    std::int32_t picks) {
+    Prepare(initialSchedule, placedAtoms);
+    std::vector<TMovePick> out;
+    out.reserve(static_cast<std::size_t>(std::max(picks, 0)));
+    for (std::int32_t i = 0; i < picks; ++i) {
+        TMove move;
+        if (PickMove(move))
+            out.push_back({move.Atom, FSlotKeys[move.To]});
+        else
+            out.push_back({});
+    }
+    return out;
+}
+
+TAnnealerStats TAnnealer::Run(const TSchedule& initialSchedule,
+                              const std::vector<std::int32_t>& placedAtoms) {
+    Prepare(initialSchedule, placedAtoms);
 
     const TSolverOptions& options = FInput->Options();
     double temperature = options.InitialTemperature;

@@ -90,7 +90,9 @@ class TAnnealer {
     // Test hooks. OnAccepted sees every accepted neighbour in order: a move has
     // AtomB -1. SetDrawEverySlot(true) makes a move pick draw each of its random
     // slots even for an atom whose class has no free slot in its domain (the
-    // plain loop whose random stream the shortcut must leave unchanged).
+    // plain pick whose law the quick pick must keep). SampleMovePicks readies a
+    // run from the schedule as Run does and makes that many move picks on it
+    // without moving anything; a failed pick has Atom -1.
     struct TAcceptedStep {
         std::int32_t Iteration = 0;
         std::int32_t AtomA = -1;
@@ -104,6 +106,13 @@ class TAnnealer {
         FOnAccepted = std::move(handler);
     }
     void SetDrawEverySlot(bool on) { FDrawEverySlot = on; }
+    struct TMovePick {
+        std::int32_t Atom = -1;
+        TSlotKey To;
+    };
+    std::vector<TMovePick> SampleMovePicks(const TSchedule& initialSchedule,
+                                           const std::vector<std::int32_t>& placedAtoms,
+                                           std::int32_t picks);
 
     // Replaces the clock seed of an input without RandomSeed (a build seeded by
     // other means derives the annealer's stream from its own seed).
@@ -124,6 +133,7 @@ class TAnnealer {
     class TBestGuard;
 
     std::int32_t FindAtom(std::int32_t atomID) const;
+    void Prepare(const TSchedule& initialSchedule, const std::vector<std::int32_t>& placedAtoms);
     void LoadPlacements(const TSchedule& initialSchedule,
                         const std::vector<std::int32_t>& placedAtoms);
     void CopyDomains();

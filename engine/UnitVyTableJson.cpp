@@ -148,9 +148,18 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 // Hands the parser a text with each run of blanks between tokens cut to its first
 // blank. The parser keeps every byte it skips until the next string or number, so
 // a long run of blanks would otherwise cost its length in memory once more.
+// A Windows-1252 text is decoded to UTF-8 on the way, byte by byte, so that it is
+// parsed in place as well: blanks, quotes and brackets are the same byte in both.
 class TCompactingCursor {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -159,13 +168,18 @@ public:
     using pointer = const char*;
     using reference = const char&;
 
-    TCompactingCursor(const char* at, const char* end) : fAt(at), fEnd(end) {}
+    TCompactingCursor(const char* at, const char* end, TJsonTextEncoding encoding)
+        : fAt(at), fEnd(end), fWindows1252(encoding == TJsonTextEncoding::jeWindows1252) {
+        Decode();
+    }
 
-    reference operator*() const { return *fAt; }
+    reference operator*() const { return fUnits > 0 ? fUnit[fUnitAt] : *fAt; }
     TCompactingCursor& operator++() {
+        if (fUnits > 0 && ++fUnitAt < fUnits) return *this;
         const char c = *fAt++;
         if (fLex.Structural(c) && IsJsonBlank(c))
             while (fAt != fEnd && IsJsonBlank(*fAt)) ++fAt;
+        Decode();
         return *this;
     }
     TCompactingCursor operator++(int) {
@@ -173,24 +187,57 @@ public:
         ++*this;
         return before;
     }
-    friend bool operator==(const TCompactingCursor& a, const TCompactingCursor& b) { return a.fAt == b.fAt; }
+    friend bool operator==(const TCompactingCursor& a, const TCompactingCursor& b) {
+        return a.fAt == b.fAt && a.fUnitAt == b.fUnitAt;
+    }
 
 private:
+    // The UTF-8 bytes of the character at fAt when it takes more than its own byte.
+    void Decode() {
+        fUnits = 0;
+        fUnitAt = 0;
+        if (!fWindows1252 || fAt == fEnd || static_cast<std::uint8_t>(*fAt) < 0x80) return;
+        const char32_t c = Windows1252Char(static_cast<std::uint8_t>(*fAt));
+        if (c < 0x800) {
+            fUnit[0] = static_cast<char>(0xC0 | (c >> 6));
+            fUnit[1] = static_cast<char>(0x80 | (c & 0x3F));
+            fUnits = 2;
+        } else {
+            fUnit[0] = static_cast<char>(0xE0 | (c >> 12));
+            fUnit[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            fUnit[2] = static_cast<char>(0x80 | (c & 0x3F));
+            fUnits = 3;
+        }
+    }
+
     const char* fAt;
     const char* fEnd;
+    bool fWindows1252;
     TJsonLexState fLex;
+    char fUnit[3] = {};
+    int fUnits = 0;
+    int fUnitAt = 0;
 };
 
 // The parsed text, discarded when it is not JSON. Parses the caller's bytes in
 // place: a project's JSON may be hundreds of megabytes.
-TJson ParseText(std::string_view text) {
+TJson ParseText(std::string_view text, TJsonTextEncoding encoding) {
     const char* end = text.data() + text.size();
-    return TJson::parse(TCompactingCursor(text.data(), end), TCompactingCursor(end, end), nullptr, false);
+    return TJson::parse(TCompactingCursor(text.data(), end, encoding),
+                        TCompactingCursor(end, end, encoding), nullptr, false);
 }
 
 std::string TooDeepMessage() {
     return Format("JSON həddən artıq dərin iç-içədir (%d səviyyədən çox).", kJsonMaxDepth);
 }
+
+}  // namespace
+
+char16_t Windows1252Char(std::uint8_t byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte};
+}
+
+namespace {
 
 // ---------------------------------------------------------------- walking
 
@@ -685,9 +732,9 @@ std::string ToJson(const TScheduleInput* input) {
 
 std::string ToJson(const TScheduleInput& input) { return ToJson(&input); }
 
-std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text) {
+std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text, TJsonTextEncoding encoding) {
     if (NestsDeeperThan(text, kJsonMaxDepth)) throw EScheduleJson(TooDeepMessage());
-    const TJson root = ParseText(text);
+    const TJson root = ParseText(text, encoding);
     if (root.is_discarded()) throw EScheduleJson("JSON parse uğursuz oldu.");
     if (!root.is_object()) throw EScheduleJson("JSON kök obyekt deyil.");
     return FromJson(&root);
@@ -724,10 +771,11 @@ std::string ResultToJson(const TScheduleResult& result, const TScheduleInput& in
     return Dump(root);
 }
 
-std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input) {
+std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input,
+                                                TJsonTextEncoding encoding) {
     const char* const kInvalid = "Yararsız JSON: TScheduleResult";
     if (NestsDeeperThan(text, kJsonMaxDepth)) throw EScheduleJson(kInvalid);
-    const TJson root = ParseText(text);
+    const TJson root = ParseText(text, encoding);
     if (root.is_discarded() || !root.is_object()) throw EScheduleJson(kInvalid);
     const TSolverOptions& options = input.Options();
     auto result =

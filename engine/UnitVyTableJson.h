@@ -72,9 +72,19 @@ const TJson* JsonGetObject(const TJson* obj, std::string_view name);
 std::string ToJson(const TScheduleInput* input);
 std::string ToJson(const TScheduleInput& input);
 
+// How the bytes of a JSON text stand for its characters: UTF-8, or one byte per
+// character in Windows-1252 (the single-byte strings of older project files).
+enum class TJsonTextEncoding { jeUtf8, jeWindows1252 };
+
+// The character of a Windows-1252 byte; the five bytes that code page leaves
+// undefined stand for the C1 control of the same value.
+char16_t Windows1252Char(std::uint8_t byte);
+
 // Parses text and builds a new input from its top object. Text nested deeper
-// than kJsonMaxDepth is refused as it stands.
-std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text);
+// than kJsonMaxDepth is refused as it stands. Either encoding is parsed in
+// place, without a converted copy.
+std::unique_ptr<TScheduleInput> InputFromJsonText(std::string_view text,
+                                                  TJsonTextEncoding encoding = TJsonTextEncoding::jeUtf8);
 // Builds a new input from a parsed object; passes on every failure of the
 // input's own operations (duplicate IDs, unknown room-requirement references).
 std::unique_ptr<TScheduleInput> FromJson(const TJson* obj);
@@ -87,6 +97,7 @@ std::string ResultToJson(const TScheduleResult& result, const TScheduleInput& in
 // A new result over a new schedule of the input options' dimensions, holding the
 // placed lessons of the text; statistics, violations and unplaced atoms stay empty.
 // Text that does not parse, or nests deeper than kJsonMaxDepth, is refused.
-std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input);
+std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input,
+                                                TJsonTextEncoding encoding = TJsonTextEncoding::jeUtf8);
 
 }  // namespace korvane

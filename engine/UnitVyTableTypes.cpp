@@ -72,19 +72,12 @@ bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options) {
     return cls.Shift > 0 && options.ShiftCount > 1 && cls.Shift <= options.ShiftCount;
 }
 
-namespace {
-
-// Shift hours come from files unchecked: their sums are taken in 64 bits and
-// held at the 32-bit range, so validation reports an absurd day instead of a
-// wrapped one.
 std::int32_t SaturatedShiftSum(const std::array<std::int32_t, 3>& hours, std::int32_t count) {
     std::int64_t sum = 0;
-    for (std::int32_t i = 0; i < count; ++i) sum += hours[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < std::min(count, 3); ++i) sum += hours[static_cast<std::size_t>(i)];
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
-
-}  // namespace
 
 std::int32_t TSolverOptions::ShiftStart(std::int32_t shiftIdx) const {
     if (shiftIdx < 0 || shiftIdx > 2) return 0;

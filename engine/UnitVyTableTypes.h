@@ -225,6 +225,11 @@ struct TSolverOptions {
     void RecomputeHoursPerDay();
 };
 
+// The hours of the first count shifts (at most three). Shift hours come from
+// files unchecked: the sum is taken in 64 bits and held at the 32-bit range, so
+// validation reports an absurd day instead of a wrapped one.
+std::int32_t SaturatedShiftSum(const std::array<std::int32_t, 3>& hours, std::int32_t count);
+
 // A class's shift restricts its hours: it has a shift number and the school more
 // than one shift, up to that number.
 bool ShiftRuleApplies(const TClassInfo& cls, const TSolverOptions& options);

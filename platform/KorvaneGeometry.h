@@ -39,8 +39,10 @@ struct TRect {
         return TRect{left, top, left + width, top + height};
     }
 
-    constexpr std::int32_t Width() const { return Right - Left; }
-    constexpr std::int32_t Height() const { return Bottom - Top; }
+    // Computed in 64 bits and held at the 32-bit range: a rectangle across
+    // nearly the whole range is as wide as an int can say, never negative.
+    constexpr std::int32_t Width() const { return Saturated(std::int64_t{Right} - Left); }
+    constexpr std::int32_t Height() const { return Saturated(std::int64_t{Bottom} - Top); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr TPoint TopLeft() const { return TPoint{Left, Top}; }
     constexpr TPoint BottomRight() const { return TPoint{Right, Bottom}; }
@@ -52,11 +54,21 @@ struct TRect {
     constexpr TRect Inflated(std::int32_t dx, std::int32_t dy) const {
         return TRect{Left - dx, Top - dy, Right + dx, Bottom + dy};
     }
-    constexpr TRect Offset(std::int32_t dx, std::int32_t dy) const {
-        return TRect{Left + dx, Top + dy, Right + dx, Bottom + dy};
+    // Moved by (dx, dy); each edge is held at the 32-bit range, so a rectangle
+    // pushed against a limit flattens there instead of wrapping around.
+    constexpr TRect Offset(std::int64_t dx, std::int64_t dy) const {
+        return TRect{Saturated(Left + dx), Saturated(Top + dy), Saturated(Right + dx),
+                     Saturated(Bottom + dy)};
     }
 
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
+
+  private:
+    static constexpr std::int32_t Saturated(std::int64_t v) {
+        constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(v < lo ? lo : (v > hi ? hi : v));
+    }
 };
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4),

@@ -17,10 +17,6 @@ namespace korvane {
 
 namespace {
 
-// Long enough for another copy to finish its own short update, short enough
-// that a stuck holder does not freeze the window that waits.
-constexpr int kLockWaitMs = 5000;
-
 QString Key(const QString& section, const QString& name) { return section + '/' + name; }
 
 bool IsIntegerType(const QVariant& v) {
@@ -103,13 +99,18 @@ bool TSettingsStore::SectionExists(const QString& section) const {
     return settings.childGroups().contains(section);
 }
 
+// The changes own copies of their values: one may be kept for a later write.
 bool TSettingsStore::WriteInt(const QString& section, const QString& name, int value) {
-    return WriteLocked([&](QSettings& settings) { settings.setValue(Key(section, name), value); });
+    return WriteLocked([key = Key(section, name), value](QSettings& settings) {
+        settings.setValue(key, value);
+    });
 }
 
 bool TSettingsStore::WriteString(const QString& section, const QString& name,
                                  const QString& value) {
-    return WriteLocked([&](QSettings& settings) { settings.setValue(Key(section, name), value); });
+    return WriteLocked([key = Key(section, name), value](QSettings& settings) {
+        settings.setValue(key, value);
+    });
 }
 
 bool TSettingsStore::RemoveSection(const QString& section) { return ReplaceSection(section, {}); }
@@ -117,7 +118,7 @@ bool TSettingsStore::RemoveSection(const QString& section) { return ReplaceSecti
 bool TSettingsStore::ReplaceSection(const QString& section,
                                     const std::vector<TSettingsValue>& values) {
     if (values.empty() && !SectionExists(section)) return true;
-    return WriteLocked([&](QSettings& settings) {
+    return WriteLocked([section, values](QSettings& settings) {
         settings.remove(section);
         for (const TSettingsValue& v : values)
             std::visit([&](const auto& value) { settings.setValue(Key(section, v.Name), value); },
@@ -125,34 +126,51 @@ bool TSettingsStore::ReplaceSection(const QString& section,
     });
 }
 
-bool TSettingsStore::WriteLocked(const std::function<void(QSettings&)>& change) {
+// Changes kept back for want of the lock go first, in the order they were made,
+// so that the newest value of a name wins.
+bool TSettingsStore::WriteLocked(const TChange& change) {
     bool ok = false;
     RunLocked([&] {
+        if (FLockMissed) {
+            FPending.push_back(change);
+            if (FOnWriteDeferred) FOnWriteDeferred();
+            return;
+        }
         QSettings settings(FileName(), QSettings::IniFormat);
+        for (const TChange& pending : FPending) pending(settings);
         change(settings);
         settings.sync();
         ok = settings.status() == QSettings::NoError;
+        if (ok) FPending.clear();
     });
     return ok;
 }
 
-void TSettingsStore::RunLocked(const std::function<void()>& action) {
+bool TSettingsStore::RunLocked(const std::function<void()>& action) {
     if (FLockDepth > 0) {
         action();
-        return;
+        return !FLockMissed;
     }
     // QSettings takes "<file>.lock" itself while it syncs; ours must differ.
     const QString fileName = FileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QLockFile lock(fileName + QStringLiteral(".edit-lock"));
-    lock.tryLock(kLockWaitMs);
+    // Long enough for another copy to finish its own short update, short enough
+    // that a stuck holder does not freeze the window that waits.
+    const bool locked = lock.tryLock(FLockWaitMs);
     ++FLockDepth;
+    FLockMissed = !locked;
     struct TDepthGuard {
         int& Depth;
-        ~TDepthGuard() { --Depth; }
-    } guard{FLockDepth};
+        bool& Missed;
+        ~TDepthGuard() {
+            --Depth;
+            Missed = false;
+        }
+    } guard{FLockDepth, FLockMissed};
     action();
-    WaitUntilModificationTimeIsPast(fileName);
+    if (locked) WaitUntilModificationTimeIsPast(fileName);
+    return locked;
 }
 
 }  // namespace korvane

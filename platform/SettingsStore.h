@@ -46,7 +46,10 @@ public:
     std::optional<QString> ReadString(const QString& section, const QString& name) const;
     bool SectionExists(const QString& section) const;
 
-    // Writers return false when the file could not be written.
+    // Writers return false when the file could not be written. A write that
+    // cannot have the lock (see RunLocked) is not written: the change is kept
+    // in memory, OnWriteDeferred is told, and the next write that has the lock
+    // stores it first.
     bool WriteInt(const QString& section, const QString& name, int value);
     bool WriteString(const QString& section, const QString& name, const QString& value);
     bool RemoveSection(const QString& section);
@@ -57,16 +60,28 @@ public:
 
     // Runs a read-modify-write of the file while holding the lock that every
     // writer of the file honours; nested calls run inside the outer lock. A lock
-    // that cannot be had within a few seconds (a hung holder) does not block the
-    // action: losing one concurrent update is better than a program that stops
-    // responding.
-    void RunLocked(const std::function<void()>& action);
+    // that cannot be had within LockWaitMs (a hung holder) does not block the
+    // action, but the writes inside it are kept back as above, so that the
+    // holder's update is not overwritten. False when the lock was not had.
+    bool RunLocked(const std::function<void()>& action);
+
+    // Changes kept in memory for want of the lock, not yet in the file.
+    bool HasPendingWrites() const { return !FPending.empty(); }
+    void SetOnWriteDeferred(std::function<void()> handler) { FOnWriteDeferred = std::move(handler); }
+    // 5000 ms unless a test sets it.
+    int LockWaitMs() const { return FLockWaitMs; }
+    void SetLockWaitMs(int ms) { FLockWaitMs = ms; }
 
 private:
-    bool WriteLocked(const std::function<void(QSettings&)>& change);
+    using TChange = std::function<void(QSettings&)>;
+    bool WriteLocked(const TChange& change);
 
     QString FFileName;  // empty: the user's file
     int FLockDepth = 0;
+    bool FLockMissed = false;
+    int FLockWaitMs = 5000;
+    std::vector<TChange> FPending;
+    std::function<void()> FOnWriteDeferred;
 };
 
 }  // namespace korvane

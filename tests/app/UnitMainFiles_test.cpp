@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -128,6 +130,32 @@ class FileCommandsTest : public test::MainWindowFixture {
     QTemporaryDir fFiles;
     TScriptedDialogs fDialogs;
 };
+
+// ---- Settings ----
+
+// Another program holds the settings file: the recent list waits in memory, the
+// status bar says so, and the next settings write stores it.
+TEST_F(FileCommandsTest, OpeningWhileTheSettingsFileIsHeldSaysTheListWaits) {
+    TFormMain& window = StartWindow();
+    AppRegistry().SetLockWaitMs(50);
+    const QString settings = TSettingsStore::UserFileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    QString path;
+    {
+        QLockFile holder(settings + ".edit-lock");
+        ASSERT_TRUE(holder.tryLock(0));
+        path = OpenSchool("held.korvane");
+        EXPECT_EQ(window.StatusText(), TextOf(394));
+        EXPECT_TRUE(AppRegistry().HasPendingWrites());
+        window.resize(1280, 720);
+        QTest::qWait(50);  // the layouts settle level by level
+        ASSERT_TRUE(window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main_window_settings_held.png")));
+    }
+    AppRegistry().SetLockWaitMs(5000);
+    AppRegistry().SetDesignerGridStepMm(10);
+    EXPECT_FALSE(AppRegistry().HasPendingWrites());
+    EXPECT_EQ(TKorvaneRegistry(settings).ReopenList(), QStringList{path});
+}
 
 // ---- New ----
 

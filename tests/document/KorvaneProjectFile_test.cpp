@@ -24,6 +24,7 @@
 #include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
+#include "tests/document/StoredInputJson.h"
 #include "tests/document/StreamBytes.h"
 
 namespace korvane {
@@ -896,6 +897,56 @@ TEST(KorvaneProjectFile, AStoredStatusGivesWayToTheReopenedSchedule) {
     auto reopened = Reopened(*project, dir);
     EXPECT_EQ(reopened->Result()->Status(), srOK);
     EXPECT_TRUE(reopened->Result()->HardViolations().empty());
+// The Windows-1252 bytes of a text that code page can hold.
+QByteArray Windows1252Bytes(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        std::uint8_t byte = 0;
+        while (byte < 0xFF && Windows1252Char(byte) != c.unicode()) ++byte;
+        EXPECT_EQ(int{Windows1252Char(byte)}, int{c.unicode()});
+        out.append(static_cast<char>(byte));
+    }
+    return out;
+}
+
+// Older files and other writers store the input JSON as a single-byte string;
+// with bytes above 127 and 480 MB of blanks before the JSON it opens as the
+// UTF-8 form does, through the same bounded path.
+TEST(KorvaneProjectFile, InputInEveryStringFormOpensBehindLongBlanks) {
+    QTemporaryDir dir;
+    TKorvane_Project source(psModified, "Köhnə");
+    TScheduleInput& in = source.Input();
+    in.AddClass("5A", DefaultWorkingDays(), 1, 6);
+    in.AddTeacher("Müller");
+    in.AddSubject("Café €");
+    in.AddSubject("Œuvre");
+    in.AddLoad(1, 1, 1, 2);
+    const QByteArray body = Written(source);
+    // The class room's own name ("5A otağı") has letters Windows-1252 lacks.
+    const QString json =
+        QString::fromStdString(ToJson(source.Input())).replace(QString::fromUtf8("otağı"), "Raum");
+    struct TForm {
+        const char* Name;
+        std::uint8_t Tag;
+        QByteArray Bytes;
+        qsizetype Blanks;
+    };
+    const qsizetype kBlanks = qsizetype(480) * 1024 * 1024;
+    const TForm forms[] = {
+        {"single-byte", vtLongAscii, Windows1252Bytes(json), kBlanks},
+        {"UTF-8", vtUtf8, json.toUtf8(), 1024 * 1024},
+    };
+    for (const TForm& form : forms) {
+        SCOPED_TRACE(form.Name);
+        const QByteArray stored = test::StoredString(form.Tag, QByteArray(form.Blanks, ' ') + form.Bytes);
+        TKorvane_Project p(psNew, "");
+        ASSERT_EQ(LoadBodyError(p, test::WithStoredInput(body, stored), dir), "");
+        std::vector<std::string> names;
+        for (const TSubjectInfo& subject : p.Input().AllSubjects()) names.push_back(subject.Name);
+        EXPECT_EQ(names, (std::vector<std::string>{"Café €", "Œuvre"}));
+        EXPECT_EQ(p.Input().AllTeachers().at(0).Name, "Müller");
+        EXPECT_EQ(p.Input().LoadCount(), 1);
+    }
 }
 
 struct TErrorCase {

@@ -162,6 +162,34 @@ TEST(KorvaneUtilsFormat, DecimalPointSurvivesACommaLocale) {
     EXPECT_EQ(PrintfTwoDecimals(1.5), "1.50");
     EXPECT_EQ(QLocale().toString(1.5, 'f', 2), QStringLiteral("1.50"));
     EXPECT_EQ(QLocale().toString(1234567), QStringLiteral("1234567"));
+    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "C");
+}
+
+// The program's dates and times keep their fixed formats under any locale, also
+// one set as Qt's default after the start.
+TEST(KorvaneUtilsFormat, DatesAndTimesKeepTheirFixedFormats) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct TCase {
+        QDateTime When;
+        const char* Date;
+        const char* Time;
+        const char* Both;
+    };
+    const TCase cases[] = {
+        {QDateTime(QDate(2026, 3, 5), QTime(7, 5, 9)), "2026-03-05", "07:05:09",
+         "2026-03-05 07:05:09"},
+        {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)), "1999-12-31", "23:59:59",
+         "1999-12-31 23:59:59"},
+        {QDateTime(QDate(2026, 11, 20), QTime(0, 0)), "2026-11-20", "00:00:00",
+         "2026-11-20 00:00:00"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TKorvaneUtils::FormatDate(c.When.date()), QString::fromLatin1(c.Date));
+        EXPECT_EQ(TKorvaneUtils::FormatTime(c.When.time()), QString::fromLatin1(c.Time));
+        EXPECT_EQ(TKorvaneUtils::FormatDateTime(c.When), QString::fromLatin1(c.Both));
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +226,33 @@ TEST_F(RegistryTest, TwoProcessesAddingFilesKeepEveryEntry) {
     for (int p = 0; p < 2; ++p)
         for (int i = 0; i < kPerProcess; ++i)
             EXPECT_TRUE(files.contains(QString("/p%1/%2.korvane").arg(p).arg(i))) << p << i;
+}
+
+// A write that finds the settings file locked by another program is reported in
+// the current language, kept, and stored with the next write.
+TEST_F(RegistryTest, WriteAgainstAHeldLockIsReportedAndStoredLater) {
+    SetCurrentLanguage(2);
+    FRegistry.SetLockWaitMs(50);
+    QStringList told;
+    FRegistry.SetOnWriteDeferred([&told](const QString& text) { told.append(text); });
+    ASSERT_TRUE(QDir().mkpath(FDir.path() + "/Tolvern"));
+    {
+        QLockFile holder(IniPath() + ".edit-lock");
+        ASSERT_TRUE(holder.tryLock(0));
+        FRegistry.SetLanguageIndex(3);
+        FRegistry.AddRecentFile("/school.korvane");
+    }
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], TextOf(394, 2));
+    EXPECT_EQ(told[0], QString::fromUtf8("Настройки будут сохранены позже: файл занят"));
+    EXPECT_TRUE(FRegistry.HasPendingWrites());
+    FRegistry.SetDesignerGridStepMm(7);
+    EXPECT_FALSE(FRegistry.HasPendingWrites());
+    const TKorvaneRegistry reader(IniPath());
+    EXPECT_EQ(reader.LanguageIndex(), 3);
+    EXPECT_EQ(reader.ReopenList(), QStringList{"/school.korvane"});
+    EXPECT_EQ(reader.DesignerGridStepMm(), 7);
+    EXPECT_EQ(told.size(), 2);
 }
 
 }  // namespace

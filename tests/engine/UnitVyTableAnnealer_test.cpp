@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UnitVyTableSolver.h"
@@ -177,30 +180,107 @@ TEST(AnnealerTest, SameSeedRepeatsTheRun) {
               ClassRows(second.annealer->BestSchedule(), second.input));
 }
 
-// A move pick skips the random slots it would draw for an atom without a free
-// target instead of drawing them; the accepted neighbours must not change.
-TEST(AnnealerTest, SkippedSlotDrawsKeepTheAcceptedNeighbours) {
-    for (const std::int32_t hours : {6, 5}) {
-        std::vector<TAnnealer::TAcceptedStep> steps[2];
-        TAnnealerStats stats[2];
-        for (const bool drawEverySlot : {true, false}) {
-            TAnnealRun run;
-            FillSchool(run.input, hours);
-            run.Construct();
-            // Whole domains, as the solver's forward checking leaves no swap
-            // in a school without a free hour.
-            run.domains = TDomainBuilder(&run.input, run.decomp).Build();
-            TAnnealer& annealer = run.MakeAnnealer();
-            annealer.SetDrawEverySlot(drawEverySlot);
-            annealer.SetOnAccepted([&steps, drawEverySlot](const TAnnealer::TAcceptedStep& step) {
-                steps[drawEverySlot].push_back(step);
-            });
-            stats[drawEverySlot] = run.Run();
-        }
-        EXPECT_GT(steps[0].size(), 100u) << hours;
-        EXPECT_EQ(steps[0], steps[1]) << hours;
-        ExpectSameStats(stats[0], stats[1]);
+// The moves a move pick may propose on the schedule: a placed atom with at least
+// two allowed slots, to an allowed slot other than its own where its class is free.
+std::set<std::pair<std::int32_t, std::int32_t>> PossibleMoves(const TAnnealRun& run) {
+    const TSchedule& schedule = *run.outcome.Schedule;
+    std::set<std::pair<std::int32_t, std::int32_t>> moves;
+    for (const std::int32_t id : run.outcome.Placed) {
+        const TAtomDomain& domain = run.domains->Get(id);
+        if (domain.AllowedCount() < 2) continue;
+        const std::int32_t classID = run.decomp.Atoms[id].ClassID;
+        for (const TSlotKey& slot : domain.AllowedSlots())
+            if (schedule.IsClassFree(classID, slot)) moves.insert({id, schedule.SlotIndex(slot)});
     }
+    return moves;
+}
+
+using TPickCounts = std::map<std::pair<std::int32_t, std::int32_t>, std::int64_t>;
+
+// How often each (atom, slot) was proposed; a failed pick counts as (-1, -1).
+TPickCounts CountPicks(TAnnealRun& run, bool plainPick, std::uint64_t seed, std::int32_t picks) {
+    TAnnealer& annealer = run.MakeAnnealer();
+    annealer.SetDrawEverySlot(plainPick);
+    annealer.SetSeed(seed);
+    TPickCounts counts;
+    for (const TAnnealer::TMovePick& pick :
+         annealer.SampleMovePicks(*run.outcome.Schedule, run.outcome.Placed, picks))
+        ++counts[{pick.Atom, pick.Atom < 0 ? -1 : run.outcome.Schedule->SlotIndex(pick.To)}];
+    return counts;
+}
+
+// The two-sample chi-square statistic of equal-sized samples, and its degrees of freedom.
+std::pair<double, int> ChiSquare(const TPickCounts& a, const TPickCounts& b) {
+    TPickCounts both = a;
+    for (const auto& [key, n] : b) both[key] += 0;
+    double sum = 0;
+    for (const auto& [key, unused] : both) {
+        const auto at = [&key](const TPickCounts& c) {
+            const auto it = c.find(key);
+            return it == c.end() ? 0.0 : static_cast<double>(it->second);
+        };
+        const double x = at(a), y = at(b);
+        sum += (x - y) * (x - y) / (x + y);
+    }
+    return {sum, static_cast<int>(both.size()) - 1};
+}
+
+// A bound that a chi-square of df degrees of freedom exceeds with a chance far
+// below one in a billion (about ten standard deviations above its mean).
+double ChiSquareBound(int df) { return df + 10.0 * std::sqrt(2.0 * df); }
+
+// A pick that always takes the atom's lowest slot among those it was proposed
+// with: the kind of bias the comparison has to catch.
+TPickCounts TowardsLowestSlot(const TPickCounts& counts) {
+    std::map<std::int32_t, std::int32_t> lowest;
+    for (const auto& [key, n] : counts)
+        if (!lowest.contains(key.first)) lowest[key.first] = key.second;
+    TPickCounts biased;
+    for (const auto& [key, n] : counts) biased[{key.first, lowest[key.first]}] += n;
+    return biased;
+}
+
+// The quick move pick goes past an atom without a free target without drawing
+// its slots; over many picks from one grid it proposes the same moves as often
+// as the plain pick does, and nothing the plain pick could not.
+TEST(AnnealerTest, QuickMovePickProposesMovesAsThePlainPickDoes) {
+    constexpr std::int32_t kPicks = 200000;
+    TAnnealRun run;
+    FillSchool(run.input);
+    run.Construct();
+    // Every third atom keeps only slots its class has filled: it has allowed
+    // slots to draw but no free target.
+    const TSchedule& grid = *run.outcome.Schedule;
+    for (const std::int32_t id : run.outcome.Placed) {
+        if (id % 3 != 0) continue;
+        TAtomDomain& domain = run.domains->Get(id);
+        for (const TSlotKey& slot : domain.AllowedSlots())
+            if (grid.IsClassFree(run.decomp.Atoms[id].ClassID, slot)) domain.Forbid(slot);
+    }
+    const auto possible = PossibleMoves(run);
+    std::set<std::int32_t> movable;
+    for (const auto& move : possible) movable.insert(move.first);
+    // Both kinds of atom, so that the quick pick skips some and draws for others.
+    ASSERT_GT(movable.size(), 1u);
+    ASSERT_LT(movable.size(), run.outcome.Placed.size());
+
+    const TPickCounts plain = CountPicks(run, true, 11, kPicks);
+    const TPickCounts quick = CountPicks(run, false, 12, kPicks);
+    for (const auto& [key, n] : quick) {
+        if (key.first >= 0) {
+            EXPECT_TRUE(possible.contains(key)) << key.first << " " << key.second;
+        }
+    }
+    EXPECT_GT(quick.size(), possible.size() / 2);
+
+    const auto [chi, df] = ChiSquare(plain, quick);
+    EXPECT_LT(chi, ChiSquareBound(df)) << df;
+    // Another seed of the plain pick shows the statistic's ordinary size.
+    const auto [chiPlain, dfPlain] = ChiSquare(plain, CountPicks(run, true, 13, kPicks));
+    EXPECT_LT(chiPlain, ChiSquareBound(dfPlain));
+    // The comparison catches a biased pick.
+    const auto [chiBiased, dfBiased] = ChiSquare(plain, TowardsLowestSlot(quick));
+    EXPECT_GT(chiBiased, ChiSquareBound(dfBiased));
 }
 
 TEST(AnnealerTest, ReadsTheDomainsWhenTheRunStarts) {

@@ -525,6 +525,24 @@ TEST(EngineJsonInput, LongRunsOfBlanksAreSkippedAndThoseInsideStringsKept) {
     EXPECT_EQ(names, (std::vector<std::string>{"c:\\", "p   q", "a\"  \t b"}));
 }
 
+// A Windows-1252 text reads as its UTF-8 form: each byte above 127 becomes its
+// character, also inside a run of blanks the parser skips and next to escapes;
+// the five bytes the code page leaves undefined become C1 controls.
+TEST(EngineJsonInput, Windows1252TextReadsAsItsUtf8Form) {
+    const std::string run(5000, ' ');
+    const std::string text = run + R"({"subjects": [{"id": 1, "name": "Caf)" + std::string("\xE9") +
+                             R"( \"x\" )" + std::string("\x80\x81\x9F\xFF") + R"("}, )" + run +
+                             R"({"id": 2, "name": "\u00e9)" + std::string("\x8C") + R"("}]})" + run;
+    const auto in = InputFromJsonText(text, TJsonTextEncoding::jeWindows1252);
+    std::vector<std::string> names;
+    for (const auto& subject : in->AllSubjects()) names.push_back(subject.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Café \"x\" €\u0081Ÿÿ", "éŒ"}));
+    EXPECT_EQ(int{Windows1252Char(0x41)}, 0x41);
+    EXPECT_EQ(int{Windows1252Char(0x8D)}, 0x8D);
+    EXPECT_EQ(int{Windows1252Char(0xA0)}, 0xA0);
+    EXPECT_EQ(int{Windows1252Char(0x80)}, 0x20AC);
+}
+
 // Values a 32-bit field cannot hold are held at its range, never wrapped.
 TEST(EngineJsonInput, TimeLimitIsHeldAtItsRange) {
     const std::pair<const char*, std::uint32_t> cases[] = {
@@ -739,6 +757,18 @@ TEST(EngineJsonResult, WriterStaysInsideTheScheduleWhenTheInputDimensionsDiffer)
     EXPECT_EQ(wider["placed"][0]["slot"].dump(), R"({"week":0,"day":"Sunday","hour":7})");
     const TJson narrower = TJson::parse(ResultToJson(result, TwoClassInput(ftSingleWeek, 5), result.Atoms()));
     EXPECT_TRUE(narrower["placed"].empty());
+}
+
+// A byte above 127 is a character of its own in a Windows-1252 text, and a
+// broken sequence in a UTF-8 one.
+TEST(EngineJsonResult, Windows1252ResultReadsWhereItsBytesAreNoUtf8) {
+    const TScheduleInput in = TwoClassInput(ftSingleWeek, 6);
+    const std::string text = R"({"status": "ok", "note": "T)" + std::string("\xFC") + R"(m", "placed": [
+        {"atomID": 5, "classID": 1, "slot": {"week": 0, "day": "Sunday", "hour": 5}}]})";
+    const auto back = ResultFromJson(text, in, TJsonTextEncoding::jeWindows1252);
+    ASSERT_EQ(back->Atoms().size(), 1u);
+    EXPECT_EQ(back->Schedule().ClassAtom(1, TSlotKey::Make(0, wdSunday, 5)), 5);
+    EXPECT_EQ(MessageOf([&] { ResultFromJson(text, in); }), "Yararsız JSON: TScheduleResult");
 }
 
 TEST(EngineJsonResult, ReaderSkipsLessonsOutsideTheGrid) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include <optional>
 
@@ -126,6 +127,41 @@ TEST_F(SettingsStoreTest, RunLockedRunsTheActionAndCreatesTheFolder) {
         EXPECT_TRUE(QDir(FDir.path() + "/Tolvern").exists());
     });
     EXPECT_TRUE(ran);
+}
+
+// Another program holds the lock past the wait: the writes are not made but kept
+// in memory, the caller is told of each, and the next write that has the lock
+// stores them before its own (the newer value of a name wins).
+TEST_F(SettingsStoreTest, WriteWithoutTheLockIsKeptForTheNextWrite) {
+    TSettingsStore store;
+    store.SetLockWaitMs(50);
+    int told = 0;
+    store.SetOnWriteDeferred([&told] { ++told; });
+    ASSERT_TRUE(QDir().mkpath(FDir.path() + "/Tolvern"));
+    {
+        QLockFile holder(IniPath() + ".edit-lock");
+        ASSERT_TRUE(holder.tryLock(0));
+        EXPECT_FALSE(store.WriteInt("Interface", "LanguageIndex", 2));
+        EXPECT_FALSE(store.WriteString("Update", "ExecuteParam", "first"));
+        EXPECT_FALSE(store.WriteString("Update", "ExecuteParam", "kept"));
+        bool ran = false;
+        EXPECT_FALSE(store.RunLocked([&] {
+            ran = true;
+            EXPECT_FALSE(store.ReplaceSection("ReopenList", {{"Count", 1}, {"0", "/a.korvane"}}));
+        }));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(told, 4);
+        EXPECT_TRUE(store.HasPendingWrites());
+        EXPECT_FALSE(QFile::exists(IniPath()));
+    }
+    EXPECT_TRUE(store.WriteInt("Interface", "DesignerGridStepMm", 5));
+    EXPECT_FALSE(store.HasPendingWrites());
+    EXPECT_EQ(told, 4);
+    const TSettingsStore reader(IniPath());
+    EXPECT_EQ(reader.ReadInt("Interface", "LanguageIndex"), 2);
+    EXPECT_EQ(reader.ReadString("Update", "ExecuteParam"), QString("kept"));
+    EXPECT_EQ(reader.ReadString("ReopenList", "0"), QString("/a.korvane"));
+    EXPECT_EQ(reader.ReadInt("Interface", "DesignerGridStepMm"), 5);
 }
 
 // A program keeps its own copy of the file while size and modification time stay

@@ -15,6 +15,7 @@
 #include "document/KorvaneProjectFile.h"
 #include "document/KorvaneReport.h"
 #include "document/KorvaneStats.h"
+#include "document/KorvaneUtils.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
@@ -99,7 +100,7 @@ void PrintHeader(const TKorvane_Project& p) {
     const QDateTime saved = DaysToDateTime(p.LastSaveDate());
     std::printf("Saved:       %s\n", p.LastSaveDate() == 0.0 || !saved.isValid()
                                          ? "never"
-                                         : Utf8(saved.toString("yyyy-MM-dd HH:mm:ss")).c_str());
+                                         : Utf8(TKorvaneUtils::FormatDateTime(saved)).c_str());
     std::printf("Status:      %s\n", StatusText(p.ProjectStatus()));
     std::printf("Room mode:   %s\n", p.UseRoomMode() ? "on" : "off");
 }
