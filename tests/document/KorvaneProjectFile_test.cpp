@@ -897,6 +897,8 @@ TEST(KorvaneProjectFile, AStoredStatusGivesWayToTheReopenedSchedule) {
     auto reopened = Reopened(*project, dir);
     EXPECT_EQ(reopened->Result()->Status(), srOK);
     EXPECT_TRUE(reopened->Result()->HardViolations().empty());
+}
+
 // The Windows-1252 bytes of a text that code page can hold.
 QByteArray Windows1252Bytes(const QString& text) {
     QByteArray out;
