@@ -408,6 +408,14 @@ void TRibbonTab::PlaceContent() {
     const int overflowWidth = overflow ? kOverflowButtonWidth : 0;
     const int needed = FitWidth({fit.SmallGroups, fit.Overflowing}) - overflowWidth;
     fContent->setGeometry(0, 0, std::max(width() - overflowWidth, needed), height());
+    // A group that changed its buttons' size is laid out again now, not when its own
+    // layout request comes: a bar keeps the width of its former arrangement till then.
+    for (TRibbonTabGroup* group : fGroups) {
+        if (group->ToolBar()) group->ToolBar()->layout()->activate();
+        group->layout()->activate();
+    }
+    fLayout->invalidate();
+    fLayout->activate();
     fOverflow->setGeometry(width() - kOverflowButtonWidth, 0, kOverflowButtonWidth, height());
     if (fOverflow->isHidden() == overflow) fOverflow->setVisible(overflow);
     if (overflow) fOverflow->raise();

@@ -31,6 +31,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/platform/RibbonReach.h"
 #include "tests/app/WidgetApp.h"
 #include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SmallSchool.h"
@@ -553,6 +554,8 @@ TEST_F(FileCommandsTest, AReopenedPartialTimetableShowsWhatItShowedBeforeTheSave
                                          << before.StatsSummary.toStdString();
     EXPECT_EQ(CurrentProject()->Result()->Status(), srPartial);
     QTest::qWait(50);
+    // Opening re-enables the Designer group's commands: each still shows whole.
+    EXPECT_EQ(test::CommandsOutOfReach(*window.Ribbon()->Tabs()[0]).join(','), "");
     EXPECT_TRUE(
         window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-reopened-partial.png")));
 }
