@@ -2,6 +2,7 @@
 // closures do to the project, and which of the window's refreshes follow.
 
 #include "app/UnitEditorLaunchers.h"
+#include "app/KorvaneQtTranslations.h"
 
 #include <QLineEdit>
 #include <algorithm>
@@ -206,6 +207,7 @@ TEST_F(SubjectDelete, PicturesOfTheQuestionInEnglishAndRussian) {
     };
     for (const auto& c : cases) {
         SetCurrentLanguage(c.Language);
+        LoadQtTranslations(c.Language);  // the box's own buttons
         boxes.Boxes.clear();
         DeleteRow(0, TDialogAnswer::daNo);
         ASSERT_EQ(boxes.Boxes.size(), 2u);
@@ -213,6 +215,7 @@ TEST_F(SubjectDelete, PicturesOfTheQuestionInEnglishAndRussian) {
         test::SaveQuestionPicture(boxes.Boxes[1], c.File);
     }
     SetCurrentLanguage(0);
+    LoadQtTranslations(0);
 }
 
 TEST_F(Launchers, ClassesAndTeachersRebuildTheSheetsWhenThereIsAResult) {

@@ -2,6 +2,7 @@
 // follow a removed teacher's loads, and the dialog driven offscreen.
 
 #include "app/UnitFormEditTeachers.h"
+#include "app/KorvaneQtTranslations.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -229,6 +230,7 @@ TEST_F(TeachersDialog, PicturesOfTheDeleteQuestionInEnglishAndRussian) {
     };
     for (const auto& c : cases) {
         SetCurrentLanguage(c.Language);
+        LoadQtTranslations(c.Language);  // the box's own buttons
         boxes.Boxes.clear();
         ClickRow(List(dialog), 1);
         boxes.Answers = {TDialogAnswer::daNo};
@@ -238,6 +240,7 @@ TEST_F(TeachersDialog, PicturesOfTheDeleteQuestionInEnglishAndRussian) {
         test::SaveQuestionPicture(boxes.Boxes[0], c.File);
     }
     SetCurrentLanguage(0);
+    LoadQtTranslations(0);
 }
 
 TEST_F(TeachersDialog, MinimisedAndRestoredItKeepsTheTypedNameTargetAndSelection) {
