@@ -29,11 +29,15 @@ inline void WriteZip(const QString& fileName, const std::vector<TZipFixtureEntry
         zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) throw std::runtime_error("WriteZip: cannot create the archive");
     for (const TZipFixtureEntry& entry : entries) {
-        // libzip reads the buffer when the archive is closed, so it copies it here.
-        void* copy = std::malloc(static_cast<std::size_t>(entry.Bytes.size()) + 1);
-        std::memcpy(copy, entry.Bytes.constData(), static_cast<std::size_t>(entry.Bytes.size()));
-        zip_source_t* source =
-            zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(entry.Bytes.size()), 1);
+        // libzip reads the buffer when the archive is closed, so it copies it here; an
+        // empty buffer it would not take over, so an empty entry gets none.
+        void* copy = nullptr;
+        if (!entry.Bytes.isEmpty()) {
+            copy = std::malloc(static_cast<std::size_t>(entry.Bytes.size()));
+            std::memcpy(copy, entry.Bytes.constData(), static_cast<std::size_t>(entry.Bytes.size()));
+        }
+        zip_source_t* source = zip_source_buffer(
+            archive, copy, static_cast<zip_uint64_t>(entry.Bytes.size()), copy != nullptr);
         const zip_int64_t index =
             zip_file_add(archive, entry.Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
