@@ -56,6 +56,13 @@ class FormImportMappingTest : public ::testing::Test {
     }
     QComboBox* Combo(const char* name) { return Control<QComboBox>(name); }
     QString Memo() { return Control<QPlainTextEdit>("fMemoErrors")->toPlainText(); }
+    // A refused import: the input as it was, the project unmodified, the dialog open.
+    void ExpectRefusedWithoutAChange(const std::string& inputBefore) {
+        EXPECT_EQ(ToJson(fProject.Input()), inputBefore);
+        EXPECT_FALSE(fProject.IsModified());
+        EXPECT_NE(fForm->result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentScreenCursor(), crDefault);
+    }
 
     void Click(const char* button) {
         QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
@@ -342,10 +349,7 @@ TEST_F(FormImportMappingTest, UnreadableFileAtImportChangesNothing) {
     Click("fBtnImport");
     EXPECT_EQ(Memo(), "Fayl açılmadı: Fayl XLSX iş kitabı deyil.");
 
-    EXPECT_EQ(ToJson(fProject.Input()), before);
-    EXPECT_FALSE(fProject.IsModified());
-    EXPECT_NE(fForm->result(), QDialog::Accepted);
-    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+    ExpectRefusedWithoutAChange(before);
 }
 
 TEST_F(FormImportMappingTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNothing) {
@@ -363,10 +367,7 @@ TEST_F(FormImportMappingTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNoth
     Click("fBtnImport");
     SetWorkbookAllocationHook({});
     EXPECT_EQ(Memo(), "Fayl açılmadı: İş kitabı həddən artıq böyükdür.");
-    EXPECT_EQ(ToJson(fProject.Input()), before);
-    EXPECT_FALSE(fProject.IsModified());
-    EXPECT_NE(fForm->result(), QDialog::Accepted);
-    EXPECT_EQ(CurrentScreenCursor(), crDefault);
+    ExpectRefusedWithoutAChange(before);
 }
 
 TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
