@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 #include "app/UnitMain.h"
 #include "designer/DesignerView.h"
 #include "document/UnitRegistry.h"

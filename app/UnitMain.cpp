@@ -21,7 +21,7 @@
 #include <exception>
 
 #include "app/KorvaneIcons.h"
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 #include "app/UnitEditorLaunchers.h"
 #include "app/UnitLoadLaunchers.h"
 #include "app/UnitToolLaunchers.h"

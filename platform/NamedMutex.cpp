@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "platform/Process.h"
 
 namespace korvane {
 
@@ -32,10 +36,14 @@ QString LockBaseName(const QString& name) {
     return base;
 }
 
-bool IsOwnPrivateFolder(const QByteArray& path) {
+bool IsFolderOf(const QByteArray& path, uid_t uid, bool mustBePrivate) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    return S_ISDIR(st.st_mode) && st.st_uid == uid && (!mustBePrivate || (st.st_mode & 077) == 0);
+}
+
+QString TempLockFolderOf(uid_t uid) {
+    return QDir::tempPath() + QStringLiteral("/korvane-locks-%1").arg(uid);
 }
 
 // $XDG_RUNTIME_DIR when it is a folder; otherwise our own 0700 folder in the
@@ -44,16 +52,32 @@ bool IsOwnPrivateFolder(const QByteArray& path) {
 QString LockFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
-    const QString folder = QDir::tempPath() + QStringLiteral("/korvane-locks-%1").arg(::getuid());
+    const QString folder = TempLockFolderOf(::getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-    return IsOwnPrivateFolder(path) ? folder : QString();
+    return IsFolderOf(path, ::getuid(), true) ? folder : QString();
+}
+
+// Root working for a user sees that user's locks: in his runtime folder, or in
+// his folder of the temporary folder when he had no runtime folder, whichever
+// exists and is his. Neither is ever made here.
+QStringList InvokingUsersLockFolders(uid_t uid) {
+    QStringList folders;
+    const QString runtime = QStringLiteral("/run/user/%1").arg(uid);
+    if (IsFolderOf(QFile::encodeName(runtime), uid, false)) folders << runtime;
+    const QString temp = TempLockFolderOf(uid);
+    if (IsFolderOf(QFile::encodeName(temp), uid, true)) folders << temp;
+    return folders;
+}
+
+QString LockFileIn(const QString& folder, const QString& name) {
+    return folder + u'/' + LockBaseName(name) + ".lock";
 }
 
 int OpenLockFile(const QString& name, bool create) {
     const QString folder = LockFolder();
     if (folder.isEmpty()) return -1;
-    const QByteArray path = QFile::encodeName(folder + u'/' + LockBaseName(name) + ".lock");
+    const QByteArray path = QFile::encodeName(LockFileIn(folder, name));
     const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
     return ::open(path.constData(), flags, 0600);
 }
@@ -98,7 +122,24 @@ NamedMutex::~NamedMutex() {
     if (fFd >= 0) ::close(fFd);  // closing the last descriptor releases the lock
 }
 
+// The other user's file is only looked at: read-only and without waiting, so that
+// whatever he put there in its place is neither changed nor waited on.
+bool IsHeldIn(const QString& folder, const QString& name) {
+    const QByteArray path = QFile::encodeName(LockFileIn(folder, name));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !TryLock(fd, LOCK_EX);
+    ::close(fd);
+    return held;
+}
+
 bool NamedMutex::Exists(const QString& name) {
+    if (const std::optional<uid_t> uid = InvokingUserId()) {
+        const QStringList folders = InvokingUsersLockFolders(*uid);
+        return std::any_of(folders.begin(), folders.end(),
+                           [&name](const QString& folder) { return IsHeldIn(folder, name); });
+    }
     const int fd = OpenLockFile(name, false);
     if (fd < 0) return false;
     const bool free = TryLock(fd, LOCK_EX);
@@ -108,7 +149,7 @@ bool NamedMutex::Exists(const QString& name) {
 
 QString NamedMutex::LockFilePath(const QString& name) {
     const QString folder = LockFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + LockBaseName(name) + ".lock";
+    return folder.isEmpty() ? QString() : LockFileIn(folder, name);
 }
 
 }  // namespace korvane

@@ -24,7 +24,8 @@ public:
     bool AlreadyExisted() const { return fExisted; }
     QString Name() const { return fName; }
 
-    // True when some process (this one included) holds the name.
+    // True when some process (this one included) holds the name. Root working
+    // for a user (InvokingUserId) looks at that user's locks instead.
     static bool Exists(const QString& name);
     // The lock file of a name.
     static QString LockFilePath(const QString& name);

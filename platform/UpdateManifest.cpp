@@ -1,15 +1,12 @@
 #include "platform/UpdateManifest.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonValue>
 #include <cmath>
 
+#include "platform/IniText.h"
+#include "platform/Process.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrustedPath.h"
 
 namespace korvane {
 
@@ -30,14 +27,22 @@ QString& SystemSettingsOverride() {
     return fileName;
 }
 
-bool SafeOwner(uid_t owner) {
-    return owner == 0 || owner == geteuid();
-}
+// An administrator's settings file is a few lines.
+constexpr int64_t kMaxSystemSettingsBytes = 1024 * 1024;
+
+const QString kUpdateSection = QStringLiteral("Update");
+const QString kServerKey = QStringLiteral("ServerURL");
 
 QString ServerSetting(const TSettingsStore& settings) {
-    return settings.ReadString(QStringLiteral("Update"), QStringLiteral("ServerURL"))
-        .value_or(QString())
-        .trimmed();
+    return settings.ReadString(kUpdateSection, kServerKey).value_or(QString()).trimmed();
+}
+
+// Read from the very file that was checked: the path is not looked up again.
+QString TrustedSystemServerSetting() {
+    const std::optional<QByteArray> ini =
+        ReadTrustedFile(SystemSettingsFileName(), kMaxSystemSettingsBytes);
+    if (!ini) return {};
+    return IniString(*ini, kUpdateSection, kServerKey).value_or(QString()).trimmed();
 }
 
 }  // namespace
@@ -52,36 +57,24 @@ void SetSystemSettingsFileName(const QString& fileName) {
 }
 
 bool OnlyRootCanChange(const QString& path) {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty()) return false;
-    struct stat st {};
-    if (lstat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !SafeOwner(st.st_uid) || (st.st_mode & 022) != 0)
-        return false;
-    QString folder = QFileInfo(real).path();
-    for (;;) {
-        if (lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            !SafeOwner(st.st_uid))
-            return false;
-        if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return false;
-        if (folder == u"/") return true;
-        folder = QFileInfo(folder).path();
-    }
+    return ReadTrustedFile(path, kMaxSystemSettingsBytes).has_value();
 }
 
-QString UpdateServerURL(bool trustedOnly) {
+QString UpdateServerURL() {
     QString url;
-    if (!trustedOnly) url = ServerSetting(TSettingsStore());
-    const QString system = SystemSettingsFileName();
-    if (url.isEmpty() && (!trustedOnly || OnlyRootCanChange(system)))
-        url = ServerSetting(TSettingsStore(system));
+    if (AppProcesses().Privilege() == TPrivilege::prUser) {
+        url = ServerSetting(TSettingsStore());
+        if (url.isEmpty()) url = ServerSetting(TSettingsStore(SystemSettingsFileName()));
+    } else {
+        url = TrustedSystemServerSetting();
+    }
     if (url.isEmpty()) url = QString::fromLatin1(kDefaultUpdateServerURL);
     while (url.endsWith(u'/')) url.chop(1);
     return url;
 }
 
-QString UpdateManifestURL(bool trustedOnly) {
-    return UpdateServerURL(trustedOnly) + QLatin1String(kManifestPath);
+QString UpdateManifestURL() {
+    return UpdateServerURL() + QLatin1String(kManifestPath);
 }
 
 std::optional<QString> ManifestString(const QJsonObject& manifest, const char* key) {

@@ -22,18 +22,20 @@ inline constexpr int64_t kMaxManifestBytes = 1024 * 1024;
 QString SystemSettingsFileName();
 void SetSystemSettingsFileName(const QString& fileName);
 
-// True when only root (or this process's own user) can change the file: it and
-// every folder above it belong to one of them and no one else may write them (a
-// sticky folder such as /tmp excepted, where others cannot replace what is ours).
+// True when only root (or this process's own user) can change the file: it, every
+// folder above it and every link on the way belong to one of them and no one
+// else may write them (a sticky folder such as /tmp excepted, where others cannot
+// replace what is ours). See platform/TrustedPath.h.
 bool OnlyRootCanChange(const QString& path);
 
 // The server address without a trailing slash. A program running as its user
 // takes the user's ServerURL, else the system-wide one, else the maker's server.
-// An elevated program (trustedOnly) never reads the user's settings: the
-// system-wide ServerURL when only root can change that file, else the maker's server.
-QString UpdateServerURL(bool trustedOnly = false);
+// An elevated program (AppProcesses().Privilege()) never reads the user's
+// settings: the system-wide ServerURL, read from the file it checked when only
+// root can change that file, else the maker's server.
+QString UpdateServerURL();
 // The server address + "/korvane/version.json".
-QString UpdateManifestURL(bool trustedOnly = false);
+QString UpdateManifestURL();
 
 // A key that is missing or null reads as the default (empty, 0); a key of another
 // type, a number that is not whole or out of range reads as nothing.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 #include "platform/widgets/RunGuarded.h"
 
 namespace korvane {
@@ -127,6 +129,8 @@ void TFormMain::BuildControls() {
 void TFormMain::FormCreate() {
     fRegistry = std::make_unique<TKorvaneUpdaterRegistry>();
     fLang = fRegistry->LanguageIndex();
+    // The boxes' own buttons (the Abort question's Yes and No) speak it too.
+    LoadQtTranslations(fLang);
     fEngine = std::make_unique<TUpdaterEngine>(fRegistry->InstallPath());
     fEngine->OnStatus = [this](TUpdaterEngine& s, const QString& t) { EngineStatus(s, t); };
     fEngine->OnProgress = [this](TUpdaterEngine& s, int64_t c, int64_t t) {
@@ -256,8 +260,13 @@ QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg)
     if (firstBreak < 0) return Fill(pattern, errorMsg);
     const QString block =
         errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
-    const QString html = errorMsg.left(firstBreak).toHtmlEscaped() + QStringLiteral("<pre>") +
-                         block.toHtmlEscaped() + QStringLiteral("</pre>");
+    // Named outright: the family that <pre> asks for by default may resolve to
+    // a font whose glyphs are not all of one width.
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString html =
+        errorMsg.left(firstBreak).toHtmlEscaped() +
+        QStringLiteral("<pre style=\"font-family: '%1'\">").arg(fixed.toHtmlEscaped()) +
+        block.toHtmlEscaped() + QStringLiteral("</pre>");
     QString text = pattern.toHtmlEscaped();
     text.replace(QStringLiteral("%s"), html);
     text.replace(lineBreak, QStringLiteral("<br>"));

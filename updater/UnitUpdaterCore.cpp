@@ -23,6 +23,7 @@
 #include "platform/FileVersion.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
+#include "platform/TrustedPath.h"
 #include "platform/UpdateManifest.h"
 #include "platform/Zip.h"
 
@@ -43,9 +44,14 @@ QString SystemMessage(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool Exists(const QString& path) {
+// The names of the install folder's files.
+constexpr char kProgramFile[] = "Korvane";
+constexpr char kBackupFile[] = "Korvane.bak";
+constexpr char kNewFile[] = "Korvane.new";
+
+bool ExistsIn(int folder, const char* name) {
     struct stat st {};
-    return lstat(Native(path).constData(), &st) == 0;
+    return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A private folder of this run in the temporary folder: no other user can plant
@@ -59,11 +65,26 @@ QString MakePrivateFolder(int& lockFd) {
     return QFile::decodeName(pattern) + u'/';
 }
 
-// A folder one of our runs made: our own, private, a folder and not a link.
-bool IsOwnTempFolder(const QByteArray& path) {
+// A run locks its folder just after making it; a folder younger than this may be
+// one that is not locked yet, and is left alone.
+constexpr time_t kStaleAfterSeconds = 60;
+
+// A folder one of our runs made and left long ago: our own, private, a folder and
+// not a link, unchanged for a minute.
+bool IsOldOwnTempFolder(const QByteArray& path) {
     struct stat st {};
     return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 07777) == 0700;
+           (st.st_mode & 07777) == 0700 && time(nullptr) - st.st_mtime >= kStaleAfterSeconds;
+}
+
+// Elevated, only a folder that no one but root can change, nor the way to it.
+int OpenFolder(const QString& path, bool elevated) {
+    return elevated ? OpenTrustedFolder(path)
+                    : open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether a running engine holds the folder; a folder that cannot be opened counts as held.
@@ -138,6 +159,7 @@ TUpdaterEngine::TUpdaterEngine(const QString& installPath)
 TUpdaterEngine::~TUpdaterEngine() {
     if (!fTempPath.isEmpty()) QDir(fTempPath).removeRecursively();
     if (fTempLock >= 0) close(fTempLock);
+    if (fInstallDir >= 0) close(fInstallDir);
 }
 
 void TUpdaterEngine::RemoveStaleTempFolders(const QString& folder) {
@@ -149,10 +171,22 @@ void TUpdaterEngine::RemoveStaleTempFolders(const QString& folder) {
         const QByteArray name(entry->d_name);
         if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
         const QByteArray path = Native(folder) + '/' + name;
-        if (IsOwnTempFolder(path) && !IsInUse(path)) stale << QFile::decodeName(path);
+        if (IsOldOwnTempFolder(path) && !IsInUse(path)) stale << QFile::decodeName(path);
     }
     closedir(dir);
     for (const QString& path : stale) QDir(path).removeRecursively();
+}
+
+// The folder is used by its name for the package; the name must still lead to
+// the folder this run made and locked.
+bool TUpdaterEngine::TempFolderIntact(const QString& step) {
+    struct stat locked {};
+    struct stat named {};
+    if (fTempLock >= 0 && fstat(fTempLock, &locked) == 0 &&
+        lstat(Native(fTempPath).constData(), &named) == 0 && SameFile(locked, named))
+        return true;
+    DoError(step + QStringLiteral("the temporary folder was replaced"));
+    return false;
 }
 
 void TUpdaterEngine::DoStatus(const QString& text) {
@@ -169,7 +203,7 @@ bool TUpdaterEngine::FetchManifest() {
     fHttp->SetSchemes(THttpSchemes::hsHttpsOnly);
     fHttp->SetTotalTimeoutMs(fHttp->ResponseTimeoutMs());
     fHttp->OnWait = [this] { return HttpWait(true); };
-    const THttpResult r = fHttp->Get(UpdateManifestURL(fElevated), body, kMaxManifestBytes);
+    const THttpResult r = fHttp->Get(UpdateManifestURL(), body, kMaxManifestBytes);
     fHttp->OnWait = nullptr;
     fHttp->SetTotalTimeoutMs(0);
     if (fAbort) {
@@ -244,14 +278,16 @@ bool TUpdaterEngine::DownloadPackage() {
         DoError(QStringLiteral("Download: cannot create the temporary folder"));
         return false;
     }
-    fDownloadedFile = fTempPath + FileNameFromURL(fManifest.URL);
-    const QByteArray path = Native(fDownloadedFile);
-    if (unlink(path.constData()) != 0 && errno != ENOENT) {
+    if (!TempFolderIntact(QStringLiteral("Download: "))) return false;
+    const QString name = FileNameFromURL(fManifest.URL);
+    fDownloadedFile = fTempPath + name;
+    const QByteArray nativeName = Native(name);
+    if (unlinkat(fTempLock, nativeName.constData(), 0) != 0 && errno != ENOENT) {
         DoError(QStringLiteral("Download: ") + SystemMessage(errno));
         return false;
     }
-    const TFd file(
-        open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const TFd file(openat(fTempLock, nativeName.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid()) {
         DoError(QStringLiteral("Download: ") + SystemMessage(errno));
         return false;
@@ -260,8 +296,8 @@ bool TUpdaterEngine::DownloadPackage() {
     fHttp->OnReceiveData = [this](int64_t length, int64_t count) {
         return HttpReceiveData(length, count);
     };
-    // The download reads an abort at its next block.
-    fHttp->OnWait = [this] { return HttpWait(false); };
+    // An abort ends the download at its next block, or at once while nothing arrives.
+    fHttp->OnWait = [this] { return HttpWait(true); };
     const THttpClient::TSink sink = [&file](const char* data, size_t size) {
         return WriteAll(file.Get(), data, size);
     };
@@ -289,6 +325,7 @@ bool TUpdaterEngine::DownloadPackage() {
 
 bool TUpdaterEngine::VerifyChecksum() {
     DoStatus(QStringLiteral("Verifying..."));
+    if (!TempFolderIntact(QStringLiteral("Hash: "))) return false;
     QFile file(fDownloadedFile);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
@@ -308,17 +345,17 @@ int TUpdaterEngine::Step(TInstallStep step) {
 
 // Writes the whole new program beside the old one with the old one's mode, and syncs
 // it, so that the rename that installs it never exposes a partial file.
-bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const QString& newPath,
+bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newName,
                                      QString& error) {
-    const QByteArray path = Native(newPath);
     struct stat exe {};
-    const bool hasExe = stat(Native(fInstallPath + kMainProgramName).constData(), &exe) == 0;
+    const bool hasExe =
+        fstatat(fInstallDir, kProgramFile, &exe, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(exe.st_mode);
     const mode_t mode = hasExe ? (exe.st_mode & 07777) : 0755;
     int err = Step(TInstallStep::isRemoveNew);
-    if (err == 0 && unlink(path.constData()) != 0 && errno != ENOENT) err = errno;
+    if (err == 0 && unlinkat(fInstallDir, newName, 0) != 0 && errno != ENOENT) err = errno;
     if (err == 0) err = Step(TInstallStep::isCreateNew);
-    const TFd fd(err == 0 ? open(path.constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+    const TFd fd(err == 0 ? openat(fInstallDir, newName,
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
                           : -1);
     if (err == 0 && !fd.Valid()) err = errno;
     if (err == 0) err = Step(TInstallStep::isWriteNew);
@@ -336,7 +373,8 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const QString& n
 
 // The first entry named like the program, whatever folder its name gives with "\"
 // or ":", is written as the new program and nowhere else.
-bool TUpdaterEngine::ExtractNewProgram(const QString& newPath) {
+bool TUpdaterEngine::ExtractNewProgram(const char* newName) {
+    if (!TempFolderIntact(QStringLiteral("Extract: "))) return false;
     QByteArray content;
     try {
         const TZipReader zip(fDownloadedFile);
@@ -360,7 +398,7 @@ bool TUpdaterEngine::ExtractNewProgram(const QString& newPath) {
         return false;
     }
     QString error;
-    if (!WriteNewProgram(content, newPath, error)) {
+    if (!WriteNewProgram(content, newName, error)) {
         DoError(QStringLiteral("Extract: ") + error);
         return false;
     }
@@ -389,13 +427,13 @@ bool TUpdaterEngine::CheckNewProgram(const TZipEntry& entry, const QByteArray& c
     return false;
 }
 
-int TUpdaterEngine::CopyFile(const QString& from, const QString& to) {
-    const TFd in(open(Native(from).constData(), O_RDONLY | O_CLOEXEC));
+int TUpdaterEngine::CopyFile(const char* from, const char* to) {
+    const TFd in(openat(fInstallDir, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.Valid()) return errno;
     struct stat st {};
     if (fstat(in.Get(), &st) != 0) return errno;
-    const TFd out(open(Native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       st.st_mode & 07777));
+    const TFd out(openat(fInstallDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         st.st_mode & 07777));
     if (!out.Valid()) return errno;
     std::vector<char> buffer(kCopyBlock);
     for (;;) {
@@ -410,54 +448,64 @@ int TUpdaterEngine::CopyFile(const QString& from, const QString& to) {
 
 // The backup is a second name of the current program (a copy where links fail), so
 // the program itself never moves away.
-int TUpdaterEngine::BackupCurrentProgram(const QString& exePath, const QString& backupPath) {
-    const QByteArray backup = Native(backupPath);
-    if (Exists(backupPath)) {
+int TUpdaterEngine::BackupCurrentProgram() {
+    if (ExistsIn(fInstallDir, kBackupFile)) {
         if (const int err = Step(TInstallStep::isRemoveBackup)) return err;
-        if (unlink(backup.constData()) != 0) return errno;
+        if (unlinkat(fInstallDir, kBackupFile, 0) != 0) return errno;
     }
-    if (!Exists(exePath)) return 0;
+    if (!ExistsIn(fInstallDir, kProgramFile)) return 0;
     int err = Step(TInstallStep::isLinkBackup);
-    if (err == 0 && link(Native(exePath).constData(), backup.constData()) == 0) return 0;
+    if (err == 0 && linkat(fInstallDir, kProgramFile, fInstallDir, kBackupFile, 0) == 0) return 0;
     err = Step(TInstallStep::isCopyBackup);
-    return err != 0 ? err : CopyFile(exePath, backupPath);
+    return err != 0 ? err : CopyFile(kProgramFile, kBackupFile);
+}
+
+// Every file operation of an install goes through this one descriptor of the
+// folder, so that no folder above it is looked up again between them. Elevated,
+// the folder is used only when no one but root can change it or the way to it.
+bool TUpdaterEngine::OpenInstallFolder() {
+    if (fInstallDir >= 0) return true;
+    const bool elevated = AppProcesses().Privilege() != TPrivilege::prUser;
+    fInstallDir = OpenFolder(fInstallPath, elevated);
+    if (fInstallDir >= 0) return true;
+    if (elevated && errno == EPERM)
+        DoError(
+            QStringLiteral("Install folder %1 can be changed by other users").arg(fInstallPath));
+    else
+        DoError(QStringLiteral("Cannot open the install folder %1: %2")
+                    .arg(fInstallPath, SystemMessage(errno)));
+    return false;
 }
 
 bool TUpdaterEngine::InstallAtomic() {
     DoStatus(QStringLiteral("Installing..."));
-    const QString exe = fInstallPath + kMainProgramName;
-    const QString backup = exe + QStringLiteral(".bak");
-    const QString fresh = exe + QStringLiteral(".new");
     fBackupMade = false;
-    if (!ExtractNewProgram(fresh)) return false;
-    if (const int err = BackupCurrentProgram(exe, backup)) {
+    if (!OpenInstallFolder()) return false;
+    if (!ExtractNewProgram(kNewFile)) return false;
+    if (const int err = BackupCurrentProgram()) {
         DoError(QStringLiteral("Cannot backup current exe (err %1)").arg(err));
         return false;
     }
-    fBackupMade = Exists(backup);
+    fBackupMade = ExistsIn(fInstallDir, kBackupFile);
     int err = Step(TInstallStep::isReplace);
-    if (err == 0 && rename(Native(fresh).constData(), Native(exe).constData()) != 0) err = errno;
+    if (err == 0 && renameat(fInstallDir, kNewFile, fInstallDir, kProgramFile) != 0) err = errno;
     if (err != 0) {
         DoError(QStringLiteral("Cannot install new exe (err %1)").arg(err));
         return false;
     }
     // Durability only: the rename has happened either way.
-    if (Step(TInstallStep::isSyncFolder) == 0) {
-        const TFd dir(open(Native(fInstallPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.Valid()) fsync(dir.Get());
-    }
+    if (Step(TInstallStep::isSyncFolder) == 0) fsync(fInstallDir);
     return true;
 }
 
 void TUpdaterEngine::Rollback() {
-    const QString exe = fInstallPath + kMainProgramName;
-    const QString backup = exe + QStringLiteral(".bak");
-    const QString fresh = exe + QStringLiteral(".new");
-    if (Exists(fresh) && Step(TInstallStep::isRemoveNew) == 0) unlink(Native(fresh).constData());
-    if (!fBackupMade || !Exists(backup)) return;
+    if (fInstallDir < 0) return;  // the install never began
+    if (ExistsIn(fInstallDir, kNewFile) && Step(TInstallStep::isRemoveNew) == 0)
+        unlinkat(fInstallDir, kNewFile, 0);
+    if (!fBackupMade || !ExistsIn(fInstallDir, kBackupFile)) return;
     // Over the program in one step: there is never a moment without one.
     if (Step(TInstallStep::isRestore) == 0 &&
-        rename(Native(backup).constData(), Native(exe).constData()) == 0)
+        renameat(fInstallDir, kBackupFile, fInstallDir, kProgramFile) == 0)
         fBackupMade = false;
 }
 
@@ -471,8 +519,11 @@ bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
         DoError(QStringLiteral("CreateProcess err %1").arg(err));
         return false;
     }
-    const QString backup = exe + QStringLiteral(".bak");
-    if (Exists(backup)) unlink(Native(backup).constData());
+    // Not worth a box when the folder cannot be had: the backup only stays.
+    const bool elevated = AppProcesses().Privilege() != TPrivilege::prUser;
+    const int dir = fInstallDir >= 0 ? fInstallDir : OpenFolder(fInstallPath, elevated);
+    if (dir >= 0 && ExistsIn(dir, kBackupFile)) unlinkat(dir, kBackupFile, 0);
+    if (dir >= 0 && dir != fInstallDir) close(dir);
     return true;
 }
 

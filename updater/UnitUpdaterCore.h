@@ -15,12 +15,17 @@
 //
 // Run elevated for a user (AppProcesses().Privilege()), the engine trusts nothing
 // that user can write: the manifest comes from the server of the system-wide
-// settings (or the maker's), over HTTPS only, and the restarted program gets the
-// saved arguments only when it runs as that user again.
+// settings (or the maker's), over HTTPS only; the install folder is used only when
+// it and every folder above it are root's and no one else can write them, and
+// then only through one descriptor; the main program is looked for among that
+// user's locks; and the restarted program gets the saved arguments only when it
+// runs as that user again.
 //
 // Each engine's download folder is locked while the engine lives; a new engine
 // removes the unlocked folders that earlier runs of this user left behind (after
-// a kill or a logout), with the packages in them.
+// a kill or a logout), with the packages in them, once they are a minute old: a
+// younger one may belong to a run that has made it but not yet locked it. Each
+// use of the folder first checks that its name still leads to the folder locked.
 
 #include <QString>
 #include <cstdint>
@@ -122,7 +127,8 @@ class TUpdaterEngine {
     // "major.minor": 131077 reads "2.5".
     static QString FormatVersionNum(uint32_t v);
     // Removes the download folders in folder that this user's earlier runs left
-    // and no running engine holds; folders of others and links are left alone.
+    // and no running engine holds, unchanged for a minute; folders of others and
+    // links are left alone.
     static void RemoveStaleTempFolders(const QString& folder);
     // The last path segment of the address before any "?"; "Korvane_new.zip" when
     // that is empty, "." or "..".
@@ -136,10 +142,12 @@ class TUpdaterEngine {
     bool HttpWait(bool stopOnAbort);
     bool CheckNewProgram(const TZipEntry& entry, const QByteArray& content);
     int Step(TInstallStep step);
-    bool ExtractNewProgram(const QString& newPath);
-    bool WriteNewProgram(const QByteArray& content, const QString& newPath, QString& error);
-    int BackupCurrentProgram(const QString& exePath, const QString& backupPath);
-    int CopyFile(const QString& from, const QString& to);
+    bool TempFolderIntact(const QString& step);
+    bool OpenInstallFolder();
+    bool ExtractNewProgram(const char* newName);
+    bool WriteNewProgram(const QByteArray& content, const char* newName, QString& error);
+    int BackupCurrentProgram();
+    int CopyFile(const char* from, const char* to);
 
     QString fInstallPath;
     QString fTempPath;
@@ -148,7 +156,8 @@ class TUpdaterEngine {
     bool fAbort = false;
     bool fBackupMade = false;  // by this engine's install: the one Rollback may restore
     bool fElevated = false;
-    int fTempLock = -1;  // the download folder, locked while the engine lives
+    int fTempLock = -1;    // the download folder, locked while the engine lives
+    int fInstallDir = -1;  // the install folder, once an install opened it
     std::unique_ptr<THttpClient> fHttp;
 };
 

@@ -1,7 +1,7 @@
 // Qt's own texts in the interface language: the buttons of a box and the file
 // dialog's, at start-up and after a language change; English where Qt has none.
 
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 #include "app/UnitMain.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"

@@ -2,7 +2,7 @@
 // closures do to the project, and which of the window's refreshes follow.
 
 #include "app/UnitEditorLaunchers.h"
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 
 #include <QLineEdit>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // follow a removed teacher's loads, and the dialog driven offscreen.
 
 #include "app/UnitFormEditTeachers.h"
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 
 #include <QApplication>
 #include <QLabel>

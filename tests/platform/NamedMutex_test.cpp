@@ -1,6 +1,8 @@
 #include "platform/NamedMutex.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,40 @@ TEST_F(NamedMutexTest, WithoutRuntimeFolderUsesAPrivateFolderThatMustBeOurs) {
     EXPECT_FALSE(refused.Held());
     EXPECT_FALSE(QFileInfo::exists(folder + "/Korvane_File_x.lock"));
     ::chmod(folder.toLocal8Bit().constData(), 0700);
+    qputenv("TMPDIR", oldTmp);
+}
+
+// Root for a user (pkexec's PKEXEC_UID) whose lock folder is in the temporary
+// folder, for want of a /run/user/<uid>: the user's lock there is what counts.
+TEST(NamedMutexElevatedTest, RootWorkingForAUserSeesHisLockInTheTemporaryFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    constexpr uid_t kUser = 64999;  // a user without a runtime folder
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/run/user/%1").arg(kUser)));
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    qputenv("PKEXEC_UID", QByteArray::number(kUser));
+    const QString name = QStringLiteral("Local\\Korvane_MainInstance");
+    EXPECT_FALSE(NamedMutex::Exists(name));  // no folder of his: nothing runs
+
+    const QString folder = tmp.path() + QStringLiteral("/korvane-locks-%1").arg(kUser);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
+    ASSERT_EQ(::chown(nativeFolder.constData(), kUser, kUser), 0);
+    const QByteArray lockFile = QFile::encodeName(folder + "/Korvane_MainInstance.lock");
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // his main program runs
+    EXPECT_TRUE(NamedMutex::Exists(name));
+    // Root's own folder is not where the user's program leaves its lock.
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/korvane-locks-0/Korvane_MainInstance.lock"));
+    // A folder of that name that is not his is not looked at.
+    ASSERT_EQ(::chown(nativeFolder.constData(), kUser + 1, kUser + 1), 0);
+    EXPECT_FALSE(NamedMutex::Exists(name));
+    ::close(fd);
+    qunsetenv("PKEXEC_UID");
     qputenv("TMPDIR", oldTmp);
 }
 

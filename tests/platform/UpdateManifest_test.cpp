@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/SettingsStore.h"
+#include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/TempConfigHome.h"
 
 namespace korvane {
@@ -61,10 +62,17 @@ TEST_F(UpdateServerTest, TheUserTakesHisOwnServerThenTheSystemOneThenTheMakers) 
 
 TEST_F(UpdateServerTest, AnElevatedRunNeverReadsTheUsersServer) {
     WriteUserServer("http://127.0.0.1:8080");
-    EXPECT_EQ(UpdateServerURL(true), kDefault);
-    WriteSystemServer("https://system.example");
-    EXPECT_EQ(UpdateServerURL(true), "https://system.example");
-    EXPECT_EQ(UpdateManifestURL(true), "https://system.example/korvane/version.json");
+    test::TRecordingProcesses processes;
+    for (const TPrivilege privilege : {TPrivilege::prElevatedForUser, TPrivilege::prElevated}) {
+        processes.PrivilegeResult = privilege;
+        QFile::remove(fSystemFile);
+        EXPECT_EQ(UpdateServerURL(), kDefault);
+        WriteSystemServer("https://system.example");
+        EXPECT_EQ(UpdateServerURL(), "https://system.example");
+        EXPECT_EQ(UpdateManifestURL(), "https://system.example/korvane/version.json");
+    }
+    processes.PrivilegeResult = TPrivilege::prUser;
+    EXPECT_EQ(UpdateServerURL(), "http://127.0.0.1:8080");
 }
 
 // A system file that someone else could have written is not the administrator's.
@@ -81,10 +89,12 @@ TEST_F(UpdateServerTest, AnElevatedRunIgnoresASystemFileOthersCanChange) {
         {"folder writable by all", folder, 0777, 0755},
         {"folder above writable by its group", fSystem.filePath("etc"), 0775, 0755},
     };
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
     for (const auto& c : cases) {
         Mode(c.Path, c.Mode);
         EXPECT_FALSE(OnlyRootCanChange(fSystemFile)) << c.Name;
-        EXPECT_EQ(UpdateServerURL(true), kDefault) << c.Name;
+        EXPECT_EQ(UpdateServerURL(), kDefault) << c.Name;
         Mode(c.Path, c.Restore);
         EXPECT_TRUE(OnlyRootCanChange(fSystemFile)) << c.Name;
     }
@@ -101,6 +111,73 @@ TEST_F(UpdateServerTest, ALinkCountsByWhatItLeadsTo) {
     EXPECT_FALSE(OnlyRootCanChange(link));
     EXPECT_FALSE(OnlyRootCanChange(fSystem.filePath("missing.ini")));
     EXPECT_FALSE(OnlyRootCanChange(fSystem.path()));  // a folder is no settings file
+}
+
+// Someone other than root and this process: the user an elevated run works for.
+// Only root can give files away, so these cases run only as root.
+constexpr uid_t kOtherUser = 65534;
+
+void GiveAway(const QString& path) {
+    ASSERT_EQ(lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0)
+        << path.toStdString();
+}
+
+// The administrator's path passes a link or a folder that the user could swap:
+// what is reached through it is not the administrator's, whatever it is now.
+TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLinkOrFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+    WriteSystemServer("https://system.example");
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    const QString tolvern = QFileInfo(fSystemFile).path();
+    const QString usersFolder = fSystem.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    Mode(usersFolder, 0755);
+    const QString usersFile = usersFolder + "/Korvane.ini";
+    ASSERT_TRUE(QFile::copy(fSystemFile, usersFile));
+    Mode(usersFile, 0644);
+
+    // The administrator's own link to his own file passes.
+    const QString rootLink = tolvern + "/root-link.ini";
+    ASSERT_TRUE(QFile::link(fSystemFile, rootLink));
+    SetSystemSettingsFileName(rootLink);
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+
+    // A root link whose way leads through the user's folder.
+    const QString throughUsersFolder = tolvern + "/through-home.ini";
+    ASSERT_TRUE(QFile::link(usersFile, throughUsersFolder));
+    GiveAway(usersFolder);
+    SetSystemSettingsFileName(throughUsersFolder);
+    EXPECT_FALSE(OnlyRootCanChange(throughUsersFolder));
+    EXPECT_EQ(UpdateServerURL(), kDefault);
+
+    // A link that is the user's own, to the administrator's file.
+    const QString usersLink = tolvern + "/users-link.ini";
+    ASSERT_TRUE(QFile::link(fSystemFile, usersLink));
+    GiveAway(usersLink);
+    SetSystemSettingsFileName(usersLink);
+    EXPECT_FALSE(OnlyRootCanChange(usersLink));
+    EXPECT_EQ(UpdateServerURL(), kDefault);
+
+    // A root link inside the user's folder.
+    const QString linkInUsersFolder = usersFolder + "/root-link.ini";
+    ASSERT_TRUE(QFile::link(fSystemFile, linkInUsersFolder));
+    EXPECT_FALSE(OnlyRootCanChange(linkInUsersFolder));
+
+    // The file itself in place, but a folder above it the user's.
+    SetSystemSettingsFileName(fSystemFile);
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+    GiveAway(fSystem.filePath("etc"));
+    EXPECT_FALSE(OnlyRootCanChange(fSystemFile));
+    EXPECT_EQ(UpdateServerURL(), kDefault);
+}
+
+TEST_F(UpdateServerTest, AFifoInPlaceOfTheSystemFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(fSystemFile).constData(), 0644), 0);
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    EXPECT_FALSE(OnlyRootCanChange(fSystemFile));
+    EXPECT_EQ(UpdateServerURL(), kDefault);
 }
 
 TEST(SystemSettingsTest, TheRealFileIsTheAdministratorsUnderEtc) {

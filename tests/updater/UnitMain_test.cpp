@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 
 #include "platform/NamedMutex.h"
 #include "platform/UpdateManifest.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/WidgetApp.h"
@@ -124,11 +127,13 @@ TEST_F(UpdaterWindowTest, AChecksumMismatchShowsTwoBoxesAndInstallsNothing) {
     WriteManifest(manifest);
     auto form = MakeWindow();
     form->TimerStartTimer();
-    EXPECT_EQ(BoxTexts(), (QStringList{"<qt>Update failed: Checksum mismatch<pre>Expected: " +
-                                           QString(64, 'f') + "\nGot:      " + digest +
-                                           "</pre><br>The previous version has been restored.</qt>",
-                                       "Downloaded file is corrupted (checksum mismatch). Update "
-                                       "cancelled."}));
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{"<qt>Update failed: Checksum mismatch<pre style=\"font-family: '" +
+                               fixed + "'\">Expected: " + QString(64, 'f') + "\nGot:      " +
+                               digest + "</pre><br>The previous version has been restored.</qt>",
+                           "Downloaded file is corrupted (checksum mismatch). Update "
+                           "cancelled."}));
     EXPECT_EQ(fDialogs.Boxes.at(1).Kind, TMsgKind::mkError);
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
@@ -244,8 +249,11 @@ TEST_F(UpdaterWindowTest, AbortAnswersAtOnceWhileTheManifestTrickles) {
         abort->click();
     });
     form->TimerStartTimer();
+    ASSERT_NE(clicked, std::chrono::steady_clock::time_point());
+    // The trickle would take 54 s and its bound is 10 s: an answer within a few
+    // seconds of the click is the abort's own, even on a loaded or instrumented run.
     const auto answered = std::chrono::steady_clock::now() - clicked;
-    EXPECT_LT(answered, std::chrono::seconds(1));
+    EXPECT_LT(answered, std::chrono::seconds(5));
     EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
     EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
     EXPECT_TRUE(fProcesses.Starts.empty());
@@ -312,6 +320,13 @@ TEST_F(UpdaterWindowTest, ShowsTheTextsOfTheInterfaceLanguage) {
     EXPECT_EQ(Label(*form, "LabelStatus"), "Проверка обновлений...");
     EXPECT_EQ(Child<QPushButton>(*form, "ButtonAbort")->text(), "Прервать");
     EXPECT_EQ(Label(*form, "LabelCurrentVer"), "");
+    {
+        // Qt's own buttons of the Abort question, as the real box shows them.
+        QMessageBox box(QMessageBox::Question, QString(), UpdaterMessage(umConfirmAbort, 2),
+                        QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Да");
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Нет");
+    }
     const NamedMutex mainInstance("Local\\Korvane_MainInstance", NamedMutex::TMode::mmShared);
     form->SetWaitTimeoutMs(0);
     form->show();
@@ -319,6 +334,8 @@ TEST_F(UpdaterWindowTest, ShowsTheTextsOfTheInterfaceLanguage) {
     EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Текущая версия: 2.5");
     EXPECT_EQ(BoxTexts(), QStringList{"Korvane всё ещё запущен. Закройте его и попробуйте снова."});
     EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-ru.png"));
+    form.reset();
+    LoadQtTranslations(0);
 }
 
 // The two digests of a mismatch stand in a fixed-width block, one under the other.
@@ -334,17 +351,18 @@ TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
     EXPECT_EQ(document.toPlainText(), "Update failed: Checksum mismatch\nExpected: " + expected +
                                           "\nGot:      " + got +
                                           "\n\nThe previous version has been restored.");
-    int fixedLines = 0;
+    // Lined up: both lines are as wide, glyph by glyph, though their letters differ.
+    std::vector<qreal> widths;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const bool digestLine =
-            block.text().startsWith("Expected: ") || block.text().startsWith("Got: ");
-        const QFontInfo font(block.begin().fragment().charFormat().font());
-        if (digestLine) {
-            EXPECT_TRUE(font.fixedPitch()) << block.text().toStdString();
-            ++fixedLines;
-        }
+        if (!block.text().startsWith("Expected: ") && !block.text().startsWith("Got: ")) continue;
+        const QFont font = block.begin().fragment().charFormat().font();
+        EXPECT_EQ(QFontInfo(font).family(),
+                  QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+        widths.push_back(QFontMetricsF(font).horizontalAdvance(block.text()));
     }
-    EXPECT_EQ(fixedLines, 2);
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[0], 0);
+    EXPECT_DOUBLE_EQ(widths[0], widths[1]);
     // Any other error stays plain text.
     EXPECT_EQ(TFormMain::ErrorBoxText(UpdaterMessage(umUpdateFailed, 0), "Download HTTP 404"),
               "Update failed: Download HTTP 404\r\nThe previous version has been restored.");

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -294,7 +295,28 @@ TEST_F(EngineTest, AnAbortBeforeTheFirstBlockStopsThereWithoutAnError) {
     fEngine->RequestAbort();
     EXPECT_FALSE(fEngine->DownloadPackage());
     EXPECT_TRUE(fEngine->Aborted());
-    EXPECT_EQ(fProgress.size(), 1u);
+    // Whichever comes first, the first wait or the first block, ends it.
+    EXPECT_LE(fProgress.size(), 1u);
+    EXPECT_EQ(fStatuses.last(), "Aborted by user");
+    EXPECT_TRUE(fErrors.isEmpty());
+}
+
+// A server that answers nothing: the abort does not wait for the stall bound.
+TEST_F(EngineTest, AnAbortWhileThePackageSendsNothingStopsTheDownloadAtOnce) {
+    QJsonObject m = FullManifest();
+    m["url"] = fServer->URL("/hang/p.zip");
+    WriteManifest(m);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    ASSERT_GE(fEngine->Http().ResponseTimeoutMs(), 30000);
+    int waits = 0;
+    fEngine->OnWaiting = [&](TUpdaterEngine& e) {
+        if (++waits == 3) e.RequestAbort();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fEngine->DownloadPackage());
+    // Far below the 30 s stall bound, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(waits, 3);
     EXPECT_EQ(fStatuses.last(), "Aborted by user");
     EXPECT_TRUE(fErrors.isEmpty());
 }
@@ -469,6 +491,38 @@ TEST_F(EngineTest, ABackupIsACopyWhereALinkFails) {
     EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
 }
 
+// Root writes a program only into a folder that no one else can change, nor
+// any folder above it.
+TEST_F(EngineTest, ElevatedAnInstallFolderBelowTheUsersFolderIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString users = top.filePath("home");
+    const QString install = users + "/opt";
+    ASSERT_TRUE(QDir().mkpath(install));
+    ASSERT_EQ(chmod(QFile::encodeName(users).constData(), 0755), 0);
+    ASSERT_EQ(chown(QFile::encodeName(users).constData(), 65534, 65534), 0);
+    test::WriteAll(install + "/Korvane", kOldProgram);
+    TUpdaterEngine below(install);
+    below.OnError = [this](TUpdaterEngine&, const QString& e) { fErrors << e; };
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    ASSERT_TRUE(below.FetchManifest() && below.DownloadPackage() && below.VerifyChecksum());
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    InstallProgram(kOldProgram);
+
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    EXPECT_FALSE(below.InstallAtomic());
+    EXPECT_EQ(fErrors,
+              QStringList{"Install folder " + install + "/ can be changed by other users"});
+    below.Rollback();
+    EXPECT_EQ(Entries(install), QStringList{"Korvane"});
+    EXPECT_EQ(FileBytes(install + "/Korvane"), kOldProgram);
+    // A folder of root's own (below the sticky temporary folder) is used.
+    EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+}
+
 // The steps of an install over an existing program with an old backup and an old
 // unpacked file lying around, in the order they run.
 std::vector<TInstallStep> RecordedSteps(TUpdaterEngine& engine) {
@@ -602,14 +656,22 @@ TEST_F(EngineTest, AFailedStartKeepsTheBackupAndReportsTheSystemCode) {
 
 // ---- Download folders left behind ----
 
+void Age(const QString& path) {
+    const timespec past[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    EXPECT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, AT_SYMLINK_NOFOLLOW),
+              0);
+}
+
 // Folders named like ours in a folder of the test, with a package inside.
 class StaleFoldersTest : public ::testing::Test {
   protected:
+    // Left by a run two minutes ago.
     QString Make(const QString& name, mode_t mode) const {
         const QString path = fTemp.filePath(name);
         EXPECT_TRUE(QDir().mkpath(path));
         test::WriteAll(path + "/Korvane_2_6.zip", QByteArray(1000, 'z'));
         EXPECT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+        Age(path);
         return path;
     }
     QTemporaryDir fTemp;
@@ -638,6 +700,32 @@ TEST_F(StaleFoldersTest, RemovesOnlyOurOwnUnusedFolders) {
     EXPECT_FALSE(QFileInfo::exists(held));
 }
 
+// Another run has made its folder and not yet locked it: the clean-up of a run
+// starting just then leaves it alone, so no one else can take its name.
+TEST_F(StaleFoldersTest, AFolderARunHasJustMadeSurvivesAConcurrentCleanUp) {
+    QByteArray pattern = QFile::encodeName(fTemp.filePath(kTempFolderPrefix + "XXXXXX"));
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    TUpdaterEngine::RemoveStaleTempFolders(fTemp.path());
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(pattern)));
+    Age(QFile::decodeName(pattern));
+    TUpdaterEngine::RemoveStaleTempFolders(fTemp.path());
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pattern)));
+}
+
+// Should the folder's name lead elsewhere, the package is not put there.
+TEST_F(EngineTest, APackageIsNotDownloadedIntoAFolderThatTookTheNameOfOurs) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    ASSERT_TRUE(fEngine->FetchManifest());
+    const QString folder = fEngine->TempPath();
+    const QString moved = folder.chopped(1) + "-moved";
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(fEngine->DownloadPackage());
+    EXPECT_EQ(fErrors, QStringList{"Download: the temporary folder was replaced"});
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    QDir(moved).removeRecursively();
+}
+
 // A run killed with its package in the temporary folder: the next start removes
 // it, while the folder of an engine that still runs stays.
 TEST_F(EngineTest, TheNextStartRemovesTheFolderOfAKilledRun) {
@@ -655,6 +743,8 @@ TEST_F(EngineTest, TheNextStartRemovesTheFolderOfAKilledRun) {
     const QString left = QString::fromUtf8(FileBytes(fInstall.filePath("killed-folder")));
     ASSERT_TRUE(QFileInfo::exists(left + "Korvane_2_6.zip"));
     const QString running = fEngine->TempPath();
+    Age(left);
+    Age(running);  // old, but still held
     const TUpdaterEngine next(fInstall.path());
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(running));

@@ -1,4 +1,4 @@
-#include "app/KorvaneQtTranslations.h"
+#include "platform/widgets/KorvaneQtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,0 +1,59 @@
+#include "platform/IniText.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/SettingsStore.h"
+#include "tests/platform/QStringPrinter.h"
+
+namespace korvane {
+namespace {
+
+struct TIniCase {
+    const char* Name;
+    QByteArray Text;
+    std::optional<QString> Value;
+};
+
+class IniStringTest : public ::testing::TestWithParam<TIniCase> {};
+
+// Each text is also read through the settings store, so that both readers are
+// seen to agree on what an administrator may write.
+TEST_P(IniStringTest, ReadsTheValueAsTheSettingsStoreDoes) {
+    const TIniCase& c = GetParam();
+    EXPECT_EQ(IniString(c.Text, "Update", "ServerURL"), c.Value);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("k.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.Text);
+    file.close();
+    EXPECT_EQ(TSettingsStore(file.fileName()).ReadString("Update", "ServerURL"), c.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IniStringTest,
+    ::testing::Values(
+        TIniCase{"plain", "[Update]\nServerURL=https://a.example\n", QString("https://a.example")},
+        TIniCase{"blanks and CRLF", "[Update]\r\n  ServerURL =  https://a.example  \r\n",
+                 QString("https://a.example")},
+        TIniCase{"other section", "[Interface]\nServerURL=https://x\n[Update]\nOther=1\n",
+                 std::nullopt},
+        TIniCase{"after a comment",
+                 "; note\n[Update]\n# ServerURL=https://x\nServerURL=https://b\n",
+                 QString("https://b")},
+        TIniCase{"quoted with escapes", "[Update]\nServerURL=\"https://a, \\\"b\\\"\"\n",
+                 QString("https://a, \"b\"")},
+        TIniCase{"a list", "[Update]\nServerURL=https://a, https://b\n", std::nullopt},
+        TIniCase{"a typed value", "[Update]\nServerURL=@ByteArray(x)\n", std::nullopt},
+        TIniCase{"empty", "[Update]\nServerURL=\n", QString("")}),
+    [](const ::testing::TestParamInfo<TIniCase>& info) {
+        std::string name = info.param.Name;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+}  // namespace
+}  // namespace korvane
