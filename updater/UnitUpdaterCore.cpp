@@ -513,6 +513,8 @@ bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
     const QString exe = fInstallPath + kMainProgramName;
     // The saved arguments are the user's: they never reach a program running as root.
     const bool asUser = AppProcesses().Privilege() != TPrivilege::prElevated;
+    // A program that runs as root comes only from a folder that no one else can change.
+    if (!asUser && !OpenInstallFolder()) return false;
     const QStringList arguments = asUser ? SplitCommandLine(executeParam) : QStringList();
     const int err = AppProcesses().StartDetached(exe, arguments, fInstallPath);
     if (err != 0) {

@@ -518,9 +518,15 @@ TEST_F(EngineTest, ElevatedAnInstallFolderBelowTheUsersFolderIsRefused) {
     below.Rollback();
     EXPECT_EQ(Entries(install), QStringList{"Korvane"});
     EXPECT_EQ(FileBytes(install + "/Korvane"), kOldProgram);
+    // Nor is a program started from there as root.
+    processes.PrivilegeResult = TPrivilege::prElevated;
+    EXPECT_FALSE(below.LaunchMainApp({}));
+    EXPECT_TRUE(processes.Starts.empty());
     // A folder of root's own (below the sticky temporary folder) is used.
     EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    EXPECT_TRUE(fEngine->LaunchMainApp({}));
+    EXPECT_EQ(processes.Starts.size(), 1u);
 }
 
 // The steps of an install over an existing program with an old backup and an old
