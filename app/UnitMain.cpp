@@ -429,6 +429,7 @@ TFormMain::TFormMain(const QStringList& arguments) : fArguments(arguments) {
 TFormMain::~TFormMain() {
     qApp->removeEventFilter(this);
     AppRegistry().SetLanguageIndex(CurrentLanguage());
+    AppRegistry().FlushPendingWrites();
     AppRegistry().SetOnWriteDeferred({});
     SetCurrentProject(nullptr);
     fOpenFileMutex.reset();

@@ -255,6 +255,11 @@ QString WeekBandText(std::int32_t week) {
     return TextOf(kRowWeek) + u' ' + QString::number(week + 1);
 }
 
+// "5a — Week 2": the band of a week that is printed apart from its class's title.
+QString ClassWeekBandText(const QString& className, std::int32_t week) {
+    return className + QStringLiteral(" \u2014 ") + WeekBandText(week);
+}
+
 // The band above a week's rows when the cycle has more than one week.
 void WriteWeekBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn,
                    std::int32_t week) {
@@ -307,31 +312,67 @@ double PrintedPageHeight(const TWorksheet& sheet, std::int32_t lastColumn) {
     return kPrintHeightInches * kPixelsPerInch / scale * kPrintSlack;
 }
 
-// Rows that start a page, so that a block (first and last row) that would not fit
-// on what is left of its page starts on the next one.
-std::vector<std::int32_t> BlockPageBreaks(const TWorksheet& sheet,
-                                          const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
-                                          double pageHeight) {
+// A class of the master sheet for the printed pages: its first and last row, and
+// the band rows of its weeks (none in a cycle of one week); it may be cut at the
+// band of every week but the first.
+struct TPrintBlock {
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+    std::vector<std::int32_t> WeekBands;
+};
+
+struct TPageBreaks {
+    std::vector<std::int32_t> Rows;      // rows that start a page
+    std::vector<std::size_t> CutBlocks;  // blocks cut at a week band
+};
+
+// Rows that start a page. A block that would not fit on what is left of its page
+// starts the next one. A block taller than a page is cut at its week bands
+// instead, each part starting a page when it does not fit on what is left; so the
+// first block never leaves the sheet's title alone on a page for want of room.
+TPageBreaks BlockPageBreaks(const TWorksheet& sheet, const std::vector<TPrintBlock>& blocks,
+                            double pageHeight) {
     const auto height = [&](std::int32_t row) {
         const std::int32_t h = sheet.RowHeight(row);
         return h < 0 ? kDefaultRowHeight : h;
     };
-    // A row that does not fit starts a page of its own accord.
-    const auto add = [&](double used, std::int32_t row) {
-        return used + height(row) > pageHeight ? height(row) : used + height(row);
+    const auto rowsHeight = [&](std::int32_t first, std::int32_t last) {
+        double total = 0;
+        for (std::int32_t r = first; r <= last; ++r) total += height(r);
+        return total;
     };
-    std::vector<std::int32_t> breaks;
+    TPageBreaks breaks;
     double used = 0;
     std::int32_t row = 0;
-    for (const auto& [first, last] : blocks) {
-        for (; row < first; ++row) used = add(used, row);
-        double block = 0;
-        for (std::int32_t r = first; r <= last; ++r) block += height(r);
-        if (used > 0 && used + block > pageHeight) {
-            breaks.push_back(first);
+    // A row that does not fit starts a page of its own accord.
+    const auto place = [&](std::int32_t last) {
+        for (; row <= last; ++row)
+            used = used + height(row) > pageHeight ? height(row) : used + height(row);
+    };
+    // Rows first to last start a page unless they fit on what is left of this one.
+    const auto keepTogether = [&](std::int32_t first, std::int32_t last) {
+        if (used > 0 && used + rowsHeight(first, last) > pageHeight) {
+            breaks.Rows.push_back(first);
             used = 0;
         }
-        for (; row <= last; ++row) used = add(used, row);
+        place(last);
+    };
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const TPrintBlock& block = blocks[b];
+        place(block.First - 1);
+        const bool cut =
+            block.WeekBands.size() > 1 && rowsHeight(block.First, block.Last) > pageHeight;
+        if (!cut) {
+            keepTogether(block.First, block.Last);
+            continue;
+        }
+        breaks.CutBlocks.push_back(b);
+        std::int32_t first = block.First;
+        for (std::size_t w = 1; w < block.WeekBands.size(); ++w) {
+            keepTogether(first, block.WeekBands[w] - 1);
+            first = block.WeekBands[w];
+        }
+        keepTogether(first, block.Last);
     }
     return breaks;
 }
@@ -340,10 +381,13 @@ std::vector<std::int32_t> BlockPageBreaks(const TWorksheet& sheet,
 // several weeks; returns the rows written.
 std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
                               const TWeekSheets& sheets, std::int32_t top, std::int32_t lastColumn,
-                              bool showClassName) {
+                              bool showClassName, std::vector<std::int32_t>* bandRows = nullptr) {
     std::int32_t row = top;
     for (const auto& sheet : sheets) {
-        if (sheets.size() > 1) WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
+        if (sheets.size() > 1) {
+            if (bandRows) bandRows->push_back(row);
+            WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
+        }
         const std::int32_t rows = WriteEntityBlock(view, project, *sheet, row, 0, showClassName);
         view.SetRowHeight(row, kHeaderHeight);
         for (std::int32_t i = 1; i < rows; ++i) view.SetRowHeight(row + i, kHourHeight);
@@ -565,9 +609,10 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
     for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
 
     std::int32_t row = 2;
-    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
+    std::vector<TPrintBlock> blocks(classes.size());
     for (std::size_t c = 0; c < classes.size(); ++c) {
-        const std::int32_t blockTop = row;
+        TPrintBlock& block = blocks[c];
+        block.First = row;
         const TClassInfo& cls = classes[c];
         const TWeekSheets sheets = CycleSheets(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
         WriteTitleCell(view, row, 0,
@@ -577,13 +622,21 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
                            .arg(TextOf(kRowHoursPerCycle)));
         view.MergeCells({row, 0, row, dayCount});
         view.SetRowHeight(row, kTitleHeight);
-        row += 1 + WriteCycleBlocks(view, project, sheets, row + 1, dayCount, false);
-        blocks.emplace_back(blockTop, row - 1);
+        row += 1 + WriteCycleBlocks(view, project, sheets, row + 1, dayCount, false,
+                                    &block.WeekBands);
+        block.Last = row - 1;
         if (c + 1 < classes.size()) view.SetRowHeight(row++, kSpacerHeight);
     }
     view.FreezePanes(0, -1);
     ApplySheetPrintSetup(view, project);
-    view.SetRowBreaks(BlockPageBreaks(view, blocks, PrintedPageHeight(view, dayCount)));
+    const TPageBreaks breaks = BlockPageBreaks(view, blocks, PrintedPageHeight(view, dayCount));
+    // A week printed apart from its class's title names the class in its band.
+    for (const std::size_t b : breaks.CutBlocks)
+        for (std::size_t w = 1; w < blocks[b].WeekBands.size(); ++w)
+            view.CreateCell(blocks[b].WeekBands[w], 0)
+                .SetText(ClassWeekBandText(QString::fromStdString(classes[b].Name),
+                                           static_cast<std::int32_t>(w)));
+    view.SetRowBreaks(breaks.Rows);
 }
 
 void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,

@@ -7,8 +7,11 @@
 // more than one, the weeks follow one another, each under a "Week N" band, and a
 // title counts the hours of the whole cycle. A cell that two lessons share (a
 // double booking) lists both in the conflict colour. On the master sheet a class
-// that does not fit on what is left of a printed page starts the next one. The
-// project is only read.
+// that does not fit on what is left of a printed page starts the next one; a class
+// taller than a page is cut at its week bands instead, and each band after the
+// first then names the class ("5a — Week 2"), so that no printed page shows hours
+// without saying whose.
+// The project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
 // A file that cannot be written raises EWorkbook (platform/Workbook.h).

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/UnitVyTableJson.h"
+#include "engine/UnitVyTableCodePage.h"
 
 namespace korvane {
 

@@ -18,6 +18,27 @@ bool IsBlankName(const QString& name) {
     return std::all_of(name.begin(), name.end(), IsBlankOrControl);
 }
 
+// The list as the store or one locked update reads it.
+template <typename TReader>
+QStringList ReadReopenList(const TReader& reader) {
+    // A hand-edited or damaged count must not make the menu read without bound.
+    const int count =
+        std::clamp(reader.ReadInt(kSectionReopenList, kValueCount).value_or(0), 0, kMaxRecentFiles);
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files.append(reader.ReadString(kSectionReopenList, QString::number(i)).value_or(QString()));
+    return files;
+}
+
+// The section's values; none for an empty list, which leaves no section.
+std::vector<TSettingsValue> ReopenListValues(const QStringList& files) {
+    std::vector<TSettingsValue> values;
+    if (files.isEmpty()) return values;
+    values.push_back({kValueCount, static_cast<int>(files.size())});
+    for (int i = 0; i < files.size(); ++i) values.push_back({QString::number(i), files[i]});
+    return values;
+}
+
 }  // namespace
 
 TKorvaneRegistry::TKorvaneRegistry(const QString& fileName) : Reg(fileName) {}
@@ -48,36 +69,24 @@ void TKorvaneRegistry::SetSkinName(const QString& value) {
     WriteStrValue(kSectionInterface, kValueSkinName, value);
 }
 
-QStringList TKorvaneRegistry::ReopenList() const {
-    // A hand-edited or damaged count must not make the menu read without bound.
-    const int count = std::clamp(ReadIntValue(kSectionReopenList, kValueCount), 0, kMaxRecentFiles);
-    QStringList files;
-    for (int i = 0; i < count; ++i)
-        files.append(ReadStrValue(kSectionReopenList, QString::number(i)));
-    return files;
-}
+QStringList TKorvaneRegistry::ReopenList() const { return ReadReopenList(Reg); }
 
 void TKorvaneRegistry::SetReopenList(const QStringList& files) {
-    std::vector<TSettingsValue> values;
-    if (!files.isEmpty()) {
-        values.push_back({kValueCount, static_cast<int>(files.size())});
-        for (int i = 0; i < files.size(); ++i) values.push_back({QString::number(i), files[i]});
-    }
-    Reg.ReplaceSection(kSectionReopenList, values);
+    Reg.ReplaceSection(kSectionReopenList, ReopenListValues(files));
 }
 
+// The list is read within the update that writes it, from the file as it is then:
+// two running copies, or an addition kept back for the lock, never drop an entry.
 void TKorvaneRegistry::AddRecentFile(const QString& fileName) {
     if (IsBlankName(fileName)) return;
-    // Two running copies may add files at the same time; without the lock one
-    // copy's read-modify-write would drop the other's entry.
-    Reg.RunLocked([&] {
-        QStringList files = ReopenList();
+    Reg.Apply([fileName](TSettingsEdit& edit) {
+        QStringList files = ReadReopenList(edit);
         // File names on this platform are case-sensitive: only the very same
         // name is a duplicate.
         files.removeAll(fileName);
         files.prepend(fileName);
         while (files.size() > kMaxRecentFiles) files.removeLast();
-        SetReopenList(files);
+        edit.ReplaceSection(kSectionReopenList, ReopenListValues(files));
     });
 }
 

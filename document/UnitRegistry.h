@@ -25,6 +25,7 @@ inline const QString kValueExecuteParam = QStringLiteral("ExecuteParam");
 inline constexpr int kDefaultDesignerGridStepMm = 10;
 inline const QString kDefaultSkinName = QStringLiteral("Office2019Colorful");
 inline constexpr int kMaxRecentFiles = 10;
+inline constexpr int kCloseLockWaitMs = 1000;
 
 class TKorvaneRegistry {
 public:
@@ -63,6 +64,9 @@ public:
     // program holds the settings file; the next write stores it.
     void SetOnWriteDeferred(std::function<void(const QString&)> handler);
     bool HasPendingWrites() const { return Reg.HasPendingWrites(); }
+    // For a program that closes: one more try, of at most a second, to store the
+    // writes still kept.
+    bool FlushPendingWrites() { return Reg.FlushPendingWrites(kCloseLockWaitMs); }
     // For tests: how long a write waits for the settings file's lock.
     void SetLockWaitMs(int ms) { Reg.SetLockWaitMs(ms); }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/UnitVyTableCodePage.h"
 #include "engine/UnitVyTableFormat.h"
 
 namespace korvane {
@@ -148,13 +149,6 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // Hands the parser a text with each run of blanks between tokens cut to its first
 // blank. The parser keeps every byte it skips until the next string or number, so
 // a long run of blanks would otherwise cost its length in memory once more.
@@ -230,14 +224,6 @@ TJson ParseText(std::string_view text, TJsonTextEncoding encoding) {
 std::string TooDeepMessage() {
     return Format("JSON həddən artıq dərin iç-içədir (%d səviyyədən çox).", kJsonMaxDepth);
 }
-
-}  // namespace
-
-char16_t Windows1252Char(std::uint8_t byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte};
-}
-
-namespace {
 
 // ---------------------------------------------------------------- walking
 

@@ -76,10 +76,6 @@ std::string ToJson(const TScheduleInput& input);
 // character in Windows-1252 (the single-byte strings of older project files).
 enum class TJsonTextEncoding { jeUtf8, jeWindows1252 };
 
-// The character of a Windows-1252 byte; the five bytes that code page leaves
-// undefined stand for the C1 control of the same value.
-char16_t Windows1252Char(std::uint8_t byte);
-
 // Parses text and builds a new input from its top object. Text nested deeper
 // than kJsonMaxDepth is refused as it stands. Either encoding is parsed in
 // place, without a converted copy.

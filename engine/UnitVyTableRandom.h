@@ -61,43 +61,6 @@ class TRandom {
         state_ = accMult * state_ + accPlus;
     }
 
-    // The generator as after `count` calls of Below(bound) whose values nobody
-    // needs. Each such call takes one output unless the rare rejection of Below
-    // takes more, so four outputs are made at a time from independent states and
-    // only a group that might hold a rejection is replayed through Below itself.
-    void SkipBelow(std::int32_t bound, std::int32_t count) {
-        if (bound <= 0 || count <= 0) return;
-        const auto range = static_cast<std::uint32_t>(bound);
-        // A power of two leaves no remainder to reject.
-        if ((range & (range - 1u)) == 0) {
-            Advance(static_cast<std::uint64_t>(count));
-            return;
-        }
-        constexpr std::uint64_t a1 = kMultiplier;
-        constexpr std::uint64_t a2 = a1 * kMultiplier;
-        constexpr std::uint64_t a3 = a2 * kMultiplier;
-        constexpr std::uint64_t a4 = a3 * kMultiplier;
-        const std::uint64_t c1 = inc_;
-        const std::uint64_t c2 = c1 * kMultiplier + inc_;
-        const std::uint64_t c3 = c2 * kMultiplier + inc_;
-        const std::uint64_t c4 = c3 * kMultiplier + inc_;
-        std::int32_t left = count;
-        for (; left >= 4; left -= 4) {
-            const std::uint64_t s0 = state_;
-            const std::uint64_t s1 = a1 * s0 + c1;
-            const std::uint64_t s2 = a2 * s0 + c2;
-            const std::uint64_t s3 = a3 * s0 + c3;
-            const bool mayReject = LowBelow(s0, range) | LowBelow(s1, range) | LowBelow(s2, range) |
-                                   LowBelow(s3, range);
-            if (mayReject) {
-                for (int k = 0; k < 4; ++k) Below(bound);
-            } else {
-                state_ = a4 * s0 + c4;
-            }
-        }
-        for (; left > 0; --left) Below(bound);
-    }
-
     // Uniform double in [0, 1) with 53 random bits.
     double NextDouble() {
         const std::uint64_t hi = NextU32() >> 5u;  // 27 bits
@@ -112,11 +75,6 @@ class TRandom {
         const auto xorshifted = static_cast<std::uint32_t>(((state >> 18u) ^ state) >> 27u);
         const auto rot = static_cast<std::uint32_t>(state >> 59u);
         return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
-    }
-    // Whether Below would look at its rejection threshold for the output of this state.
-    static bool LowBelow(std::uint64_t state, std::uint32_t range) {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(Output(state)) * range) <
-               range;
     }
 
     std::uint64_t state_ = 0;

@@ -99,51 +99,86 @@ bool TSettingsStore::SectionExists(const QString& section) const {
     return settings.childGroups().contains(section);
 }
 
-// The changes own copies of their values: one may be kept for a later write.
+std::optional<int> TSettingsEdit::ReadInt(const QString& section, const QString& name) const {
+    return ToInt(FSettings.value(Key(section, name)));
+}
+
+std::optional<QString> TSettingsEdit::ReadString(const QString& section,
+                                                 const QString& name) const {
+    return ToString(FSettings.value(Key(section, name)));
+}
+
+void TSettingsEdit::Write(const QString& section, const QString& name,
+                          const std::variant<int, QString>& value) {
+    std::visit([&](const auto& v) { FSettings.setValue(Key(section, name), v); }, value);
+}
+
+void TSettingsEdit::RemoveValue(const QString& section, const QString& name) {
+    FSettings.remove(Key(section, name));
+}
+
+void TSettingsEdit::RemoveSection(const QString& section) { FSettings.remove(section); }
+
+void TSettingsEdit::ReplaceSection(const QString& section,
+                                   const std::vector<TSettingsValue>& values) {
+    RemoveSection(section);
+    for (const TSettingsValue& v : values) Write(section, v.Name, v.Value);
+}
+
+// The operations own copies of their values: one may be kept for a later write.
 bool TSettingsStore::WriteInt(const QString& section, const QString& name, int value) {
-    return WriteLocked([key = Key(section, name), value](QSettings& settings) {
-        settings.setValue(key, value);
-    });
+    return Apply([section, name, value](TSettingsEdit& edit) { edit.Write(section, name, value); });
 }
 
 bool TSettingsStore::WriteString(const QString& section, const QString& name,
                                  const QString& value) {
-    return WriteLocked([key = Key(section, name), value](QSettings& settings) {
-        settings.setValue(key, value);
-    });
+    return Apply([section, name, value](TSettingsEdit& edit) { edit.Write(section, name, value); });
+}
+
+bool TSettingsStore::RemoveValue(const QString& section, const QString& name) {
+    return Apply([section, name](TSettingsEdit& edit) { edit.RemoveValue(section, name); });
 }
 
 bool TSettingsStore::RemoveSection(const QString& section) { return ReplaceSection(section, {}); }
 
 bool TSettingsStore::ReplaceSection(const QString& section,
                                     const std::vector<TSettingsValue>& values) {
-    if (values.empty() && !SectionExists(section)) return true;
-    return WriteLocked([section, values](QSettings& settings) {
-        settings.remove(section);
-        for (const TSettingsValue& v : values)
-            std::visit([&](const auto& value) { settings.setValue(Key(section, v.Name), value); },
-                       v.Value);
-    });
+    // A kept write may still make the section; its removal must be kept as well.
+    if (values.empty() && FPending.empty() && !SectionExists(section)) return true;
+    return Apply([section, values](TSettingsEdit& edit) { edit.ReplaceSection(section, values); });
 }
 
-// Changes kept back for want of the lock go first, in the order they were made,
-// so that the newest value of a name wins.
-bool TSettingsStore::WriteLocked(const TChange& change) {
+bool TSettingsStore::Apply(TSettingsOperation operation) {
     bool ok = false;
     RunLocked([&] {
         if (FLockMissed) {
-            FPending.push_back(change);
+            FPending.push_back(std::move(operation));
             if (FOnWriteDeferred) FOnWriteDeferred();
             return;
         }
-        QSettings settings(FileName(), QSettings::IniFormat);
-        for (const TChange& pending : FPending) pending(settings);
-        change(settings);
-        settings.sync();
-        ok = settings.status() == QSettings::NoError;
-        if (ok) FPending.clear();
+        ok = ApplyWithPending(&operation);
     });
     return ok;
+}
+
+bool TSettingsStore::ApplyWithPending(const TSettingsOperation* operation) {
+    QSettings settings(FileName(), QSettings::IniFormat);
+    TSettingsEdit edit(settings);
+    for (const TSettingsOperation& pending : FPending) pending(edit);
+    if (operation) (*operation)(edit);
+    settings.sync();
+    const bool ok = settings.status() == QSettings::NoError;
+    if (ok) FPending.clear();
+    return ok;
+}
+
+bool TSettingsStore::FlushPendingWrites(int waitMs) {
+    if (FPending.empty()) return true;
+    const int usualWaitMs = FLockWaitMs;
+    FLockWaitMs = waitMs;
+    RunLocked([] {});
+    FLockWaitMs = usualWaitMs;
+    return FPending.empty();
 }
 
 bool TSettingsStore::RunLocked(const std::function<void()>& action) {
@@ -168,6 +203,7 @@ bool TSettingsStore::RunLocked(const std::function<void()>& action) {
             Missed = false;
         }
     } guard{FLockDepth, FLockMissed};
+    if (locked && !FPending.empty()) ApplyWithPending(nullptr);
     action();
     if (locked) WaitUntilModificationTimeIsPast(fileName);
     return locked;

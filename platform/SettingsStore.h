@@ -31,6 +31,27 @@ struct TSettingsValue {
     std::variant<int, QString> Value;
 };
 
+// The file as one update finds it while holding the lock: what an operation reads
+// here is the file as it is when the operation is applied, not when it was asked.
+class TSettingsEdit {
+public:
+    explicit TSettingsEdit(QSettings& settings) : FSettings(settings) {}
+
+    std::optional<int> ReadInt(const QString& section, const QString& name) const;
+    std::optional<QString> ReadString(const QString& section, const QString& name) const;
+    void Write(const QString& section, const QString& name, const std::variant<int, QString>& value);
+    void RemoveValue(const QString& section, const QString& name);
+    void RemoveSection(const QString& section);
+    // The section dropped and the values written in its place.
+    void ReplaceSection(const QString& section, const std::vector<TSettingsValue>& values);
+
+private:
+    QSettings& FSettings;
+};
+
+// One change of the file, kept as the change itself so that it can be applied later.
+using TSettingsOperation = std::function<void(TSettingsEdit&)>;
+
 class TSettingsStore {
 public:
     // The current user's file, looked up again at every access.
@@ -47,11 +68,14 @@ public:
     bool SectionExists(const QString& section) const;
 
     // Writers return false when the file could not be written. A write that
-    // cannot have the lock (see RunLocked) is not written: the change is kept
-    // in memory, OnWriteDeferred is told, and the next write that has the lock
-    // stores it first.
+    // cannot have the lock (see RunLocked) is not written: the operation is kept
+    // in memory, OnWriteDeferred is told, and the kept operations are applied in
+    // the order they were asked, to the file as it is then, as soon as this store
+    // next has the lock.
+    bool Apply(TSettingsOperation operation);
     bool WriteInt(const QString& section, const QString& name, int value);
     bool WriteString(const QString& section, const QString& name, const QString& value);
+    bool RemoveValue(const QString& section, const QString& name);
     bool RemoveSection(const QString& section);
     // Drops the section with all its values and writes the given ones in one sync,
     // so that a reader never sees half of the old and half of the new section.
@@ -62,25 +86,31 @@ public:
     // writer of the file honours; nested calls run inside the outer lock. A lock
     // that cannot be had within LockWaitMs (a hung holder) does not block the
     // action, but the writes inside it are kept back as above, so that the
-    // holder's update is not overwritten. False when the lock was not had.
+    // holder's update is not overwritten. Operations kept from before are
+    // applied as soon as the lock is had, before the action. False when the lock
+    // was not had.
     bool RunLocked(const std::function<void()>& action);
 
     // Changes kept in memory for want of the lock, not yet in the file.
     bool HasPendingWrites() const { return !FPending.empty(); }
+    // One more try to store the kept changes, waiting at most waitMs for the lock
+    // (for a program that closes). True when nothing is left kept.
+    bool FlushPendingWrites(int waitMs);
     void SetOnWriteDeferred(std::function<void()> handler) { FOnWriteDeferred = std::move(handler); }
     // 5000 ms unless a test sets it.
     int LockWaitMs() const { return FLockWaitMs; }
     void SetLockWaitMs(int ms) { FLockWaitMs = ms; }
 
 private:
-    using TChange = std::function<void(QSettings&)>;
-    bool WriteLocked(const TChange& change);
+    // The kept operations and then operation (when given) in one sync; they stay
+    // kept when the sync fails.
+    bool ApplyWithPending(const TSettingsOperation* operation);
 
     QString FFileName;  // empty: the user's file
     int FLockDepth = 0;
     bool FLockMissed = false;
     int FLockWaitMs = 5000;
-    std::vector<TChange> FPending;
+    std::vector<TSettingsOperation> FPending;
     std::function<void()> FOnWriteDeferred;
 };
 

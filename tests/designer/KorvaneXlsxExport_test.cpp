@@ -336,6 +336,36 @@ TEST(XlsxExportSheets, AMasterClassThatWouldNotFitOnItsPageStartsTheNext) {
     }
 }
 
+// Seven lessons a day: a class of two weeks (988 pixels) is taller than a page, so
+// it is cut at its second week's band, which then names the class; the first part
+// stays with the sheet's title. With one week each class (484) starts a page of
+// its own as before, with no band.
+TEST(XlsxExportSheets, AMasterClassTallerThanAPageIsCutAtItsWeekBands) {
+    const QString dash = QString::fromUtf8(" \u2014 ");
+    const auto twoWeeks = test::MakeTallExportSchool(2);
+    TWorkbook book;
+    WriteMasterScheduleSheet(book, *twoWeeks);
+    const TWorksheet& master = book.Sheet(1);
+    EXPECT_EQ(master.RowBreaks(), (std::vector<std::int32_t>{12, 22, 32, 42, 52}));
+    for (int c = 0; c < 3; ++c) {
+        const int top = 2 + c * 20;
+        EXPECT_EQ(TextAt(master, top, 0),
+                  TextOf(42) + " " + test::kTallClasses[c] + " (4 " + TextOf(43) + ")");
+        EXPECT_EQ(TextAt(master, top + 1, 0), WeekBand(1));
+        EXPECT_EQ(TextAt(master, top + 10, 0), test::kTallClasses[c] + dash + WeekBand(2));
+        EXPECT_EQ(TextAt(master, top + 12, 0), "1" + kCrLf + "08:00");
+    }
+
+    const auto oneWeek = test::MakeTallExportSchool(1);
+    TWorkbook single;
+    WriteMasterScheduleSheet(single, *oneWeek);
+    const TWorksheet& plain = single.Sheet(1);
+    EXPECT_EQ(plain.RowBreaks(), (std::vector<std::int32_t>{12, 22}));
+    EXPECT_EQ(TextAt(plain, 12, 0), TextOf(42) + " 6b (2 " + TextOf(43) + ")");
+    EXPECT_EQ(TextAt(plain, 13, 0), QString());
+    EXPECT_EQ(TextAt(plain, 14, 0), "1" + kCrLf + "08:00");
+}
+
 TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {
     const auto project = MakeExportSchool();
     TWorkbook book;

@@ -2,7 +2,8 @@
 // reader must find in them as expected.json, for the checker scripts beside this
 // file. The expectations are written out by hand from the school's timetable
 // (tests/designer/ExportSchool.h), in English: a cycle of two weeks, shown one
-// week after the other, and a teacher booked twice in one cell.
+// week after the other, and a teacher booked twice in one cell; and the workbooks
+// of a school whose classes are taller than a printed page.
 //
 // Usage: korvane-xlsx-export-fixture <folder>
 
@@ -253,9 +254,24 @@ json Expectations() {
         result["sheets"][name] = sheet.ToJson();
     }
     result["book"] = {{"file", "book.xlsx"}, {"order", order}, {"active", "All schedules"}};
-    // Two classes of two weeks do not fit on one A4 page: 7B starts the second.
-    result["master"] = {{"file", "Master schedule.xlsx"}, {"title", "Class \\S+ \\(\\d+ Hours/cycle\\)"},
-                        {"band", "Week \\d"}, {"weeks", 2}, {"classes", 2}, {"min_pages", 2}};
+    // Two classes of two weeks do not fit on one A4 page: 7B starts the second,
+    // each class whole. A class of the tall school is taller than a page: each of
+    // its weeks is printed under the class's title or a band that names it.
+    const json title = "Class \\S+ \\(\\d+ Hours/cycle\\)";
+    result["masters"] = {{{"file", "folder/Master schedule.xlsx"},
+                          {"title", title},
+                          {"band", "Week \\d"},
+                          {"weeks", 2},
+                          {"classes", 2},
+                          {"min_pages", 2},
+                          {"whole_blocks", true}},
+                         {{"file", "tall/Master schedule.xlsx"},
+                          {"title", title},
+                          {"band", "Week \\d"},
+                          {"weeks", 2},
+                          {"classes", 3},
+                          {"min_pages", 6},
+                          {"whole_blocks", false}}};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},
@@ -283,6 +299,8 @@ int main(int argc, char** argv) {
     try {
         korvane::ExportProjectToXlsx(project.get(), folder + "/book.xlsx");
         korvane::ExportProjectToXlsxFolder(project.get(), folder + "/folder");
+        korvane::ExportProjectToXlsxFolder(korvane::test::MakeTallExportSchool().get(),
+                                           folder + "/tall");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "export failed: %s\n", e.what());
         return 1;

@@ -3,8 +3,9 @@
 (headless, with a profile of its own): the CSV of every sheet must give the texts
 the fixture program expects for that sheet name, a flat ODS conversion the merged
 ranges; the all-schedules workbook is printed to PDF and drawn as a PNG for a
-person to look at, and the master workbook is printed to PDF to find every class
-block whole on one page.
+person to look at, and the master workbooks are printed to PDF to find on every
+page whose hours it holds (and, where the classes fit a page, every class block
+whole on one page).
 
 Usage: check_xlsx_export_libreoffice.py <fixture program> <work folder> <png file>
 """
@@ -64,28 +65,52 @@ def ods_merges(path):
     return merges
 
 
-def master_page_faults(profile, work, folder, expected):
-    """Each page of the master sheet's PDF holds whole class blocks: as many week
-    bands as its class titles times the weeks of the cycle."""
-    master = expected["master"]
-    pdf_dir = os.path.join(work, "master-pdf")
-    soffice(profile, "pdf", pdf_dir, [os.path.join(folder, master["file"])])
+TIME = re.compile(r"\b\d\d:\d\d\b")
+
+
+def page_owner_faults(name, number, page, master):
+    """Hours on a page follow, on that page, a class title or a band naming the
+    class; a page without hours holds the sheet's title alone."""
+    title, band = re.compile(master["title"]), re.compile(master["band"])
+    named_band = re.compile(r"\S+ \u2014 " + master["band"])
+    if not TIME.search(page):
+        return [f"{name} page {number}: no hours (the sheet title alone?)"]
+    owned = False
+    for line in page.splitlines():
+        if title.search(line) or named_band.search(line):
+            owned = True
+        elif band.search(line) and not owned:
+            return [f"{name} page {number}: a week band without its class: {line.strip()!r}"]
+        elif TIME.search(line) and not owned:
+            return [f"{name} page {number}: hours before any class name: {line.strip()!r}"]
+    return []
+
+
+def master_page_faults(profile, work, master):
+    """Every page of a master sheet's PDF says whose hours it holds; with
+    whole_blocks each page holds whole class blocks: as many week bands as its
+    class titles times the weeks of the cycle."""
+    name = master["file"]
+    pdf_dir = os.path.join(work, "master-pdf", os.path.dirname(name))
+    soffice(profile, "pdf", pdf_dir, [os.path.join(work, name)])
     pdf = glob.glob(os.path.join(pdf_dir, "*.pdf"))
     if len(pdf) != 1:
-        return [f"no PDF of {master['file']}"]
+        return [f"no PDF of {name}"]
     pages = subprocess.run(["pdftotext", "-layout", pdf[0], "-"], check=True, capture_output=True,
                            text=True).stdout.split("\f")
+    pages = [p for p in pages if p.strip()]
     faults, titles_seen = [], 0
     for number, page in enumerate(pages, start=1):
         titles = len(re.findall(master["title"], page))
         bands = len(re.findall(master["band"], page))
         titles_seen += titles
-        if bands != titles * master["weeks"]:
-            faults.append(f"master PDF page {number}: {titles} class titles but {bands} week bands")
+        faults += page_owner_faults(name, number, page, master)
+        if master["whole_blocks"] and bands != titles * master["weeks"]:
+            faults.append(f"{name} page {number}: {titles} class titles but {bands} week bands")
     if titles_seen != master["classes"]:
-        faults.append(f"master PDF: {titles_seen} class titles, expected {master['classes']}")
-    if len([p for p in pages if p.strip()]) < master["min_pages"]:
-        faults.append(f"master PDF: fewer than {master['min_pages']} pages")
+        faults.append(f"{name}: {titles_seen} class titles, expected {master['classes']}")
+    if len(pages) < master["min_pages"]:
+        faults.append(f"{name}: {len(pages)} pages, fewer than {master['min_pages']}")
     return faults
 
 
@@ -133,7 +158,8 @@ def main():
         if os.path.getsize(png) < 2000:
             faults.append(f"{png} is nearly empty")
 
-    faults += master_page_faults(profile, work, folder, expected)
+    for master in expected["masters"]:
+        faults += master_page_faults(profile, work, master)
 
     for fault in faults:
         print(fault)

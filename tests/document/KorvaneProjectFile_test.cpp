@@ -19,6 +19,7 @@
 #include "document/KorvaneStats.h"
 #include "document/KorvaneUtils.h"
 #include "engine/UnitVyTableBuilder.h"
+#include "engine/UnitVyTableCodePage.h"
 #include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "tests/document/PartialSampleSchool.h"

@@ -67,9 +67,10 @@ inline void FillSmallSchoolInput(TScheduleInput& input) {
 
 // Places each atom at its slot in a new result of the given weeks.
 inline std::unique_ptr<TScheduleResult> MakeResult(
-    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed, std::int32_t weeks = 1) {
+    const std::vector<std::pair<TAtomLesson, TSlotKey>>& placed, std::int32_t weeks = 1,
+    std::int32_t hoursPerDay = kHoursPerDay) {
     auto result =
-        std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, kHoursPerDay));
+        std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, hoursPerDay));
     std::vector<TAtomLesson> atoms;
     for (const auto& [atom, slot] : placed) {
         result->Schedule().Place(atom, slot);

@@ -255,5 +255,29 @@ TEST_F(RegistryTest, WriteAgainstAHeldLockIsReportedAndStoredLater) {
     EXPECT_EQ(told.size(), 2);
 }
 
+// Recent files added while another program holds the settings file are kept as
+// additions, not as lists read then: both stand above what the holder listed
+// meanwhile, and the holder's other values stay. One more try before the lock is
+// free stores nothing and keeps them.
+TEST_F(RegistryTest, RecentFilesAddedWhileTheFileIsHeldAllStand) {
+    FRegistry.SetLockWaitMs(50);
+    FRegistry.SetReopenList({"/old.korvane"});
+    {
+        QLockFile holder(IniPath() + ".edit-lock");
+        ASSERT_TRUE(holder.tryLock(0));
+        FRegistry.AddRecentFile("/a.korvane");
+        FRegistry.AddRecentFile("/b.korvane");
+        WriteIni("[ReopenList]\nCount=2\n0=/holder.korvane\n1=/old.korvane\n"
+                 "[Update]\nInstallPath=/opt/korvane/\n");
+        EXPECT_FALSE(FRegistry.FlushPendingWrites());
+        EXPECT_TRUE(FRegistry.HasPendingWrites());
+    }
+    EXPECT_TRUE(FRegistry.FlushPendingWrites());
+    const TKorvaneRegistry reader(IniPath());
+    EXPECT_EQ(reader.ReopenList(), (QStringList{"/b.korvane", "/a.korvane", "/holder.korvane",
+                                                "/old.korvane"}));
+    EXPECT_EQ(reader.ReadStrValue(kSectionUpdate, kValueInstallPath), QString("/opt/korvane/"));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -537,10 +537,6 @@ TEST(EngineJsonInput, Windows1252TextReadsAsItsUtf8Form) {
     std::vector<std::string> names;
     for (const auto& subject : in->AllSubjects()) names.push_back(subject.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"Café \"x\" €\u0081Ÿÿ", "éŒ"}));
-    EXPECT_EQ(int{Windows1252Char(0x41)}, 0x41);
-    EXPECT_EQ(int{Windows1252Char(0x8D)}, 0x8D);
-    EXPECT_EQ(int{Windows1252Char(0xA0)}, 0xA0);
-    EXPECT_EQ(int{Windows1252Char(0x80)}, 0x20AC);
 }
 
 // Values a 32-bit field cannot hold are held at its range, never wrapped.

@@ -164,6 +164,35 @@ TEST_F(SettingsStoreTest, WriteWithoutTheLockIsKeptForTheNextWrite) {
     EXPECT_EQ(reader.ReadInt("Interface", "DesignerGridStepMm"), 5);
 }
 
+// Kept operations are applied in the order they were asked: a section made and
+// removed while the lock was held elsewhere stays removed, a removed value stays
+// gone, and the holder's values that no kept operation names stay as it wrote them.
+TEST_F(SettingsStoreTest, KeptOperationsApplyInOrderToTheFileAsItIsThen) {
+    TSettingsStore store;
+    store.SetLockWaitMs(50);
+    ASSERT_TRUE(store.WriteString("Update", "ExecuteParam", "--old"));
+    {
+        QLockFile holder(IniPath() + ".edit-lock");
+        ASSERT_TRUE(holder.tryLock(0));
+        EXPECT_FALSE(store.WriteInt("Scratch", "Step", 1));
+        EXPECT_TRUE(store.HasPendingWrites());
+        EXPECT_FALSE(store.RemoveSection("Scratch"));
+        EXPECT_FALSE(store.RemoveValue("Update", "ExecuteParam"));
+        EXPECT_FALSE(store.WriteInt("Interface", "LanguageIndex", 1));
+        WriteIni("[Update]\nExecuteParam=--holder\nInstallPath=/opt/korvane/\n"
+                 "[Interface]\nLanguageIndex=3\nSkinName=Dark\n");
+        EXPECT_FALSE(store.FlushPendingWrites(0));
+    }
+    EXPECT_TRUE(store.FlushPendingWrites(0));
+    EXPECT_FALSE(store.HasPendingWrites());
+    const TSettingsStore reader(IniPath());
+    EXPECT_FALSE(reader.SectionExists("Scratch"));
+    EXPECT_EQ(reader.ReadString("Update", "ExecuteParam"), std::nullopt);
+    EXPECT_EQ(reader.ReadString("Update", "InstallPath"), QString("/opt/korvane/"));
+    EXPECT_EQ(reader.ReadInt("Interface", "LanguageIndex"), 1);
+    EXPECT_EQ(reader.ReadString("Interface", "SkinName"), QString("Dark"));
+}
+
 // A program keeps its own copy of the file while size and modification time stay
 // the same; a value another program wrote right after ours, with the same length,
 // must still be seen, and must survive our next write.
