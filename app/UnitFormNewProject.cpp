@@ -31,6 +31,9 @@ constexpr int kDeclaredWidth = 760;
 constexpr int kDeclaredHeight = 540;
 constexpr int kGrowWidth = 400;
 constexpr int kGrowHeight = 200;
+// What a window manager's frame and title bar take around the dialog, at most.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 40;
 // 700 holds the panel's second column (it ends at 690) and leaves the break rows the
 // room their longest translated descriptions need.
 constexpr int kLeftPanelWidth = 700;
@@ -112,7 +115,10 @@ TFormNewProject::TFormNewProject(QWidget* owner) : QDialog(owner) {
     SetBackground(this, palette().color(QPalette::Base));
     BuildMainPanels();
     // The declared form grows to make room for the solver's limits and the shifts.
-    setFixedSize(kDeclaredWidth + kGrowWidth, kDeclaredHeight + kGrowHeight);
+    PanelContent->setFixedSize(kDeclaredWidth + kGrowWidth,
+                               kDeclaredHeight + kGrowHeight - kButtonsHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    FitToWorkArea(screen ? screen->availableGeometry() : QRect());
     BuildQualityPanel();
     BuildCardsAndShifts();
     SetTabOrder();
@@ -168,7 +174,19 @@ QLabel* TFormNewProject::AddLabel(QWidget* parent, const QString& name, int left
 }
 
 void TFormNewProject::BuildMainPanels() {
-    auto* main = new QVBoxLayout(this);
+    // Everything but the buttons scrolls, so that a screen smaller than the dialog
+    // still shows OK and Cancel and reaches every field.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    ScrollBoxContent = new QScrollArea(this);
+    ScrollBoxContent->setObjectName(QStringLiteral("ScrollBoxContent"));
+    ScrollBoxContent->setFrameShape(QFrame::NoFrame);
+    ScrollBoxContent->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(ScrollBoxContent, 1);
+    PanelContent = new QWidget;
+    PanelContent->setObjectName(QStringLiteral("PanelContent"));
+    auto* main = new QVBoxLayout(PanelContent);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 
@@ -264,6 +282,7 @@ void TFormNewProject::BuildMainPanels() {
     PanelQuality->setObjectName(QStringLiteral("PanelQuality"));
     PanelQuality->setFixedHeight(kQualityHeight);
     main->addWidget(PanelQuality);
+    ScrollBoxContent->setWidget(PanelContent);
 
     PanelButtons = new QWidget(this);
     PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
@@ -288,7 +307,7 @@ void TFormNewProject::BuildMainPanels() {
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(BtnCancel);
     buttons->addLayout(row, 1);
-    main->addWidget(PanelButtons);
+    outer->addWidget(PanelButtons);
 }
 
 void TFormNewProject::BuildQualityPanel() {
@@ -441,6 +460,20 @@ void TFormNewProject::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
 }
 
+namespace {
+
+QSize FittedDialogSize(const QSize& wanted, const QRect& workArea) {
+    if (workArea.isEmpty()) return wanted;
+    return wanted.boundedTo(workArea.size() - QSize(kFrameAllowanceWidth, kFrameAllowanceHeight));
+}
+
+}  // namespace
+
+void TFormNewProject::FitToWorkArea(const QRect& workArea) {
+    setFixedSize(FittedDialogSize(
+        QSize(kDeclaredWidth + kGrowWidth, kDeclaredHeight + kGrowHeight), workArea));
+}
+
 void TFormNewProject::CentreOnMainWindow() {
     QWidget* main = QApplication::activeWindow();
     if (main == this) main = nullptr;
@@ -453,6 +486,14 @@ void TFormNewProject::CentreOnMainWindow() {
     if (area.isEmpty()) return;
     QRect frame(QPoint(), size());
     frame.moveCenter(area.center());
+    // Centred on a main window near the screen's edge, the title bar stays on screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), work.left(),
+                                  std::max(work.left(), work.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), work.top(),
+                                 std::max(work.top(), work.bottom() - frame.height())));
+    }
     move(frame.topLeft());
 }
 

@@ -72,7 +72,13 @@ class TFormNewProject : public QDialog {
     bool BuiltOnce() const { return fBuiltOnce; }
     const std::vector<TBreakRowRefs>& Rows() const { return fRows; }
 
+    // The dialog's size within the work area of a screen: its whole layout where it
+    // fits, else smaller, its fields scrolling above the buttons.
+    void FitToWorkArea(const QRect& workArea);
+
     // Components, by their names.
+    QScrollArea* ScrollBoxContent = nullptr;
+    QWidget* PanelContent = nullptr;
     QWidget *PanelTop = nullptr, *PanelEditLeft = nullptr, *PanelEditRight = nullptr,
             *PanelButtons = nullptr, *PanelQuality = nullptr;
     QLabel* LabelTitle = nullptr;

@@ -337,9 +337,14 @@ void TFormSolverProgress::FormShow() {
 }
 
 void TFormSolverProgress::HookBuilder() {
-    fBuilder->SetOnPhase(
-        [this](TScheduleBuilder* sender, TBuildPhase phase, TPhaseEventKind kind, std::uint32_t ms,
-               const std::string& info) { BuilderPhase(sender, phase, kind, ms, info); });
+    // A phase handler the caller set before still runs, after the dialog has taken the
+    // texts: a test holds the worker there at a gate it opens itself.
+    fBuilder->SetOnPhase([this, callerPhase = fBuilder->OnPhase()](
+                             TScheduleBuilder* sender, TBuildPhase phase, TPhaseEventKind kind,
+                             std::uint32_t ms, const std::string& info) {
+        BuilderPhase(sender, phase, kind, ms, info);
+        if (callerPhase) callerPhase(sender, phase, kind, ms, info);
+    });
     fBuilder->SetOnSolverProgress([this](TScheduleBuilder* sender, std::int32_t placed,
                                          std::int32_t total, std::int64_t steps, std::uint32_t ms) {
         BuilderSolverProgress(sender, placed, total, steps, ms);

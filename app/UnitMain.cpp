@@ -23,6 +23,7 @@
 #include "app/KorvaneIcons.h"
 #include "platform/widgets/KorvaneQtTranslations.h"
 #include "app/UnitEditorLaunchers.h"
+#include "app/UnitFormSolverProgress.h"
 #include "app/UnitLoadLaunchers.h"
 #include "app/UnitToolLaunchers.h"
 #include "app/UnitVersionCheck.h"
@@ -524,6 +525,7 @@ void TFormMain::ApplyTranslation() {
     for (const TTabDef& def : Tabs()) (this->*def.Tab)->SetCaption(TextOf(def.CaptionRow));
     fRibbon->SetOverflowHint(TextOf(kRowMoreCommands));
     if (!CurrentProject()) SetStatusText(TextOf(kRowNoProject));
+    if (CurrentProject() && CurrentProject()->Result()) ShowOutcomeStatus();
     RefreshViewPanel();
     RefreshStatsPanel();
     UpdateConflictPanel();
@@ -547,6 +549,17 @@ void TFormMain::UpdateCaption() {
 
 void TFormMain::SetStatusText(const QString& text) {
     StatusBar->SetPanelText(0, text);
+}
+
+void TFormMain::ShowOutcomeStatus(const QString& done) {
+    const TKorvane_Project* project = CurrentProject();
+    const TScheduleResult* result = project ? project->Result() : nullptr;
+    if (!result) {
+        if (!done.isEmpty()) SetStatusText(done);
+        return;
+    }
+    const QString outcome = SolverStatusText(*result, 0, 0);
+    SetStatusText(done.isEmpty() ? outcome : done + QStringLiteral(" | ") + outcome);
 }
 
 QString TFormMain::StatusText() const {
@@ -777,7 +790,7 @@ void TFormMain::AfterProjectOpened() {
     TKorvane_Project* project = CurrentProject();
     RebuildSchedulePages();
     UpdateCaption();
-    SetStatusText(TextOf(kRowLoaded) + QStringLiteral(": ") + project->FileName());
+    ShowOutcomeStatus(TextOf(kRowLoaded) + QStringLiteral(": ") + project->FileName());
     // After the status text: a settings write that has to wait says so there.
     AppRegistry().AddRecentFile(project->FileName());
     UpdateCommandStates();

@@ -145,6 +145,10 @@ class TFormMain : public QMainWindow {
     void UpdateCaption();
     void SetStatusText(const QString& text);
     QString StatusText() const;
+    // Panel 0 once the figures were recomputed: what was done, when given, then with a
+    // timetable its outcome ("Solver: Partial | hard=2 soft=1") in the interface
+    // language, so that the line never contradicts the counter and the panel.
+    void ShowOutcomeStatus(const QString& done = QString());
     void UpdateConflictPanel();
     void StatusBarMouseDown(Qt::MouseButton button, int x);
     void GotoNextConflict();

@@ -190,6 +190,7 @@ void TFormMain::DropCard(QPoint pt, bool forced) {
             UpdateCaption();
             RefreshStatsPanel();
             UpdateCommandStates();
+            ShowOutcomeStatus();
         }
         CancelCardDrag();
     });
@@ -247,6 +248,7 @@ void TFormMain::MenuLockClick() {
     if (fPopupTargetPb) fPopupTargetPb->update();
     RefreshStatsPanel();
     UpdateCommandStates();
+    ShowOutcomeStatus();
 }
 
 // ---- undo and redo ----
@@ -261,7 +263,7 @@ void TFormMain::ActUndo() {
     UpdateCaption();
     RefreshStatsPanel();
     UpdateCommandStates();
-    SetStatusText(TextOf(kRowUndo) + QStringLiteral(": ") + description);
+    ShowOutcomeStatus(TextOf(kRowUndo) + QStringLiteral(": ") + description);
 }
 
 void TFormMain::ActRedo() {
@@ -274,7 +276,7 @@ void TFormMain::ActRedo() {
     UpdateCaption();
     RefreshStatsPanel();
     UpdateCommandStates();
-    SetStatusText(TextOf(kRowRedo) + QStringLiteral(": ") + description);
+    ShowOutcomeStatus(TextOf(kRowRedo) + QStringLiteral(": ") + description);
 }
 
 }  // namespace korvane

@@ -78,6 +78,12 @@ void SelectIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
 }
 
+// The Filter's entry of the filter in force; "All" (the first) without one.
+int FilterIndex(const QComboBox* combo, const TKorvane_Project* project) {
+    if (!project || project->ScheduleFilterIDs().size() != 1) return 0;
+    return std::max(0, combo->findData(project->ScheduleFilterIDs().front()));
+}
+
 // The sheet a paint box shows, or nil when the project has no such sheet.
 TKorvane_GridSheet* SheetOf(const TPaintBox& box) {
     TKorvane_Project* project = CurrentProject();
@@ -138,7 +144,7 @@ void TFormMain::RefreshViewPanel() {
     SelectIndex(fComboView, project ? project->ScheduleViewMode() : 0);
     SelectIndex(fComboSort, project ? project->ScheduleSortBy() : 0);
     FillCombo(fComboFilter, FilterEntries(project));
-    SelectIndex(fComboFilter, 0);
+    SelectIndex(fComboFilter, FilterIndex(fComboFilter, project));
 
     const std::int32_t shifts = ViewShiftCount(project);
     fLabelShiftFilter->setVisible(shifts > 1);
@@ -165,8 +171,9 @@ void TFormMain::ComboViewChange() {
     TKorvane_Project* project = CurrentProject();
     if (!project) return;
     project->SetScheduleViewMode(fComboView->currentIndex() == 1 ? gpTeacher : gpClass);
-    RefreshViewPanel();
+    // A class's filter names no teacher: it goes before the Filter lists the other kind.
     project->SetScheduleFilterIDs({});
+    RefreshViewPanel();
     RebuildScheduleView();
 }
 
@@ -202,9 +209,10 @@ void TFormMain::RebuildScheduleView() {
     if (!project) return;
     if (project->Result()) project->RebuildGraphicsFromResult();
     RebuildSchedulePages();
-    // Both describe the sheets just built.
+    // All three describe the sheets just built.
     RefreshStatsPanel();
     UpdateConflictPanel();
+    ShowOutcomeStatus();
 }
 
 void TFormMain::RebuildSchedulePages() {
@@ -259,6 +267,7 @@ void TFormMain::RefreshAfterEdit() {
     InvalidatePaintBoxes(PageControl);
     RefreshStatsPanel();
     UpdateConflictPanel();
+    ShowOutcomeStatus();
 }
 
 std::int32_t TFormMain::SelectedCardCount() const {
@@ -406,7 +415,8 @@ void TFormMain::BuildTestData() {
     if (!project) return;
     korvane::BuildTestData(
         *project, AppDialogs(),
-        {[this] { UpdateCaption(); }, [this](const QString& text) { SetStatusText(text); }});
+        {[this] { RebuildScheduleView(); }, [this] { UpdateCommandStates(); },
+         [this] { UpdateCaption(); }, [this](const QString& text) { SetStatusText(text); }});
 }
 
 }  // namespace korvane

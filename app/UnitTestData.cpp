@@ -16,10 +16,12 @@ constexpr int kRowReplaceData = 335;
 }  // namespace
 
 void FillTestData(TKorvane_Project& project) {
-    TScheduleInput& input = project.Input();
     // Filling clears the input, options included; the planner's options survive here.
-    TSolverOptions options = input.Options();
-    FillSampleSchool(input);
+    TSolverOptions options = project.Input().Options();
+    TScheduleInput sample;
+    FillSampleSchool(sample);
+    // As an import: the old timetable and what was made for its lessons go with it.
+    project.ReplaceInput(std::move(sample));
     options.Form = ftSingleWeek;
     options.HoursPerDay = 7;
     options.TimeLimitMs = 30000;
@@ -27,7 +29,7 @@ void FillTestData(TKorvane_Project& project) {
     // before would make the hours per day another number than the grid's.
     if (options.ShiftCount > 1) options.ShiftCount = 1;
     options.RecomputeHoursPerDay();
-    input.SetOptions(options);
+    project.Input().SetOptions(options);
 }
 
 QString TestDataStatusText(const TKorvane_Project& project) {
@@ -43,6 +45,8 @@ bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataW
     if (!dialogs.AskYesNo(TextOf(kRowReplaceData), TMsgKind::mkConfirmation)) return false;
     FillTestData(project);
     project.SetIsModified(true);
+    if (window.RebuildScheduleView) window.RebuildScheduleView();
+    if (window.UpdateCommandStates) window.UpdateCommandStates();
     if (window.UpdateCaption) window.UpdateCaption();
     if (window.SetStatusText) window.SetStatusText(TestDataStatusText(project));
     dialogs.Message(TextOf(kRowTestDataCreated), TMsgKind::mkInformation);

@@ -252,9 +252,12 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
         Call(refresh.UpdateCaption);
         throw;
     }
-    if (project->InputReplacements() != replacements) RefreshAfterImport(refresh);
-    Call(refresh.UpdateCaption);
-    SetStatus(refresh, ImportStatusText(project->Input()));
+    // A workbook refused whole left the school, and so the window, as they were.
+    if (project->InputReplacements() != replacements) {
+        RefreshAfterImport(refresh);
+        Call(refresh.UpdateCaption);
+        SetStatus(refresh, ImportStatusText(project->Input()));
+    }
     if (errors.isEmpty()) {
         AppDialogs().Message(ImportSuccessText(project->Input()));
         return;

@@ -52,6 +52,7 @@ void ActExportTemplate(const TToolRefresh& refresh);
 // An import that replaced the school leaves the window showing it: no pages of the
 // old timetable, the counter and statistics panel, the commands and the caption
 // refreshed; the mapping import also when its dialog closes by Close after error lines.
+// An import refused whole (an unreadable workbook, a missing table) refreshes nothing.
 void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh);
 void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh);
 // Only with a result.

@@ -35,6 +35,13 @@ constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
 constexpr int kRowUnknownFailure = 374;
+constexpr int kRowClassesSheet = 192;
+constexpr int kRowSubjectsSheet = 193;
+constexpr int kRowTeachersSheet = 194;
+constexpr int kRowLoadsSheet = 195;
+constexpr int kRowRoomsSheet = 196;
+constexpr int kRowRoomReqsSheet = 197;
+constexpr int kRowNothingImported = 386;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -89,12 +96,18 @@ QString RowFirst(const char* format, int row, const QString& name) {
     return QString::fromUtf8(format).arg(QString::number(row), name);
 }
 
-// The sheet of that name, nullptr when the workbook has none; the sheet error
-// line when it is needed.
-const TWorkbookSheetData* FindSheet(TXlsxImportState& state, const QString& name, bool needed) {
-    const int index = state.Workbook.IndexOfSheet(name);
+// The sheet named by the caption of that text row, in the current interface language
+// first, then in the others; nullptr when the workbook has none. A needed one missing
+// gives the sheet error line with the current language's caption.
+const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, bool needed) {
+    int index = state.Workbook.IndexOfSheet(TextOf(captionRow));
+    for (int language = 0; index < 0 && language < kLanguageCount; ++language)
+        index = state.Workbook.IndexOfSheet(TextOf(captionRow, language));
     if (index >= 0) return &state.Workbook.Sheet(index, TColumnSet::Of({kColA, kColB, kColC, kColD}));
-    if (needed) state.Errors << Quoted("Sheet \"%1\" tapılmadı.", name);
+    if (needed) {
+        state.Errors << Quoted("Sheet \"%1\" tapılmadı.", TextOf(captionRow));
+        state.NeededSheetMissing = true;
+    }
     return nullptr;
 }
 
@@ -135,22 +148,22 @@ bool LookUpAll(TXlsxImportState& state, int row, std::initializer_list<TLookup> 
 }  // namespace
 
 QString ClassesSheetName() {
-    return TextOf(192);
+    return TextOf(kRowClassesSheet);
 }
 QString SubjectsSheetName() {
-    return TextOf(193);
+    return TextOf(kRowSubjectsSheet);
 }
 QString TeachersSheetName() {
-    return TextOf(194);
+    return TextOf(kRowTeachersSheet);
 }
 QString LoadsSheetName() {
-    return TextOf(195);
+    return TextOf(kRowLoadsSheet);
 }
 QString RoomsSheetName() {
-    return TextOf(196);
+    return TextOf(kRowRoomsSheet);
 }
 QString RoomReqsSheetName() {
-    return TextOf(197);
+    return TextOf(kRowRoomReqsSheet);
 }
 
 QString FileNotOpenedText() {
@@ -255,7 +268,7 @@ void DetectAndApplySplits(TScheduleInput& input) {
 }
 
 void ReadClasses(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, ClassesSheetName(), true);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowClassesSheet, true);
     ReadNames(state, sheet, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return state.Input.AddClass(name.toStdString(),
@@ -266,13 +279,13 @@ void ReadClasses(TXlsxImportState& state) {
 }
 
 void ReadSubjects(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, SubjectsSheetName(), true);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowSubjectsSheet, true);
     ReadNames(state, sheet, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) { return state.Input.AddSubject(name.toStdString()); });
 }
 
 void ReadTeachers(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, TeachersSheetName(), true);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowTeachersSheet, true);
     ReadNames(state, sheet, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return AddImportedTeacher(state.Input, name, GetCellInt(sheet, row, kColB, 0));
@@ -280,7 +293,7 @@ void ReadTeachers(TXlsxImportState& state) {
 }
 
 void ReadRooms(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, RoomsSheetName(), false);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomsSheet, false);
     ReadNames(state, sheet, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) {
                   state.RoomsSeen = true;
@@ -289,7 +302,7 @@ void ReadRooms(TXlsxImportState& state) {
 }
 
 void ReadLoads(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, LoadsSheetName(), true);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowLoadsSheet, true);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
         const QString teacher = GetCellName(sheet, row, kColA);
@@ -312,7 +325,7 @@ void ReadLoads(TXlsxImportState& state) {
 }
 
 void ReadRoomRequirements(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, RoomReqsSheetName(), false);
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomReqsSheet, false);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
         const QString klass = GetCellName(sheet, row, kColA);
@@ -335,6 +348,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
     if (project == nullptr) return;
     TScheduleInput input;  // a cleared input: empty tables, IDs from 1, default options
     bool roomsSeen = false;
+    bool neededSheetMissing = false;
     try {
         TWorkbookLimits limits;
         limits.MaxRows = kLastLoadRow;
@@ -349,9 +363,16 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
         DetectAndApplySplits(input);
         errors = std::move(state.Errors);
         roomsSeen = state.RoomsSeen;
+        neededSheetMissing = state.NeededSheetMissing;
     } catch (...) {
         // Running out of memory included: the project keeps its data and its state.
         errors = QStringList{FileNotOpenedLine(std::current_exception())};
+        return;
+    }
+    // Without one of its four tables the workbook holds no school: the project's own
+    // stays, with its timetable, locks and undo history.
+    if (neededSheetMissing) {
+        errors << TextOf(kRowNothingImported);
         return;
     }
     project->ReplaceInput(std::move(input));

@@ -23,7 +23,9 @@ class TWorkbookReader;
 class TWorkbookSheetData;
 struct TReadCell;
 
-// The sheet names: captions in the current interface language.
+// The sheet names: captions in the current interface language. An import also finds
+// a sheet under its caption in any other interface language, so that a template
+// travels between planners who work in different languages.
 QString ClassesSheetName();
 QString SubjectsSheetName();
 QString TeachersSheetName();
@@ -90,6 +92,8 @@ struct TXlsxImportState {
     TNameTable Rooms;
     QStringList Errors;
     bool RoomsSeen = false;
+    // A needed sheet is missing under every language's name: nothing may be imported.
+    bool NeededSheetMissing = false;
 };
 
 // In calling order. Each finds its sheet by name (without regard to case) and
@@ -109,7 +113,8 @@ void ExportXlsxTemplate(const QString& fileName);
 // order they arose, empty when all went well. Nothing happens for a nil project.
 // A workbook that cannot be read, or any other failure (memory included), gives
 // the single line "Fayl açılmadı: ..." and changes neither the input nor the
-// modified state.
+// modified state. A workbook that lacks a needed sheet (another program's file, say)
+// changes nothing either: its lines end with the one that says so.
 void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors);
 
 }  // namespace korvane

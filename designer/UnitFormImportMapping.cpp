@@ -37,6 +37,9 @@ constexpr int kBlankRowsThatEnd = 3;
 constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
+constexpr int kRowNothingImported = 386;
+constexpr int kRowNoRowsRead = 387;
+
 // Every column the mapping reads, so that a sheet chosen by several groups is read once.
 TColumnSet MappedColumns(const TImportMapping& m) {
     return TColumnSet::Of({m.ClassName, m.ClassDays, m.ClassMin, m.ClassMax, m.SubjectName,
@@ -206,6 +209,19 @@ QString LoadRowError(const TMappedImportState& state, int row, const QString& te
     return QString();
 }
 
+// A line for each of the four tables the import read nothing into: a school needs them
+// all, so any one empty refuses the whole import.
+QStringList EmptyTableLines(const TScheduleInput& input) {
+    const std::pair<int, std::int32_t> tables[] = {{192, input.ClassCount()},
+                                                   {193, input.SubjectCount()},
+                                                   {194, input.TeacherCount()},
+                                                   {195, input.LoadCount()}};
+    QStringList lines;
+    for (const auto& [captionRow, count] : tables)
+        if (count == 0) lines << TextOf(kRowNoRowsRead).replace(QStringLiteral("%s"), TextOf(captionRow));
+    return lines;
+}
+
 }  // namespace
 
 void ReadMappedLoads(TMappedImportState& state) {
@@ -254,6 +270,8 @@ QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
     } catch (...) {
         return {FileNotOpenedLine(std::current_exception())};
     }
+    const QStringList emptyTables = EmptyTableLines(input);
+    if (!emptyTables.isEmpty()) return errors << emptyTables << TextOf(kRowNothingImported);
     project.ReplaceInput(std::move(input));
     project.SetIsModified(true);
     return errors;

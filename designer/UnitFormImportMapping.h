@@ -85,7 +85,9 @@ void ReadMappedLoads(TMappedImportState& state);
 // Reads the whole workbook into a fresh input and replaces the project's input
 // with it; the per-row error lines. A workbook that cannot be read (or any other
 // failure while reading) gives the single line "Fayl açılmadı: ..." and leaves
-// the project as it was.
+// the project as it was. So does a mapping that yields no class, no subject, no
+// teacher or no load: its lines end with one per empty table and the one that says
+// nothing was imported.
 QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
                          const TImportMapping& mapping);
 

@@ -298,12 +298,20 @@ void TKorvane_Project::ReadPageSettings(TKorvaneValueReader& reader, std::int32_
 }
 
 void TKorvane_Project::SaveToFile(const QString& fileName) {
-    QByteArray body;
-    TKorvaneValueWriter writer(body);
-    WriteTo(writer);
-    WriteFileAtomically(fileName, TKorvaneUtils::SaveToStreamZip(body));
-    fFileName = fileName;
+    // The file records the date of the save that writes it; a save that fails leaves
+    // the date of the last one that succeeded.
+    const double previousSaveDate = fLastSaveDate;
     fLastSaveDate = DateTimeToDays(QDateTime::currentDateTime());
+    try {
+        QByteArray body;
+        TKorvaneValueWriter writer(body);
+        WriteTo(writer);
+        WriteFileAtomically(fileName, TKorvaneUtils::SaveToStreamZip(body));
+    } catch (...) {
+        fLastSaveDate = previousSaveDate;
+        throw;
+    }
+    fFileName = fileName;
     fIsModified = false;
 }
 

@@ -69,6 +69,7 @@ public:
     void SetAutoThreshold(std::int32_t threshold) { FAutoThreshold = threshold; }
 
     void SetOnPhase(TBuildPhaseEvent handler) { FOnPhase = std::move(handler); }
+    const TBuildPhaseEvent& OnPhase() const { return FOnPhase; }
     void SetOnSolverProgress(TBuildSolverProgressEvent handler) { FOnSolverProgress = std::move(handler); }
     // Kept for callers that hook it; the parallel attempts report no progress.
     void SetOnMCProgress(TBuildMCProgressEvent handler) { FOnMCProgress = std::move(handler); }

@@ -402,6 +402,7 @@ void TRibbonTab::ApplyFit(const TFit& fit) {
 void TRibbonTab::PlaceContent() {
     if (fPlacing) return;  // arranging the groups asks for a new layout itself
     const QScopedValueRollback placing(fPlacing, true);
+    ++fLayoutPasses;
     const TFit fit = FitFor(width());
     ApplyFit(fit);
     const bool overflow = fit.Overflowing > 0;
@@ -410,11 +411,13 @@ void TRibbonTab::PlaceContent() {
     fContent->setGeometry(0, 0, std::max(width() - overflowWidth, needed), height());
     // A group that changed its buttons' size is laid out again now, not when its own
     // layout request comes: a bar keeps the width of its former arrangement till then.
+    // Only layouts a change left dirty do any work here; forcing the tab's own layout
+    // dirty as well would post the next layout request, and with it the next pass, for
+    // ever.
     for (TRibbonTabGroup* group : fGroups) {
         if (group->ToolBar()) group->ToolBar()->layout()->activate();
         group->layout()->activate();
     }
-    fLayout->invalidate();
     fLayout->activate();
     fOverflow->setGeometry(width() - kOverflowButtonWidth, 0, kOverflowButtonWidth, height());
     if (fOverflow->isHidden() == overflow) fOverflow->setVisible(overflow);

@@ -147,6 +147,8 @@ class TRibbonTab : public QWidget {
     std::vector<TBarLargeButton*> OverflowButtons() const;
     QToolButton* OverflowButton() const { return fOverflow; }
     QMenu* OverflowMenu() const { return fOverflowMenu; }
+    // How often the tab has placed its groups: once per change of size or content.
+    int LayoutPasses() const { return fLayoutPasses; }
 
   protected:
     // A tab narrower than its groups cuts them off at the right instead of
@@ -178,6 +180,7 @@ class TRibbonTab : public QWidget {
     std::vector<TRibbonTabGroup*> fGroups;
     TFit fFit;
     bool fPlacing = false;
+    int fLayoutPasses = 0;
 };
 
 class TRibbon : public QTabWidget {

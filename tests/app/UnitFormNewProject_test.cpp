@@ -5,9 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -85,7 +89,11 @@ class NewProjectDialogTest : public test::ScriptedBoxesTest {
 
 TEST_F(NewProjectDialogTest, NewDialogShowsItsDefaultsAndTexts) {
     TFormNewProject& form = Show();
-    EXPECT_EQ(form.size(), QSize(1160, 740));
+    // The whole layout above the buttons, scrolling where the screen is smaller.
+    EXPECT_EQ(form.PanelContent->size(), QSize(1160, 680));
+    EXPECT_EQ(form.PanelButtons->height(), 60);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.size(), QSize(1160, 740).boundedTo(work.size() - QSize(16, 40)));
     EXPECT_EQ(form.windowTitle(), "New Project");
     EXPECT_EQ(form.LabelTitle->text(), "New Project");
     EXPECT_EQ(form.LabelName->text(), "Name:");
@@ -354,6 +362,46 @@ TEST_F(NewProjectDialogTest, TextsInEveryLanguageFit) {
                 form.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/new_project_dialog_ru.png")));
         }
     }
+}
+
+// On a 1024 x 768 screen the dialog and its frame fit; OK and Cancel show, and every
+// field, the last break's among them, scrolls into view. Russian has the longest texts.
+TEST_F(NewProjectDialogTest, FitsA1024By768ScreenInRussian) {
+    SetCurrentLanguage(2);
+    TFormNewProject form;
+    form.FitToWorkArea(QRect(0, 0, 1024, 768));
+    form.show();
+    form.SpinHours->setValue(10);
+    QApplication::processEvents();
+    EXPECT_LE(form.width() + 16, 1024);
+    EXPECT_LE(form.height() + 40, 768);
+    for (const QPushButton* button : {form.BtnOk, form.BtnCancel}) {
+        const QRect at(button->mapTo(&form, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form.rect().contains(at)) << button->objectName().toStdString();
+    }
+    const QWidget* viewport = form.ScrollBoxContent->viewport();
+    const auto shows = [&](const QWidget* field) {
+        const QRect at(field->mapTo(viewport, QPoint(0, 0)), field->size());
+        return viewport->rect().contains(at);
+    };
+    QSpinBox* lastBreak = form.Rows().back().Spn;
+    form.ScrollBoxBreaks->ensureWidgetVisible(lastBreak);
+    QApplication::processEvents();
+    const QWidget* breaks = form.ScrollBoxBreaks->viewport();
+    EXPECT_TRUE(breaks->rect().contains(QRect(lastBreak->mapTo(breaks, QPoint(0, 0)), lastBreak->size())));
+    for (QWidget* field : {static_cast<QWidget*>(lastBreak), static_cast<QWidget*>(form.EditName),
+                           static_cast<QWidget*>(form.SpinBacktrackSteps)}) {
+        const QPoint centre = field->mapTo(form.PanelContent, field->rect().center());
+        form.ScrollBoxContent->ensureVisible(centre.x(), centre.y(), field->width() / 2 + 4,
+                                             field->height() / 2 + 4);
+        QApplication::processEvents();
+        EXPECT_TRUE(shows(field)) << field->objectName().toStdString();
+    }
+    form.ScrollBoxContent->horizontalScrollBar()->setValue(0);
+    form.ScrollBoxContent->verticalScrollBar()->setValue(0);
+    QTest::qWait(20);
+    EXPECT_TRUE(form.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/new_project_dialog_1024x768_ru.png")));
+    SetCurrentLanguage(0);
 }
 
 }  // namespace

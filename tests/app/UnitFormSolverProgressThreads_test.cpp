@@ -11,7 +11,10 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/UnitFormSolverProgress.h"
@@ -49,6 +52,37 @@ TScheduleInput GeneratedSchool(std::int32_t classes, std::uint32_t timeLimitMs) 
     input.MutableOptions().TimeLimitMs = timeLimitMs;
     return input;
 }
+
+// Holds the solver worker in its phase events until the test opens it.
+class TWorkerGate {
+  public:
+    void HoldAtPhases(TScheduleBuilder& builder) {
+        builder.SetOnPhase([this](TScheduleBuilder*, TBuildPhase, TPhaseEventKind, std::uint32_t,
+                                  const std::string&) {
+            std::unique_lock lock(fMutex);
+            fHolding = !fOpen;
+            fChanged.wait(lock, [this] { return fOpen; });
+            fHolding = false;
+        });
+    }
+    void Open() {
+        {
+            const std::lock_guard lock(fMutex);
+            fOpen = true;
+        }
+        fChanged.notify_all();
+    }
+    bool Holding() {
+        const std::lock_guard lock(fMutex);
+        return fHolding;
+    }
+
+  private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fOpen = false;
+    bool fHolding = false;
+};
 
 class SolverThreads : public test::ScriptedBoxesTest {
   protected:
@@ -209,22 +243,28 @@ class CancelRunning : public SolverThreads, public ::testing::WithParamInterface
 
 TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysSoOnceOver) {
     TKorvane_Project project(psNew, QStringLiteral("School"));
-    project.Input() = GeneratedSchool(10, 3000);
-    // Annealing that only the time limit or the cancel ends.
+    // A limit no slow machine reaches while the test holds the worker: the cancel ends
+    // the run.
+    project.Input() = GeneratedSchool(10, 60000);
     project.Input().MutableOptions().AnnealingIterations = 50000000;
     project.Input().MutableOptions().CoolingFactor = 0.999999;
-    project.SetSolverQuality(sqCustom);  // the 3 s limit stays
+    project.SetSolverQuality(sqCustom);  // the limit stays
     ASSERT_FALSE(project.Input().Validate().HasWarnings());
     auto old = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 7));
     const TScheduleResult* oldResult = old.get();
     project.SetResult(std::move(old));
     project.SetAtomLock(5, TSlotKey::Make(0, wdMonday, 0));
 
+    // The worker waits at its first phase until the test has cancelled, so it is still
+    // running however slow or busy the machine.
+    TWorkerGate gate;
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     fDialogs.ModalScripts.push_back([&](QDialog& d) {
         auto& dialog = static_cast<TFormSolverProgress&>(d);
+        const auto openGate = qScopeGuard([&] { gate.Open(); });
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !dialog.LabelPhase->text().isEmpty(); }, kRunTimeoutMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Holding(); }, kRunTimeoutMs));
         Stop(dialog, GetParam());
         EXPECT_TRUE(dialog.Cancelled());
         EXPECT_FALSE(dialog.BtnCancel->isEnabled());
@@ -234,6 +274,7 @@ TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysSoOnceOver) {
         for (TStop again : {TStop::Esc, TStop::CloseButton}) Stop(dialog, again);
         EXPECT_EQ(dialog.LabelPhase->text(), "unchanged");
         EXPECT_TRUE(dialog.Running());
+        gate.Open();
         const int result = WaitUntilClosed(d);
         // The builder saw the cancel: the run ended with its cancelled result.
         EXPECT_NE(dialog.SolverResult(), nullptr);
@@ -247,7 +288,8 @@ TEST_P(CancelRunning, CancelsOnceKeepsTheOldTimetableAndSaysSoOnceOver) {
     TSolverRunWindow window;
     window.SetStatusText = [&](const QString& text) { status << text; };
     window.UpdateCaption = [&] { status << "caption"; };
-    RunScheduleCommand(&project, fDialogs, window);
+    RunScheduleCommand(&project, fDialogs, window,
+                       [&](TScheduleBuilder& builder) { gate.HoldAtPhases(builder); });
 
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
     EXPECT_EQ(fDialogs.Boxes[0].Text,

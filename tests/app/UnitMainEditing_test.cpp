@@ -149,6 +149,14 @@ struct TDragCase {
     TSlotKey AtomSlotAfter;  // where the dragged lesson stands after the drop
 };
 
+// The outcome part of the status line, as the timetable's own figures give it.
+QString OutcomeOf(const TScheduleResult& result) {
+    return QStringLiteral("Solver: %1 | hard=%2 soft=%3")
+        .arg(ResultStatusText(result.Status()))
+        .arg(result.HardViolations().size())
+        .arg(result.SoftViolations().size());
+}
+
 void PrintTo(const TDragCase& c, std::ostream* os) {
     *os << c.Name;
 }
@@ -214,13 +222,14 @@ TEST_P(MainEditingDragTest, FeedbackWhileHeldAndTheDropAgreeWithIt) {
     const test::TScheduleCells dropped = test::CellsOf(Project().Result()->Schedule());
 
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fWindow->StatusText(), c.UndoStatus);
+    EXPECT_EQ(fWindow->StatusText(), c.UndoStatus + (" | " + OutcomeOf(*Project().Result())));
     test::ExpectRowsAgree(Project(), "after undo");
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), before);
     EXPECT_EQ(Sheet().FindCardByAtomID(c.AtomID)->Slot(), from);
 
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(fWindow->StatusText(), QString(c.UndoStatus).replace("Undo", "Redo"));
+    EXPECT_EQ(fWindow->StatusText(), QString(c.UndoStatus).replace("Undo", "Redo") +
+                                         (" | " + OutcomeOf(*Project().Result())));
     test::ExpectRowsAgree(Project(), "after redo");
     EXPECT_EQ(test::CellsOf(Project().Result()->Schedule()), dropped);
 }
@@ -539,6 +548,9 @@ TEST_F(MainEditingTest, ADropThatOpensAGapMarksTheDaysCardsAndTheCounterCountsTh
     EXPECT_EQ(fWindow->StatusBar->PanelText(1), QString::fromUtf8("\u26A0 2 conflicts"));
     EXPECT_TRUE(fWindow->fLabelStatsOverall->text().contains("hard: 1"))
         << fWindow->fLabelStatsOverall->text().toStdString();
+    // The status line tells the same as the counter and the panel.
+    EXPECT_EQ(fWindow->StatusText(),
+              QStringLiteral("Solver: Partial | hard=1 soft=%1").arg(result.SoftViolations().size()));
     const auto step = NextConflict(Project(), -1);
     ASSERT_TRUE(step.has_value());
     EXPECT_EQ(step->Count, 2);

@@ -314,7 +314,8 @@ TEST_F(FileCommandsTest, OpenAsksFirstThenOpensTheChosenFile) {
     EXPECT_EQ(fDialogs.Boxes[2].File.Filter,
               "Korvane project (*.korvane)|*.korvane|All files (*.*)|*.*");
     EXPECT_EQ(CurrentProject()->FileName(), path);
-    EXPECT_EQ(window.StatusText(), "Loaded: " + path);
+    // What was done, then the figures of the timetable opened.
+    EXPECT_EQ(window.StatusText(), "Loaded: " + path + " | Solver: OK | hard=0 soft=0");
 }
 
 TEST_F(FileCommandsTest, FileDialogsOpenInTheProjectsFolderElseTheLastOneUsed) {
@@ -552,10 +553,18 @@ TEST_F(FileCommandsTest, AReopenedPartialTimetableShowsWhatItShowedBeforeTheSave
     ASSERT_EQ(CurrentProject()->FileName(), path);
     EXPECT_EQ(FiguresOf(window), before) << FiguresOf(window).StatsSummary.toStdString() << " / "
                                          << before.StatsSummary.toStdString();
-    EXPECT_EQ(CurrentProject()->Result()->Status(), srPartial);
-    QTest::qWait(50);
-    // Opening re-enables the Designer group's commands: each still shows whole.
-    EXPECT_EQ(test::CommandsOutOfReach(*window.Ribbon()->Tabs()[0]).join(','), "");
+    const TScheduleResult& reopened = *CurrentProject()->Result();
+    EXPECT_EQ(reopened.Status(), srPartial);
+    // The status line agrees with the counter and the panel.
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Loaded: %1 | Solver: Partial | hard=%2 soft=%3")
+                                       .arg(path)
+                                       .arg(reopened.HardViolations().size())
+                                       .arg(reopened.SoftViolations().size()));
+    // Opening re-enables the Designer group's commands: each still shows whole once the
+    // ribbon has laid them out.
+    const TRibbonTab& home = *window.Ribbon()->Tabs()[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::CommandsOutOfReach(home).isEmpty(); }, 10000))
+        << test::CommandsOutOfReach(home).join(',').toStdString();
     EXPECT_TRUE(
         window.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-reopened-partial.png")));
 }
@@ -577,7 +586,6 @@ TEST_F(FileCommandsTest, StartTimeOnlyKeepsTheResultAndRebuildsTheSheets) {
     TKorvane_Project& project = *CurrentProject();
     project.RebuildGraphicsFromResult();
     const TScheduleResult* result = project.Result();
-    const QString status = window.StatusText();
     fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) {
         EXPECT_EQ(form.windowTitle(), "Edit project");
         form.DateStartTime->setTime(QTime(9, 0));
@@ -591,7 +599,8 @@ TEST_F(FileCommandsTest, StartTimeOnlyKeepsTheResultAndRebuildsTheSheets) {
     EXPECT_EQ(window.PageControl->count(), 1);
     EXPECT_TRUE(project.IsModified());
     EXPECT_TRUE(window.windowTitle().endsWith(" *"));
-    EXPECT_EQ(window.StatusText(), status);
+    // The sheets rebuilt, the status line tells their figures, no run's.
+    EXPECT_EQ(window.StatusText(), "Solver: OK | hard=0 soft=0");
 }
 
 TEST_F(FileCommandsTest, NewGridShapeWithAResultAsksAndDropsTheTimetableOnYes) {
@@ -676,6 +685,9 @@ TEST_F(FileCommandsTest, TestDataThenSettingsOkKeepsTheSevenHourGridAndAShapeCha
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     window.BuildTestData();
     ASSERT_EQ(project.Input().LoadCount(), 148);
+    ASSERT_EQ(project.Result(), nullptr) << "the old timetable goes with the old school";
+    // A timetable of the sample's 7 hours, as a run makes it.
+    project.SetResult(std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 7)));
     const TScheduleResult* result = project.Result();
     fDialogs.Boxes.clear();
 

@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <sys/resource.h>
 
 #include "tests/app/MainWindowFixture.h"
+#include "tests/document/SolvedSampleSchool.h"
 #include "tests/platform/QStringPrinter.h"
 #include "tests/platform/RibbonReach.h"
 
@@ -126,6 +128,39 @@ TEST_P(MainRibbonNarrowTest, AnOverflowEntryRunsItsCommandWhileEnabled) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainRibbonNarrowTest,
                          ::testing::Values(TRibbonCase{0, 700}, TRibbonCase{2, 800}), CaseName);
+
+// A shown window that nobody touches lays its ribbon out no more and costs no CPU, with
+// or without commands in the overflow menu.
+class MainRibbonIdleTest : public MainRibbonTest {
+  protected:
+    static double ProcessCpuSeconds() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    int LayoutPasses() const {
+        int passes = 0;
+        for (const TRibbonTab* tab : fWindow->Ribbon()->Tabs()) passes += tab->LayoutPasses();
+        return passes;
+    }
+};
+
+TEST_P(MainRibbonIdleTest, AnIdleWindowLaysItsRibbonOutNoMoreAndUsesNoCpu) {
+    SetCurrentProject(test::SolvedSampleSchool());
+    fWindow->RebuildScheduleView();
+    fWindow->UpdateCommandStates();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const int passes = LayoutPasses();
+    ASSERT_GT(passes, 0) << "the shown tab was laid out";
+    const double cpu = ProcessCpuSeconds();
+    QTest::qWait(2000);
+    EXPECT_EQ(LayoutPasses(), passes);
+    EXPECT_LT(ProcessCpuSeconds() - cpu, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndWidths, MainRibbonIdleTest,
+                         ::testing::Values(TRibbonCase{0, 1366}, TRibbonCase{2, 800}), CaseName);
 
 }  // namespace
 }  // namespace korvane

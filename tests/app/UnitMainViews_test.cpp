@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include "app/UnitMain.h"
+#include "document/KorvaneCommands.h"
 #include "document/KorvaneStats.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableBuilder.h"
@@ -238,7 +239,7 @@ TEST_F(MainViewsTest, PerspectiveChangeClearsTheFilterSortChangeKeepsIt) {
     Choose(w.fComboSort, Qt::Key_Up);  // by ID
     EXPECT_EQ(CurrentProject()->ScheduleSortBy(), gsByID);
     EXPECT_EQ(CurrentProject()->ScheduleFilterIDs(), std::vector<std::int32_t>{test::kClass5A});
-    EXPECT_EQ(w.fComboFilter->currentIndex(), 0);
+    EXPECT_EQ(w.fComboFilter->currentText(), "5A") << "the Filter shows the filter in force";
     EXPECT_EQ(Sheet(0).ClassOrder(), std::vector<std::int32_t>{test::kClass5A});
 
     Choose(w.fComboView, Qt::Key_Down);  // teachers
@@ -253,6 +254,29 @@ TEST_F(MainViewsTest, PerspectiveChangeClearsTheFilterSortChangeKeepsIt) {
     EXPECT_EQ(CurrentProject()->ScheduleFilterIDs(), std::vector<std::int32_t>{test::kCavadov});
     Choose(w.fComboFilter, Qt::Key_Home);  // all again
     EXPECT_TRUE(CurrentProject()->ScheduleFilterIDs().empty());
+}
+
+TEST_F(MainViewsTest, TheFilterShowsTheFilterInForceAfterALanguageSwitchAndAReopen) {
+    Open(test::MakeSmallSchool());
+    TFormMain& w = *fWindow;
+    Choose(w.fComboFilter, Qt::Key_End);  // "5B"
+    ASSERT_EQ(CurrentProject()->ScheduleFilterIDs(), std::vector<std::int32_t>{test::kClass5B});
+
+    SetCurrentLanguage(2);
+    w.ApplyTranslation();
+    EXPECT_EQ(w.fComboFilter->currentText(), "5B");
+    SetCurrentLanguage(0);
+    w.ApplyTranslation();
+
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("filtered.korvane"));
+    ASSERT_TRUE(w.SaveProjectFile(path));
+    w.OpenProjectFile(path);
+    ASSERT_EQ(CurrentProject()->FileName(), path);
+    ASSERT_EQ(CurrentProject()->ScheduleFilterIDs(), std::vector<std::int32_t>{test::kClass5B});
+    EXPECT_EQ(w.fComboFilter->currentText(), "5B");
+    EXPECT_EQ(Sheet(0).ClassOrder(), std::vector<std::int32_t>{test::kClass5B});
 }
 
 TEST_F(MainViewsTest, ShiftFilterOnlyWithMoreThanOneShift) {
@@ -367,10 +391,50 @@ TEST_F(MainViewsTest, CardChecksRunOnTheCurrentProject) {
         fWindow->CanSwapCards(physics5A, math5A, test::Slot(wdMonday, 1), test::Slot(wdMonday, 0)));
 }
 
-TEST_F(MainViewsTest, TestDataFillsTheInputAndLeavesTheTimetableShown) {
+// What the panels of the window say about the school they show.
+struct TPanelFigures {
+    int Pages;
+    QString Counter;
+    QStringList Filter;
+    QString FilterShown;
+    int StatsRows;
+    QString StatsSummary;
+    bool ExportEnabled;
+    bool StatisticsEnabled;
+    bool operator==(const TPanelFigures&) const = default;
+    friend void PrintTo(const TPanelFigures& f, std::ostream* os) {
+        *os << f.Pages << " pages, " << f.Counter.toStdString() << ", filter "
+            << f.FilterShown.toStdString() << " of " << f.Filter.size() << ", " << f.StatsRows
+            << " rows, " << f.StatsSummary.toStdString() << ", export " << f.ExportEnabled
+            << ", statistics " << f.StatisticsEnabled;
+    }
+};
+
+TPanelFigures PanelFiguresOf(const TFormMain& w) {
+    QStringList filter;
+    for (int i = 0; i < w.fComboFilter->count(); ++i) filter << w.fComboFilter->itemText(i);
+    return {w.PageControl->count(),       w.StatusBar->PanelText(1),
+            filter,                       w.fComboFilter->currentText(),
+            w.fListStats->rowCount(),     w.fLabelStatsOverall->text(),
+            w.fBtnExportXlsx->isEnabled(), w.fBtnStats->isEnabled()};
+}
+
+TEST_F(MainViewsTest, TestDataReplacesTheSchoolAndItsTimetableAndEveryPanelShowsTheSample) {
+    // What a project holding only the sample school shows.
+    auto fresh = std::make_unique<TKorvane_Project>(psNew, QStringLiteral("School"));
+    FillSampleSchool(fresh->Input());
+    Open(std::move(fresh));
+    const TPanelFigures sample = PanelFiguresOf(*fWindow);
+    ASSERT_EQ(sample.Pages, 0);
+    ASSERT_EQ(sample.Filter.size(), 13);
+
     Open(TwoWeekSmallSchool());
     TFormMain& w = *fWindow;
-    QPointer<QWidget> page = w.PageControl->widget(1);
+    CurrentProject()->ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>(2, test::Slot(wdMonday, 1), true));
+    Choose(w.fComboFilter, Qt::Key_Down);  // "5A"
+    ASSERT_EQ(w.PageControl->count(), 2);
+    ASSERT_TRUE(w.fBtnExportXlsx->isEnabled());
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     w.fBtnTestData->click();
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
@@ -378,9 +442,14 @@ TEST_F(MainViewsTest, TestDataFillsTheInputAndLeavesTheTimetableShown) {
     EXPECT_EQ(fDialogs.Boxes[1].Text, "Test data created.");
     EXPECT_EQ(w.StatusText(), "Test data: 12 / 21 / 26 / 148");
     EXPECT_TRUE(w.windowTitle().endsWith(" *"));
-    EXPECT_EQ(CurrentProject()->Input().ClassCount(), 12);
-    EXPECT_FALSE(page.isNull());
-    EXPECT_EQ(w.PageControl->count(), 2);
+    const TKorvane_Project& project = *CurrentProject();
+    EXPECT_EQ(project.Input().ClassCount(), 12);
+    EXPECT_EQ(project.Result(), nullptr);
+    EXPECT_TRUE(project.GridSheets().empty());
+    EXPECT_TRUE(project.LockedSlots().empty());
+    EXPECT_FALSE(project.CanUndo());
+    EXPECT_FALSE(w.fBtnUndo->isEnabled());
+    EXPECT_EQ(PanelFiguresOf(w), sample);
 
     fDialogs.Answers.push_back(TDialogAnswer::daNo);
     CurrentProject()->SetIsModified(false);

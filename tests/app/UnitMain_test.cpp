@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, CommandLineOpensKorvaneFilesInAnyCaseOnly) {
     ASSERT_NE(CurrentProject(), nullptr);
     EXPECT_EQ(CurrentProject()->FileName(), upper);
     EXPECT_EQ(fWindow->windowTitle(), "Korvane 1.0 - School [School.KORVANE]");
-    EXPECT_EQ(fWindow->StatusText(), "Loaded: " + upper);
+    EXPECT_EQ(fWindow->StatusText(), "Loaded: " + upper + " | Solver: OK | hard=0 soft=0");
     EXPECT_EQ(AppRegistry().ReopenList().value(0), upper);
     EXPECT_TRUE(fWindow->fBtnRun->isEnabled());
     EXPECT_TRUE(fWindow->fBtnStats->isEnabled());

@@ -1,4 +1,5 @@
-// The Test Data command on a project that already has data, a timetable and a lock.
+// The Test Data command on a project that already has data, a timetable, a lock, an
+// undo history and a view filter.
 #include "app/UnitTestData.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <array>
 
 #include "document/KorvaneClasses.h"
+#include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableJson.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -27,7 +29,14 @@ class TestData : public ::testing::Test {
         options.RandomSeed = 42;
         options.AnnealingIterations = 1234;
         project->Input().SetOptions(options);
-        project->SetAtomLock(2, test::Slot(wdMonday, 1));
+        project->RebuildGraphicsFromResult();
+        // The lock as the planner sets it, so that it can be undone.
+        project->ExecuteCommand(
+            std::make_unique<TKorvaneToggleLockCommand>(2, test::Slot(wdMonday, 1), true));
+        project->SetIsModified(false);
+        project->SetScheduleFilterIDs({test::kClass5A});
+        window.RebuildScheduleView = [this] { events << "view"; };
+        window.UpdateCommandStates = [this] { events << "states"; };
         window.UpdateCaption = [this] { events << "caption"; };
         window.SetStatusText = [this](const QString& text) {
             events << "status " + text + " after " + QString::number(fake.Boxes.size()) + " boxes";
@@ -53,7 +62,8 @@ TEST_F(TestData, ConfirmedFillsTheSampleAndReportsItsCounts) {
     EXPECT_EQ(fake.Boxes[1].Type, TBoxType::btMessage);
     EXPECT_EQ(fake.Boxes[1].Text, "Test data created.");
     EXPECT_EQ(events,
-              QStringList({"caption", "status Test data: 12 / 21 / 26 / 148 after 1 boxes"}));
+              QStringList({"view", "states", "caption",
+                           "status Test data: 12 / 21 / 26 / 148 after 1 boxes"}));
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(fake.Unscripted().empty());
 
@@ -111,15 +121,19 @@ TEST_F(TestData, KeepsEveryOptionButTheCycleHoursTimeLimitAndShifts) {
     EXPECT_EQ(options.TimeLimitMs, 30000u);
 }
 
-TEST_F(TestData, LeavesTheTimetableAndTheLocksAlone) {
-    const TScheduleResult* result = project->Result();
-    const test::TScheduleCells cells = test::CellsOf(result->Schedule());
+TEST_F(TestData, DropsTheOldTimetableWithItsSheetsLocksUndoAndFilter) {
+    ASSERT_FALSE(project->GridSheets().empty());
+    ASSERT_TRUE(project->IsAtomLocked(2));
+    ASSERT_TRUE(project->CanUndo());
+    const std::int32_t replacements = project->InputReplacements();
     ASSERT_TRUE(Run(TDialogAnswer::daYes));
-    EXPECT_EQ(project->Result(), result);
-    EXPECT_EQ(test::CellsOf(project->Result()->Schedule()), cells);
-    EXPECT_EQ(project->Result()->Atoms().size(), 4u);
-    ASSERT_EQ(project->LockedSlots().size(), 1u);
-    EXPECT_TRUE(project->IsAtomLocked(2));
+    EXPECT_EQ(project->InputReplacements(), replacements + 1) << "replaced as an import does";
+    EXPECT_EQ(project->Result(), nullptr);
+    EXPECT_TRUE(project->GridSheets().empty());
+    EXPECT_TRUE(project->LockedSlots().empty());
+    EXPECT_FALSE(project->CanUndo());
+    EXPECT_TRUE(project->ScheduleFilterIDs().empty());
+    EXPECT_EQ(project->ConflictCount(), 0);
 }
 
 }  // namespace

@@ -10,16 +10,22 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <map>
+#include <ostream>
 #include <stdexcept>
 
 #include "app/UnitFormHelp.h"
 #include "app/UnitFormUserSettings.h"
+#include "designer/KorvaneXlsxExport.h"
 #include "designer/KorvaneXlsxImport.h"
 #include "designer/UnitFormDesigner.h"
 #include "designer/UnitFormImportMapping.h"
 #include "designer/UnitFormStatsDashboard.h"
+#include "document/KorvaneCommands.h"
 #include "document/KorvaneReport.h"
+#include "engine/UnitVyTableJson.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "platform/widgets/Ribbon.h"
@@ -27,6 +33,7 @@
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/StatusBar.h"
 #include "tests/app/ToolWindowsFixture.h"
+#include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/document/SolvedSampleSchool.h"
 
@@ -281,8 +288,7 @@ TEST_F(ToolLaunchers, ImportErrorsScrollInAPlainTextBox) {
     ActImportXlsx(fProject.get(), fLog.Refresh());
     EXPECT_TRUE(shown.startsWith("Import errors:\n\n• Fayl açılmadı")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("\n"));
-    EXPECT_EQ(fLog.Calls.value(0), "UpdateCaption");
-    EXPECT_TRUE(fLog.Calls.value(1).startsWith("Status Test data: "));
+    EXPECT_TRUE(fLog.Calls.isEmpty()) << "nothing changed, nothing to refresh";
 }
 
 TEST_F(ToolLaunchers, DesignerAddsADefaultLayoutAndReportsOnlyAChange) {
@@ -309,18 +315,21 @@ TEST_F(ToolLaunchers, DesignerAddsADefaultLayoutAndReportsOnlyAChange) {
     EXPECT_EQ(fProject->PrintLayouts().front()->Name(), "Default");
 }
 
-// The template's sheets chosen with the default columns: the loads name subjects by
-// the wrong column, and the dialog stays open with the error lines.
+// The template's sheets and loads columns chosen, but the subjects read from row 3:
+// the two loads of the first subject name a subject not read, the six others import,
+// and the dialog stays open with the error lines.
 void ImportWithErrorLines(TFormImportMapping& dialog, TScriptedDialogs& boxes,
                           const QString& file) {
     boxes.Texts.push_back(file);
     test::Child<QPushButton>(dialog, "fBtnBrowse").click();
-    for (const auto& [combo, sheet] :
+    for (const auto& [combo, text] :
          {std::pair{"fCmbSSheet", "Subjects"}, std::pair{"fCmbTSheet", "Teachers"},
-          std::pair{"fCmbLSheet", "Loads"}}) {
+          std::pair{"fCmbLSheet", "Loads"}, std::pair{"fCmbLSubject", "B"},
+          std::pair{"fCmbLClass", "C"}, std::pair{"fCmbLHours", "D"}}) {
         auto& box = test::Child<QComboBox>(dialog, combo);
-        box.setCurrentIndex(box.findText(sheet));
+        box.setCurrentIndex(box.findText(text));
     }
+    test::Child<QSpinBox>(dialog, "fSpnSRow").setValue(3);
     boxes.Answers.push_back(TDialogAnswer::daYes);  // replace the data there is
     test::Child<QPushButton>(dialog, "fBtnImport").click();
     EXPECT_FALSE(test::Child<QPlainTextEdit>(dialog, "fMemoErrors").toPlainText().isEmpty());
@@ -343,7 +352,7 @@ TEST_F(ToolLaunchers, MappingRefreshesWheneverTheSchoolWasReplaced) {
     EXPECT_EQ(fLog.Calls,
               QStringList({"RebuildScheduleView", "UpdateCommandStates", "UpdateCaption",
                            "Status " + ImportStatusText(fProject->Input())}));
-    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 4 / 2 / 0");
+    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 3 / 2 / 6");
     EXPECT_EQ(fProject->Result(), nullptr);
     EXPECT_TRUE(fProject->IsModified());
 }
@@ -434,6 +443,90 @@ TEST_F(ToolLaunchers, AnImportLeavesTheWindowShowingTheNewSchoolOnly) {
         EXPECT_EQ(window.StatusText(), ImportStatusText(project.Input()));
         test::SaveShot(window, QStringLiteral("main-after-import-%1.png").arg(way.Name));
     }
+}
+
+// What a refused import must leave as it was.
+struct TProjectState {
+    std::string Input;
+    const TScheduleResult* Result;
+    std::map<std::int32_t, TSlotKey> Locks;
+    QString Undo;
+    bool Modified;
+    int Pages;
+    QString Status;
+    QString Counter;
+    bool operator==(const TProjectState&) const = default;
+    friend void PrintTo(const TProjectState& s, std::ostream* os) {
+        *os << s.Input.size() << " bytes of input, result " << s.Result << ", " << s.Locks.size()
+            << " locks, undo " << s.Undo.toStdString() << ", modified " << s.Modified << ", "
+            << s.Pages << " pages, status " << s.Status.toStdString() << ", counter "
+            << s.Counter.toStdString();
+    }
+};
+
+TProjectState StateOf(const TKorvane_Project& project, const TFormMain& window) {
+    return {ToJson(project.Input()),  project.Result(),
+            project.LockedSlots(),    project.PeekUndoDescription(0),
+            project.IsModified(),     window.PageControl->count(),
+            window.StatusText(),      window.StatusBar->PanelText(1)};
+}
+
+struct TRefusedWorkbook {
+    const char* Name;
+    int Language;
+    QStringList Lines;
+};
+
+// The timetable export picked by mistake, and an English workbook without its loads
+// imported with the interface in Russian, into the solved two-week project: nothing
+// changes, and the error box lists why.
+TEST_F(ToolLaunchers, AWorkbookWithoutTheSchoolsSheetsChangesNothing) {
+    const TRefusedWorkbook cases[] = {
+        {"timetable", 0,
+         {"Sheet \"Classes\" tapılmadı.", "Sheet \"Subjects\" tapılmadı.",
+          "Sheet \"Teachers\" tapılmadı.", "Sheet \"Loads\" tapılmadı.",
+          "Nothing was imported: the school is unchanged."}},
+        {"no-loads", 2,
+         {QString::fromUtf8("Sheet \"Нагрузка\" tapılmadı."),
+          QString::fromUtf8("Ничего не импортировано: данные школы не изменены.")}},
+    };
+    TFormMain& window = MainWindow();
+    window.resize(1200, 700);
+    window.show();
+    for (const TRefusedWorkbook& refused : cases) {
+        SCOPED_TRACE(refused.Name);
+        SetCurrentLanguage(0);
+        SetCurrentProject(TwoWeekTwoShiftProject());
+        TKorvane_Project& project = *CurrentProject();
+        project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(
+            1, test::Slot(wdMonday, 0), true));
+        window.RebuildScheduleView();
+        window.UpdateCommandStates();
+        const QString file = FilePath(QStringLiteral("%1.xlsx").arg(refused.Name));
+        if (refused.Language == 0) {
+            ExportProjectToXlsx(&project, file);
+        } else {
+            test::TWorkbookFixture english = test::SampleSchoolWorkbook(0);
+            test::RemoveSheet(english, TextOf(195, 0));
+            test::WriteWorkbook(file, english);
+        }
+        SetCurrentLanguage(refused.Language);
+        const TProjectState before = StateOf(project, window);
+        ASSERT_TRUE(before.Modified);
+        ASSERT_FALSE(before.Undo.isEmpty());
+
+        fBoxes.Answers.push_back(TDialogAnswer::daYes);
+        fBoxes.Texts.push_back(file);
+        QString shown;
+        OnDialog<QDialog>([&](QDialog& box) {
+            shown = test::Child<QPlainTextEdit>(box, "fMemoErrors").toPlainText();
+            return int{QDialog::Accepted};
+        });
+        window.ActImportXlsx();
+        EXPECT_EQ(shown, ImportErrorsText(refused.Lines).replace("\r\n", "\n"));
+        EXPECT_EQ(StateOf(project, window), before);
+    }
+    SetCurrentLanguage(0);
 }
 
 TEST_F(ToolLaunchers, CommandsThatNeedAProjectOrAResultDoNothingWithout) {

@@ -253,17 +253,20 @@ TEST_F(XlsxImportTest, WithoutRoomSheetsLeavesTheRoomModeAsItWas) {
     }
 }
 
-TEST_F(XlsxImportTest, WorkbookOfAnotherLanguageGivesTheFourSheetLines) {
+TEST_F(XlsxImportTest, AWorkbookWithoutTheNeededSheetsChangesNothingAndSaysWhy) {
     test::FillSmallSchoolInput(fProject.Input());
+    fProject.SetIsModified(false);
+    const std::string before = ToJson(fProject.Input());
     SetCurrentLanguage(1);
-    const QStringList expected{"Sheet \"Siniflər\" tapılmadı.", "Sheet \"Fənlər\" tapılmadı.",
-                               "Sheet \"Müəllimlər\" tapılmadı.",
-                               "Sheet \"Dərs yükləri\" tapılmadı."};
-    const TSolverOptions options = fProject.Input().Options();
-    EXPECT_EQ(Import(test::SampleSchoolWorkbook(0)), expected);
-    TScheduleInput empty;  // nothing read, the project's options kept
-    empty.SetOptions(options);
-    EXPECT_EQ(ToJson(fProject.Input()), ToJson(empty));
+    // Another program's workbook, say the timetable export: none of the four sheets.
+    TWorkbookFixture timetable;
+    timetable.Sheets = {{"5A", test::SheetXml({{"Day", "1", "2"}, {"Mon", "Math", "Music"}})}};
+    EXPECT_EQ(Import(timetable),
+              QStringList({"Sheet \"Siniflər\" tapılmadı.", "Sheet \"Fənlər\" tapılmadı.",
+                           "Sheet \"Müəllimlər\" tapılmadı.", "Sheet \"Dərs yükləri\" tapılmadı.",
+                           TextOf(386)}));
+    EXPECT_EQ(ToJson(fProject.Input()), before);
+    EXPECT_FALSE(fProject.IsModified());
 
     // Sheet names match without regard to case.
     TWorkbookFixture upper = test::SampleSchoolWorkbook(1);
@@ -272,14 +275,18 @@ TEST_F(XlsxImportTest, WorkbookOfAnotherLanguageGivesTheFourSheetLines) {
     EXPECT_EQ(fProject.Input().LoadCount(), 8);
 }
 
-TEST_F(XlsxImportTest, MissingClassesSheetGivesItsLineAndEveryLoadItsClassLine) {
+TEST_F(XlsxImportTest, MissingClassesSheetGivesItsLineAndEveryLoadItsClassLineAndChangesNothing) {
+    test::FillSmallSchoolInput(fProject.Input());
+    const std::string before = ToJson(fProject.Input());
     TWorkbookFixture fixture = test::SampleSchoolWorkbook();
     test::RemoveSheet(fixture, TextOf(192));
     const QStringList errors = Import(fixture);
-    ASSERT_EQ(errors.size(), 1 + 8 + 2);
+    ASSERT_EQ(errors.size(), 1 + 8 + 2 + 1);
     EXPECT_EQ(errors[0], "Sheet \"Classes\" tapılmadı.");
     EXPECT_EQ(errors[1], "Yük (sətir 2): sinif \"I\" tapılmadı.");
     EXPECT_EQ(errors[9], "Otaq tələbi (sətir 2): sinif \"I\" tapılmadı.");
+    EXPECT_EQ(errors[11], "Nothing was imported: the school is unchanged.");
+    EXPECT_EQ(ToJson(fProject.Input()), before);
 }
 
 TEST_F(XlsxImportTest, NilProjectDoesNothing) {
@@ -484,15 +491,19 @@ class XlsxTemplateTest : public XlsxImportTest {
     }
 };
 
+// A template travels between planners: made in any language, it imports in any.
 TEST_F(XlsxTemplateTest, TemplateImportsAsTheSampleSchoolInEveryLanguage) {
-    for (int language = 0; language < kLanguageCount; ++language) {
-        SCOPED_TRACE(language);
-        SetCurrentLanguage(language);
-        const QString path = fDir.filePath(QStringLiteral("template%1.xlsx").arg(language));
+    for (int made = 0; made < kLanguageCount; ++made) {
+        SetCurrentLanguage(made);
+        const QString path = fDir.filePath(QStringLiteral("template%1.xlsx").arg(made));
         ExportXlsxTemplate(path);
-        fProject.SetUseRoomMode(false);
-        EXPECT_EQ(Import(path), QStringList());
-        ExpectSampleSchool();
+        for (int language = 0; language < kLanguageCount; ++language) {
+            SCOPED_TRACE(QStringLiteral("made in %1, imported in %2").arg(made).arg(language).toStdString());
+            SetCurrentLanguage(language);
+            fProject.SetUseRoomMode(false);
+            EXPECT_EQ(Import(path), QStringList());
+            ExpectSampleSchool();
+        }
     }
 }
 

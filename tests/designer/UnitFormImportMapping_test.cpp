@@ -218,12 +218,17 @@ TEST_F(FormImportMappingTest, ImportsTheTemplateWithItsColumnsChosenAndCloses) {
     EXPECT_TRUE(fProject.IsModified());
 }
 
-TEST_F(FormImportMappingTest, DefaultColumnsReadClassDefaultsAndReportEveryLoadsSubject) {
+// A mapping that yields no loads holds no school: it changes nothing and says why.
+TEST_F(FormImportMappingTest, DefaultColumnsReportEveryLoadsSubjectAndImportNothing) {
+    test::FillSmallSchoolInput(fProject.Input());
+    fProject.SetIsModified(false);
+    const std::string before = ToJson(fProject.Input());
     Open();
     Browse(fTemplate);
     Choose("fCmbSSheet", "Subjects");
     Choose("fCmbTSheet", "Teachers");
     Choose("fCmbLSheet", "Loads");
+    fDialogs.Answers = {TDialogAnswer::daYes};
     Click("fBtnImport");
 
     QStringList expected;
@@ -231,8 +236,39 @@ TEST_F(FormImportMappingTest, DefaultColumnsReadClassDefaultsAndReportEveryLoads
         expected << QStringLiteral("Yük (sətir %1): fənn \"%2\" tapılmadı.")
                         .arg(row)
                         .arg(row <= 5 ? "M01" : "M02");
+    expected << "No rows were read for \"Loads\"."
+             << "Nothing was imported: the school is unchanged.";
     EXPECT_EQ(Memo(), expected.join('\n'));
-    EXPECT_NE(fForm->result(), QDialog::Accepted);
+    ExpectRefusedWithoutAChange(before);
+}
+
+TEST_F(FormImportMappingTest, EveryEmptyTableHasItsLineInTheCurrentLanguage) {
+    const std::string before = ToJson(fProject.Input());
+    TWorkbookFixture fixture;
+    fixture.Sheets = {{"Data", test::SheetXml({{"Class", "Subject", "Teacher"}})}};
+    SetCurrentLanguage(2);
+    Open();
+    Browse(Write(fixture));
+    Click("fBtnImport");
+    EXPECT_EQ(Memo(), QString::fromUtf8("Для \"Классы\" не прочитано ни одной строки.\n"
+                                        "Для \"Предметы\" не прочитано ни одной строки.\n"
+                                        "Для \"Учителя\" не прочитано ни одной строки.\n"
+                                        "Для \"Нагрузка\" не прочитано ни одной строки.\n"
+                                        "Ничего не импортировано: данные школы не изменены."));
+    ExpectRefusedWithoutAChange(before);
+}
+
+TEST_F(FormImportMappingTest, DefaultClassColumnsReadTheClassDefaults) {
+    Open();
+    Browse(fTemplate);
+    Choose("fCmbSSheet", "Subjects");
+    Choose("fCmbTSheet", "Teachers");
+    Choose("fCmbLSheet", "Loads");
+    Choose("fCmbLSubject", "B");
+    Choose("fCmbLClass", "C");
+    Choose("fCmbLHours", "D");
+    Click("fBtnImport");
+    EXPECT_EQ(fForm->result(), QDialog::Accepted);
     const std::vector<TClassInfo> classes = fProject.Input().AllClasses();
     ASSERT_EQ(classes.size(), 2u);
     for (const TClassInfo& c : classes) {
@@ -240,7 +276,7 @@ TEST_F(FormImportMappingTest, DefaultColumnsReadClassDefaultsAndReportEveryLoads
         EXPECT_EQ(c.MinHoursPerDay, 3);
         EXPECT_EQ(c.MaxHoursPerDay, 6);
     }
-    EXPECT_EQ(fProject.Input().LoadCount(), 0);
+    EXPECT_EQ(fProject.Input().LoadCount(), 8);
 }
 
 class FormImportMappingLoadsTest : public FormImportMappingTest {
@@ -308,9 +344,9 @@ TEST_F(FormImportMappingTest, ImportTwiceAsksTwiceAndNoKeepsTheInput) {
     Browse(fTemplate);
     Choose("fCmbLSheet", "Loads");
     fDialogs.Answers = {TDialogAnswer::daYes, TDialogAnswer::daYes, TDialogAnswer::daNo};
-    Click("fBtnImport");
-    EXPECT_EQ(fProject.Input().ClassCount(), 2);
-    EXPECT_EQ(fProject.Input().SubjectCount(), 2);  // the classes sheet's names: its default
+    const std::string before = ToJson(fProject.Input());
+    Click("fBtnImport");  // every load names its subject by the wrong column: refused
+    EXPECT_EQ(ToJson(fProject.Input()), before);
     ChooseTemplateLayout();
     Click("fBtnImport");
     EXPECT_EQ(fForm->result(), QDialog::Accepted);

@@ -78,17 +78,26 @@ TEST_F(XlsxImportMemory, FourSheetsOfNumberCellsImportWithinTheGoal) {
 TEST_F(XlsxImportMemory, ASheetOfSharedTextImportsWithinTheGoalByEitherImport) {
     const QString path =
         WriteInChild(TLargeWorkbook::lwSheetOfSharedText, {ClassesSheetName()});
-    Import(path);
-    ASSERT_EQ(fProject.Input().ClassCount(), 1);
-    EXPECT_EQ(fProject.Input().AllClasses()[0].Name, "x");
+    // The whole sheet is read, and then the workbook, lacking the other three sheets,
+    // is refused.
+    const QStringList fixed = Import(path);
+    ASSERT_FALSE(fixed.isEmpty());
+    EXPECT_TRUE(fixed.contains("Sinif \"x\" təkrarlanır (sətir 3)."));
+    EXPECT_EQ(fixed.back(), TextOf(386));
+    EXPECT_EQ(fProject.Input().ClassCount(), 0);
 
     TImportMapping mapping;
     for (TMappedSheet* sheet : {&mapping.Classes, &mapping.Subjects, &mapping.Teachers, &mapping.Loads})
         *sheet = {ClassesSheetName(), 1};
     mapping.ClassDays = 25;
     mapping.LoadHours = 25;
-    ImportMapped(fProject, path, mapping);
-    EXPECT_EQ(fProject.Input().SubjectCount(), 1);
+    // Every row is read; its hours ("x") are none, so no load comes and nothing is
+    // imported.
+    const QStringList mapped = ImportMapped(fProject, path, mapping);
+    ASSERT_FALSE(mapped.isEmpty());
+    EXPECT_EQ(mapped.front(), "Sinif \"x\" təkrarlanır.");
+    EXPECT_TRUE(mapped.contains("Yük (sətir 1): saat dəyəri keçərsizdir."));
+    EXPECT_EQ(mapped.back(), TextOf(386));
     EXPECT_LT(PeakResidentMiB(), kGoalMiB);
 }
 
@@ -97,7 +106,8 @@ TEST_F(XlsxImportMemory, AWorkbookOfManySheetNamesOffersTheFirstWithinTheGoal) {
     const QStringList names = TWorkbookReader(path).SheetNames();
     ASSERT_EQ(names.size(), TWorkbookReader::kMaxSheets);
     EXPECT_EQ(names.front(), "S1");
-    EXPECT_EQ(Import(path).size(), 4);  // none of the four needed sheets is among them
+    // None of the four needed sheets is among them: a line each, and the refusal.
+    EXPECT_EQ(Import(path).size(), 4 + 1);
     EXPECT_LT(PeakResidentMiB(), kGoalMiB);
 }
 

@@ -215,10 +215,8 @@ TEST(KorvaneProjectFile, FileIsOneZlibStreamAtTheFastestLevel) {
     project.SaveToFile(path);
     const QByteArray file = ReadWholeFile(path);
     EXPECT_EQ(file.left(2).toHex(), QByteArray("7801"));
-    // The file holds the save date from before the save: never.
-    const qsizetype dateAt = 4 + 2 + 2 + 6 + kGuidBytes;
-    EXPECT_EQ(TKorvaneUtils::LoadFromStreamZip(file),
-              Written(project).replace(dateAt, 8, QByteArray(8, '\0')));
+    // The file holds the project as it is after the save, with the date of that save.
+    EXPECT_EQ(TKorvaneUtils::LoadFromStreamZip(file), Written(project));
 }
 
 // Two classes over a two-week cycle of 6 hours; Fizika of 5A is split between
@@ -378,7 +376,7 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     EXPECT_EQ(p.Name(), QString("Məktəb №5"));
     EXPECT_EQ(p.GUID(), saved->GUID());
     EXPECT_EQ(p.ProjectStatus(), psSolved);
-    EXPECT_EQ(p.LastSaveDate(), 0.0);  // the file holds the date from before this save
+    EXPECT_EQ(p.LastSaveDate(), saved->LastSaveDate());  // the date of this save
     EXPECT_TRUE(p.UseRoomMode());
     EXPECT_EQ(ToJson(p.Input()), ToJson(saved->Input()));
 
@@ -1005,7 +1003,7 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
 // ---------------------------------------------------------------------------
 // Saving
 
-TEST(KorvaneProjectFile, EachSaveStoresTheDateOfTheSaveBefore) {
+TEST(KorvaneProjectFile, EachSaveStoresTheDateOfThatSave) {
     QTemporaryDir dir;
     TKorvane_Project project(psNew, "Test");
     project.SetIsModified(true);
@@ -1018,12 +1016,13 @@ TEST(KorvaneProjectFile, EachSaveStoresTheDateOfTheSaveBefore) {
     EXPECT_EQ(project.FileName(), dir.filePath("first.korvane"));
 
     project.SaveToFile(dir.filePath("second.korvane"));
+    const double secondSave = project.LastSaveDate();
     TKorvane_Project first(psNew, "");
     first.LoadFromFile(dir.filePath("first.korvane"));
-    EXPECT_EQ(first.LastSaveDate(), 0.0);
+    EXPECT_EQ(first.LastSaveDate(), firstSave) << "the first save records itself, not never";
     TKorvane_Project second(psNew, "");
     second.LoadFromFile(dir.filePath("second.korvane"));
-    EXPECT_EQ(second.LastSaveDate(), firstSave);
+    EXPECT_EQ(second.LastSaveDate(), secondSave);
 }
 
 TEST(KorvaneProjectFile, AFailedSaveLeavesTheOldFileAndTheProjectAsTheyWere) {
