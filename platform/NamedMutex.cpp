@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
+
+#include "platform/Process.h"
 
 namespace korvane {
 
@@ -42,6 +45,12 @@ bool IsOwnPrivateFolder(const QByteArray& path) {
 // temporary folder. Someone else's folder under that name (or a link) is never
 // used: the result is then empty and no lock can be taken.
 QString LockFolder() {
+    // Root working for a user looks where that user's programs keep their locks; its
+    // environment names no folder of the user's.
+    if (const std::optional<uid_t> user = InvokingUserId()) {
+        const QString runtime = QStringLiteral("/run/user/%1").arg(*user);
+        if (QFileInfo(runtime).isDir()) return runtime;
+    }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-locks-%1").arg(::getuid());
