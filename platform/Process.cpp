@@ -42,7 +42,7 @@ bool NeedsQuotes(const QString& argument) {
 // The password entry of uid with the groups of its name; nothing when either lookup
 // fails, so that nobody is started with a guessed identity.
 std::optional<TUserAccount> AccountOf(uid_t uid) {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
     passwd entry{};
     passwd* found = nullptr;
