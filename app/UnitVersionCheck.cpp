@@ -18,6 +18,7 @@ namespace korvane {
 namespace {
 
 constexpr int kAskNewVersionRow = 343;
+constexpr int kUpdaterNotStartedRow = 388;
 
 }  // namespace
 
@@ -64,7 +65,11 @@ bool LaunchUpdater(const TVersionCheckSetup& setup) {
     AppRegistry().WriteStrValue(kSectionUpdate, kValueInstallPath, setup.ProgramFolder);
     const QString updater = setup.ProgramFolder + kUpdaterProgramName;
     if (!QFileInfo::exists(updater)) return false;
-    return AppProcesses().StartElevated(updater, {}, setup.ProgramFolder);
+    if (AppProcesses().StartElevated(updater, {}, setup.ProgramFolder)) return true;
+    // The planner said Yes: a prompt that was dismissed or an updater that did not come
+    // up is told, not passed over in silence.
+    AppDialogs().Message(TextOf(kUpdaterNotStartedRow), TMsgKind::mkWarning);
+    return false;
 }
 
 bool OfferUpdate(const TVersionCheckSetup& setup) {

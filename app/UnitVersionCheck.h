@@ -3,7 +3,9 @@
 // the hand-over to KorvaneUpdater when the user agrees: the program's folder and its
 // own arguments are left in the settings (section Update), the updater is started
 // (elevated where the folder needs it), and true tells the caller to end.
-// Every failure is silent: it only means that there is no update.
+// A failure of the check is silent: it only means that there is no update. An updater
+// that did not start after the user's Yes (the elevation refused, or it ended before
+// its window opened) is told in a warning box, and the program goes on.
 
 #include <QString>
 #include <QStringList>
@@ -32,8 +34,8 @@ uint32_t FetchLatestVersion(QString& version,
                             const TVersionCheckSetup& setup = RunningProgramSetup());
 bool IsNewVersionAvailable(QString& version,
                            const TVersionCheckSetup& setup = RunningProgramSetup());
-// True when the updater was started and said so; false when it is missing, the
-// elevation was refused or it did not start.
+// True when the updater was started and said so; false when it is missing (silently),
+// the elevation was refused or it did not start (after a warning box).
 bool LaunchUpdater(const TVersionCheckSetup& setup = RunningProgramSetup());
 // Asks the user about a newer version; true when the updater was started.
 bool OfferUpdate(const TVersionCheckSetup& setup = RunningProgramSetup());

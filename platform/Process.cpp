@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -34,25 +39,26 @@ bool NeedsQuotes(const QString& argument) {
     return false;
 }
 
-// The identity a started program takes when this process runs elevated for a user.
-struct TTargetUser {
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;
-    std::string Home, Name;
-};
-
-std::optional<TTargetUser> TargetUser() {
-    const std::optional<uid_t> uid = InvokingUserId();
-    if (!uid) return std::nullopt;
-    const passwd* pw = getpwuid(*uid);
-    if (!pw) return std::nullopt;
-    TTargetUser user{*uid, pw->pw_gid, {}, pw->pw_dir, pw->pw_name};
+// The password entry of uid with the groups of its name; nothing when either lookup
+// fails, so that nobody is started with a guessed identity.
+std::optional<TUserAccount> AccountOf(uid_t uid) {
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    int error;
+    while ((error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found) return std::nullopt;
+    TUserAccount user{uid, entry.pw_gid, {}, entry.pw_name, QFile::decodeName(entry.pw_dir)};
     int count = 64;
     user.Groups.resize(static_cast<size_t>(count));
-    if (getgrouplist(pw->pw_name, pw->pw_gid, user.Groups.data(), &count) < 0) {
+    if (getgrouplist(entry.pw_name, entry.pw_gid, user.Groups.data(), &count) < 0) {
+        if (count <= 0) return std::nullopt;
         user.Groups.resize(static_cast<size_t>(count));
-        getgrouplist(pw->pw_name, pw->pw_gid, user.Groups.data(), &count);
+        if (getgrouplist(entry.pw_name, entry.pw_gid, user.Groups.data(), &count) < 0)
+            return std::nullopt;
     }
     user.Groups.resize(static_cast<size_t>(count));
     return user;
@@ -60,7 +66,7 @@ std::optional<TTargetUser> TargetUser() {
 
 // The environment of the started program: ours, with the user's own names and home
 // when it drops back to that user.
-std::vector<std::string> ChildEnvironment(const std::optional<TTargetUser>& user) {
+std::vector<std::string> ChildEnvironment(const TUserAccount* user) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string entry(*e);
@@ -70,7 +76,7 @@ std::vector<std::string> ChildEnvironment(const std::optional<TTargetUser>& user
         env.push_back(entry);
     }
     if (user) {
-        env.push_back("HOME=" + user->Home);
+        env.push_back("HOME=" + QFile::encodeName(user->Home).toStdString());
         env.push_back("USER=" + user->Name);
         env.push_back("LOGNAME=" + user->Name);
     }
@@ -84,17 +90,38 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return result;
 }
 
+// In the forked child: becomes exactly the user (groups, group, user; real,
+// effective and saved ids), each step checked; 0 or the error.
+int DropTo(const TUserAccount& user) {
+    if (setgroups(user.Groups.size(), user.Groups.data()) != 0) return errno;
+    if (setresgid(user.Gid, user.Gid, user.Gid) != 0) return errno;
+    if (setresuid(user.Uid, user.Uid, user.Uid) != 0) return errno;
+    uid_t ruid, euid, suid;
+    gid_t rgid, egid, sgid;
+    if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0) return errno;
+    const bool exact = ruid == user.Uid && euid == user.Uid && suid == user.Uid &&
+                       rgid == user.Gid && egid == user.Gid && sgid == user.Gid &&
+                       getgroups(0, nullptr) == static_cast<int>(user.Groups.size());
+    return exact ? 0 : EPERM;
+}
+
+// How a started program hangs together with us.
+enum class TStartKind {
+    skDetached,  // a grandchild in its own session: nothing of it is left to us
+    skChild,     // our own child in its own session, to be reaped by us
+};
+
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void ExecChild(int reportFd, int stdoutFd, const char* folder, char** argv,
-                            char** envp, const std::optional<TTargetUser>& user) {
+                            char** envp, const TUserAccount* user, TStartKind kind) {
     setsid();
-    const pid_t grandchild = fork();
-    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    if (kind == TStartKind::skDetached) {
+        const pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    }
     int error = 0;
     if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
-    if (user && (setgroups(user->Groups.size(), user->Groups.data()) != 0 ||
-                 setgid(user->Gid) != 0 || setuid(user->Uid) != 0))
-        error = errno;
+    if (error == 0 && user) error = DropTo(*user);
     if (error == 0 && chdir(folder) != 0) error = errno;
     if (error == 0) {
         execve(argv[0], argv, envp);
@@ -104,61 +131,108 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     _exit(127);
 }
 
-// Starts program detached; stdoutFd (when not negative) becomes its standard output.
-int StartProcess(const QString& program, const QStringList& arguments, const QString& folder,
-                 int stdoutFd) {
+void WaitFor(pid_t child, int& status) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+struct TStarted {
+    int Error = 0;     // 0, or the system error code of the failed start
+    pid_t Child = -1;  // skChild: the running child
+};
+
+// Starts program; stdoutFd (when not negative) becomes its standard output. Elevated
+// for a user, the program runs as that user or, when that user cannot be resolved,
+// not at all (EPERM).
+TStarted StartProcess(const QString& program, const QStringList& arguments,
+                      const QString& folder, int stdoutFd, TStartKind kind) {
+    std::optional<TUserAccount> user;
+    if (const std::optional<uid_t> uid = InvokingUserId()) {
+        user = AccountOf(*uid);
+        if (!user) return {EPERM};
+    }
     std::vector<std::string> args{QFile::encodeName(program).toStdString()};
     for (const QString& a : arguments) args.push_back(a.toStdString());
-    const std::optional<TTargetUser> user = TargetUser();
-    std::vector<std::string> env = ChildEnvironment(user);
+    std::vector<std::string> env = ChildEnvironment(user ? &*user : nullptr);
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(env);
     const std::string dir =
         QFile::encodeName(folder.isEmpty() ? QDir::currentPath() : folder).toStdString();
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+    if (pipe2(fds, O_CLOEXEC) != 0) return {errno};
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        return error;
+        return {error};
     }
     if (child == 0) {
         close(fds[0]);
-        ExecChild(fds[1], stdoutFd, dir.c_str(), argv.data(), envp.data(), user);
+        ExecChild(fds[1], stdoutFd, dir.c_str(), argv.data(), envp.data(),
+                  user ? &*user : nullptr, kind);
     }
     close(fds[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     // The pipe closes on a successful exec; otherwise it carries the error.
     int error = 0;
     ssize_t got;
     while ((got = read(fds[0], &error, sizeof error)) < 0 && errno == EINTR) {
     }
     close(fds[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) return error;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ECHILD;
-    return 0;
+    const bool failed = got == static_cast<ssize_t>(sizeof error);
+    int status = 0;
+    if (kind == TStartKind::skDetached || failed) WaitFor(child, status);
+    if (failed) return {error};
+    if (kind == TStartKind::skChild) return {0, child};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {ECHILD};
+    return {0};
 }
 
+bool Ended(pid_t child) {
+    int status = 0;
+    pid_t result;
+    while ((result = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return result != 0;
+}
+
+// A child that still runs is reaped whenever it ends, without holding us up.
+void ReapWhenEnded(pid_t child) {
+    if (Ended(child)) return;
+    std::thread([child] {
+        int status = 0;
+        WaitFor(child, status);
+    }).detach();
+}
+
+constexpr int kWaitSliceMs = 50;
+
 // Reads what the started program writes until it announces itself (true), or the
-// pipe closes without that (the program or pkexec ended), or time is up (false).
-bool AwaitAnnouncement(int fd, int waitMs) {
+// pipe closes without that, or the child (pkexec, or the program it became) ended
+// without it, or time is up (false). Between slices of the wait, whileWaiting runs.
+bool AwaitAnnouncement(int fd, pid_t child, int waitMs, const std::function<void()>& whileWaiting) {
     using TClock = std::chrono::steady_clock;
     const auto deadline = TClock::now() + std::chrono::milliseconds(waitMs);
     std::string received;
     const std::string wanted(kStartedAnnouncement);
+    bool ended = false;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        const int slice = ended ? 0 : static_cast<int>(std::min<long long>(left.count(), kWaitSliceMs));
+        const int ready = poll(&p, 1, slice);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready < 0) return false;
+        if (ready == 0) {
+            // What an ended child wrote before it ended has been read by now.
+            if (ended) return false;
+            ended = Ended(child);
+            if (whileWaiting) whileWaiting();
+            continue;
+        }
         char buffer[256];
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -167,6 +241,14 @@ bool AwaitAnnouncement(int fd, int waitMs) {
         if (received.find(wanted) != std::string::npos) return true;
         if (received.size() > 4096) received.erase(0, received.size() - wanted.size());
     }
+}
+
+// The starter's windows keep painting while the elevation prompt is up; the user's
+// input waits until the start is decided.
+void ProcessNonInputEvents() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool FolderWritable(const QString& folder) {
@@ -187,11 +269,13 @@ void SetAppProcesses(ProcessLauncher* launcher) {
 
 int TSystemProcessLauncher::StartDetached(const QString& program, const QStringList& arguments,
                                           const QString& folder) {
-    return StartProcess(program, arguments, folder, -1);
+    return StartProcess(program, arguments, folder, -1, TStartKind::skDetached).Error;
 }
 
 // pkexec ends at once with 126 or 127 when the elevation is refused; once granted it
 // becomes the program. Only the program's own announcement tells the two apart.
+// pkexec asks polkit about its parent process and refuses an orphan, so it is our own
+// child, and we stay until the program announced itself or pkexec ended.
 bool TSystemProcessLauncher::StartElevated(const QString& program, const QStringList& arguments,
                                            const QString& targetFolder) {
     const QString folder = QFileInfo(program).absolutePath();
@@ -205,11 +289,23 @@ bool TSystemProcessLauncher::StartElevated(const QString& program, const QString
     }
     int announce[2];
     if (pipe2(announce, O_CLOEXEC) != 0) return false;
-    const int error = StartProcess(command, commandArguments, folder, announce[1]);
+    const TStarted started =
+        StartProcess(command, commandArguments, folder, announce[1], TStartKind::skChild);
     close(announce[1]);
-    const bool started = error == 0 && AwaitAnnouncement(announce[0], StartWaitMs);
+    bool announced = false;
+    if (started.Error == 0) {
+        announced = AwaitAnnouncement(announce[0], started.Child, StartWaitMs,
+                                      WhileWaiting ? WhileWaiting : ProcessNonInputEvents);
+        ReapWhenEnded(started.Child);
+    }
     close(announce[0]);
-    return started;
+    return announced;
+}
+
+std::optional<TUserAccount> TSystemProcessLauncher::InvokingUser() const {
+    if (ProcessPrivilege() != TPrivilege::prElevatedForUser) return std::nullopt;
+    const std::optional<uid_t> uid = InvokingUserId();
+    return uid ? AccountOf(*uid) : std::nullopt;
 }
 
 TPrivilege TSystemProcessLauncher::ProcessPrivilege() {
@@ -232,6 +328,15 @@ void AnnounceStarted() {
         dup2(null, STDOUT_FILENO);
         close(null);
     }
+}
+
+bool RefusesElevatedArguments(int argc, const char* programName) {
+    if (argc <= 1 || AppProcesses().Privilege() == TPrivilege::prUser) return false;
+    std::fprintf(stderr,
+                 "%s: not started: with administrator rights it takes no command-line "
+                 "arguments (%d given)\n",
+                 programName, argc - 1);
+    return true;
 }
 
 QString JoinCommandLine(const QStringList& arguments) {
@@ -283,18 +388,6 @@ std::optional<uid_t> InvokingUserId() {
     const uint uid = qEnvironmentVariable("PKEXEC_UID").toUInt(&ok);
     if (!ok || uid == 0) return std::nullopt;
     return static_cast<uid_t>(uid);
-}
-
-void AdoptInvokingUserEnvironment() {
-    const std::optional<uid_t> uid = InvokingUserId();
-    if (!uid) return;
-    if (const passwd* pw = getpwuid(*uid); pw && !qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        qputenv("XDG_CONFIG_HOME", QByteArray(pw->pw_dir) + "/.config");
-    const QByteArray runtime = "/run/user/" + QByteArray::number(*uid);
-    struct stat st {};
-    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && stat(runtime.constData(), &st) == 0 &&
-        S_ISDIR(st.st_mode))
-        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 }  // namespace korvane

@@ -1,5 +1,9 @@
 #include "platform/SettingsStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -75,8 +80,11 @@ void WaitUntilModificationTimeIsPast(const QString& fileName) {
 TSettingsStore::TSettingsStore(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TSettingsStore::UserFileName() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return base + QStringLiteral("/Tolvern/Korvane.ini");
+    return UserFileNameIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString TSettingsStore::UserFileNameIn(const QString& configFolder) {
+    return configFolder + QStringLiteral("/Tolvern/Korvane.ini");
 }
 
 QString TSettingsStore::FileName() const {
@@ -207,6 +215,43 @@ bool TSettingsStore::RunLocked(const std::function<void()>& action) {
     action();
     if (locked) WaitUntilModificationTimeIsPast(fileName);
     return locked;
+}
+
+namespace {
+
+// The whole content of the opened file when it is a regular file of owner and not
+// larger than maxBytes.
+std::optional<QByteArray> ReadOwnedRegularFile(int fd, uid_t owner, qint64 maxBytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner ||
+        st.st_size > maxBytes)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(buffer, n);
+        if (bytes.size() > maxBytes) return std::nullopt;  // it grew while we read
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TSettingsFileCopy> TSettingsFileCopy::Take(const QString& fileName, uid_t owner) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    const std::optional<QByteArray> bytes = ReadOwnedRegularFile(fd, owner, kMaxBytes);
+    ::close(fd);
+    if (!bytes) return nullptr;
+    std::unique_ptr<TSettingsFileCopy> copy(new TSettingsFileCopy);
+    if (!copy->FCopy.open() || copy->FCopy.write(*bytes) != bytes->size() || !copy->FCopy.flush())
+        return nullptr;
+    copy->FStore = TSettingsStore(copy->FCopy.fileName());
+    return copy;
 }
 
 }  // namespace korvane

@@ -1,8 +1,5 @@
 #include "updater/UnitUpdaterRegistry.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,27 +24,34 @@ QString OwnExecutableFolder() {
     return WithTrailingSlash(QFileInfo(exe).path());
 }
 
-TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName) : fReg(fileName) {}
+TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName)
+    : fReg(fileName), fFileName(fileName) {}
 
-// Root reads the user's file only as the user could: a file of the user's own, not a
-// link that leads root to a file the user may not read.
-bool TKorvaneUpdaterRegistry::MayRead() const {
+void TKorvaneUpdaterRegistry::WithReadable(
+    const std::function<void(const TSettingsStore&)>& read) const {
     switch (AppProcesses().Privilege()) {
         case TPrivilege::prUser:
-            return true;
+            read(fReg);
+            return;
         case TPrivilege::prElevated:
-            return false;
+            return;
         case TPrivilege::prElevatedForUser:
             break;
     }
-    struct stat st {};
-    return lstat(QFile::encodeName(fReg.FileName()).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == InvokingUserId().value_or(getuid());
+    const std::optional<TUserAccount> user = AppProcesses().InvokingUser();
+    if (!user) return;
+    const QString file =
+        fFileName.isEmpty() ? TSettingsStore::UserFileNameIn(user->ConfigFolder()) : fFileName;
+    if (const std::unique_ptr<TSettingsFileCopy> copy = TSettingsFileCopy::Take(file, user->Uid))
+        read(copy->Store());
 }
 
 QString TKorvaneUpdaterRegistry::ReadStr(const QString& key, const QString& name) const {
-    if (!MayRead()) return {};
-    return fReg.ReadString(key, name).value_or(QString());
+    QString value;
+    WithReadable([&](const TSettingsStore& store) {
+        value = store.ReadString(key, name).value_or(QString());
+    });
+    return value;
 }
 
 void TKorvaneUpdaterRegistry::WriteStr(const QString& key, const QString& name,
@@ -56,8 +60,9 @@ void TKorvaneUpdaterRegistry::WriteStr(const QString& key, const QString& name,
 }
 
 int TKorvaneUpdaterRegistry::ReadInt(const QString& key, const QString& name) const {
-    if (!MayRead()) return 0;
-    return fReg.ReadInt(key, name).value_or(0);
+    int value = 0;
+    WithReadable([&](const TSettingsStore& store) { value = store.ReadInt(key, name).value_or(0); });
+    return value;
 }
 
 QString TKorvaneUpdaterRegistry::GetInstallPath() const {

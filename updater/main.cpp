@@ -9,15 +9,17 @@
 #include "updater/UnitMain.h"
 #include "updater/UnitUpdaterTranslate.h"
 
-int main(int argc, char** argv) {
-    // Korvane waits for this before it ends: an elevation that was refused lets it go on.
-    korvane::AnnounceStarted();
-    // Under pkexec the user's settings and locks are found again before anything reads them.
-    korvane::AdoptInvokingUserEnvironment();
-    korvane::TGuardedApplication app(argc, argv);
+int main(int argc, char**) {
+    // Run as root, whoever started it chose the command line.
+    if (korvane::RefusesElevatedArguments(argc, "KorvaneUpdater"))
+        return korvane::kElevatedArgumentsExitCode;
+    korvane::TGuardedApplication app("KorvaneUpdater");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(korvane::UpdaterText(korvane::utTitle, 0));
     korvane::TFormMain form;
     form.show();
+    // Korvane waits for this before it ends: an updater that could not open its window
+    // (a refused elevation, no display) lets it go on instead.
+    korvane::AnnounceStarted();
     return QApplication::exec();
 }

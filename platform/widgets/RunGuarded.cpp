@@ -26,7 +26,14 @@ bool RunGuarded(const std::function<void()>& action) {
     return false;
 }
 
+TProgramNameArguments::TProgramNameArguments(const char* programName) : fName(programName) {
+    fValues[0] = fName.data();
+}
+
 TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TGuardedApplication::TGuardedApplication(const char* programName)
+    : TProgramNameArguments(programName), QApplication(fCount, fValues) {}
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

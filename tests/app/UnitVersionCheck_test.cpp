@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,10 @@
 
 namespace korvane {
 namespace {
+
+const QString kNotStarted =
+    "The update could not be started: the administrator rights were not granted or the "
+    "updater did not start. Korvane goes on without it.";
 
 // The program's folder and arguments, settings in a temporary folder, and a local
 // update server whose manifest each test writes.
@@ -108,12 +113,25 @@ TEST_F(VersionCheckTest, WithoutAStartedUpdaterTheProgramGoesOn) {
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(Setting("InstallPath"), fProgram.path() + "/");
 
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);  // the question, no message
+
     PlaceUpdater();
     fProcesses.ElevatedResult = false;  // the elevation was refused
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     EXPECT_FALSE(OfferUpdate(fSetup));
     EXPECT_EQ(fProcesses.Starts.size(), 1u);
-    EXPECT_EQ(fDialogs.Boxes.size(), 2u);  // the two questions, no message
+    ASSERT_EQ(fDialogs.Boxes.size(), 3u);  // the two questions and what came of the second
+    EXPECT_EQ(fDialogs.Boxes[2].Text, kNotStarted);
+    EXPECT_EQ(fDialogs.Boxes[2].Kind, TMsgKind::mkWarning);
+}
+
+// Like Debian's, a stand-in pkexec that refuses when its parent is not the program
+// that started it (an orphan's parent is init): "Refusing to render service to dead
+// parents."; otherwise it grants the elevation.
+QByteArray GrantingPkexec() {
+    return "if [ \"$PPID\" = 1 ] || [ \"$PPID\" != " + QByteArray::number(getpid()) +
+           " ]; then\n  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
+           "exec \"$@\"";
 }
 
 // The real starts with a pkexec of the test's own, for a program folder that this
@@ -159,9 +177,11 @@ TEST_F(VersionCheckTest, ARefusedElevationIsNoLaunch) {
         EXPECT_FALSE(LaunchUpdater(fSetup)) << refusal;
         EXPECT_FALSE(QFileInfo::exists(fProgram.filePath("ran"))) << refusal;
     }
-    const FakePkexec granted("exec \"$@\"");
+    const FakePkexec granted(GrantingPkexec());
     EXPECT_TRUE(LaunchUpdater(fSetup));
     EXPECT_TRUE(QFileInfo::exists(fProgram.filePath("ran")));
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);  // the two refusals
+    EXPECT_EQ(fDialogs.Boxes[0].Text, kNotStarted);
 }
 
 // Start-up may wait on this request: one byte every 200 ms must not hold it past
@@ -281,7 +301,7 @@ TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenT
     fProcesses.ElevatedResult = false;
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();
-    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(fDialogs.Boxes.size(), QFileInfo::exists(StandInUpdater()) ? 2u : 1u);
     ASSERT_NE(CurrentProject(), nullptr);
     EXPECT_EQ(CurrentProject()->FileName(), fProject);
 }
@@ -302,7 +322,8 @@ TEST_F(VersionCheckStartUpTest, ADeclinedElevationLetsStartUpOpenTheProject) {
     const FakePkexec declined("exit 126");
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();
-    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_EQ(fDialogs.Boxes[1].Text, kNotStarted);
     ASSERT_NE(CurrentProject(), nullptr);
     EXPECT_EQ(CurrentProject()->FileName(), fProject);
 }

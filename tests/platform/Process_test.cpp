@@ -10,8 +10,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <cerrno>
+
+#include "tests/platform/WidgetApp.h"
 
 namespace korvane {
 namespace {
@@ -175,6 +180,78 @@ TEST_F(PkexecPathTest, ARefusedElevationOrASilentProgramIsNoStart) {
     }
 }
 
+// Whether a process of ours has gone entirely: ended and reaped, no zombie left.
+bool GoneWithin(const QByteArray& pid, int ms) {
+    return QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + pid.trimmed()); }, ms);
+}
+
+// pkexec asks polkit about its parent and, as Debian's does, refuses when that is init
+// ("Refusing to render service to dead parents."); this one refuses any parent but
+// the starter. Both it and the program it becomes are reaped once they end.
+TEST_F(PkexecPathTest, PkexecIsTheStartersOwnChildAndIsReaped) {
+    QTemporaryDir dir;
+    TSystemProcessLauncher launcher;
+    launcher.CanWrite = [](const QString&) { return false; };
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + fOldPath);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    WriteScript(dir, "pkexec",
+                "echo $$ > '" + folder + "/pkexec.pid'\n"
+                "if [ \"$PPID\" = 1 ] || [ \"$PPID\" != " + QByteArray::number(getpid()) +
+                    " ]; then\n"
+                "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
+                "exec \"$@\"");
+    const QString updater = AnnouncingProgram(dir);
+    ASSERT_TRUE(launcher.StartElevated(updater, {}, dir.path()));
+    EXPECT_EQ(ReadWhenWritten(dir.filePath("updater.txt")), "|END\n");
+    EXPECT_TRUE(GoneWithin(FileBytes(dir.filePath("pkexec.pid")), 10000));
+
+    WriteScript(dir, "pkexec", "echo $$ > '" + folder + "/pkexec.pid'; exit 126");
+    EXPECT_FALSE(launcher.StartElevated(updater, {}, dir.path()));
+    EXPECT_TRUE(GoneWithin(FileBytes(dir.filePath("pkexec.pid")), 10000));
+}
+
+// Counts its paintings.
+class TPaintCounter : public QWidget {
+  public:
+    int Paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++Paints; }
+};
+
+// The elevation prompt may stay up for a minute: the starter's windows paint meanwhile.
+TEST_F(PkexecPathTest, TheStartersWindowsPaintWhileItWaitsForTheProgram) {
+    test::WidgetApp();
+    QTemporaryDir dir;
+    TSystemProcessLauncher launcher;
+    launcher.CanWrite = [](const QString&) { return false; };
+    launcher.StartWaitMs = 20000;
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + fOldPath);
+    WriteScript(dir, "pkexec", "exec \"$@\"");
+    const QString gate = dir.filePath("gate");
+    // The program announces itself only once the window has painted during the wait.
+    const QString program = WriteScript(dir, "KorvaneUpdater",
+                                        "while [ ! -e '" + QFile::encodeName(gate) +
+                                            "' ]; do sleep 0.02; done; printf '" +
+                                            QByteArray(kStartedAnnouncement).trimmed() + "\\n'");
+    TPaintCounter window;
+    window.resize(80, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    int paintsBefore = -1;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&] {
+        if (paintsBefore < 0) paintsBefore = window.Paints;
+        if (window.Paints > paintsBefore) QFile(gate).open(QIODevice::WriteOnly);
+        window.update();
+    });
+    repaint.start(20);
+    EXPECT_TRUE(launcher.StartElevated(program, {}, dir.path()));
+    EXPECT_GT(window.Paints, paintsBefore);
+    EXPECT_TRUE(QFileInfo::exists(gate));
+}
+
 TEST(AnnounceStartedTest, TellsTheStarterOnceAndThenWritesNothingMoreToIt) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -225,10 +302,18 @@ class InvokingUserTest : public ::testing::Test {
     QByteArray fOldConfig;
 };
 
-TEST_F(InvokingUserTest, FindsTheInvokingUsersSettingsFolder) {
-    ASSERT_EQ(InvokingUserId(), fUid);
-    AdoptInvokingUserEnvironment();
-    EXPECT_EQ(qEnvironmentVariable("XDG_CONFIG_HOME"), fHome + "/.config");
+// All a root process takes of the invoking user comes from the password database:
+// the environment it found stays exactly as it was.
+TEST_F(InvokingUserTest, TheInvokingUserComesFromThePasswordEntryAndTheEnvironmentStays) {
+    const QStringList before = QProcess::systemEnvironment();
+    const std::optional<TUserAccount> user = TSystemProcessLauncher().InvokingUser();
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->Uid, fUid);
+    EXPECT_EQ(user->Home, fHome);
+    EXPECT_EQ(user->ConfigFolder(), fHome + "/.config");
+    EXPECT_FALSE(user->Groups.empty());
+    EXPECT_EQ(QProcess::systemEnvironment(), before);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
 }
 
 TEST_F(InvokingUserTest, StartedProgramsRunAsTheInvokingUser) {
@@ -242,6 +327,23 @@ TEST_F(InvokingUserTest, StartedProgramsRunAsTheInvokingUser) {
 
 TEST_F(InvokingUserTest, RunsElevatedForTheInvokingUser) {
     EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevatedForUser);
+}
+
+// Root for a user the password database does not know: no program starts at all,
+// rather than one running as root.
+TEST_F(InvokingUserTest, AnUnresolvableInvokingUserStartsNoProgram) {
+    uid_t unknown = 54321;
+    while (getpwuid(unknown)) ++unknown;
+    qputenv("PKEXEC_UID", QByteArray::number(unknown));
+    ASSERT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevatedForUser);
+    QTemporaryDir dir;
+    TSystemProcessLauncher launcher;
+    EXPECT_FALSE(launcher.InvokingUser().has_value());
+    EXPECT_EQ(launcher.StartDetached("/bin/sh", {"-c", kRecorder, "sh"}, dir.path()), EPERM);
+    const QString script = WriteScript(dir, "announcing", QByteArray(kRecorder) + "; printf '" +
+                                                              QByteArray(kStartedAnnouncement).trimmed() + "\\n'");
+    EXPECT_FALSE(launcher.StartElevated(script, {}, dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.txt")));  // nothing was forked
 }
 
 TEST(InvokingUserIdTest, NothingWithoutPkexec) {

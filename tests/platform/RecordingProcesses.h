@@ -31,12 +31,15 @@ class TRecordingProcesses : public ProcessLauncher {
         return ElevatedResult;
     }
     TPrivilege Privilege() const override { return PrivilegeResult; }
+    std::optional<TUserAccount> InvokingUser() const override { return InvokingUserResult; }
 
     std::vector<TRecordedStart> Starts;
     int DetachedResult = 0;  // 0: started; else the system error code
     bool ElevatedResult = true;
     // A fake elevation: the program under test believes it runs as root for a user.
     TPrivilege PrivilegeResult = TPrivilege::prUser;
+    // The user of a fake elevation for a user; nothing: a user that cannot be resolved.
+    std::optional<TUserAccount> InvokingUserResult;
 };
 
 }  // namespace korvane::test

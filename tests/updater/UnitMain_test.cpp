@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -262,20 +263,31 @@ TEST_F(UpdaterWindowTest, AbortAnswersAtOnceWhileTheManifestTrickles) {
 
 // The user's file names another install folder and a local plain-http server;
 // the updater runs (fakely) as root for that user.
-TEST_F(UpdaterWindowTest, AnElevatedRunTakesNeitherFolderNorServerFromTheUsersFile) {
-    QTemporaryDir system;
-    const QString systemFile = system.filePath("Korvane.ini");
-    // Even the administrator's file cannot make root fetch over plain http.
-    TSettingsStore(systemFile).WriteString("Update", "ServerURL", fServer->URL("/files"));
-    chmod(QFile::encodeName(systemFile).constData(), 0644);
-    SetSystemSettingsFileName(systemFile);
-    ASSERT_TRUE(OnlyRootCanChange(systemFile));
-    ServePackage({{"Korvane", kNewProgram}}, 131078);
-    fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
+// Even the administrator's file cannot make root fetch over plain http: the system
+// settings name the fixture's server, which an elevated run then never asks.
+class ElevatedUpdaterWindowTest : public UpdaterWindowTest {
+  protected:
+    void SetUp() override {
+        UpdaterWindowTest::SetUp();
+        const QString systemFile = fSystem.filePath("Korvane.ini");
+        TSettingsStore(systemFile).WriteString("Update", "ServerURL", fServer->URL("/files"));
+        chmod(QFile::encodeName(systemFile).constData(), 0644);
+        SetSystemSettingsFileName(systemFile);
+        ASSERT_TRUE(OnlyRootCanChange(systemFile));
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
+    }
+    void TearDown() override {
+        SetSystemSettingsFileName({});
+        UpdaterWindowTest::TearDown();
+    }
+    QTemporaryDir fSystem;
+};
+
+TEST_F(ElevatedUpdaterWindowTest, AnElevatedRunTakesNeitherFolderNorServerFromTheUsersFile) {
     auto form = MakeWindow();
     EXPECT_EQ(form->Engine().InstallPath(), OwnExecutableFolder());
     form->TimerStartTimer();
-    SetSystemSettingsFileName({});
     EXPECT_EQ(BoxTexts(),
               QStringList{QString("Update failed: Network: address must use HTTPS") + kFailedTail});
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
@@ -284,6 +296,25 @@ TEST_F(UpdaterWindowTest, AnElevatedRunTakesNeitherFolderNorServerFromTheUsersFi
     EXPECT_FALSE(QFileInfo::exists(OwnExecutableFolder() + "Korvane.new"));
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(fTerminated, 1);
+}
+
+// Root for a user changes no environment variable (fontconfig and every other library
+// would follow XDG_CONFIG_HOME into the user's files) and still speaks the user's
+// language, read from the settings file in the user's own home.
+TEST_F(ElevatedUpdaterWindowTest, AnElevatedRunLeavesTheEnvironmentAndSpeaksTheUsersLanguage) {
+    QTemporaryDir home;
+    const QString usersFile = TSettingsStore::UserFileNameIn(home.path() + "/.config");
+    TSettingsStore(usersFile).WriteInt("Interface", "LanguageIndex", 2);
+    TSettingsStore().WriteInt("Interface", "LanguageIndex", 3);  // root's own: not read
+    fProcesses.InvokingUserResult = TUserAccount{getuid(), getgid(), {}, "me", home.path()};
+    const QStringList environment = QProcess::systemEnvironment();
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(form->Language(), 2);
+    EXPECT_EQ(form->windowTitle(), "Обновление Korvane");
+    EXPECT_EQ(BoxTexts(), QStringList{"Ошибка обновления: Network: address must use HTTPS\r\n"
+                                      "Предыдущая версия восстановлена."});
+    EXPECT_EQ(QProcess::systemEnvironment(), environment);
 }
 
 TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {
