@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "designer/DesignerClipboard.h"
 #include "document/KorvaneGraphics.h"
 #include "platform/widgets/ImageList.h"
@@ -453,6 +454,38 @@ TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
     rightClick(TPoint{100, 100});
     EXPECT_EQ(fForm->Selected(), &text);
     fForm->ContextMenu()->hide();
+}
+
+// The selection's body is no handle: an element lying on it is what a right press hits.
+TEST_F(DesignerEditing, ARightPressOnAnElementLyingOnTheSelectionActsOnThatElement) {
+    auto& shape = Add<TKorvane_ShapeElement>(TRect{50, 50, 700, 700});
+    auto& text = AddText(TRect{200, 200, 500, 260}, "On top");
+    OpenActive();
+    const auto rightClick = [&](TPoint page) {
+        const QPoint at = Screen(page);
+        QTest::mousePress(&Canvas(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Canvas().mapToGlobal(at));
+        QApplication::sendEvent(&Canvas(), &event);
+        QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, at);
+    };
+    fForm->SelectItem(&shape);
+    rightClick(TPoint{350, 230});
+    EXPECT_EQ(fForm->Selected(), &text);
+    Item("fMnuDelete").trigger();
+    fForm->ContextMenu()->hide();
+    ASSERT_EQ(Page(0).Items().size(), 1u);
+    EXPECT_EQ(Page(0).Items()[0].get(), &shape) << "only the element under the pointer goes";
+
+    // The shape's corner handle and its rotation knob keep it selected.
+    fForm->SelectItem(&shape);
+    rightClick(TPoint{700, 700});
+    EXPECT_EQ(fForm->Selected(), &shape);
+    fForm->ContextMenu()->hide();
+    const TSelectionPoints points = SelectionFramePoints(shape, fForm->View());
+    const QPoint knob(points.Rotate.X, points.Rotate.Y);
+    QTest::mousePress(&Canvas(), Qt::RightButton, {}, knob);
+    QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, knob);
+    EXPECT_EQ(fForm->Selected(), &shape);
 }
 
 TEST_F(DesignerEditing, AnElementAtThe32BitLimitsIsShownAndDuplicatedWithinThem) {
