@@ -50,6 +50,9 @@ enum TReportShapeKind : std::uint8_t {
 enum TReportImageFormat : std::uint8_t { rifNone = 0, rifPng = 1, rifJpeg = 2, rifBmp = 3 };
 enum TReportImageFit : std::uint8_t { rifStretch = 0, rifProportional = 1, rifCenter = 2 };
 
+// The corner radius of a new text frame, px; shapes, which keep none, draw with it.
+inline constexpr std::int32_t kDefaultCornerRadius = 8;
+
 // The page-preset table: sets width and height (mm) from the size in portrait, then
 // exchanges them for landscape. A custom size keeps its values and is exchanged too,
 // so applying it twice to a custom landscape page swaps twice.
@@ -146,7 +149,7 @@ class TKorvane_TextElement : public TKorvane_GraphicItem {
     TColor fBorderColor = clBlack;
     std::int32_t fBorderWidth = 0;
     TReportShapeKind fShapeKind = rskRect;
-    std::int32_t fCornerRadius = 8;
+    std::int32_t fCornerRadius = kDefaultCornerRadius;
     std::int32_t fFontPercent = 100;
     std::int32_t fOffsetX = 0;
     std::int32_t fOffsetY = 0;

@@ -513,8 +513,17 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     AddItem<TKorvane_ImageElement>(layout, TRect{100, 300, 300, 450}).LoadFromFile(WritePicture());
     auto& turned = AddItem<TKorvane_ShapeElement>(layout, TRect{420, 300, 600, 400});
     turned.SetFilled(true);
-    turned.SetFillColor(clBlack);
+    turned.SetFillColor(RGBColor(60, 120, 220));
     turned.SetRotation(30);
+    // Both frame shapes the property panel offers for a shape, filled and bordered.
+    for (const auto& [kind, bounds] : {std::pair{rskRoundRect, TRect{100, 550, 250, 650}},
+                                       std::pair{rskConcaveRect, TRect{300, 550, 450, 650}}}) {
+        auto& framed = AddItem<TKorvane_ShapeElement>(layout, bounds);
+        framed.SetShapeKind(kind);
+        framed.SetFilled(true);
+        framed.SetFillColor(RGBColor(200, 60, 40));
+        framed.SetBorderWidth(3);
+    }
 
     const QString file = PathOf("compare.pdf");
     ExportProjectToPdf(project.get(), file);
@@ -534,8 +543,9 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     screen.save(OutputPath("designer_pdf_screen.png"));
     ASSERT_EQ(pdf.size(), screen.size());
 
-    for (const QRect& region : {QRect(80, 80, 190, 140), QRect(280, 80, 340, 90),
-                                QRect(80, 280, 240, 190), QRect(380, 220, 260, 260)}) {
+    for (const QRect& region :
+         {QRect(80, 80, 190, 140), QRect(280, 80, 340, 90), QRect(80, 280, 240, 190),
+          QRect(380, 220, 260, 260), QRect(80, 530, 190, 140), QRect(280, 530, 190, 140)}) {
         const QRect a = InkBox(pdf, region);
         const QRect b = InkBox(screen, region);
         ASSERT_FALSE(b.isEmpty());
@@ -544,8 +554,16 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
         EXPECT_LE(std::abs(a.right() - b.right()), 2) << region.x() << "," << region.y();
         EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2) << region.x() << "," << region.y();
     }
-    for (const QPoint p :
-         {QPoint(175, 150), QPoint(150, 375), QPoint(250, 375), QPoint(510, 350)}) {
+    // The turned shape in the colour it prints; the rounded corner and the concave
+    // one cut away on both.
+    EXPECT_EQ(pdf.pixelColor(510, 350), QColor(60, 120, 220));
+    const auto light = [](const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) > 200; };
+    for (const QPoint corner : {QPoint(101, 551), QPoint(303, 553)}) {
+        EXPECT_TRUE(light(pdf.pixelColor(corner))) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(light(screen.pixelColor(corner))) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint p : {QPoint(175, 150), QPoint(150, 375), QPoint(250, 375), QPoint(510, 350),
+                           QPoint(175, 600), QPoint(375, 600), QPoint(375, 551)}) {
         const QColor a = pdf.pixelColor(p);
         const QColor b = screen.pixelColor(p);
         EXPECT_NEAR(a.red(), b.red(), 6) << p.x() << "," << p.y();
