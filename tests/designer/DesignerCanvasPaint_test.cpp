@@ -214,9 +214,9 @@ TEST_F(DesignerPaint, TeacherTimetableCardsStandInTheirTeachersColumns) {
     EXPECT_EQ(lefts.size(), 2u);
 }
 
-// The grid keeps its proportions inside the element and never leaves its frame, at
-// any zoom.
-TEST_F(DesignerPaint, LiveTimetableScalesUniformlyInsideItsFrame) {
+// The grid fills its element in both directions and never leaves its frame, at any
+// zoom.
+TEST_F(DesignerPaint, LiveTimetableFillsItsFrame) {
     auto project = ShiftSchool();
     const TRect frame{50, 50, 350, 390};
     auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], frame);
@@ -241,12 +241,12 @@ TEST_F(DesignerPaint, LiveTimetableScalesUniformlyInsideItsFrame) {
         ASSERT_FALSE(ink.isEmpty()) << zoom;
         EXPECT_TRUE(onScreen.contains(ink)) << zoom;
         EXPECT_EQ(ink.topLeft(), onScreen.topLeft()) << zoom;
-        const double across = static_cast<double>(ink.width()) / natural.cx;
-        const double down = static_cast<double>(ink.height()) / natural.cy;
-        EXPECT_NEAR(across / down, 1.0, 0.05) << zoom;
-        // It fills the frame in the direction that limits it: here down.
-        EXPECT_GE(ink.height(), onScreen.height() - 3) << zoom;
-        EXPECT_LT(ink.width(), onScreen.width() - 10) << zoom;
+        // Whole-pixel cells leave less than one cell's worth of pixels per direction.
+        EXPECT_GE(ink.height(), onScreen.height() - 20 * zoom) << zoom;
+        EXPECT_GE(ink.width(), onScreen.width() - 3 * zoom) << zoom;
+        EXPECT_GT(static_cast<double>(ink.width()) / natural.cx,
+                  1.2 * ink.height() / natural.cy)
+            << "each direction by its own factor";
     }
 }
 

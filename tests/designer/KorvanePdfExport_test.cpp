@@ -313,17 +313,23 @@ struct TTimetableCase {
     TReportPageOrientation Orientation;
     bool OneClass;
     TRect Bounds;
+    double MinCardPoints = 5;  // the subject's height on a card
+    bool OneTeacherTransposed = false;
 };
 
 class PdfTimetable : public PdfExport, public ::testing::WithParamInterface<TTimetableCase> {};
 
-// The grid keeps the proportions of its font, stays inside its frame and prints what
-// the canvas paints.
-TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
+// The grid fills its frame, its texts keep the proportions of their font, and it prints
+// what the canvas paints.
+TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
     const TTimetableCase& c = GetParam();
     auto project = TwoShiftSchool(c.Orientation);
     auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
     if (c.OneClass) embed.SetFilterIDs({1});
+    if (c.OneTeacherTransposed) {
+        embed.SetPerspective(1);
+        embed.SetTransposed(true);
+    }
     const QString file = PathOf(QStringLiteral("timetable_%1.pdf").arg(c.Name));
     ExportProjectToPdf(project.get(), file);
 
@@ -337,15 +343,21 @@ TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
         EXPECT_LE(w.XMax, c.Bounds.Right * 0.75 + tolerance) << w.Text.toStdString();
         EXPECT_LE(w.YMax, c.Bounds.Bottom * 0.75 + tolerance) << w.Text.toStdString();
     }
-    EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
+    if (!c.OneTeacherTransposed) EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
 
-    // The class name in the header keeps the height-to-width ratio of its font.
-    const auto label = FindWord(file, "5A");
+    // A card's subject at a size that can be read.
+    const auto subject = FindWord(file, "Math");
+    EXPECT_TRUE(subject.has_value());
+    if (subject) EXPECT_GE(subject->YMax - subject->YMin, c.MinCardPoints);
+
+    // The class name keeps the height-to-width ratio of its font.
+    const auto label = FindWord(file, c.OneTeacherTransposed ? "Aliyev" : "5A");
     ASSERT_TRUE(label.has_value());
     const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
     QFont font = MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)});
     const QFontMetricsF metrics(font);
-    const double screen = (metrics.ascent() + metrics.descent()) / metrics.horizontalAdvance("5A");
+    const double screen = (metrics.ascent() + metrics.descent()) /
+                          metrics.horizontalAdvance(c.OneTeacherTransposed ? "Aliyev" : "5A");
     EXPECT_NEAR(printed / screen, 1.0, 0.1) << printed << " against " << screen;
 
     // The rendered page matches the canvas's painting and has no ink outside the frame.
@@ -366,14 +378,11 @@ TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
     EXPECT_LE(std::abs(a.top() - b.top()), 2);
     EXPECT_LE(std::abs(a.right() - b.right()), 2);
     EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2);
-    // The same factor across and down: the grid fills the frame in one direction only,
-    // in proportion to its natural size.
+    // The cells fill the frame in both directions.
+    EXPECT_GE(b.width(), 0.9 * frame.width()) << b.width();
+    EXPECT_GE(b.height(), 0.9 * frame.height()) << b.height();
     TKorvane_GridSheet sheet;
     FillEmbedSheet(sheet, embed, *project);
-    const TSize natural = sheet.ContentSize();
-    const double across = static_cast<double>(b.width()) / natural.cx;
-    const double down = static_cast<double>(b.height()) / natural.cy;
-    EXPECT_NEAR(across / down, 1.0, 0.05) << across << " " << down;
     // Inside a card and in the header band the colours agree.
     FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
     ASSERT_FALSE(sheet.AtomCards().empty());
@@ -393,9 +402,11 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PdfTimetable,
     ::testing::Values(TTimetableCase{"OneClassPortrait", rpoPortrait, true, {57, 38, 737, 838}},
                       TTimetableCase{"AllClassesPortrait", rpoPortrait, false, {57, 38, 737, 838}},
-                      TTimetableCase{"OneClassLandscape", rpoLandscape, true, {60, 40, 700, 754}},
+                      TTimetableCase{"OneClassLandscape", rpoLandscape, true, {60, 40, 700, 754}, 4},
                       TTimetableCase{"AllClassesLandscape", rpoLandscape, false,
-                                     {60, 40, 1060, 754}}),
+                                     {60, 40, 1060, 754}, 4},
+                      TTimetableCase{"OneTeacherTransposedPortrait", rpoPortrait, true,
+                                     {57, 38, 737, 838}, 4, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
