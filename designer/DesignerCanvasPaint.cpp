@@ -499,7 +499,10 @@ void TEmbedPaintCache::Prune(const TKorvane_PrintLayout& layout) {
 
 QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView& view) {
     if (!IsDrawableBounds(item.Bounds())) return QRect();
-    const TRect b = item.Bounds();
+    const auto* image = dynamic_cast<const TKorvane_ImageElement*>(&item);
+    // What the element draws, which for a centred picture may reach past its frame.
+    const TRect b = image != nullptr ? image->DrawnBounds() : item.Bounds();
+    if (!IsDrawableBounds(b)) return QRect();
     const auto grow = [](std::int32_t v, double d) {
         return ClampToScreen(static_cast<double>(v) + d);
     };

@@ -184,20 +184,24 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     void SetFitMode(TReportImageFit v) { fFitMode = v; }
     // True once drawing found that the bytes do not decode (until new bytes come).
     bool DecodeFailed() const { return fDecodeFailed; }
+    // What an upright draw covers: the bounds, or more for a centred picture larger
+    // than its frame, which is drawn unclipped.
+    TRect DrawnBounds() const;
 
   private:
     void DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure);
-    void RebuildCache();
+    // The decoded picture is a cache of the bytes, so a const element may fill it.
+    void RebuildCache() const;
     void InvalidateCache();
 
     std::vector<std::uint8_t> fImageData;
     TReportImageFormat fImageFormat = rifNone;
     QString fSourcePath;
     TReportImageFit fFitMode = rifProportional;
-    std::unique_ptr<QImage> fCachedBitmap;
-    bool fCacheValid = false;
-    bool fDecodeFailed = false;
-    std::string fDecodeError;
+    mutable std::unique_ptr<QImage> fCachedBitmap;
+    mutable bool fCacheValid = false;
+    mutable bool fDecodeFailed = false;
+    mutable std::string fDecodeError;
 };
 
 class TKorvane_ShapeElement : public TKorvane_GraphicItem {

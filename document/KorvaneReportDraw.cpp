@@ -233,7 +233,7 @@ TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportI
     return b;
 }
 
-void TKorvane_ImageElement::RebuildCache() {
+void TKorvane_ImageElement::RebuildCache() const {
     if (fCacheValid) return;
     fCachedBitmap.reset();
     if (fImageData.empty()) return;
@@ -245,6 +245,16 @@ void TKorvane_ImageElement::RebuildCache() {
         fDecodeError = e.what();
     }
     fCacheValid = true;
+}
+
+TRect TKorvane_ImageElement::DrawnBounds() const {
+    const TRect& b = Bounds();
+    if (fFitMode != rifCenter) return b;
+    RebuildCache();
+    if (!fCachedBitmap) return b;
+    const TRect d = PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, 1);
+    return TRect{std::min(b.Left, d.Left), std::min(b.Top, d.Top), std::max(b.Right, d.Right),
+                 std::max(b.Bottom, d.Bottom)};
 }
 
 void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,

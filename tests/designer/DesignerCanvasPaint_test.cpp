@@ -305,6 +305,41 @@ TEST_F(DesignerPaint, CachedTimetablesPaintAsDrawnAndRenderOnlyWhenTheyChange) {
     EXPECT_EQ(cache.Size(), 1u);
 }
 
+// A centred picture larger than its frame draws past it; a drag step repaints all it
+// covers, before and after, so the canvas shows what a whole repaint shows.
+TEST_F(DesignerPaint, DraggedCentredPictureLeavesNoTrail) {
+    auto project = MakePageProject(210, 297);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(SmallPngBytes(300, 120));
+    file.close();
+    auto& picture = AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0],
+                                                   TRect{300, 300, 360, 340});
+    picture.LoadFromFile(path);
+    picture.SetFitMode(rifCenter);
+    TDesignerPaintState state = StateOf(*project, ViewAt(1, 20, 10));
+    state.Selected = &picture;
+    QImage canvas = Paint(state);
+    for (int step = 1; step <= 3; ++step) {
+        const QRect before = ElementScreenExtent(picture, state.View);
+        picture.SetBounds(TRect{300 + 25 * step, 300 + 15 * step, 360 + 25 * step, 340 + 15 * step});
+        state.Dirty = before | ElementScreenExtent(picture, state.View);
+        {
+            QPainter painter(&canvas);
+            PaintDesignerCanvas(painter, state);
+        }
+    }
+    canvas.save(OutputPath("designer_centred_picture_drag.png"));
+    state.Dirty = QRect();
+    const QImage whole = Paint(state);
+    int differing = 0;
+    for (int y = 0; y < kCanvasH; ++y)
+        for (int x = 0; x < kCanvasW; ++x) differing += canvas.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(DesignerPaint, UndecodablePictureShowsItsPlaceholder) {
     auto project = MakePageProject(210, 297);
     QTemporaryDir dir;
