@@ -348,9 +348,13 @@ QRect DeviceFrame(const TKorvaneCanvas& canvas, const TRect& r) {
     const QPointF b = t.map(QPointF(r.Right, r.Bottom));
     const std::int32_t left = ClampToScreen(std::min(a.x(), b.x()));
     const std::int32_t top = ClampToScreen(std::min(a.y(), b.y()));
-    const std::int32_t right = ClampToScreen(std::max(a.x(), b.x()));
-    const std::int32_t bottom = ClampToScreen(std::max(a.y(), b.y()));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // The size is the element's own at the scale, not the distance of its rounded
+    // corners, so that moving the element never changes it by a pixel.
+    const auto length = [](std::int32_t pageLength, double scale) {
+        return ClampToScreen(static_cast<double>(pageLength) * std::abs(scale));
+    };
+    return QRect(left, top, std::max(length(r.Width(), t.m11()), 0),
+                 std::max(length(r.Height(), t.m22()), 0));
 }
 
 // The sheet drawn with the frame's top-left corner at the painter's origin, clipped to
@@ -385,7 +389,9 @@ TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRe
     key.FilterIDs = embed.FilterIDs();
     key.Transposed = embed.Transposed();
     key.DayFilter = embed.DayFilter();
-    key.Result = project.Result();
+    key.Project = &project;
+    key.ProjectChanges = project.ChangeCount();
+    key.Language = CurrentLanguage();
     key.Style = project.GridStyle();
     key.StartTimeMinutes = project.StartTimeMinutes();
     key.LessonDurationMin = project.LessonDurationMin();

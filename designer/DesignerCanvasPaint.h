@@ -103,8 +103,10 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
 
 // The painted timetables of the page's elements, kept between paints: a frame that
 // changes something else (a text dragged over the page) copies them instead of
-// rebuilding their grids. An entry holds for its element, size, zoom, settings, the
-// visible part of its frame and the project's timetable and style.
+// rebuilding their grids. An entry holds for its element, its size in page pixels at
+// the zoom, its settings, the visible part of its frame, the project's count of
+// changes, style and times, and the language: moving an element keeps its picture,
+// and every change draws it again.
 class TEmbedPaintCache {
   public:
     struct TKey {
@@ -117,7 +119,11 @@ class TEmbedPaintCache {
         std::vector<std::int32_t> FilterIDs;
         bool Transposed = false;
         TWeekDays DayFilter;
-        const TScheduleResult* Result = nullptr;
+        // The project and its count of changes (input, timetable, locks, names), and
+        // the language the labels are in.
+        const TKorvane_Project* Project = nullptr;
+        std::uint64_t ProjectChanges = 0;
+        int Language = 0;
         TKorvane_GridStyle Style;
         std::int32_t StartTimeMinutes = 0, LessonDurationMin = 0;
         std::vector<std::int32_t> BreakDurations;

@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 #include <limits>
 #include <set>
 
+#include "document/UnitTranslate.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/platform/WidgetApp.h"
 
@@ -303,6 +306,81 @@ TEST_F(DesignerPaint, CachedTimetablesPaintAsDrawnAndRenderOnlyWhenTheyChange) {
     layout.Items().erase(layout.Items().begin());
     Paint(state);
     EXPECT_EQ(cache.Size(), 1u);
+}
+
+// A lesson of the first class moved, in the same timetable object, to a free hour.
+void MoveFirstLessonInPlace(TKorvane_Project& project) {
+    TScheduleResult& result = *project.Result();
+    TSchedule& schedule = result.Schedule();
+    const TAtomLesson& atom = result.Atoms().front();
+    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
+    const auto at = std::find(row.begin(), row.end(), atom.AtomID);
+    ASSERT_NE(at, row.end());
+    const TSlotKey from = schedule.SlotFromIndex(static_cast<std::int32_t>(at - row.begin()));
+    schedule.Unplace(atom, from);
+    for (std::int32_t i = 0; i < schedule.SlotsPerWeek(); ++i) {
+        const TSlotKey to = schedule.SlotFromIndex(i);
+        if (!(to == from) && schedule.IsClassFree(atom.ClassID, to)) {
+            schedule.Place(atom, to);
+            return;
+        }
+    }
+    FAIL() << "no free hour";
+}
+
+// Moving a timetable element keeps its picture at any zoom; every kind of change to
+// what it shows draws it again, also one made inside the same timetable object.
+TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
+    auto project = ShiftSchool();
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0],
+                                                  TRect{60, 60, 500, 400});
+    TEmbedPaintCache cache;
+    TDesignerPaintState state = StateOf(*project, ViewAt(0.73, 20, 10));
+    state.Cache = &cache;
+    Paint(state);
+    ASSERT_EQ(cache.Renders(), 1);
+    for (int step = 1; step <= 12; ++step) {
+        embed.SetBounds(TRect{60 + step, 60 + step, 500 + step, 400 + step});
+        Paint(state);
+    }
+    EXPECT_EQ(cache.Renders(), 1) << "a move at a fractional zoom keeps the picture";
+
+    const int language = CurrentLanguage();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a lesson moved in place", [&] { MoveFirstLessonInPlace(*project); }},
+        {"a class renamed",
+         [&] {
+             TClassInfo info = project->Input().AllClasses().front();
+             info.Name = "Renamed";
+             project->Input().UpdateClass(info.ID, info);
+         }},
+        {"a lock", [&] { project->SetAtomLock(1, TSlotKey{}); }},
+        {"the language", [&] { SetCurrentLanguage((language + 1) % kLanguageCount); }},
+        {"the grid style",
+         [&] {
+             TKorvane_GridStyle style = project->GridStyle();
+             style.HeaderBgColor = RGBColor(250, 230, 200);
+             project->SetGridStyle(style);
+         }},
+        {"a new timetable",
+         [&] {
+             const TScheduleResult& old = *std::as_const(*project).Result();
+             auto copy = std::make_unique<TScheduleResult>(old.Schedule().Clone());
+             copy->SetAtoms(old.Atoms());
+             copy->SetStatus(old.Status());
+             project->SetResult(std::move(copy));
+         }},
+    };
+    std::int64_t renders = cache.Renders();
+    for (const auto& [name, change] : changes) {
+        change();
+        state.Cache = nullptr;
+        const QImage direct = Paint(state);
+        state.Cache = &cache;
+        EXPECT_EQ(Paint(state), direct) << name;
+        EXPECT_EQ(cache.Renders(), ++renders) << name;
+    }
+    SetCurrentLanguage(language);
 }
 
 // A centred picture larger than its frame draws past it; a drag step repaints all it
