@@ -308,6 +308,15 @@ TEST_F(DesignerPaint, CachedTimetablesPaintAsDrawnAndRenderOnlyWhenTheyChange) {
     EXPECT_EQ(cache.Size(), 1u);
 }
 
+// The bytes written to a file of the folder; its path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 // A lesson of the first class moved, in the same timetable object, to a free hour.
 void MoveFirstLessonInPlace(TKorvane_Project& project) {
     TScheduleResult& result = *project.Result();
@@ -388,11 +397,7 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
 TEST_F(DesignerPaint, DraggedCentredPictureLeavesNoTrail) {
     auto project = MakePageProject(210, 297);
     QTemporaryDir dir;
-    const QString path = dir.filePath("wide.png");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(SmallPngBytes(300, 120));
-    file.close();
+    const QString path = WriteFile(dir, "wide.png", SmallPngBytes(300, 120));
     auto& picture = AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0],
                                                    TRect{300, 300, 360, 340});
     picture.LoadFromFile(path);
@@ -421,12 +426,7 @@ TEST_F(DesignerPaint, DraggedCentredPictureLeavesNoTrail) {
 TEST_F(DesignerPaint, UndecodablePictureShowsItsPlaceholder) {
     auto project = MakePageProject(210, 297);
     QTemporaryDir dir;
-    const QString path = dir.filePath("broken.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture at all");
-    }
+    const QString path = WriteFile(dir, "broken.png", "not a picture at all");
     auto& image =
         AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 300, 250});
     image.LoadFromFile(path);
