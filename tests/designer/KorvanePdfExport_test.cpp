@@ -315,6 +315,7 @@ struct TTimetableCase {
     TRect Bounds;
     double MinCardPoints = 5;  // the subject's height on a card
     bool OneTeacherTransposed = false;
+    std::int32_t Rotation = 0;  // from a file or a copy; a timetable stands upright
 };
 
 class PdfTimetable : public PdfExport, public ::testing::WithParamInterface<TTimetableCase> {};
@@ -330,6 +331,7 @@ TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
         embed.SetPerspective(1);
         embed.SetTransposed(true);
     }
+    embed.SetRotation(c.Rotation);
     const QString file = PathOf(QStringLiteral("timetable_%1.pdf").arg(c.Name));
     ExportProjectToPdf(project.get(), file);
 
@@ -406,7 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TTimetableCase{"AllClassesLandscape", rpoLandscape, false,
                                      {60, 40, 1060, 754}, 4},
                       TTimetableCase{"OneTeacherTransposedPortrait", rpoPortrait, true,
-                                     {57, 38, 737, 838}, 4, true}),
+                                     {57, 38, 737, 838}, 4, true},
+                      TTimetableCase{"TurnedOneClassPortrait", rpoPortrait, true,
+                                     {57, 38, 737, 838}, 5, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
