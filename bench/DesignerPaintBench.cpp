@@ -8,8 +8,9 @@
 // designer did before it kept its timetables. Measured for the canvas of a
 // 1280 × 760 window and of the window maximised on 1920 × 1080 and 2560 × 1440 screens,
 // fitted and zoomed in, and while the hand tool pans the page (a whole repaint per
-// frame), and zooming in step by step, when no painted timetable can be reused. A
-// timing harness only: it never fails on a slow result.
+// frame), and zooming in step by step, when no painted timetable can be reused; and
+// while the all-classes timetable itself is dragged (its picture moves with it) and
+// the page is panned at zoom x5. A timing harness only: it never fails on a slow result.
 //
 //   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
 
@@ -92,6 +93,7 @@ struct TCase {
     double ZoomFactor;           // times the fitted zoom
     bool Pan = false;            // the hand tool moves the page instead: whole repaints
     bool Zoom = false;           // every frame zooms in a step: nothing cached holds
+    bool DragTimetable = false;  // the all-classes timetable is dragged, not the text
 };
 
 // The designer's canvas is the window less the tool column (100), the property panel
@@ -104,6 +106,10 @@ constexpr TCase kCases[] = {
     {"panning, maximised on 1920 x 1080", 1460, 968, 1.0, true},
     {"panning, maximised on 1920 x 1080, zoom x3", 1460, 968, 3.0, true},
     {"zooming, maximised on 1920 x 1080", 1460, 968, 1.0, false, true},
+    {"panning, maximised on 1920 x 1080, zoom x5", 1460, 968, 5.0, true},
+    {"timetable dragged, 1920 x 1080", 1460, 968, 1.0, false, false, true},
+    {"timetable dragged, 1920 x 1080, zoom x3", 1460, 968, 3.0, false, false, true},
+    {"timetable dragged, 1920 x 1080, zoom x5", 1460, 968, 5.0, false, false, true},
 };
 
 struct TFigures {
@@ -113,7 +119,8 @@ struct TFigures {
 
 TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCase& c) {
     TKorvane_PrintLayout& layout = *project.PrintLayouts()[0];
-    TKorvane_GraphicItem& text = *layout.Items().back();
+    TKorvane_GraphicItem& text =
+        c.DragTimetable ? *layout.Items().front() : *layout.Items().back();
     const TRect start = text.Bounds();
     TDesignerPaintState state;
     state.Layout = &layout;
@@ -122,10 +129,11 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     state.View.ClientHeight = c.Height;
     FitViewToPage(state.View, project.PageBoundsPx(96));
     state.View.Zoom *= c.ZoomFactor;
-    // Zoomed in on the dragged text.
+    // Zoomed in on the dragged element's top-left part (a timetable's centre may
+    // lie on an empty part of its grid).
     if (c.ZoomFactor != 1.0) {
-        state.View.OriginX = (start.Left + start.Right) / 2.0;
-        state.View.OriginY = (start.Top + start.Bottom) / 2.0;
+        state.View.OriginX = c.DragTimetable ? start.Left + 150.0 : (start.Left + start.Right) / 2.0;
+        state.View.OriginY = c.DragTimetable ? start.Top + 100.0 : (start.Top + start.Bottom) / 2.0;
     }
     state.Selected = &text;
     TEmbedPaintCache cache;

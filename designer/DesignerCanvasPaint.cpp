@@ -1,5 +1,6 @@
 #include "designer/DesignerCanvasPaint.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QRectF>
 #include <QTransform>
@@ -12,14 +13,12 @@
 
 #include "designer/DesignerTools.h"
 #include "designer/SystemColors.h"
+#include "document/UnitTranslate.h"
 
 namespace korvane {
 
 namespace {
 
-// Rounding to whole pixels and points can leave a scaled grid a little too large;
-// a few narrowing steps always bring it inside its frame.
-constexpr int kFitAttempts = 6;
 constexpr std::int32_t kMinGridFontPoints = 1;
 // A cached timetable up to this many pixels is kept whole whatever the canvas shows.
 constexpr qint64 kWholeFramePixels = 4LL * 1024 * 1024;
@@ -163,41 +162,158 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
 }
 
 TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double k) {
+    return ScaleGridStyle(style, TGridScale{k, k, k});
+}
+
+TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridScale& k) {
     TKorvane_GridStyle s = style;
-    const auto scaled = [k](std::int32_t v, std::int32_t least) {
-        return std::max(least, RoundHalfEven(v * k));
+    const auto scaled = [](std::int32_t v, double f, std::int32_t least) {
+        return std::max(least, RoundHalfEven(v * f));
     };
-    s.SidebarWidth = scaled(style.SidebarWidth, 2);
-    s.CellWidth = scaled(style.CellWidth, 2);
-    s.HeaderHeight = scaled(style.HeaderHeight, 2);
-    s.CellHeight = scaled(style.CellHeight, 2);
-    // Fonts keep their proportion to the cells down to the smallest size, so that a
-    // small grid's labels stay inside their cells and the grid inside its frame.
-    s.HeaderFontSize = scaled(style.HeaderFontSize, kMinGridFontPoints);
-    s.CardFontSize = scaled(style.CardFontSize, kMinGridFontPoints);
-    s.RoomBoxWidth = scaled(style.RoomBoxWidth, 0);
-    s.CardPadding = scaled(style.CardPadding, 0);
-    if (style.CardCornerRadius > 0) s.CardCornerRadius = scaled(style.CardCornerRadius, 0);
+    s.SidebarWidth = scaled(style.SidebarWidth, k.Across, 2);
+    s.CellWidth = scaled(style.CellWidth, k.Across, 2);
+    s.HeaderHeight = scaled(style.HeaderHeight, k.Down, 2);
+    s.CellHeight = scaled(style.CellHeight, k.Down, 2);
+    s.HeaderFontSize = scaled(style.HeaderFontSize, k.Font, kMinGridFontPoints);
+    s.CardFontSize = scaled(style.CardFontSize, k.Font, kMinGridFontPoints);
+    s.RoomBoxWidth = scaled(style.RoomBoxWidth, k.Across, 0);
+    s.CardPadding = scaled(style.CardPadding, k.Across, 0);
+    if (style.CardCornerRadius > 0)
+        s.CardCornerRadius = scaled(style.CardCornerRadius, std::min(k.Across, k.Down), 0);
     return s;
 }
 
-double FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, double width,
-                       double height) {
+namespace {
+
+// Width and height of a text at a font, in the pixels every canvas draws it in.
+QSizeF TextExtent(const TCanvasFont& font, const QString& text) {
+    const QFontMetricsF metrics(MakeQFont(font));
+    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
+}
+
+// The largest factor by which a text of natural extent fits width × height.
+double FitFactor(const QSizeF& natural, double width, double height) {
+    double f = std::numeric_limits<double>::infinity();
+    if (natural.width() > 0) f = std::min(f, width / natural.width());
+    if (natural.height() > 0) f = std::min(f, height / natural.height());
+    return std::max(f, 0.0);
+}
+
+// The largest factors of the style's fonts at which the labels of both bands, and the
+// texts of every card, fit their cells as the laid-out style sizes them.
+struct TFontFit {
+    double Labels = std::numeric_limits<double>::infinity();
+    double Cards = std::numeric_limits<double>::infinity();
+};
+
+double LabelFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
+                      const TKorvane_GridStyle& laid) {
+    const TCanvasFont header{natural.HeaderFontName, natural.HeaderFontSize,
+                             TFontStyles::Of(fsBold), clBlack};
+    const bool transposed = sheet.Transposed();
+    // Entity labels sit in the header band unless the sheet is transposed.
+    const double entityW = transposed ? laid.SidebarWidth : laid.CellWidth;
+    const double entityH = transposed ? laid.CellHeight : laid.HeaderHeight;
+    const double slotW = transposed ? laid.CellWidth : laid.SidebarWidth;
+    const double slotH = transposed ? laid.HeaderHeight : laid.CellHeight;
+    double f = std::numeric_limits<double>::infinity();
+    for (const QString& name : sheet.ClassNames())
+        f = std::min(f, FitFactor(TextExtent(header, name), entityW - 2, entityH));
+    // The first hour of a day is the longest label of its day.
+    const QString separator = transposed ? QStringLiteral(" ") : QStringLiteral("  ");
+    const QString start = sheet.LessonStartTime(sheet.HourOffset());
+    for (int d = 0; d < kDaysPerWeek; ++d) {
+        const TWeekDay day = static_cast<TWeekDay>(d);
+        if (!sheet.WorkingDays().Contains(day)) continue;
+        f = std::min(f, FitFactor(TextExtent(header, DayShortName(day) + separator + start),
+                                  slotW - 2, slotH));
+    }
+    return f;
+}
+
+double CardFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
+                     const TKorvane_GridStyle& laid) {
+    const TCanvasFont card{natural.CardFontName, natural.CardFontSize, TFontStyles{}, clBlack};
+    TCanvasFont subject = card;
+    subject.Style = natural.CardSubjectFontStyle;
+    const double lineH = TextExtent(card, QStringLiteral("Mg")).height();
+    // The card's border and the title's own margins take a few pixels more.
+    const double width = laid.CellWidth - 2.0 * laid.CardPadding - 4;
+    double f = std::numeric_limits<double>::infinity();
+    for (const auto& c : sheet.AtomCards()) {
+        const qsizetype teachers = natural.ShowTeachers ? c->TeacherTexts().size() : 0;
+        // The subject band and the lines below it, as a card shrinks its font.
+        f = std::min(f, (laid.CellHeight - 4.0) / ((std::max<qsizetype>(teachers, 1) + 1) * lineH));
+        f = std::min(f, FitFactor(TextExtent(subject, c->SubjectText()), width, laid.CellHeight));
+        const double room =
+            natural.ShowRoom && !c->RoomText().isEmpty() ? laid.RoomBoxWidth + 2.0 : 0.0;
+        for (qsizetype i = 0; i < teachers; ++i)
+            f = std::min(f, FitFactor(TextExtent(card, c->TeacherTexts()[i]), width - room,
+                                      laid.CellHeight));
+    }
+    return f;
+}
+
+// A font size of the style scaled as far as the texts fit and the grid grew in its
+// larger direction; one rounded up past what fits is taken down to what fits.
+std::int32_t FittedFontSize(std::int32_t natural, double fit, double grown) {
+    if (!std::isfinite(fit)) fit = grown;
+    std::int32_t n = RoundHalfEven(natural * std::min(fit, grown));
+    if (n > natural * fit) n = static_cast<std::int32_t>(std::floor(natural * fit));
+    return std::max(n, kMinGridFontPoints);
+}
+
+}  // namespace
+
+namespace {
+
+// One direction of the layout: the band keeps at most its natural size, and the cells
+// share what is left of the frame in whole pixels.
+struct TAxisLayout {
+    std::int32_t Band, Cell;
+};
+
+TAxisLayout LayOutAxis(std::int32_t band, std::int32_t cell, std::int32_t natural, double length) {
+    const std::int64_t cells = cell > 0 ? std::max<std::int64_t>((natural - band) / cell, 1) : 1;
+    const double k = natural > 0 ? std::max(length / natural, 0.0) : 1.0;
+    TAxisLayout axis;
+    axis.Band = std::max(2, RoundHalfEven(band * std::min(k, 1.0)));
+    axis.Cell = static_cast<std::int32_t>(std::clamp<double>(
+        std::floor((length - axis.Band) / static_cast<double>(cells)), 2, 1 << 24));
+    return axis;
+}
+
+}  // namespace
+
+TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                           double width, double height) {
     sheet.SetStyle(style);
     const TSize natural = sheet.ContentSize();
-    double k = natural.cx > 0 && natural.cy > 0
-                   ? std::min(width / natural.cx, height / natural.cy)
-                   : 1.0;
-    if (!(k > 0)) k = 0;
-    for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
-        sheet.SetStyle(ScaleGridStyle(style, k));
-        const TSize size = sheet.ContentSize();
-        if (size.cx <= width && size.cy <= height) break;
-        // The minimum sizes cannot shrink further; the clip keeps the rest inside.
-        const double narrower = std::min(width / size.cx, height / size.cy);
-        if (!(narrower < 1) || k == 0) break;
-        k *= narrower;
+    // The closing grid lines are drawn on the pixels just past the content size.
+    width = std::max(width - 1, 0.0);
+    height = std::max(height - 1, 0.0);
+    TGridScale k{1, 1, 1};
+    if (natural.cx <= 0 || natural.cy <= 0 || style.CellWidth <= 0 || style.CellHeight <= 0) {
+        sheet.RelayoutCards();
+        return k;
     }
+    const TAxisLayout across = LayOutAxis(style.SidebarWidth, style.CellWidth, natural.cx, width);
+    const TAxisLayout down = LayOutAxis(style.HeaderHeight, style.CellHeight, natural.cy, height);
+    k.Across = static_cast<double>(across.Cell) / style.CellWidth;
+    k.Down = static_cast<double>(down.Cell) / style.CellHeight;
+    TKorvane_GridStyle laid = ScaleGridStyle(style, k);
+    laid.SidebarWidth = across.Band;
+    laid.CellWidth = across.Cell;
+    laid.HeaderHeight = down.Band;
+    laid.CellHeight = down.Cell;
+    sheet.SetStyle(laid);
+    const double grown = std::max(k.Across, k.Down);
+    const double cards = CardFitFactor(sheet, style, laid);
+    k.Font = std::isfinite(cards) ? std::min(cards, grown) : grown;
+    laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, grown);
+    laid.HeaderFontSize =
+        FittedFontSize(style.HeaderFontSize, LabelFitFactor(sheet, style, laid), grown);
+    sheet.SetStyle(laid);
     sheet.RelayoutCards();
     return k;
 }
@@ -232,9 +348,13 @@ QRect DeviceFrame(const TKorvaneCanvas& canvas, const TRect& r) {
     const QPointF b = t.map(QPointF(r.Right, r.Bottom));
     const std::int32_t left = ClampToScreen(std::min(a.x(), b.x()));
     const std::int32_t top = ClampToScreen(std::min(a.y(), b.y()));
-    const std::int32_t right = ClampToScreen(std::max(a.x(), b.x()));
-    const std::int32_t bottom = ClampToScreen(std::max(a.y(), b.y()));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // The size is the element's own at the scale, not the distance of its rounded
+    // corners, so that moving the element never changes it by a pixel.
+    const auto length = [](std::int32_t pageLength, double scale) {
+        return ClampToScreen(static_cast<double>(pageLength) * std::abs(scale));
+    };
+    return QRect(left, top, std::max(length(r.Width(), t.m11()), 0),
+                 std::max(length(r.Height(), t.m22()), 0));
 }
 
 // The sheet drawn with the frame's top-left corner at the painter's origin, clipped to
@@ -269,7 +389,9 @@ TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRe
     key.FilterIDs = embed.FilterIDs();
     key.Transposed = embed.Transposed();
     key.DayFilter = embed.DayFilter();
-    key.Result = project.Result();
+    key.Project = &project;
+    key.ProjectChanges = project.ChangeCount();
+    key.Language = CurrentLanguage();
     key.Style = project.GridStyle();
     key.StartTimeMinutes = project.StartTimeMinutes();
     key.LessonDurationMin = project.LessonDurationMin();
@@ -383,7 +505,10 @@ void TEmbedPaintCache::Prune(const TKorvane_PrintLayout& layout) {
 
 QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView& view) {
     if (!IsDrawableBounds(item.Bounds())) return QRect();
-    const TRect b = item.Bounds();
+    const auto* image = dynamic_cast<const TKorvane_ImageElement*>(&item);
+    // What the element draws, which for a centred picture may reach past its frame.
+    const TRect b = image != nullptr ? image->DrawnBounds() : item.Bounds();
+    if (!IsDrawableBounds(b)) return QRect();
     const auto grow = [](std::int32_t v, double d) {
         return ClampToScreen(static_cast<double>(v) + d);
     };

@@ -66,11 +66,11 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state);
 void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step);
 
 // The embed's timetable from the project's current result through a throw-away grid
-// sheet whose style is scaled uniformly (the same factor across and down) so that the
-// grid fits inside r as the canvas's world transform maps it, drawn sharp in device
-// pixels from r's top-left corner, clipped to r and never rotated. The placeholder
-// without a timetable or for an empty grid. The screen and the PDF both draw through
-// it, so a printed page shows what the canvas shows.
+// sheet laid out at the size of r as the canvas's world transform maps it (see
+// FitSheetToFrame), drawn sharp in device pixels from r's top-left corner, clipped to
+// r and never rotated. The placeholder without a timetable or for an empty grid. The
+// screen and the PDF both draw through it, so a printed page shows what the canvas
+// shows.
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, TEmbedPaintCache* cache = nullptr);
 
@@ -80,20 +80,33 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
 void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
                     const TKorvane_Project& project);
 
-// The grid style scaled by k: sizes, fonts and padding alike, with the minimum sizes
-// that keep the grid drawable.
+// The factors a grid is laid out with: across (band and cell widths, padding and room
+// box), down (band and cell heights) and for its fonts.
+struct TGridScale {
+    double Across = 1, Down = 1, Font = 1;
+};
+
+// The grid style scaled: sizes, fonts and padding, with the minimum sizes that keep the
+// grid drawable. A single factor scales all alike.
 TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, double k);
-// Puts the style scaled to fit a frame of width × height device pixels into the sheet
-// (whose natural size is that of style) and lays its cards out; rounding to whole
-// pixels and points may make the first guess too large, so it is narrowed until it
-// fits. Returns the factor used.
-double FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, double width,
-                       double height);
+TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridScale& k);
+// Lays the sheet (whose natural size is that of style) out at a frame of width × height
+// device pixels: the bands keep at most their natural size, and the columns fill the
+// rest of the width and the rows the rest of the height, each direction on its own, in
+// whole pixels (a grid too fine for 2-pixel cells is clipped). Its texts keep their shape:
+// one card font for the whole grid, the largest at which every card's texts fit its
+// cell, and one label font, the largest at which the labels fit the bands, neither
+// larger than the grid grew in its larger direction nor below 1 point. The cards are
+// laid out; returns the factors used (Font: the cards').
+TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                           double width, double height);
 
 // The painted timetables of the page's elements, kept between paints: a frame that
 // changes something else (a text dragged over the page) copies them instead of
-// rebuilding their grids. An entry holds for its element, size, zoom, settings, the
-// visible part of its frame and the project's timetable and style.
+// rebuilding their grids. An entry holds for its element, its size in page pixels at
+// the zoom, its settings, the visible part of its frame, the project's count of
+// changes, style and times, and the language: moving an element keeps its picture,
+// and every change draws it again.
 class TEmbedPaintCache {
   public:
     struct TKey {
@@ -106,7 +119,11 @@ class TEmbedPaintCache {
         std::vector<std::int32_t> FilterIDs;
         bool Transposed = false;
         TWeekDays DayFilter;
-        const TScheduleResult* Result = nullptr;
+        // The project and its count of changes (input, timetable, locks, names), and
+        // the language the labels are in.
+        const TKorvane_Project* Project = nullptr;
+        std::uint64_t ProjectChanges = 0;
+        int Language = 0;
         TKorvane_GridStyle Style;
         std::int32_t StartTimeMinutes = 0, LessonDurationMin = 0;
         std::vector<std::int32_t> BreakDurations;

@@ -219,7 +219,9 @@ void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
     if (!IsDrawableBounds(item.Bounds())) return;
     const QPicture picture = RenderItemToMetafile(item, project);
     TPainterStateScope state(painter);
-    ApplyPdfRotation(painter, item.Bounds(), item.Rotation());
+    // A timetable stands upright whatever its rotation says, as the canvas shows it.
+    const bool upright = dynamic_cast<const TKorvane_ScheduleEmbed*>(&item) != nullptr;
+    ApplyPdfRotation(painter, item.Bounds(), upright ? 0 : item.Rotation());
     painter.drawPicture(QPointF(item.Bounds().Left, item.Bounds().Top), picture);
 }
 

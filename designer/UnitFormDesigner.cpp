@@ -1083,6 +1083,10 @@ std::int32_t RotationOf(double degrees, bool snap) {
     return n;
 }
 
+bool IsResizeOrRotateHandle(int handle) {
+    return (handle >= 0 && handle < kHandleCentre) || handle == kHandleRotate;
+}
+
 bool LiesWithin(const TRect& inner, const TRect& outer) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
            inner.Bottom <= outer.Bottom;
@@ -1160,7 +1164,9 @@ void TFormDesigner::RightPress(QMouseEvent& event) {
     CommitInplaceEdit();
     const QPoint at = event.position().toPoint();
     const TPoint p = ScreenToPage(TPoint{at.x(), at.y()});
-    if (fSelected != nullptr && HandleAt(p) != kHandleNone) return;
+    // Only a resize or rotation handle lies outside what the elements answer for;
+    // anywhere else the press picks the topmost element, as a left press would.
+    if (fSelected != nullptr && IsResizeOrRotateHandle(HandleAt(p))) return;
     SelectItem(ItemAt(p));
 }
 

@@ -224,6 +224,7 @@ TKorvane_Project::~TKorvane_Project() {
 
 std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
     std::unique_ptr<TScheduleResult> result) {
+    ++fChangeCount;
     std::swap(fScheduleResult, result);
     return result;
 }
@@ -240,10 +241,12 @@ TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
 // Locks
 
 void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) {
+    ++fChangeCount;
     fLockedSlots[atomID] = slot;
 }
 
 void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) {
+    ++fChangeCount;
     fLockedSlots.erase(atomID);
 }
 
@@ -259,6 +262,7 @@ bool TKorvane_Project::TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const
 }
 
 void TKorvane_Project::ClearAllLocks() {
+    ++fChangeCount;
     fLockedSlots.clear();
 }
 
@@ -296,6 +300,7 @@ bool TKorvane_Project::Redo() {
 
 void TKorvane_Project::AfterCommandRun() {
     fIsModified = true;
+    ++fChangeCount;
     RecomputeAtomConflicts();
 }
 
@@ -366,6 +371,7 @@ void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB)
         RebuildGraphicsFromResult();
     }
     fIsModified = true;
+    ++fChangeCount;
 }
 
 void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB) {
@@ -379,6 +385,7 @@ void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t id
         RebuildGraphicsFromResult();
     }
     fIsModified = true;
+    ++fChangeCount;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +447,7 @@ void TKorvane_Project::SetCardSlots(std::int32_t week,
 }
 
 void TKorvane_Project::SetCardsLocked(std::int32_t week, std::int32_t atomID, bool locked) {
+    ++fChangeCount;
     TKorvane_GridSheet* sheet = FindSheetByWeek(week);
     if (sheet == nullptr) return;
     for (const auto& card : sheet->AtomCards())
@@ -498,6 +506,7 @@ void TKorvane_Project::ReplaceInput(TScheduleInput input) {
     RecomputeAtomConflicts();
     ++fInputReplacements;
     fIsModified = true;
+    ++fChangeCount;
 }
 
 // ---------------------------------------------------------------------------

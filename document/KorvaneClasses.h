@@ -41,10 +41,17 @@ class TKorvane_Project {
     TKorvane_Project(const TKorvane_Project&) = delete;
     TKorvane_Project& operator=(const TKorvane_Project&) = delete;
 
-    TScheduleInput& Input() { return *fScheduleInput; }
+    // A writable look at the input or the result counts as a change (see ChangeCount).
+    TScheduleInput& Input() {
+        ++fChangeCount;
+        return *fScheduleInput;
+    }
     const TScheduleInput& Input() const { return *fScheduleInput; }
     // Nil until a run or a file brings a timetable.
-    TScheduleResult* Result() { return fScheduleResult.get(); }
+    TScheduleResult* Result() {
+        ++fChangeCount;
+        return fScheduleResult.get();
+    }
     const TScheduleResult* Result() const { return fScheduleResult.get(); }
     // Replaces the result and hands the previous one back; dropping it frees it.
     std::unique_ptr<TScheduleResult> SetResult(std::unique_ptr<TScheduleResult> result);
@@ -59,7 +66,14 @@ class TKorvane_Project {
     const QString& FileName() const { return fFileName; }
     void SetFileName(const QString& fileName) { fFileName = fileName; }
     bool IsModified() const { return fIsModified; }
-    void SetIsModified(bool value) { fIsModified = value; }
+    void SetIsModified(bool value) {
+        fIsModified = value;
+        ++fChangeCount;
+    }
+    // Grows with every change that can alter what the project's timetables show: a
+    // writable look at the input or result, a new result or input, a lock, a command.
+    // A picture drawn from the project holds while the count stays.
+    std::uint64_t ChangeCount() const { return fChangeCount; }
 
     // One sheet per week of the cycle while there is a result; the project owns them.
     std::vector<std::unique_ptr<TKorvane_GridSheet>>& GridSheets() { return fGridSheets; }
@@ -217,6 +231,7 @@ class TKorvane_Project {
     TProjectStatus fProjectStatus;
     QString fFileName;
     bool fIsModified = false;
+    std::uint64_t fChangeCount = 0;
     std::vector<std::unique_ptr<TKorvane_GridSheet>> fGridSheets;
     TKorvane_GridStyle fGridStyle = TKorvane_GridStyle::Default();
     bool fUseRoomMode = false;

@@ -21,7 +21,6 @@ constexpr std::int32_t kEmbedTransposedSince = 7;
 constexpr std::int32_t kEmbedDayFilterSince = 8;
 constexpr std::int32_t kEmbedShiftFilterSince = 19;
 
-constexpr std::int32_t kDefaultCornerRadius = 8;
 
 bool InLegacyBoolRange(std::int32_t v) {
     return kLegacyBoolFrom <= v && v <= kLegacyBoolUntil;

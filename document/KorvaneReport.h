@@ -50,6 +50,9 @@ enum TReportShapeKind : std::uint8_t {
 enum TReportImageFormat : std::uint8_t { rifNone = 0, rifPng = 1, rifJpeg = 2, rifBmp = 3 };
 enum TReportImageFit : std::uint8_t { rifStretch = 0, rifProportional = 1, rifCenter = 2 };
 
+// The corner radius of a new text frame, px; shapes, which keep none, draw with it.
+inline constexpr std::int32_t kDefaultCornerRadius = 8;
+
 // The page-preset table: sets width and height (mm) from the size in portrait, then
 // exchanges them for landscape. A custom size keeps its values and is exchanged too,
 // so applying it twice to a custom landscape page swaps twice.
@@ -146,7 +149,7 @@ class TKorvane_TextElement : public TKorvane_GraphicItem {
     TColor fBorderColor = clBlack;
     std::int32_t fBorderWidth = 0;
     TReportShapeKind fShapeKind = rskRect;
-    std::int32_t fCornerRadius = 8;
+    std::int32_t fCornerRadius = kDefaultCornerRadius;
     std::int32_t fFontPercent = 100;
     std::int32_t fOffsetX = 0;
     std::int32_t fOffsetY = 0;
@@ -181,20 +184,24 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     void SetFitMode(TReportImageFit v) { fFitMode = v; }
     // True once drawing found that the bytes do not decode (until new bytes come).
     bool DecodeFailed() const { return fDecodeFailed; }
+    // What an upright draw covers: the bounds, or more for a centred picture larger
+    // than its frame, which is drawn unclipped.
+    TRect DrawnBounds() const;
 
   private:
     void DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure);
-    void RebuildCache();
+    // The decoded picture is a cache of the bytes, so a const element may fill it.
+    void RebuildCache() const;
     void InvalidateCache();
 
     std::vector<std::uint8_t> fImageData;
     TReportImageFormat fImageFormat = rifNone;
     QString fSourcePath;
     TReportImageFit fFitMode = rifProportional;
-    std::unique_ptr<QImage> fCachedBitmap;
-    bool fCacheValid = false;
-    bool fDecodeFailed = false;
-    std::string fDecodeError;
+    mutable std::unique_ptr<QImage> fCachedBitmap;
+    mutable bool fCacheValid = false;
+    mutable bool fDecodeFailed = false;
+    mutable std::string fDecodeError;
 };
 
 class TKorvane_ShapeElement : public TKorvane_GraphicItem {

@@ -32,24 +32,12 @@ class TWorldTransformRestore {
     QTransform fSaved;
 };
 
-// Premultiplied ink on a transparent ground: grey level g gives alpha 255 - g.
-void TurnIntoInk(QImage& picture) {
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int r = qRed(line[x]);
-            const int g = qGreen(line[x]);
-            const int b = qBlue(line[x]);
-            const int a = 255 - (r + g + b) / 3;
-            line[x] = qRgba(r * a / 255, g * a / 255, b * a / 255, a);
-        }
-    }
-}
-
 QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
     QImage picture(2 * r.Width(), 2 * r.Height(), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) return picture;
-    picture.fill(Qt::white);
+    // A transparent ground: what the content leaves unpainted shows the page, and what
+    // it paints keeps its own colour, as the printed page has it.
+    picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     TKorvaneCanvas canvas(painter);
@@ -114,7 +102,6 @@ void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
     }
     QImage picture = DrawDoubleSize(r, drawProc);
     if (picture.isNull()) return;
-    TurnIntoInk(picture);
     QTransform saved;
     ApplyRotationTransform(canvas, r, angle, saved);
     TWorldTransformRestore restore(canvas, saved);
@@ -144,6 +131,18 @@ std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r) {
         }
     }
     return points;
+}
+
+void DrawFrameOutline(TKorvaneCanvas& canvas, const TRect& b, TReportShapeKind kind,
+                      std::int32_t r) {
+    r = std::clamp(r, 0, std::min(b.Width(), b.Height()) / 2);
+    if (kind == rskRoundRect) {
+        canvas.RoundRect(b, 2 * r, 2 * r);
+    } else if (kind == rskConcaveRect && r > 0) {
+        canvas.Polygon(ConcavePolygonPoints(b, r));
+    } else {
+        canvas.Rectangle(b);
+    }
 }
 
 TTextLayout TKorvane_TextElement::LayoutText(TKorvaneCanvas& canvas, const TRect& b) const {
@@ -190,15 +189,7 @@ void TKorvane_TextElement::DrawFrame(TKorvaneCanvas& canvas, const TRect& b,
     canvas.Brush() = TCanvasBrush{fBackgroundColor, fTransparent ? bsClear : bsSolid};
     canvas.Pen() = fBorderWidth <= 0 ? TCanvasPen{fBorderColor, 1, psClear}
                                      : TCanvasPen{fBorderColor, fBorderWidth * scale, psSolid};
-    const std::int32_t r =
-        std::min(std::max(fCornerRadius, 0) * scale, std::min(b.Width(), b.Height()) / 2);
-    if (fShapeKind == rskRoundRect) {
-        canvas.RoundRect(b, 2 * r, 2 * r);
-    } else if (fShapeKind == rskConcaveRect && r > 0) {
-        canvas.Polygon(ConcavePolygonPoints(b, r));
-    } else {
-        canvas.Rectangle(b);
-    }
+    DrawFrameOutline(canvas, b, fShapeKind, std::max(fCornerRadius, 0) * scale);
     canvas.Pen().Style = psSolid;
 }
 
@@ -242,7 +233,7 @@ TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportI
     return b;
 }
 
-void TKorvane_ImageElement::RebuildCache() {
+void TKorvane_ImageElement::RebuildCache() const {
     if (fCacheValid) return;
     fCachedBitmap.reset();
     if (fImageData.empty()) return;
@@ -254,6 +245,16 @@ void TKorvane_ImageElement::RebuildCache() {
         fDecodeError = e.what();
     }
     fCacheValid = true;
+}
+
+TRect TKorvane_ImageElement::DrawnBounds() const {
+    const TRect& b = Bounds();
+    if (fFitMode != rifCenter) return b;
+    RebuildCache();
+    if (!fCachedBitmap) return b;
+    const TRect d = PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, 1);
+    return TRect{std::min(b.Left, d.Left), std::min(b.Top, d.Top), std::max(b.Right, d.Right),
+                 std::max(b.Bottom, d.Bottom)};
 }
 
 void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
@@ -307,6 +308,8 @@ void TKorvane_ShapeElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
             break;
         case rskRoundRect:
         case rskConcaveRect:
+            // A shape keeps no radius of its own; it takes a new text frame's.
+            DrawFrameOutline(canvas, b, fShapeKind, kDefaultCornerRadius * scale);
             break;
     }
     canvas.Pen().Style = psSolid;

@@ -23,14 +23,19 @@ bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t
                             QTransform& saved);
 
 // Angle 0: drawProc directly in r. Otherwise the content is drawn at twice the size on
-// white, turned into premultiplied ink (white becomes transparent, black opaque,
-// colours partly transparent) and stretched into r under the rotation.
+// a transparent ground, in its own colours, and stretched into r under the rotation.
 void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
                  const TDrawProc& drawProc);
 
 // The 36 points of the concave frame: quarter circles of radius r about the four
 // corners of b, cutting the corners inwards.
 std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r);
+
+// The outline of a frame of the kind in b, drawn with the canvas's pen and brush: a
+// rounded rectangle with corner radius r, the concave frame (a plain rectangle for r 0)
+// or, for any other kind, a rectangle. r is kept within half the shorter side.
+void DrawFrameOutline(TKorvaneCanvas& canvas, const TRect& b, TReportShapeKind kind,
+                      std::int32_t r);
 
 // Where a picture of pw x ph pixels goes in b for the fit mode; an empty rectangle when
 // nothing is drawn. A centred picture keeps its size (times scale) and is not clipped.

@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 #include <limits>
 #include <set>
 
+#include "document/UnitTranslate.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/platform/WidgetApp.h"
 
@@ -214,9 +217,9 @@ TEST_F(DesignerPaint, TeacherTimetableCardsStandInTheirTeachersColumns) {
     EXPECT_EQ(lefts.size(), 2u);
 }
 
-// The grid keeps its proportions inside the element and never leaves its frame, at
-// any zoom.
-TEST_F(DesignerPaint, LiveTimetableScalesUniformlyInsideItsFrame) {
+// The grid fills its element in both directions and never leaves its frame, at any
+// zoom.
+TEST_F(DesignerPaint, LiveTimetableFillsItsFrame) {
     auto project = ShiftSchool();
     const TRect frame{50, 50, 350, 390};
     auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], frame);
@@ -241,12 +244,12 @@ TEST_F(DesignerPaint, LiveTimetableScalesUniformlyInsideItsFrame) {
         ASSERT_FALSE(ink.isEmpty()) << zoom;
         EXPECT_TRUE(onScreen.contains(ink)) << zoom;
         EXPECT_EQ(ink.topLeft(), onScreen.topLeft()) << zoom;
-        const double across = static_cast<double>(ink.width()) / natural.cx;
-        const double down = static_cast<double>(ink.height()) / natural.cy;
-        EXPECT_NEAR(across / down, 1.0, 0.05) << zoom;
-        // It fills the frame in the direction that limits it: here down.
-        EXPECT_GE(ink.height(), onScreen.height() - 3) << zoom;
-        EXPECT_LT(ink.width(), onScreen.width() - 10) << zoom;
+        // Whole-pixel cells leave less than one cell's worth of pixels per direction.
+        EXPECT_GE(ink.height(), onScreen.height() - 20 * zoom) << zoom;
+        EXPECT_GE(ink.width(), onScreen.width() - 3 * zoom) << zoom;
+        EXPECT_GT(static_cast<double>(ink.width()) / natural.cx,
+                  1.2 * ink.height() / natural.cy)
+            << "each direction by its own factor";
     }
 }
 
@@ -305,15 +308,125 @@ TEST_F(DesignerPaint, CachedTimetablesPaintAsDrawnAndRenderOnlyWhenTheyChange) {
     EXPECT_EQ(cache.Size(), 1u);
 }
 
+// The bytes written to a file of the folder; its path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// A lesson of the first class moved, in the same timetable object, to a free hour.
+void MoveFirstLessonInPlace(TKorvane_Project& project) {
+    TScheduleResult& result = *project.Result();
+    TSchedule& schedule = result.Schedule();
+    const TAtomLesson& atom = result.Atoms().front();
+    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
+    const auto at = std::find(row.begin(), row.end(), atom.AtomID);
+    ASSERT_NE(at, row.end());
+    const TSlotKey from = schedule.SlotFromIndex(static_cast<std::int32_t>(at - row.begin()));
+    schedule.Unplace(atom, from);
+    for (std::int32_t i = 0; i < schedule.SlotsPerWeek(); ++i) {
+        const TSlotKey to = schedule.SlotFromIndex(i);
+        if (!(to == from) && schedule.IsClassFree(atom.ClassID, to)) {
+            schedule.Place(atom, to);
+            return;
+        }
+    }
+    FAIL() << "no free hour";
+}
+
+// Moving a timetable element keeps its picture at any zoom; every kind of change to
+// what it shows draws it again, also one made inside the same timetable object.
+TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
+    auto project = ShiftSchool();
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0],
+                                                  TRect{60, 60, 500, 400});
+    TEmbedPaintCache cache;
+    TDesignerPaintState state = StateOf(*project, ViewAt(0.73, 20, 10));
+    state.Cache = &cache;
+    Paint(state);
+    ASSERT_EQ(cache.Renders(), 1);
+    for (int step = 1; step <= 12; ++step) {
+        embed.SetBounds(TRect{60 + step, 60 + step, 500 + step, 400 + step});
+        Paint(state);
+    }
+    EXPECT_EQ(cache.Renders(), 1) << "a move at a fractional zoom keeps the picture";
+
+    const int language = CurrentLanguage();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a lesson moved in place", [&] { MoveFirstLessonInPlace(*project); }},
+        {"a class renamed",
+         [&] {
+             TClassInfo info = project->Input().AllClasses().front();
+             info.Name = "Renamed";
+             project->Input().UpdateClass(info.ID, info);
+         }},
+        {"a lock", [&] { project->SetAtomLock(1, TSlotKey{}); }},
+        {"the language", [&] { SetCurrentLanguage((language + 1) % kLanguageCount); }},
+        {"the grid style",
+         [&] {
+             TKorvane_GridStyle style = project->GridStyle();
+             style.HeaderBgColor = RGBColor(250, 230, 200);
+             project->SetGridStyle(style);
+         }},
+        {"a new timetable",
+         [&] {
+             const TScheduleResult& old = *std::as_const(*project).Result();
+             auto copy = std::make_unique<TScheduleResult>(old.Schedule().Clone());
+             copy->SetAtoms(old.Atoms());
+             copy->SetStatus(old.Status());
+             project->SetResult(std::move(copy));
+         }},
+    };
+    std::int64_t renders = cache.Renders();
+    for (const auto& [name, change] : changes) {
+        change();
+        state.Cache = nullptr;
+        const QImage direct = Paint(state);
+        state.Cache = &cache;
+        EXPECT_EQ(Paint(state), direct) << name;
+        EXPECT_EQ(cache.Renders(), ++renders) << name;
+    }
+    SetCurrentLanguage(language);
+}
+
+// A centred picture larger than its frame draws past it; a drag step repaints all it
+// covers, before and after, so the canvas shows what a whole repaint shows.
+TEST_F(DesignerPaint, DraggedCentredPictureLeavesNoTrail) {
+    auto project = MakePageProject(210, 297);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "wide.png", SmallPngBytes(300, 120));
+    auto& picture = AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0],
+                                                   TRect{300, 300, 360, 340});
+    picture.LoadFromFile(path);
+    picture.SetFitMode(rifCenter);
+    TDesignerPaintState state = StateOf(*project, ViewAt(1, 20, 10));
+    state.Selected = &picture;
+    QImage canvas = Paint(state);
+    for (int step = 1; step <= 3; ++step) {
+        const QRect before = ElementScreenExtent(picture, state.View);
+        picture.SetBounds(TRect{300 + 25 * step, 300 + 15 * step, 360 + 25 * step, 340 + 15 * step});
+        state.Dirty = before | ElementScreenExtent(picture, state.View);
+        {
+            QPainter painter(&canvas);
+            PaintDesignerCanvas(painter, state);
+        }
+    }
+    canvas.save(OutputPath("designer_centred_picture_drag.png"));
+    state.Dirty = QRect();
+    const QImage whole = Paint(state);
+    int differing = 0;
+    for (int y = 0; y < kCanvasH; ++y)
+        for (int x = 0; x < kCanvasW; ++x) differing += canvas.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(DesignerPaint, UndecodablePictureShowsItsPlaceholder) {
     auto project = MakePageProject(210, 297);
     QTemporaryDir dir;
-    const QString path = dir.filePath("broken.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture at all");
-    }
+    const QString path = WriteFile(dir, "broken.png", "not a picture at all");
     auto& image =
         AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 300, 250});
     image.LoadFromFile(path);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "designer/DesignerClipboard.h"
 #include "document/KorvaneGraphics.h"
 #include "platform/widgets/ImageList.h"
@@ -37,6 +38,15 @@ class DesignerEditing : public DesignerPanelFixture {
         QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, at);
+    }
+
+    // A right press as the user makes it: the press, the menu's event, the release.
+    void RightClick(TPoint page) {
+        const QPoint at = Screen(page);
+        QTest::mousePress(&Canvas(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Canvas().mapToGlobal(at));
+        QApplication::sendEvent(&Canvas(), &event);
+        QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, at);
     }
 
     QLineEdit& Editor() { return Child<QLineEdit>("fInplaceEdit"); }
@@ -416,20 +426,12 @@ TEST_F(DesignerEditing, ContextMenuFollowsTheSelectionAndTheClipboard) {
     menu.hide();
 }
 
-// A right press as the user makes it: the press, the menu's event, the release.
 TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
     auto& text = AddText(TRect{100, 100, 400, 140}, "A");
     auto& other = AddText(TRect{100, 300, 400, 340}, "B");
     OpenActive();
     fForm->SelectItem(&text);
-    const auto rightClick = [&](TPoint page) {
-        const QPoint at = Screen(page);
-        QTest::mousePress(&Canvas(), Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Canvas().mapToGlobal(at));
-        QApplication::sendEvent(&Canvas(), &event);
-        QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, at);
-    };
-    rightClick(TPoint{200, 320});
+    RightClick(TPoint{200, 320});
     EXPECT_TRUE(fForm->ContextMenu()->isVisible());
     EXPECT_EQ(fForm->Selected(), &other);
     EXPECT_EQ(fForm->LastContextPagePoint(), (TPoint{200, 320}));
@@ -441,7 +443,7 @@ TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
 
     // On the empty page the selection goes; only what needs no element is offered.
     fForm->SelectItem(&text);
-    rightClick(TPoint{600, 700});
+    RightClick(TPoint{600, 700});
     EXPECT_EQ(fForm->Selected(), nullptr);
     for (const char* name : {"fMnuCopy", "fMnuCut", "fMnuDuplicate", "fMnuDelete", "fMnuToFront",
                              "fMnuToBack"})
@@ -450,9 +452,34 @@ TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
 
     // A right press on the selection's handle keeps the selection.
     fForm->SelectItem(&text);
-    rightClick(TPoint{100, 100});
+    RightClick(TPoint{100, 100});
     EXPECT_EQ(fForm->Selected(), &text);
     fForm->ContextMenu()->hide();
+}
+
+// The selection's body is no handle: an element lying on it is what a right press hits.
+TEST_F(DesignerEditing, ARightPressOnAnElementLyingOnTheSelectionActsOnThatElement) {
+    auto& shape = Add<TKorvane_ShapeElement>(TRect{50, 50, 700, 700});
+    auto& text = AddText(TRect{200, 200, 500, 260}, "On top");
+    OpenActive();
+    fForm->SelectItem(&shape);
+    RightClick(TPoint{350, 230});
+    EXPECT_EQ(fForm->Selected(), &text);
+    Item("fMnuDelete").trigger();
+    fForm->ContextMenu()->hide();
+    ASSERT_EQ(Page(0).Items().size(), 1u);
+    EXPECT_EQ(Page(0).Items()[0].get(), &shape) << "only the element under the pointer goes";
+
+    // The shape's corner handle and its rotation knob keep it selected.
+    fForm->SelectItem(&shape);
+    RightClick(TPoint{700, 700});
+    EXPECT_EQ(fForm->Selected(), &shape);
+    fForm->ContextMenu()->hide();
+    const TSelectionPoints points = SelectionFramePoints(shape, fForm->View());
+    const QPoint knob(points.Rotate.X, points.Rotate.Y);
+    QTest::mousePress(&Canvas(), Qt::RightButton, {}, knob);
+    QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, knob);
+    EXPECT_EQ(fForm->Selected(), &shape);
 }
 
 TEST_F(DesignerEditing, AnElementAtThe32BitLimitsIsShownAndDuplicatedWithinThem) {

@@ -313,17 +313,25 @@ struct TTimetableCase {
     TReportPageOrientation Orientation;
     bool OneClass;
     TRect Bounds;
+    double MinCardPoints = 5;  // the subject's height on a card
+    bool OneTeacherTransposed = false;
+    std::int32_t Rotation = 0;  // from a file or a copy; a timetable stands upright
 };
 
 class PdfTimetable : public PdfExport, public ::testing::WithParamInterface<TTimetableCase> {};
 
-// The grid keeps the proportions of its font, stays inside its frame and prints what
-// the canvas paints.
-TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
+// The grid fills its frame, its texts keep the proportions of their font, and it prints
+// what the canvas paints.
+TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
     const TTimetableCase& c = GetParam();
     auto project = TwoShiftSchool(c.Orientation);
     auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
     if (c.OneClass) embed.SetFilterIDs({1});
+    if (c.OneTeacherTransposed) {
+        embed.SetPerspective(1);
+        embed.SetTransposed(true);
+    }
+    embed.SetRotation(c.Rotation);
     const QString file = PathOf(QStringLiteral("timetable_%1.pdf").arg(c.Name));
     ExportProjectToPdf(project.get(), file);
 
@@ -337,15 +345,21 @@ TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
         EXPECT_LE(w.XMax, c.Bounds.Right * 0.75 + tolerance) << w.Text.toStdString();
         EXPECT_LE(w.YMax, c.Bounds.Bottom * 0.75 + tolerance) << w.Text.toStdString();
     }
-    EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
+    if (!c.OneTeacherTransposed) EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
 
-    // The class name in the header keeps the height-to-width ratio of its font.
-    const auto label = FindWord(file, "5A");
+    // A card's subject at a size that can be read.
+    const auto subject = FindWord(file, "Math");
+    EXPECT_TRUE(subject.has_value());
+    if (subject) EXPECT_GE(subject->YMax - subject->YMin, c.MinCardPoints);
+
+    // The class name keeps the height-to-width ratio of its font.
+    const auto label = FindWord(file, c.OneTeacherTransposed ? "Aliyev" : "5A");
     ASSERT_TRUE(label.has_value());
     const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
     QFont font = MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)});
     const QFontMetricsF metrics(font);
-    const double screen = (metrics.ascent() + metrics.descent()) / metrics.horizontalAdvance("5A");
+    const double screen = (metrics.ascent() + metrics.descent()) /
+                          metrics.horizontalAdvance(c.OneTeacherTransposed ? "Aliyev" : "5A");
     EXPECT_NEAR(printed / screen, 1.0, 0.1) << printed << " against " << screen;
 
     // The rendered page matches the canvas's painting and has no ink outside the frame.
@@ -366,14 +380,11 @@ TEST_P(PdfTimetable, PrintsUniformlyInsideItsFrameAsTheScreenShowsIt) {
     EXPECT_LE(std::abs(a.top() - b.top()), 2);
     EXPECT_LE(std::abs(a.right() - b.right()), 2);
     EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2);
-    // The same factor across and down: the grid fills the frame in one direction only,
-    // in proportion to its natural size.
+    // The cells fill the frame in both directions.
+    EXPECT_GE(b.width(), 0.9 * frame.width()) << b.width();
+    EXPECT_GE(b.height(), 0.9 * frame.height()) << b.height();
     TKorvane_GridSheet sheet;
     FillEmbedSheet(sheet, embed, *project);
-    const TSize natural = sheet.ContentSize();
-    const double across = static_cast<double>(b.width()) / natural.cx;
-    const double down = static_cast<double>(b.height()) / natural.cy;
-    EXPECT_NEAR(across / down, 1.0, 0.05) << across << " " << down;
     // Inside a card and in the header band the colours agree.
     FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
     ASSERT_FALSE(sheet.AtomCards().empty());
@@ -393,9 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PdfTimetable,
     ::testing::Values(TTimetableCase{"OneClassPortrait", rpoPortrait, true, {57, 38, 737, 838}},
                       TTimetableCase{"AllClassesPortrait", rpoPortrait, false, {57, 38, 737, 838}},
-                      TTimetableCase{"OneClassLandscape", rpoLandscape, true, {60, 40, 700, 754}},
+                      TTimetableCase{"OneClassLandscape", rpoLandscape, true, {60, 40, 700, 754}, 4},
                       TTimetableCase{"AllClassesLandscape", rpoLandscape, false,
-                                     {60, 40, 1060, 754}}),
+                                     {60, 40, 1060, 754}, 4},
+                      TTimetableCase{"OneTeacherTransposedPortrait", rpoPortrait, true,
+                                     {57, 38, 737, 838}, 4, true},
+                      TTimetableCase{"TurnedOneClassPortrait", rpoPortrait, true,
+                                     {57, 38, 737, 838}, 5, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
@@ -513,8 +528,17 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     AddItem<TKorvane_ImageElement>(layout, TRect{100, 300, 300, 450}).LoadFromFile(WritePicture());
     auto& turned = AddItem<TKorvane_ShapeElement>(layout, TRect{420, 300, 600, 400});
     turned.SetFilled(true);
-    turned.SetFillColor(clBlack);
+    turned.SetFillColor(RGBColor(60, 120, 220));
     turned.SetRotation(30);
+    // Both frame shapes the property panel offers for a shape, filled and bordered.
+    for (const auto& [kind, bounds] : {std::pair{rskRoundRect, TRect{100, 550, 250, 650}},
+                                       std::pair{rskConcaveRect, TRect{300, 550, 450, 650}}}) {
+        auto& framed = AddItem<TKorvane_ShapeElement>(layout, bounds);
+        framed.SetShapeKind(kind);
+        framed.SetFilled(true);
+        framed.SetFillColor(RGBColor(200, 60, 40));
+        framed.SetBorderWidth(3);
+    }
 
     const QString file = PathOf("compare.pdf");
     ExportProjectToPdf(project.get(), file);
@@ -534,8 +558,9 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     screen.save(OutputPath("designer_pdf_screen.png"));
     ASSERT_EQ(pdf.size(), screen.size());
 
-    for (const QRect& region : {QRect(80, 80, 190, 140), QRect(280, 80, 340, 90),
-                                QRect(80, 280, 240, 190), QRect(380, 220, 260, 260)}) {
+    for (const QRect& region :
+         {QRect(80, 80, 190, 140), QRect(280, 80, 340, 90), QRect(80, 280, 240, 190),
+          QRect(380, 220, 260, 260), QRect(80, 530, 190, 140), QRect(280, 530, 190, 140)}) {
         const QRect a = InkBox(pdf, region);
         const QRect b = InkBox(screen, region);
         ASSERT_FALSE(b.isEmpty());
@@ -544,8 +569,16 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
         EXPECT_LE(std::abs(a.right() - b.right()), 2) << region.x() << "," << region.y();
         EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2) << region.x() << "," << region.y();
     }
-    for (const QPoint p :
-         {QPoint(175, 150), QPoint(150, 375), QPoint(250, 375), QPoint(510, 350)}) {
+    // The turned shape in the colour it prints; the rounded corner and the concave
+    // one cut away on both.
+    EXPECT_EQ(pdf.pixelColor(510, 350), QColor(60, 120, 220));
+    const auto light = [](const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) > 200; };
+    for (const QPoint corner : {QPoint(101, 551), QPoint(303, 553)}) {
+        EXPECT_TRUE(light(pdf.pixelColor(corner))) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(light(screen.pixelColor(corner))) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint p : {QPoint(175, 150), QPoint(150, 375), QPoint(250, 375), QPoint(510, 350),
+                           QPoint(175, 600), QPoint(375, 600), QPoint(375, 551)}) {
         const QColor a = pdf.pixelColor(p);
         const QColor b = screen.pixelColor(p);
         EXPECT_NEAR(a.red(), b.red(), 6) << p.x() << "," << p.y();

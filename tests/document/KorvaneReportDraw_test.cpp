@@ -266,8 +266,9 @@ TEST(KorvaneReportDraw, ShapesDrawTheirKind) {
         {rskRect, -1, kBlue, kBlue, kBlue},  // no border, and no negative pen
         {rskEllipse, 2, kBlue, kRed, clWhite},
         {rskLine, 2, kRed, clWhite, kRed},
-        {rskRoundRect, 2, clWhite, clWhite, clWhite},
-        {rskConcaveRect, 2, clWhite, clWhite, clWhite},
+        // The frame outlines of a text, with a new text frame's radius of 8.
+        {rskRoundRect, 2, kBlue, kRed, clWhite},
+        {rskConcaveRect, 2, kBlue, kRed, clWhite},
     };
     for (const ShapeCase& c : cases) {
         TKorvane_ShapeElement shape;
@@ -344,7 +345,7 @@ TEST(KorvaneReportDraw, RotationTransformTurnsAboutTheCentreOfBoundsAtTheLimits)
     EXPECT_NEAR(mapped.y() / c.y(), 1.0, 1e-6);
 }
 
-TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) {
+TEST(KorvaneReportDraw, RotatedElementKeepsItsColoursAndBordersAndTurnsMarks) {
     QTemporaryDir dir;
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -385,13 +386,13 @@ TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) 
     // The picture stands upright (x 150..250, y 50..250); its top-left mark is now at
     // the top-right corner, 20 wide and 40 high.
     EXPECT_TRUE(IsDark(out.pixel(240, 70))) << Describe(out.pixel(240, 70));
-    EXPECT_TRUE(Near(out.pixel(160, 70), kYellow)) << Describe(out.pixel(160, 70));
-    EXPECT_TRUE(Near(out.pixel(240, 230), kYellow)) << Describe(out.pixel(240, 230));
-    EXPECT_TRUE(Near(out.pixel(200, 150), kYellow)) << "white turned transparent";
+    EXPECT_TRUE(Near(out.pixel(160, 70), clWhite)) << Describe(out.pixel(160, 70));
+    EXPECT_TRUE(Near(out.pixel(240, 230), clWhite)) << Describe(out.pixel(240, 230));
+    EXPECT_TRUE(Near(out.pixel(200, 150), clWhite)) << "the picture's white stays";
 
-    // The white fill of the frame vanishes; its border survives as thick inside the
-    // frame as the unrotated one's (drawn below it, at y 300..400).
-    EXPECT_TRUE(Near(out.pixel(500, 150), kYellow)) << Describe(out.pixel(500, 150));
+    // The white fill of the frame stays as the page prints it; its border is as thick
+    // inside the frame as the unrotated one's (drawn below it, at y 300..400).
+    EXPECT_TRUE(Near(out.pixel(500, 150), clWhite)) << Describe(out.pixel(500, 150));
     EXPECT_TRUE(Near(out.pixel(500, 350), clWhite)) << "unrotated fill stays";
     // Pixels at least half covered by the border, inside the frame on both sides.
     const auto inked = [&](int x, int y) { return qGray(out.pixel(x, y)) < 160; };
@@ -403,9 +404,9 @@ TEST(KorvaneReportDraw, RotatedElementLosesWhiteFillsKeepsBordersAndTurnsMarks) 
     EXPECT_EQ(plain, 4);
     EXPECT_EQ(turned, plain);
 
-    // Pure red becomes 2/3 opaque: (255, 85, 85) on white.
-    EXPECT_TRUE(Near(out.pixel(350, 330), RGBColor(255, 85, 85), 3))
-        << Describe(out.pixel(350, 330));
+    // Pure red stays pure red, and the yellow ground shows around the turned frame.
+    EXPECT_TRUE(Near(out.pixel(350, 330), kRed, 3)) << Describe(out.pixel(350, 330));
+    EXPECT_TRUE(Near(out.pixel(420, 150), kYellow)) << Describe(out.pixel(420, 150));
 }
 
 // ---------------------------------------------------------------------------------
@@ -507,7 +508,7 @@ TEST(KorvaneReportDraw, A4PageWithEveryElementKind) {
     line->SetBorderColor(kRed);
     line->SetBorderWidth(2);
     auto* round = add(std::make_unique<TKorvane_ShapeElement>(), TRect{520, 640, 600, 700});
-    round->SetShapeKind(rskRoundRect);  // draws nothing
+    round->SetShapeKind(rskRoundRect);
     round->SetFilled(true);
     round->SetFillColor(kBlue);
 
@@ -533,7 +534,7 @@ TEST(KorvaneReportDraw, A4PageWithEveryElementKind) {
     EXPECT_TRUE(Near(at(530, 440), RGBColor(255, 255, 250), 0)) << "beside the centred picture";
     EXPECT_TRUE(Near(at(400, 620), 0xF0E5D8, 0)) << "placeholder";
     EXPECT_TRUE(Near(at(570, 590), 0xE0E0E0, 0)) << "filled box";
-    EXPECT_TRUE(Near(at(560, 690), RGBColor(255, 255, 250), 0)) << "round shape draws nothing";
+    EXPECT_TRUE(Near(at(560, 690), kBlue, 0)) << "round shape";
     EXPECT_TRUE(Near(at(70, 1050), 0xF8F4ED, 0)) << "schedule placeholder";
 }
 
