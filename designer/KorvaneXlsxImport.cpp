@@ -35,6 +35,7 @@ constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
 constexpr int kRowUnknownFailure = 374;
+constexpr int kRowNameCut = 385;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -98,14 +99,20 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, const QString& name
     return nullptr;
 }
 
+// GetCellName within the bound of a name, the line of the cut in the errors.
+QString CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
+                 const QString& sheetName, int row, int column) {
+    return BoundedName(GetCellName(sheet, row, column), sheetName, row, state.Errors);
+}
+
 // The names of column A from row 2 to the first empty one; add makes the record
 // and returns its ID. A repeated name gives its line and keeps the first.
 template <typename AddRow>
-void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, TNameTable& table,
-               const char* duplicateFormat, AddRow add) {
+void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, const QString& sheetName,
+               TNameTable& table, const char* duplicateFormat, AddRow add) {
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString name = GetCellName(sheet, row, kColA);
+        const QString name = CellName(state, sheet, sheetName, row, kColA);
         if (name.isEmpty()) break;
         if (table.contains(name)) {
             state.Errors << WithRow(duplicateFormat, name, row);
@@ -176,6 +183,18 @@ QString ImportedName(const QString& text) {
     for (QChar& c : name)
         if (c.category() == QChar::Other_Control) c = u'_';
     return name;
+}
+
+QString NameCutLine(const QString& sheetName, int row) {
+    return FillNumbers(FillPlaceholders(TextOf(kRowNameCut), {sheetName}), {row, kMaxNameLength});
+}
+
+QString BoundedName(const QString& name, const QString& sheetName, int row, QStringList& errors) {
+    if (name.size() <= kMaxNameLength) return name;
+    qsizetype length = kMaxNameLength;
+    if (name[length - 1].isHighSurrogate()) --length;
+    errors << NameCutLine(sheetName, row);
+    return name.left(length);
 }
 
 std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
@@ -255,8 +274,9 @@ void DetectAndApplySplits(TScheduleInput& input) {
 }
 
 void ReadClasses(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, ClassesSheetName(), true);
-    ReadNames(state, sheet, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
+    const QString sheetName = ClassesSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, true);
+    ReadNames(state, sheet, sheetName, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return state.Input.AddClass(name.toStdString(),
                                               ParseDayList(GetCellText(sheet, row, kColB)),
@@ -266,22 +286,25 @@ void ReadClasses(TXlsxImportState& state) {
 }
 
 void ReadSubjects(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, SubjectsSheetName(), true);
-    ReadNames(state, sheet, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
+    const QString sheetName = SubjectsSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, true);
+    ReadNames(state, sheet, sheetName, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) { return state.Input.AddSubject(name.toStdString()); });
 }
 
 void ReadTeachers(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, TeachersSheetName(), true);
-    ReadNames(state, sheet, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
+    const QString sheetName = TeachersSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, true);
+    ReadNames(state, sheet, sheetName, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return AddImportedTeacher(state.Input, name, GetCellInt(sheet, row, kColB, 0));
               });
 }
 
 void ReadRooms(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, RoomsSheetName(), false);
-    ReadNames(state, sheet, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
+    const QString sheetName = RoomsSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, false);
+    ReadNames(state, sheet, sheetName, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) {
                   state.RoomsSeen = true;
                   return state.Input.AddRoom(name.toStdString());
@@ -289,12 +312,13 @@ void ReadRooms(TXlsxImportState& state) {
 }
 
 void ReadLoads(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, LoadsSheetName(), true);
+    const QString sheetName = LoadsSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, true);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
-        const QString teacher = GetCellName(sheet, row, kColA);
-        const QString subject = GetCellName(sheet, row, kColB);
-        const QString klass = GetCellName(sheet, row, kColC);
+        const QString teacher = CellName(state, sheet, sheetName, row, kColA);
+        const QString subject = CellName(state, sheet, sheetName, row, kColB);
+        const QString klass = CellName(state, sheet, sheetName, row, kColC);
         const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
         if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty()) break;
         if (!LookUpAll(state, row,
@@ -312,12 +336,13 @@ void ReadLoads(TXlsxImportState& state) {
 }
 
 void ReadRoomRequirements(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, RoomReqsSheetName(), false);
+    const QString sheetName = RoomReqsSheetName();
+    const TWorkbookSheetData* sheet = FindSheet(state, sheetName, false);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString klass = GetCellName(sheet, row, kColA);
-        const QString subject = GetCellName(sheet, row, kColB);
-        const QString room = GetCellName(sheet, row, kColC);
+        const QString klass = CellName(state, sheet, sheetName, row, kColA);
+        const QString subject = CellName(state, sheet, sheetName, row, kColB);
+        const QString room = CellName(state, sheet, sheetName, row, kColC);
         if (klass.isEmpty() && subject.isEmpty() && room.isEmpty()) break;
         if (!LookUpAll(state, row,
                        {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},

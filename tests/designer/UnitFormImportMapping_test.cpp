@@ -392,6 +392,30 @@ TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo)
     EXPECT_EQ(fProject.Input().LoadCount(), 1);
 }
 
+TEST_F(FormImportMappingTest, ANameLongerThanANameMayBeIsCutWithALineNamingItsSheetAndRow) {
+    TImportMapping mapping;
+    mapping.Classes = {"Data", 2};
+    mapping.Subjects = {"Data", 2};
+    mapping.SubjectName = 1;
+    mapping.Teachers = {"Data", 2};
+    mapping.TeacherName = 2;
+    mapping.Loads = {"Data", 2};
+    mapping.LoadSubject = 1;
+    mapping.LoadClass = 0;
+    mapping.LoadTeacher = 2;
+    mapping.LoadHours = 3;
+    const QString longName = QString(300, u'K');
+    const QString path =
+        Write(test::OneSheet("Data", test::SheetXml({{"Class", "Subject", "Teacher", "Hours"},
+                                                     {longName, "Art", "M", 2}})));
+    const QString line = "Sheet \"Data\", row 2: the name was cut to 255 characters.";
+    // Once as the class's name, once as the load's class.
+    EXPECT_EQ(ImportMapped(fProject, path, mapping), QStringList({line, line}));
+    ASSERT_EQ(fProject.Input().AllClasses().size(), 1u);
+    EXPECT_EQ(fProject.Input().AllClasses()[0].Name, longName.left(kMaxNameLength).toStdString());
+    EXPECT_EQ(fProject.Input().LoadCount(), 1);
+}
+
 TEST_F(FormImportMappingTest, ImportWithoutAFileSaysSoAndCloseCancels) {
     Open();
     Click("fBtnImport");
