@@ -99,10 +99,12 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, const QString& name
     return nullptr;
 }
 
-// GetCellName within the bound of a name, the line of the cut in the errors.
+// GetCellName within the bound of a name, the line of the cut in the errors (cut
+// first, so that a long cell is looked through only as far as the name goes).
 QString CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
                  const QString& sheetName, int row, int column) {
-    return BoundedName(GetCellName(sheet, row, column), sheetName, row, state.Errors);
+    return ImportedName(
+        BoundedName(GetCellText(sheet, row, column), sheetName, row, state.Errors));
 }
 
 // The names of column A from row 2 to the first empty one; add makes the record

@@ -52,8 +52,8 @@ const TWorkbookSheetData* MappedSheet(TMappedImportState& state, const TMappedSh
 // A name of the sheet within the bound of a name, the line of the cut in the errors.
 QString MappedName(TMappedImportState& state, const TMappedSheet& mapped,
                    const TWorkbookSheetData& sheet, int row, int column) {
-    return BoundedName(ImportedName(GetMappedText(&sheet, row, column)), mapped.Sheet, row,
-                       state.Errors);
+    return ImportedName(
+        BoundedName(GetMappedText(&sheet, row, column), mapped.Sheet, row, state.Errors));
 }
 
 // The names of one column from the first data row to the first empty one; add

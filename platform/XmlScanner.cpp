@@ -221,10 +221,6 @@ std::string_view TXmlScanner::ReadName() {
 }
 
 TXmlToken TXmlScanner::Next() {
-    if (fHeldEnd) {
-        fHeldEnd = false;
-        return TXmlToken::xtEnd;
-    }
     if (fPendingEnd) {
         fPendingEnd = false;
         fOpen.pop_back();
@@ -383,16 +379,70 @@ void TXmlScanner::Decode(std::string_view raw, bool attribute, std::string& out)
 }
 
 void TXmlScanner::SkipContent() {
-    if (fPendingEnd || fHeldEnd || fOpen.empty()) return;
-    const int depth = Depth();
-    const bool keep = fKeepText;
-    fKeepText = false;
+    if (fPendingEnd || fOpen.empty()) return;
+    int depth = 0;  // elements open inside the one skipped
     for (;;) {
-        const TXmlToken token = Next();
-        if (token == TXmlToken::xtEnd && Depth() < depth) break;
+        fTokenStart = fAt;
+        try {
+            if (SkipToken(depth)) return;
+        } catch (const TNeedMore&) {
+            fAt = fTokenStart;
+            Refill();
+        }
     }
-    fKeepText = keep;
-    fHeldEnd = true;
+}
+
+// Text is passed over whole; markup is found as the tokens find it (a tag to its '>'
+// past quoted values, a comment, CDATA or processing instruction to its own end),
+// but no name or attribute is taken, so the skip costs a search per token.
+bool TXmlScanner::SkipToken(int& depth) {
+    const std::size_t less = fXml.find('<', fAt);
+    if (less == std::string_view::npos) {
+        if (fEof) Fail("an element is not closed");
+        fAt = fXml.size();
+        fTokenStart = fAt;
+        throw TNeedMore{};
+    }
+    fAt = less;
+    fTokenStart = fAt;
+    if (fAt + 1 >= fXml.size() && !fEof) throw TNeedMore{};
+    const char second = fAt + 1 < fXml.size() ? fXml[fAt + 1] : '\0';
+    if (second == '/' && depth == 0) return true;  // the end tag Next reads and checks
+    if (second == '?') {
+        fAt += 2;
+        StreamPast("?>", "a processing instruction is not closed", nullptr);
+        return false;
+    }
+    if (second == '!') {
+        if (StartsWith("<!--")) {
+            fAt += 4;
+            StreamPast("-->", "a comment is not closed", nullptr);
+        } else if (StartsWith("<![CDATA[")) {
+            fAt += 9;
+            StreamPast("]]>", "a CDATA section is not closed", nullptr);
+        } else {
+            Fail("a document type or declaration");
+        }
+        return false;
+    }
+    std::size_t at = fAt + 1;
+    for (;;) {
+        const std::size_t stop = fXml.find_first_of("\"'>", at);
+        const std::size_t close =
+            stop == std::string_view::npos || fXml[stop] == '>' ? stop : fXml.find(fXml[stop], stop + 1);
+        if (close == std::string_view::npos) {
+            if (fEof) Fail("a tag is not closed");
+            throw TNeedMore{};
+        }
+        at = close;
+        if (fXml[close] == '>' && close == stop) break;
+        ++at;
+    }
+    fAt = at + 1;
+    CheckTagLength();
+    if (second == '/') --depth;
+    else if (fXml[at - 1] != '/' && ++depth + Depth() > kMaxDepth) Fail("elements are nested too deeply");
+    return false;
 }
 
 bool TXmlScanner::Attribute(std::string_view localName, std::string& value) const {

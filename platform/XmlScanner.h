@@ -71,9 +71,9 @@ class TXmlScanner {
     // The most bytes a kept text token may decode to; a longer one is refused.
     void SetTextBound(std::size_t bytes) { fTextBound = bytes; }
     // Passes over the rest of the innermost open element, so that the next token is
-    // its end. What lies between is read as tokens (so a "</" inside a comment or
-    // CDATA ends nothing) but its text is not decoded, so a broken reference in it
-    // goes unseen. Nothing happens right after an empty-element tag.
+    // its end. What lies between is split into its tokens (so a "</" inside a
+    // comment or CDATA ends nothing) but not read: a broken reference or a wrong end
+    // tag name in it goes unseen. Nothing happens right after an empty-element tag.
     void SkipContent();
 
   private:
@@ -91,6 +91,9 @@ class TXmlScanner {
     // Keeps the bytes from fAt on (the part of a long token not yet taken) and reads more.
     void RefillFromHere();
     void CheckTagLength() const;
+    // One token of what SkipContent passes over; true, before it, at the end tag of
+    // the element skipped. depth counts the elements open inside that one.
+    bool SkipToken(int& depth);
     // At the end of the document; raises TNeedMore at the end of a piece.
     bool AtEnd() const {
         if (fAt < fXml.size()) return false;
@@ -128,7 +131,6 @@ class TXmlScanner {
     std::string_view fLocalName;
     std::string fText;
     bool fPendingEnd = false;  // an empty-element tag still owes its end
-    bool fHeldEnd = false;     // SkipContent has read the end the next call gives
     bool fKeepText = true;
     std::size_t fTextBound = kDefaultTextBound;
     bool fRootSeen = false;

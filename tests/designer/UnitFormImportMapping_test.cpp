@@ -370,18 +370,24 @@ TEST_F(FormImportMappingTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNoth
     ExpectRefusedWithoutAChange(before);
 }
 
-TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+// Every group reads sheet "Data" from firstRow: class, subject, teacher, hours.
+TImportMapping DataSheetMapping(int firstRow) {
     TImportMapping mapping;
-    mapping.Classes = {"Data", 1};
-    mapping.Subjects = {"Data", 1};
+    mapping.Classes = {"Data", firstRow};
+    mapping.Subjects = {"Data", firstRow};
     mapping.SubjectName = 1;
-    mapping.Teachers = {"Data", 1};
+    mapping.Teachers = {"Data", firstRow};
     mapping.TeacherName = 2;
-    mapping.Loads = {"Data", 1};
+    mapping.Loads = {"Data", firstRow};
     mapping.LoadSubject = 1;
     mapping.LoadClass = 0;
     mapping.LoadTeacher = 2;
     mapping.LoadHours = 3;
+    return mapping;
+}
+
+TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+    const TImportMapping mapping = DataSheetMapping(1);
     const QString path = Write(test::OneSheet(
         "Data", test::SheetXml({{"III_x0000_x", "Art_x001F_", "M_x0001_N", 2}})));
     EXPECT_EQ(ImportMapped(fProject, path, mapping), QStringList());
@@ -393,17 +399,7 @@ TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo)
 }
 
 TEST_F(FormImportMappingTest, ANameLongerThanANameMayBeIsCutWithALineNamingItsSheetAndRow) {
-    TImportMapping mapping;
-    mapping.Classes = {"Data", 2};
-    mapping.Subjects = {"Data", 2};
-    mapping.SubjectName = 1;
-    mapping.Teachers = {"Data", 2};
-    mapping.TeacherName = 2;
-    mapping.Loads = {"Data", 2};
-    mapping.LoadSubject = 1;
-    mapping.LoadClass = 0;
-    mapping.LoadTeacher = 2;
-    mapping.LoadHours = 3;
+    const TImportMapping mapping = DataSheetMapping(2);
     const QString longName = QString(300, u'K');
     const QString path =
         Write(test::OneSheet("Data", test::SheetXml({{"Class", "Subject", "Teacher", "Hours"},

@@ -26,6 +26,14 @@ QString SharedStrings(const QString& items) {
            items + QStringLiteral("</sst>");
 }
 
+// A workbook of one sheet and what reading it gives: the line of its failure, or "".
+struct TFailureCase {
+    const char* Name;
+    QString SheetXml;
+    QString SharedStrings;
+    QString Expected;
+};
+
 class WorkbookReaderTest : public ::testing::Test {
   protected:
     QString Write(const TWorkbookFixture& fixture) {
@@ -197,12 +205,7 @@ TEST_F(WorkbookReaderTest, RefusesACellTextLongerThanACellMayHoldWhereItIsRead) 
                "</t></r><r><t>" + text.mid(20000) + "</t></r></is></c>";
     };
     const QString sheetPart = "İş kitabı zədələnib: xl/worksheets/sheet1.xml.";
-    const struct {
-        const char* Name;
-        QString SheetXml;
-        QString SharedStrings;
-        QString Expected;
-    } cases[] = {
+    const TFailureCase cases[] = {
         {"longest inline", Sheet("<row r=\"1\">" + inlineCell("A1", longest) + "</row>"), {}, ""},
         {"inline", Sheet("<row r=\"1\">" + inlineCell("A1", tooLong) + "</row>"), {}, sheetPart},
         {"formula text", Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + tooLong + "</v></c></row>"),
@@ -290,12 +293,7 @@ TEST_F(WorkbookReaderTest, RefusesDamagedAndHostileFilesWithOneLine) {
     const QString lol =
         "<!DOCTYPE sst [<!ENTITY a \"lol\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>";
-    const struct {
-        const char* Name;
-        QString SheetXml;
-        QString SharedStrings;
-        QString Expected;
-    } cases[] = {
+    const TFailureCase cases[] = {
         {"row past the last row",
          Sheet("<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row>"),
          {},
