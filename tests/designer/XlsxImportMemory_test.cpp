@@ -27,8 +27,14 @@ using test::TLargeWorkbook;
 
 constexpr long kGoalMiB = 300;
 
-constexpr double kImportGoalSeconds = 2.0;
-constexpr double kBrowseGoalSeconds = 1.0;
+// Instrumented builds run several times slower; the memory goal holds for them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 5.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+constexpr double kImportGoalSeconds = 2.0 * kSlowdown;
+constexpr double kBrowseGoalSeconds = 1.0 * kSlowdown;
 
 long PeakResidentMiB() {
     rusage usage{};

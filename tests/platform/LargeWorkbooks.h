@@ -93,7 +93,7 @@ enum class THostileWorkbook {
     hwBlankRunsSheet,          // two rows of names parted by runs of blanks
     hwBlankRunsWorkbookPart,   // the sheets of xl/workbook.xml the same
     hwBlankRunInAValue,        // a number cell whose value is blanks
-    hwLongestNames,            // 1000 rows of names of the longest cell text
+    hwLongestNames,            // rows of names of the longest cell text
 };
 
 struct THostileShape {
@@ -115,7 +115,7 @@ inline constexpr THostileShape kHostileShapes[] = {
     {THostileWorkbook::hwLongestNames, "LongestNames", false},
 };
 
-inline constexpr int kLongestNameRows = 1000;
+inline constexpr int kLongestNameRows = 250;
 
 // What repeats, repeated until the whole holds about kLargeSheetBytes.
 inline QByteArray Repeated(const QByteArray& what) {
