@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ostream>
 
 #include "designer/KorvaneXlsxImport.h"
 #include "designer/UnitFormImportMapping.h"
@@ -21,6 +22,12 @@
 #include "tests/platform/LargeWorkbooks.h"
 
 namespace korvane {
+namespace test {
+void PrintTo(const THostileShape& shape, std::ostream* os) {
+    *os << shape.Name;
+}
+}  // namespace test
+
 namespace {
 
 using test::TLargeWorkbook;
