@@ -260,6 +260,13 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
     close.setText(TextOf(35));
 }
 
+QLineEdit* MakeNameEdit(QWidget* panel) {
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(QStringLiteral("EditName"));
+    edit->setMaxLength(kMaxNameLength);
+    return edit;
+}
+
 bool ReadName(QLineEdit& edit, QString& name) {
     name = edit.text().trimmed();
     if (!name.isEmpty()) return true;

@@ -89,6 +89,8 @@ void MakeReorderButtons(QWidget* panel, const QPushButton& beside, QPushButton*&
 void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remove,
                         QPushButton& close);
 
+// The name box "EditName" of an edit panel; it takes no more than a name may hold.
+QLineEdit* MakeNameEdit(QWidget* panel);
 // The trimmed name the box holds; false, with the focus in the box, for none.
 bool ReadName(QLineEdit& edit, QString& name);
 // The selected row's ID; -1 after telling the planner to select a row first.

@@ -92,8 +92,7 @@ void TFormEditClasses::BuildControls() {
         return MakePanelLabel(PanelEdit, name, left, top, width);
     };
     LabelName = label("LabelName", 12, 8, 76);
-    EditName = new QLineEdit(PanelEdit);
-    EditName->setObjectName(QStringLiteral("EditName"));
+    EditName = MakeNameEdit(PanelEdit);
     EditName->setGeometry(90, 8, 612, 24);
 
     LabelDays = label("LabelDays", 12, 40, 76);

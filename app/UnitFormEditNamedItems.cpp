@@ -37,8 +37,7 @@ void TFormEditNamedItems::BuildControls() {
 
     QWidget* panelEdit = MakeFixedPanel(this, QStringLiteral("PanelEdit"), 80);
     LabelName = MakePanelLabel(panelEdit, "LabelName", 8, 8, 46);
-    EditName = new QLineEdit(panelEdit);
-    EditName->setObjectName(QStringLiteral("EditName"));
+    EditName = MakeNameEdit(panelEdit);
     EditName->setGeometry(56, 8, 492, 24);
     MakeEditButtons(panelEdit, 56, 40, 100, BtnAdd, BtnUpdate, BtnDelete);
     top.Layout->addWidget(panelEdit);

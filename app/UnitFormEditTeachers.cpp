@@ -63,8 +63,7 @@ void TFormEditTeachers::BuildControls() {
 
     PanelEdit = MakeFixedPanel(this, QStringLiteral("PanelEdit"), 120);
     LabelName = MakePanelLabel(PanelEdit, "LabelName", 12, 8, 86);
-    EditName = new QLineEdit(PanelEdit);
-    EditName->setObjectName(QStringLiteral("EditName"));
+    EditName = MakeNameEdit(PanelEdit);
     EditName->setGeometry(100, 8, 480, 24);
     LabelTarget = MakePanelLabel(PanelEdit, "LabelTarget", 12, 42, 86);
     SpinTarget = new QSpinBox(PanelEdit);

@@ -1,6 +1,6 @@
 // Time and peak memory of the XLSX imports on workbooks within every cap of the
-// reader that a reader of whole trees pays for in gigabytes (tests/platform/
-// LargeWorkbooks.h). The workbooks are written first, each by a child process;
+// reader that a reader of whole trees pays for in gigabytes, and on workbooks of
+// hostile shapes that try the reader's bounds (tests/platform/LargeWorkbooks.h). The workbooks are written first, each by a child process;
 // then every case runs in a child of its own, so that its peak resident size is
 // its own, on the one core a process uses.
 //
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -125,5 +126,24 @@ int main(int argc, char** argv) {
     Measure("mapping import, a sheet of shared text", [&] { return MappedImport(shared, fixed[0]); });
     Measure("mapping Browse, 1.25 M sheet names", [&] { return BrowseNames(names); });
     Measure("fixed import, 1.25 M sheet names", [&] { return FixedImport(names); });
+
+    for (const test::THostileShape& shape : test::kHostileShapes) {
+        const QString path = folder.filePath(QString::fromLatin1(shape.Name) + ".xlsx");
+        if (!InChild([&] { test::WriteHostileWorkbook(shape.Kind, path, fixed); })) {
+            std::printf("%-44s could not be written\n", shape.Name);
+            continue;
+        }
+        const QByteArray name = QByteArray(shape.Name);
+        Measure(("fixed import, " + name).constData(), [&] { return FixedImport(path); });
+        Measure(("mapping import, " + name).constData(), [&] { return MappedImport(path, fixed[0]); });
+        Measure(("mapping Browse, " + name).constData(), [&] {
+            try {
+                return BrowseNames(path);
+            } catch (const EWorkbookRead& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        QFile::remove(path);
+    }
     return 0;
 }

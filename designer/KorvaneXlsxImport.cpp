@@ -42,6 +42,7 @@ constexpr int kRowLoadsSheet = 195;
 constexpr int kRowRoomsSheet = 196;
 constexpr int kRowRoomReqsSheet = 197;
 constexpr int kRowNothingImported = 386;
+constexpr int kRowNameCut = 385;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -98,12 +99,18 @@ QString RowFirst(const char* format, int row, const QString& name) {
 
 // The sheet named by the caption of that text row, in the current interface language
 // first, then in the others; nullptr when the workbook has none. A needed one missing
-// gives the sheet error line with the current language's caption.
-const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, bool needed) {
-    int index = state.Workbook.IndexOfSheet(TextOf(captionRow));
-    for (int language = 0; index < 0 && language < kLanguageCount; ++language)
+// gives the sheet error line with the current language's caption. sheetName is set to
+// the name it was found under (the lines about its rows name it so), else the caption.
+const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, bool needed,
+                                    QString& sheetName) {
+    sheetName = TextOf(captionRow);
+    int index = state.Workbook.IndexOfSheet(sheetName);
+    for (int language = 0; index < 0 && language < kLanguageCount; ++language) {
         index = state.Workbook.IndexOfSheet(TextOf(captionRow, language));
+        if (index >= 0) sheetName = TextOf(captionRow, language);
+    }
     if (index >= 0) return &state.Workbook.Sheet(index, TColumnSet::Of({kColA, kColB, kColC, kColD}));
+    sheetName = TextOf(captionRow);
     if (needed) {
         state.Errors << Quoted("Sheet \"%1\" tapılmadı.", TextOf(captionRow));
         state.NeededSheetMissing = true;
@@ -111,14 +118,22 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, boo
     return nullptr;
 }
 
+// GetCellName within the bound of a name, the line of the cut in the errors (cut
+// first, so that a long cell is looked through only as far as the name goes).
+QString CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
+                 const QString& sheetName, int row, int column) {
+    return ImportedName(
+        BoundedName(GetCellText(sheet, row, column), sheetName, row, state.Errors));
+}
+
 // The names of column A from row 2 to the first empty one; add makes the record
 // and returns its ID. A repeated name gives its line and keeps the first.
 template <typename AddRow>
-void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, TNameTable& table,
-               const char* duplicateFormat, AddRow add) {
+void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, const QString& sheetName,
+               TNameTable& table, const char* duplicateFormat, AddRow add) {
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString name = GetCellName(sheet, row, kColA);
+        const QString name = CellName(state, sheet, sheetName, row, kColA);
         if (name.isEmpty()) break;
         if (table.contains(name)) {
             state.Errors << WithRow(duplicateFormat, name, row);
@@ -189,6 +204,18 @@ QString ImportedName(const QString& text) {
     for (QChar& c : name)
         if (c.category() == QChar::Other_Control) c = u'_';
     return name;
+}
+
+QString NameCutLine(const QString& sheetName, int row) {
+    return FillNumbers(FillPlaceholders(TextOf(kRowNameCut), {sheetName}), {row, kMaxNameLength});
+}
+
+QString BoundedName(const QString& name, const QString& sheetName, int row, QStringList& errors) {
+    if (name.size() <= kMaxNameLength) return name;
+    qsizetype length = kMaxNameLength;
+    if (name[length - 1].isHighSurrogate()) --length;
+    errors << NameCutLine(sheetName, row);
+    return name.left(length);
 }
 
 std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
@@ -268,8 +295,9 @@ void DetectAndApplySplits(TScheduleInput& input) {
 }
 
 void ReadClasses(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowClassesSheet, true);
-    ReadNames(state, sheet, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowClassesSheet, true, sheetName);
+    ReadNames(state, sheet, sheetName, state.Classes, "Sinif \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return state.Input.AddClass(name.toStdString(),
                                               ParseDayList(GetCellText(sheet, row, kColB)),
@@ -279,22 +307,25 @@ void ReadClasses(TXlsxImportState& state) {
 }
 
 void ReadSubjects(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowSubjectsSheet, true);
-    ReadNames(state, sheet, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowSubjectsSheet, true, sheetName);
+    ReadNames(state, sheet, sheetName, state.Subjects, "Fənn \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) { return state.Input.AddSubject(name.toStdString()); });
 }
 
 void ReadTeachers(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowTeachersSheet, true);
-    ReadNames(state, sheet, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowTeachersSheet, true, sheetName);
+    ReadNames(state, sheet, sheetName, state.Teachers, "Müəllim \"%1\" təkrarlanır (sətir %2).",
               [&](int row, const QString& name) {
                   return AddImportedTeacher(state.Input, name, GetCellInt(sheet, row, kColB, 0));
               });
 }
 
 void ReadRooms(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomsSheet, false);
-    ReadNames(state, sheet, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomsSheet, false, sheetName);
+    ReadNames(state, sheet, sheetName, state.Rooms, "Otaq \"%1\" təkrarlanır (sətir %2).",
               [&](int, const QString& name) {
                   state.RoomsSeen = true;
                   return state.Input.AddRoom(name.toStdString());
@@ -302,12 +333,13 @@ void ReadRooms(TXlsxImportState& state) {
 }
 
 void ReadLoads(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowLoadsSheet, true);
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowLoadsSheet, true, sheetName);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
-        const QString teacher = GetCellName(sheet, row, kColA);
-        const QString subject = GetCellName(sheet, row, kColB);
-        const QString klass = GetCellName(sheet, row, kColC);
+        const QString teacher = CellName(state, sheet, sheetName, row, kColA);
+        const QString subject = CellName(state, sheet, sheetName, row, kColB);
+        const QString klass = CellName(state, sheet, sheetName, row, kColC);
         const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
         if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty()) break;
         if (!LookUpAll(state, row,
@@ -325,12 +357,13 @@ void ReadLoads(TXlsxImportState& state) {
 }
 
 void ReadRoomRequirements(TXlsxImportState& state) {
-    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomReqsSheet, false);
+    QString sheetName;
+    const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomReqsSheet, false, sheetName);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString klass = GetCellName(sheet, row, kColA);
-        const QString subject = GetCellName(sheet, row, kColB);
-        const QString room = GetCellName(sheet, row, kColC);
+        const QString klass = CellName(state, sheet, sheetName, row, kColA);
+        const QString subject = CellName(state, sheet, sheetName, row, kColB);
+        const QString room = CellName(state, sheet, sheetName, row, kColC);
         if (klass.isEmpty() && subject.isEmpty() && room.isEmpty()) break;
         if (!LookUpAll(state, row,
                        {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},

@@ -42,6 +42,11 @@ QString FileNotOpenedLine(const std::exception_ptr& failure);
 // A name as the imports keep it: every control character (which no name shows and
 // the exports replace) as "_".
 QString ImportedName(const QString& text);
+// The line of a name cut to kMaxNameLength characters, naming where it stood.
+QString NameCutLine(const QString& sheetName, int row);
+// The name cut to kMaxNameLength characters (never inside a surrogate pair); when
+// it was cut, NameCutLine is added to errors.
+QString BoundedName(const QString& name, const QString& sheetName, int row, QStringList& errors);
 
 // --- Reading rules of both imports. Rows count from 1, columns from 0 (A = 0).
 

@@ -52,6 +52,13 @@ const TWorkbookSheetData* MappedSheet(TMappedImportState& state, const TMappedSh
     return index >= 0 ? &state.Workbook.Sheet(index, MappedColumns(state.Mapping)) : nullptr;
 }
 
+// A name of the sheet within the bound of a name, the line of the cut in the errors.
+QString MappedName(TMappedImportState& state, const TMappedSheet& mapped,
+                   const TWorkbookSheetData& sheet, int row, int column) {
+    return ImportedName(
+        BoundedName(GetMappedText(&sheet, row, column), mapped.Sheet, row, state.Errors));
+}
+
 // The names of one column from the first data row to the first empty one; add
 // makes the record and returns its ID. A repeated name gives its line.
 template <typename AddRow>
@@ -60,7 +67,7 @@ void ReadMappedNames(TMappedImportState& state, const TMappedSheet& mapped, int 
     const TWorkbookSheetData* sheet = MappedSheet(state, mapped);
     if (sheet == nullptr) return;
     for (int row = mapped.FirstRow; row <= kLastNameRow; ++row) {
-        const QString name = ImportedName(GetMappedText(sheet, row, nameColumn));
+        const QString name = MappedName(state, mapped, *sheet, row, nameColumn);
         if (name.isEmpty()) break;
         if (table.contains(name)) {
             state.Errors << QString::fromUtf8(duplicateFormat).arg(name);
@@ -231,9 +238,9 @@ void ReadMappedLoads(TMappedImportState& state) {
     QString lastTeacher;
     int blankRows = 0;
     for (int row = m.Loads.FirstRow; row <= kLastLoadRow; ++row) {
-        QString teacher = ImportedName(GetMappedText(sheet, row, m.LoadTeacher));
-        const QString subject = ImportedName(GetMappedText(sheet, row, m.LoadSubject));
-        const QString klass = ImportedName(GetMappedText(sheet, row, m.LoadClass));
+        QString teacher = MappedName(state, m.Loads, *sheet, row, m.LoadTeacher);
+        const QString subject = MappedName(state, m.Loads, *sheet, row, m.LoadSubject);
+        const QString klass = MappedName(state, m.Loads, *sheet, row, m.LoadClass);
         const std::int32_t hours = GetMappedInt(sheet, row, m.LoadHours, 0);
         if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty() && hours == 0) {
             if (++blankRows >= kBlankRowsThatEnd) break;

@@ -15,6 +15,11 @@ namespace korvane {
 
 struct TValidationResult;
 
+// The most characters a class, subject, teacher or room name may hold, wherever it
+// is taken in (the editors' boxes, the imports): enough for any real name, and
+// short enough that every list, drawing and export shows it whole.
+inline constexpr int kMaxNameLength = 255;
+
 class EScheduleInput : public EEngine {
 public:
     using EEngine::EEngine;

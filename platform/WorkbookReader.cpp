@@ -151,6 +151,23 @@ bool ParseNumber(std::string_view text, double& value) {
     throw EWorkbookRead(TWorkbookReader::DamagedText(partName).toStdString());
 }
 
+// The bytes of one cell's text as written: enough for kMaxCellLength characters of
+// any script, with room for the _xHHHH_ escapes that shrink when decoded.
+constexpr std::size_t kMaxCellBytes = 4 * TWorkbookReader::kMaxCellLength;
+
+void AppendCellBytes(std::string& bytes, const std::string& text, const QString& partName) {
+    if (bytes.size() + text.size() > kMaxCellBytes) RaiseDamaged(partName);
+    bytes += text;
+}
+
+// The text a cell holds, escapes decoded; longer than a cell may be, damage.
+QString CellString(const std::string& bytes, const QString& partName) {
+    QString text =
+        DecodeEscapes(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (text.size() > TWorkbookReader::kMaxCellLength) RaiseDamaged(partName);
+    return text;
+}
+
 TWorkbookAllocationHook& AllocationHook() {
     static TWorkbookAllocationHook hook;
     return hook;
@@ -164,7 +181,8 @@ void WillKeep(std::size_t bytes) {
 // its rich runs' <t> joined; phonetic runs (<rPh>) are no part of the text.
 class TStringItemText {
   public:
-    explicit TStringItemText(int itemDepth) : fItemDepth(itemDepth) {}
+    TStringItemText(int itemDepth, const QString& partName)
+        : fItemDepth(itemDepth), fPartName(partName) {}
 
     void Start(const TXmlScanner& xml) {
         const int depth = xml.Depth();
@@ -177,11 +195,13 @@ class TStringItemText {
         if (xml.Depth() + 1 == fTextDepth) fTextDepth = 0;
     }
     void Text(const TXmlScanner& xml) {
-        if (fTextDepth > 0) fBytes += xml.Text();
+        if (fTextDepth > 0) AppendCellBytes(fBytes, xml.Text(), fPartName);
     }
+    // Inside a <t> of the item: its text is read.
+    bool InText() const { return fTextDepth > 0; }
     // The text so far, escapes decoded; starts the next item.
     QString Take() {
-        QString text = DecodeEscapes(QString::fromUtf8(fBytes.data(), static_cast<qsizetype>(fBytes.size())));
+        QString text = CellString(fBytes, fPartName);
         fBytes.clear();
         fInRun = false;
         fTextDepth = 0;
@@ -190,6 +210,7 @@ class TStringItemText {
 
   private:
     int fItemDepth;
+    const QString& fPartName;
     bool fInRun = false;
     int fTextDepth = 0;
     std::string fBytes;
@@ -211,6 +232,7 @@ class TSheetPartReader {
         if (token == TXmlToken::xtStart) Start(xml);
         else if (token == TXmlToken::xtEnd) End(xml);
         else if (fCell.Kept) Text(xml);
+        xml.KeepText(fCell.Kept && (fCell.InValue || (fInline && fInline->InText())));
     }
     std::unique_ptr<TWorkbookSheetData> Take() { return std::move(fSheet); }
 
@@ -247,7 +269,7 @@ class TSheetPartReader {
             fCell.InValue = true;
         } else if (depth == 5 && name == "is" && !fCell.HasInline) {
             fCell.HasInline = true;
-            fInline.emplace(5);
+            fInline.emplace(5, fPartName);
         } else if (fInline && depth > 5) {
             fInline->Start(xml);
         }
@@ -257,9 +279,9 @@ class TSheetPartReader {
         const int depth = xml.Depth();  // without the element just ended
         if (depth == 3 && xml.LocalName() == "c" && fInRow) {
             EndCell();
-            // Cells stand in column order: past the last column asked for, the
-            // rest of the row is of no use.
-            if (fColumn >= fColumns.Highest()) xml.SkipContent();
+            // Cells may stand in any order: once every column asked for has been
+            // met, the rest of the row is of no use.
+            if (fRowColumns.Covers(fColumns)) xml.SkipContent();
         } else if (depth == 2 && xml.LocalName() == "row") {
             fInRow = false;
         } else if (fCell.Kept) {
@@ -269,7 +291,7 @@ class TSheetPartReader {
     }
 
     void Text(const TXmlScanner& xml) {
-        if (fCell.InValue) fCell.Value += xml.Text();
+        if (fCell.InValue) AppendCellBytes(fCell.Value, xml.Text(), fPartName);
         else if (fInline) fInline->Text(xml);
     }
 
@@ -283,6 +305,7 @@ class TSheetPartReader {
         fLastRow = rowNumber;
         fRow = rowNumber;
         fColumn = -1;
+        fRowColumns = TColumnSet();
         fInRow = true;
         if (rowNumber > fMaxRows) xml.SkipContent();
     }
@@ -295,6 +318,7 @@ class TSheetPartReader {
         fCell = TCellState{};
         fInline.reset();
         if (fRow > fMaxRows || ref.Row > fMaxRows || !fColumns.Contains(ref.Column)) return;
+        fRowColumns.Add(ref.Column);
         fCell.Kept = true;
         fCell.Ref = ref;
         xml.Attribute("t", fCell.Type);
@@ -335,6 +359,7 @@ class TSheetPartReader {
         } else if (type == "e") {
             result.Type = TReadCellType::rcError;
             result.Text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+            if (result.Text.size() > TWorkbookReader::kMaxCellLength) RaiseDamaged(fPartName);
         } else if (type.empty() || type == "n") {
             // Spreadsheet programs read an empty value as a blank cell.
             if (IsBlankText(value)) return result;
@@ -343,7 +368,7 @@ class TSheetPartReader {
         } else {
             // "str" (a formula's text result), "d" (an ISO date) and the like.
             result.Type = TReadCellType::rcText;
-            result.Text = DecodeEscapes(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+            result.Text = CellString(value, fPartName);
         }
         return result;
     }
@@ -367,6 +392,7 @@ class TSheetPartReader {
     bool fInRow = false;
     int fRow = 0;
     int fColumn = -1;
+    TColumnSet fRowColumns;  // the columns asked for met in the row so far
     int fLastRow = 0;
     TCellState fCell;
     std::optional<TStringItemText> fInline;
@@ -485,6 +511,9 @@ void TWorkbookReader::ScanPart(const QString& partName, const TPartVisit& visit,
         TZipEntryStream stream(*fZip, index, cap);
         try {
             TXmlScanner xml([&](char* data, std::size_t size) { return stream.Read(data, size); });
+            // The visitors that read text ask for it where they do.
+            xml.KeepText(false);
+            xml.SetTextBound(kMaxCellBytes);
             for (TXmlToken token = xml.Next(); token != TXmlToken::xtEndOfDocument;
                  token = xml.Next())
                 visit(xml, token);
@@ -564,10 +593,13 @@ void TWorkbookReader::ReadWorkbookPart() {
 
     if (sharedStringsPart.isEmpty() && fZip->IndexOf(kDefaultSharedStringsPart) >= 0)
         sharedStringsPart = kDefaultSharedStringsPart;
-    if (!sharedStringsPart.isEmpty()) ReadSharedStrings(sharedStringsPart);
+    fSharedStringsPart = sharedStringsPart;
 }
 
-void TWorkbookReader::ReadSharedStrings(const QString& partName) {
+void TWorkbookReader::ReadSharedStrings() {
+    fSharedStrings.clear();
+    if (fSharedStringsPart.isEmpty()) return;
+    const QString& partName = fSharedStringsPart;
     std::optional<TStringItemText> item;
     ScanPart(partName, [&](TXmlScanner& xml, TXmlToken token) {
         const int depth = xml.Depth();
@@ -575,7 +607,7 @@ void TWorkbookReader::ReadSharedStrings(const QString& partName) {
             if (depth == 2 && xml.LocalName() == "si") {
                 if (static_cast<int>(fSharedStrings.size()) >= fLimits.SharedStrings)
                     throw EWorkbookRead(TooLargeText().toStdString());
-                item.emplace(2);
+                item.emplace(2, partName);
             } else if (item && depth > 2) {
                 item->Start(xml);
             }
@@ -591,6 +623,7 @@ void TWorkbookReader::ReadSharedStrings(const QString& partName) {
         } else if (item) {
             item->Text(xml);
         }
+        xml.KeepText(item && item->InText());
     });
 }
 
@@ -606,6 +639,10 @@ const TWorkbookSheetData& TWorkbookReader::Sheet(int index, TColumnSet columns) 
         throw std::out_of_range("TWorkbookReader::Sheet: no such sheet");
     TReadSheet& sheet = fSheets[static_cast<std::size_t>(index)];
     if (!sheet.Data || !sheet.Columns.Covers(columns)) {
+        if (!fSharedStringsRead) {
+            ReadSharedStrings();
+            fSharedStringsRead = true;
+        }
         const QString& partName = fSheetParts[static_cast<std::size_t>(index)];
         const TColumnSet wanted = sheet.Data ? (sheet.Columns | columns) : columns;
         sheet.Data.reset();

@@ -5,14 +5,17 @@
 // never evaluated. A damaged, huge or hostile file raises EWorkbookRead with one
 // line of text and nothing is half-read: each part is inflated under a cap, no
 // DOCTYPE is accepted (so no entity is ever expanded) and every cell reference
-// is checked.
+// is checked. No text longer than the format's own limit for a cell is kept: a
+// longer one is damage. Elements nested too deeply, too many attributes on one
+// and over-long tags are damage too (platform/XmlScanner.h).
 //
 // Parts are read as a stream of tokens (platform/XmlScanner.h), never as a tree,
 // and a sheet keeps only the cells of the columns its caller asks for, in the
-// rows up to the limit: what a workbook costs in memory is bounded by its parts'
-// inflated bytes and by the cells kept, whatever it holds. Sheets are read when
-// first asked for, so listing the sheet names of a large workbook reads none of
-// its cells; at most kMaxSheets sheets are offered.
+// rows up to the limit, in whatever order a row's cells stand: what a workbook
+// costs in memory is bounded by its parts' inflated bytes and by the cells kept,
+// whatever it holds. Sheets and the shared strings are read when first asked
+// for, so listing the sheet names of a large workbook reads only its workbook
+// part; at most kMaxSheets sheets are offered.
 
 #include <QString>
 #include <QStringList>
@@ -121,8 +124,10 @@ class TWorkbookReader {
     static constexpr int kMaxColumns = 16384;
     // The sheets past this many are not offered (nor read).
     static constexpr int kMaxSheets = 1024;
+    // The most characters (UTF-16 units) a cell's text may hold.
+    static constexpr int kMaxCellLength = 32767;
 
-    // Opens the workbook and reads its sheet list and shared strings. Raises EWorkbookRead.
+    // Opens the workbook and reads its sheet list. Raises EWorkbookRead.
     explicit TWorkbookReader(const QString& fileName, const TWorkbookLimits& limits = {});
     ~TWorkbookReader();
     TWorkbookReader(const TWorkbookReader&) = delete;
@@ -132,8 +137,9 @@ class TWorkbookReader {
     const QStringList& SheetNames() const { return fSheetNames; }
     // Compared without regard to case; -1 when there is none.
     int IndexOfSheet(const QString& name) const;
-    // Reads the sheet on first use, keeping the cells of the given columns (and of
-    // those asked for before); raises EWorkbookRead for a damaged or missing part.
+    // Reads the sheet on first use (and the shared strings, when no sheet was read
+    // before), keeping the cells of the given columns (and of those asked for
+    // before); raises EWorkbookRead for a damaged or missing part.
     const TWorkbookSheetData& Sheet(int index, TColumnSet columns = TColumnSet::All());
 
     // The messages of EWorkbookRead.
@@ -152,7 +158,7 @@ class TWorkbookReader {
     // against the total unless counted is false. A fault of the XML is damage.
     void ScanPart(const QString& partName, const TPartVisit& visit, bool counted = true);
     void ReadWorkbookPart();
-    void ReadSharedStrings(const QString& partName);
+    void ReadSharedStrings();
 
     std::unique_ptr<TZipReader> fZip;
     TWorkbookLimits fLimits;
@@ -160,6 +166,8 @@ class TWorkbookReader {
     QStringList fSheetNames;
     std::vector<QString> fSheetParts;
     std::vector<TReadSheet> fSheets;
+    QString fSharedStringsPart;  // empty for none
+    bool fSharedStringsRead = false;
     std::vector<QString> fSharedStrings;
 };
 

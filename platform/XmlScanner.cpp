@@ -89,7 +89,7 @@ TXmlScanner::TXmlScanner(std::string_view xml) : fXml(xml) {
 TXmlScanner::TXmlScanner(TXmlSource source) : fSource(std::move(source)), fEof(false) {
     fBuffer.resize(kPieceBytes);
     fXml = std::string_view(fBuffer.data(), 0);
-    while (!fEof && fXml.size() < 4) Refill(0);
+    while (!fEof && fXml.size() < 4) Refill();
     TakeByteOrderMark();
 }
 
@@ -102,7 +102,13 @@ void TXmlScanner::TakeByteOrderMark() {
     }
     if (fXml.size() < 2 || !((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
         return;
-    while (!fEof) Refill(0);
+    while (!fEof) {
+        const std::size_t have = fXml.size();
+        if (have * 2 > fBuffer.size()) fBuffer.resize(fBuffer.size() * 2);
+        const std::size_t got = fSource(fBuffer.data() + have, fBuffer.size() - have);
+        if (got == 0) fEof = true;
+        fXml = std::string_view(fBuffer.data(), have + got);
+    }
     const bool little = byte(0) == 0xFF;
     QString text;
     text.reserve(static_cast<qsizetype>(fXml.size() / 2));
@@ -117,21 +123,35 @@ void TXmlScanner::TakeByteOrderMark() {
     fAt = 0;
 }
 
-void TXmlScanner::Refill(std::size_t tokenStart) {
-    const std::size_t keep = fXml.size() - tokenStart;
-    std::memmove(fBuffer.data(), fXml.data() + tokenStart, keep);
-    // A token that fills half the buffer gets a buffer twice as large.
+void TXmlScanner::Refill() {
+    const std::size_t keep = fXml.size() - fTokenStart;
+    // Only tags are held whole (text and the like are read in pieces).
+    if (keep > kMaxTagBytes) Fail("a tag is too long");
+    std::memmove(fBuffer.data(), fXml.data() + fTokenStart, keep);
+    // A token that fills half the buffer gets a buffer twice as large, filled up, so
+    // that a long tag is read again only as often as the buffer doubles.
     if (keep * 2 > fBuffer.size()) fBuffer.resize(fBuffer.size() * 2);
-    const std::size_t got = fSource(fBuffer.data() + keep, fBuffer.size() - keep);
-    if (got == 0) fEof = true;
-    fXml = std::string_view(fBuffer.data(), keep + got);
-    fAt -= tokenStart;
+    std::size_t have = keep;
+    while (have < fBuffer.size()) {
+        const std::size_t got = fSource(fBuffer.data() + have, fBuffer.size() - have);
+        if (got == 0) {
+            fEof = true;
+            break;
+        }
+        have += got;
+    }
+    fXml = std::string_view(fBuffer.data(), have);
+    fAt -= fTokenStart;
+    fTokenStart = 0;
 }
 
-std::size_t TXmlScanner::Find(std::string_view what) const {
-    const std::size_t found = fXml.find(what, fAt);
-    if (found == std::string_view::npos && !fEof) throw TNeedMore{};
-    return found;
+void TXmlScanner::CheckTagLength() const {
+    if (fAt - fTokenStart > kMaxTagBytes) Fail("a tag is too long");
+}
+
+void TXmlScanner::RefillFromHere() {
+    fTokenStart = fAt;
+    Refill();
 }
 
 std::size_t TXmlScanner::Find(char what) const {
@@ -149,10 +169,44 @@ bool TXmlScanner::StartsWith(std::string_view prefix) const {
     return fXml.substr(fAt, prefix.size()) == prefix;
 }
 
-void TXmlScanner::SkipPast(std::string_view terminator, const char* what) {
-    const std::size_t end = Find(terminator);
-    if (end == std::string_view::npos) Fail(what);
-    fAt = end + terminator.size();
+void TXmlScanner::StreamPast(std::string_view terminator, const char* what, std::string* out) {
+    for (;;) {
+        const std::size_t found = fXml.find(terminator, fAt);
+        if (found != std::string_view::npos) {
+            if (out != nullptr) AppendKept(fXml.substr(fAt, found - fAt), false);
+            fAt = found + terminator.size();
+            return;
+        }
+        if (fEof) Fail(what);
+        // The bytes that may begin the terminator wait for the next piece.
+        std::size_t end = std::max(fAt, fXml.size() - std::min(fXml.size(), terminator.size() - 1));
+        if (out != nullptr) {
+            end = CutPoint(end, false);
+            AppendKept(fXml.substr(fAt, end - fAt), false);
+        }
+        fAt = end;
+        RefillFromHere();
+    }
+}
+
+void TXmlScanner::AppendKept(std::string_view raw, bool decode) {
+    if (decode) Decode(raw, false, fText);
+    else AppendLiteral(raw, false, fText);
+    if (fText.size() > fTextBound) Fail("a text is too long");
+}
+
+std::size_t TXmlScanner::CutPoint(std::size_t end, bool references) const {
+    if (references) {
+        // A reference is at most a dozen bytes: one left open further back is broken
+        // and is left for Decode to refuse.
+        const std::size_t from = end > fAt + 12 ? end - 12 : fAt;
+        const std::size_t amp = fXml.substr(from, end - from).rfind('&');
+        if (amp != std::string_view::npos &&
+            fXml.substr(from + amp, end - from - amp).find(';') == std::string_view::npos)
+            end = from + amp;
+    }
+    if (end > fAt && fXml[end - 1] == '\r') --end;
+    return end;
 }
 
 void TXmlScanner::SkipBlanks() {
@@ -174,18 +228,18 @@ TXmlToken TXmlScanner::Next() {
     }
     // A token cut at the end of a piece is read again once more has come.
     for (;;) {
-        const std::size_t tokenStart = fAt;
         try {
             return ReadToken();
         } catch (const TNeedMore&) {
-            fAt = tokenStart;
-            Refill(tokenStart);
+            fAt = fTokenStart;
+            Refill();
         }
     }
 }
 
 TXmlToken TXmlScanner::ReadToken() {
     for (;;) {
+        fTokenStart = fAt;
         if (AtEnd()) {
             if (!fOpen.empty()) Fail("an element is not closed");
             if (!fRootSeen) Fail("the document has no element");
@@ -207,28 +261,29 @@ TXmlToken TXmlScanner::ReadMarkup() {
     const char second = fAt + 1 < fXml.size() ? fXml[fAt + 1] : '\0';
     if (second == '/') return ReadEndTag();
     if (second == '?') {
-        SkipPast("?>", "a processing instruction is not closed");
+        fAt += 2;
+        StreamPast("?>", "a processing instruction is not closed", nullptr);
         return TXmlToken::xtEndOfDocument;
     }
     if (second != '!') return ReadStartTag();
     if (StartsWith("<!--")) {
-        SkipPast("-->", "a comment is not closed");
+        fAt += 4;
+        StreamPast("-->", "a comment is not closed", nullptr);
         return TXmlToken::xtEndOfDocument;
     }
     if (!StartsWith("<![CDATA[")) Fail("a document type or declaration");
     if (fOpen.empty()) Fail("character data outside the root");
-    const std::size_t start = fAt + 9;
-    fAt = start;
-    SkipPast("]]>", "a CDATA section is not closed");
+    fAt += 9;
     fText.clear();
-    AppendLiteral(fXml.substr(start, fAt - 3 - start), false, fText);
-    return fText.empty() ? TXmlToken::xtEndOfDocument : TXmlToken::xtText;
+    StreamPast("]]>", "a CDATA section is not closed", fKeepText ? &fText : nullptr);
+    return fKeepText && !fText.empty() ? TXmlToken::xtText : TXmlToken::xtEndOfDocument;
 }
 
 TXmlToken TXmlScanner::ReadStartTag() {
     if (fOpen.empty() && fRootSeen) Fail("a second root element");
     ++fAt;
     const std::string_view name = ReadName();
+    if (Depth() >= kMaxDepth) Fail("elements are nested too deeply");
     fAttributes.clear();
     for (;;) {
         SkipBlanks();
@@ -246,6 +301,7 @@ TXmlToken TXmlScanner::ReadStartTag() {
         if (end == std::string_view::npos) Fail("an attribute value is not closed");
         const std::string_view value = fXml.substr(fAt, end - fAt);
         if (value.find('<') != std::string_view::npos) Fail("'<' in an attribute value");
+        if (static_cast<int>(fAttributes.size()) >= kMaxAttributes) Fail("too many attributes");
         fAttributes.push_back({LocalPart(attribute), value});
         fAt = end + 1;
     }
@@ -255,6 +311,7 @@ TXmlToken TXmlScanner::ReadStartTag() {
         fPendingEnd = true;
     }
     ++fAt;
+    CheckTagLength();
     fOpen.emplace_back(name);
     fRootSeen = true;
     fLocalName = LocalPart(name);
@@ -267,26 +324,36 @@ TXmlToken TXmlScanner::ReadEndTag() {
     SkipBlanks();
     if (AtEnd() || fXml[fAt] != '>') Fail("an end tag is not closed");
     ++fAt;
+    CheckTagLength();
     if (fOpen.empty() || fOpen.back() != name) Fail("an end tag does not match its start");
     fOpen.pop_back();
     fLocalName = LocalPart(name);
     return TXmlToken::xtEnd;
 }
 
-// xtEndOfDocument for blanks outside the root, which give no token.
+// xtEndOfDocument for blanks outside the root and for text not kept, which give no
+// token. A run longer than the piece is taken piece by piece.
 TXmlToken TXmlScanner::ReadCharacterData() {
-    const std::size_t start = fAt;
-    const std::size_t end = std::min(Find('<'), fXml.size());
-    fAt = end;
-    const std::string_view raw = fXml.substr(start, end - start);
-    if (fOpen.empty()) {
-        for (char c : raw)
-            if (!IsBlank(c)) Fail("character data outside the root");
-        return TXmlToken::xtEndOfDocument;
-    }
+    const bool outside = fOpen.empty();
+    const bool keep = fKeepText && !outside;
     fText.clear();
-    Decode(raw, false, fText);
-    return TXmlToken::xtText;
+    for (;;) {
+        const std::size_t less = fXml.find('<', fAt);
+        const bool last = less != std::string_view::npos || fEof;
+        std::size_t end = less != std::string_view::npos ? less : fXml.size();
+        if (!last && keep) end = CutPoint(end, true);
+        const std::string_view raw = fXml.substr(fAt, end - fAt);
+        if (outside) {
+            for (char c : raw)
+                if (!IsBlank(c)) Fail("character data outside the root");
+        } else if (keep) {
+            AppendKept(raw, true);
+        }
+        fAt = end;
+        if (last) break;
+        RefillFromHere();
+    }
+    return keep ? TXmlToken::xtText : TXmlToken::xtEndOfDocument;
 }
 
 void TXmlScanner::Decode(std::string_view raw, bool attribute, std::string& out) const {
@@ -313,27 +380,69 @@ void TXmlScanner::Decode(std::string_view raw, bool attribute, std::string& out)
 
 void TXmlScanner::SkipContent() {
     if (fPendingEnd || fOpen.empty()) return;
-    const std::string end = "</" + fOpen.back();
+    int depth = 0;  // elements open inside the one skipped
     for (;;) {
-        const std::size_t found = fXml.find(end, fAt);
-        if (found != std::string_view::npos && found + end.size() < fXml.size()) {
-            const char next = fXml[found + end.size()];
-            if (next == '>' || IsBlank(next)) {
-                fAt = found;
-                return;
-            }
-            fAt = found + 1;  // another name that starts the same
-            continue;
+        fTokenStart = fAt;
+        try {
+            if (SkipToken(depth)) return;
+        } catch (const TNeedMore&) {
+            fAt = fTokenStart;
+            Refill();
         }
-        if (fEof) {
-            fAt = found != std::string_view::npos ? found : fXml.size();
-            return;
-        }
-        // Only the bytes that may begin the end tag are kept for the next piece.
-        const std::size_t tail = fXml.size() > end.size() ? fXml.size() - end.size() : 0;
-        fAt = std::max(fAt, std::min(found, tail));
-        Refill(fAt);
     }
+}
+
+// Text is passed over whole; markup is found as the tokens find it (a tag to its '>'
+// past quoted values, a comment, CDATA or processing instruction to its own end),
+// but no name or attribute is taken, so the skip costs a search per token.
+bool TXmlScanner::SkipToken(int& depth) {
+    const std::size_t less = fXml.find('<', fAt);
+    if (less == std::string_view::npos) {
+        if (fEof) Fail("an element is not closed");
+        fAt = fXml.size();
+        fTokenStart = fAt;
+        throw TNeedMore{};
+    }
+    fAt = less;
+    fTokenStart = fAt;
+    if (fAt + 1 >= fXml.size() && !fEof) throw TNeedMore{};
+    const char second = fAt + 1 < fXml.size() ? fXml[fAt + 1] : '\0';
+    if (second == '/' && depth == 0) return true;  // the end tag Next reads and checks
+    if (second == '?') {
+        fAt += 2;
+        StreamPast("?>", "a processing instruction is not closed", nullptr);
+        return false;
+    }
+    if (second == '!') {
+        if (StartsWith("<!--")) {
+            fAt += 4;
+            StreamPast("-->", "a comment is not closed", nullptr);
+        } else if (StartsWith("<![CDATA[")) {
+            fAt += 9;
+            StreamPast("]]>", "a CDATA section is not closed", nullptr);
+        } else {
+            Fail("a document type or declaration");
+        }
+        return false;
+    }
+    std::size_t at = fAt + 1;
+    for (;;) {
+        const std::size_t stop = fXml.find_first_of("\"'>", at);
+        const std::size_t close =
+            stop == std::string_view::npos || fXml[stop] == '>' ? stop : fXml.find(fXml[stop], stop + 1);
+        if (close == std::string_view::npos) {
+            if (fEof) Fail("a tag is not closed");
+            throw TNeedMore{};
+        }
+        at = close;
+        if (fXml[close] == '>' && close == stop) break;
+        ++at;
+    }
+    fAt = at + 1;
+    CheckTagLength();
+    if (second == '/') --depth;
+    else if (fXml[at - 1] != '/' && ++depth + Depth() > kMaxDepth) Fail("elements are nested too deeply");
+    return false;
 }
 
 bool TXmlScanner::Attribute(std::string_view localName, std::string& value) const {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <ostream>
 #include <utility>
@@ -202,6 +203,31 @@ TEST_F(EditorCommands, EachCommandOpensItsDialog) {
         EXPECT_EQ(fDialogs.Boxes.back().Type, TBoxType::btModal);
         EXPECT_EQ(fDialogs.Boxes.back().Text, dialogName);
         fDialogs.Boxes.clear();
+    }
+}
+
+TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
+    CurrentProject()->SetUseRoomMode(true);
+    fWindow->UpdateCommandStates();
+    for (TBarLargeButton* button : {fWindow->fBtnSubjects, fWindow->fBtnRooms,
+                                    fWindow->fBtnClasses, fWindow->fBtnTeachers}) {
+        qsizetype typed = 0;
+        qsizetype pasted = 0;
+        fDialogs.ModalScripts.push_back([&](QDialog& dialog) {
+            dialog.show();
+            auto& box = Child<QLineEdit>(dialog, "EditName");
+            box.clear();
+            QTest::keyClicks(&box, QString(kMaxNameLength + 45, u'x'));
+            typed = box.text().size();
+            box.clear();
+            box.insert(QString(kMaxNameLength + 45, u'y'));
+            pasted = box.text().size();
+            return int{QDialog::Rejected};
+        });
+        button->click();
+        ASSERT_TRUE(fDialogs.ModalScripts.empty()) << button->objectName().toStdString();
+        EXPECT_EQ(typed, kMaxNameLength) << button->objectName().toStdString();
+        EXPECT_EQ(pasted, kMaxNameLength) << button->objectName().toStdString();
     }
 }
 

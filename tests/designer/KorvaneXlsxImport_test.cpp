@@ -419,6 +419,39 @@ TEST_F(XlsxImportTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
     ASSERT_EQ(fProject.Input().LoadCount(), 2);
 }
 
+TEST_F(XlsxImportTest, ANameLongerThanANameMayBeIsCutWithALineNamingItsSheetAndRow) {
+    const QString longName = QString(300, u'K');
+    const QString cut = longName.left(kMaxNameLength);
+    TWorkbookFixture fixture = test::SampleSchoolWorkbook();
+    test::SheetNamed(fixture, TextOf(192)).Xml = test::SheetXml({{"Name"}, {"I"}, {longName}});
+    // A load's class cut the same way still finds its class.
+    test::SheetNamed(fixture, TextOf(195)).Xml = test::SheetXml(
+        {{"Teacher", "Subject", "Class", "Hours/cycle"}, {"M01", "Musiqi", longName + "x", 1}});
+    test::RemoveSheet(fixture, TextOf(197));
+    EXPECT_EQ(Import(fixture),
+              QStringList({"Sheet \"Classes\", row 3: the name was cut to 255 characters.",
+                           "Sheet \"Loads\", row 2: the name was cut to 255 characters."}));
+    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"I", cut.toStdString()}));
+    EXPECT_EQ(fProject.Input().LoadCount(), 1);
+
+    const char* const lines[] = {
+        "Sheet \"S\", row 7: the name was cut to 255 characters.",
+        "Vərəq \"S\", sətir 7: ad 255 simvola qədər qısaldıldı.",
+        "Лист \"S\", строка 7: имя сокращено до 255 символов.",
+        "Sayfa \"S\", satır 7: ad 255 karaktere kısaltıldı.",
+    };
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SetCurrentLanguage(language);
+        EXPECT_EQ(NameCutLine("S", 7), QString::fromUtf8(lines[language]));
+    }
+    // A pair of surrogates is never split.
+    QStringList errors;
+    const QString emoji = QString(kMaxNameLength - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(BoundedName(emoji, "S", 2, errors), QString(kMaxNameLength - 1, u'a'));
+    EXPECT_EQ(BoundedName(cut, "S", 2, errors), cut);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(XlsxImportTest, AnEmptyNumberCellReadsAsBlank) {
     TWorkbookFixture fixture = test::SampleSchoolWorkbook();
     test::SheetNamed(fixture, TextOf(192)).Xml =

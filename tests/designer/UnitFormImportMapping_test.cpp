@@ -406,18 +406,24 @@ TEST_F(FormImportMappingTest, RunningOutOfMemoryGivesTheSingleLineAndChangesNoth
     ExpectRefusedWithoutAChange(before);
 }
 
-TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+// Every group reads sheet "Data" from firstRow: class, subject, teacher, hours.
+TImportMapping DataSheetMapping(int firstRow) {
     TImportMapping mapping;
-    mapping.Classes = {"Data", 1};
-    mapping.Subjects = {"Data", 1};
+    mapping.Classes = {"Data", firstRow};
+    mapping.Subjects = {"Data", firstRow};
     mapping.SubjectName = 1;
-    mapping.Teachers = {"Data", 1};
+    mapping.Teachers = {"Data", firstRow};
     mapping.TeacherName = 2;
-    mapping.Loads = {"Data", 1};
+    mapping.Loads = {"Data", firstRow};
     mapping.LoadSubject = 1;
     mapping.LoadClass = 0;
     mapping.LoadTeacher = 2;
     mapping.LoadHours = 3;
+    return mapping;
+}
+
+TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo) {
+    const TImportMapping mapping = DataSheetMapping(1);
     const QString path = Write(test::OneSheet(
         "Data", test::SheetXml({{"III_x0000_x", "Art_x001F_", "M_x0001_N", 2}})));
     EXPECT_EQ(ImportMapped(fProject, path, mapping), QStringList());
@@ -425,6 +431,20 @@ TEST_F(FormImportMappingTest, ControlCharactersInNamesAreReplacedAsTheExportsDo)
     EXPECT_EQ(fProject.Input().AllClasses()[0].Name, "III_x");
     EXPECT_EQ(fProject.Input().AllSubjects()[0].Name, "Art_");
     EXPECT_EQ(fProject.Input().AllTeachers()[0].Name, "M_N");
+    EXPECT_EQ(fProject.Input().LoadCount(), 1);
+}
+
+TEST_F(FormImportMappingTest, ANameLongerThanANameMayBeIsCutWithALineNamingItsSheetAndRow) {
+    const TImportMapping mapping = DataSheetMapping(2);
+    const QString longName = QString(300, u'K');
+    const QString path =
+        Write(test::OneSheet("Data", test::SheetXml({{"Class", "Subject", "Teacher", "Hours"},
+                                                     {longName, "Art", "M", 2}})));
+    const QString line = "Sheet \"Data\", row 2: the name was cut to 255 characters.";
+    // Once as the class's name, once as the load's class.
+    EXPECT_EQ(ImportMapped(fProject, path, mapping), QStringList({line, line}));
+    ASSERT_EQ(fProject.Input().AllClasses().size(), 1u);
+    EXPECT_EQ(fProject.Input().AllClasses()[0].Name, longName.left(kMaxNameLength).toStdString());
     EXPECT_EQ(fProject.Input().LoadCount(), 1);
 }
 

@@ -1,7 +1,9 @@
 // The imports' memory on workbooks within every cap that cost a reader of whole
-// trees gigabytes. Each test runs in a process of its own (one ctest test per
-// test), and the workbook is written by a child process, so the peak resident
-// size the test reads is that of the import alone.
+// trees gigabytes, and on workbooks that try the reader's bounds (depth,
+// attributes, text length, blank runs, names). Each test runs in a process of its
+// own (one ctest test per test), and the workbook is written by a child process,
+// so the peak resident size the test reads is that of the import alone. Times are
+// the process's own processor time, so a loaded machine does not fail them.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
+#include <ostream>
 
 #include "designer/KorvaneXlsxImport.h"
 #include "designer/UnitFormImportMapping.h"
@@ -18,11 +22,26 @@
 #include "tests/platform/LargeWorkbooks.h"
 
 namespace korvane {
+namespace test {
+void PrintTo(const THostileShape& shape, std::ostream* os) {
+    *os << shape.Name;
+}
+}  // namespace test
+
 namespace {
 
 using test::TLargeWorkbook;
 
 constexpr long kGoalMiB = 300;
+
+// Instrumented builds run several times slower; the memory goal holds for them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 5.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+constexpr double kImportGoalSeconds = 2.0 * kSlowdown;
+constexpr double kBrowseGoalSeconds = 1.0 * kSlowdown;
 
 long PeakResidentMiB() {
     rusage usage{};
@@ -30,16 +49,36 @@ long PeakResidentMiB() {
     return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time work takes.
+template <typename Work>
+double SecondsOf(Work work) {
+    const double start = ProcessorSeconds();
+    work();
+    return ProcessorSeconds() - start;
+}
+
 class XlsxImportMemory : public ::testing::Test {
   protected:
     void SetUp() override { SetCurrentLanguage(0); }
 
     QString WriteInChild(TLargeWorkbook kind, const QStringList& sheetNames) {
+        return WriteInChild([&](const QString& path) { test::WriteLargeWorkbook(kind, path, sheetNames); });
+    }
+
+    template <typename Write>
+    QString WriteInChild(Write write) {
         const QString path = fDir.filePath(QStringLiteral("large.xlsx"));
         const pid_t child = fork();
         if (child == 0) {
             try {
-                test::WriteLargeWorkbook(kind, path, sheetNames);
+                write(path);
             } catch (...) {
                 _exit(1);
             }
@@ -110,6 +149,56 @@ TEST_F(XlsxImportMemory, AWorkbookOfManySheetNamesOffersTheFirstWithinTheGoal) {
     EXPECT_EQ(Import(path).size(), 4 + 1);
     EXPECT_LT(PeakResidentMiB(), kGoalMiB);
 }
+
+class XlsxImportBounds : public XlsxImportMemory,
+                         public ::testing::WithParamInterface<test::THostileShape> {};
+
+TEST_P(XlsxImportBounds, ImportsOrIsRefusedAndBrowsesWithinTheGoals) {
+    const test::THostileShape& shape = GetParam();
+    const QString path = WriteInChild(
+        [&](const QString& file) { test::WriteHostileWorkbook(shape.Kind, file, FixedLayoutSheets()); });
+
+    QStringList names;
+    const double browse = SecondsOf([&] {
+        try {
+            names = TWorkbookReader(path).SheetNames();
+        } catch (const EWorkbookRead& e) {
+            names = QStringList{QString::fromUtf8(e.what())};
+        }
+    });
+    const bool workbookPart = shape.Kind == test::THostileWorkbook::hwDeepWorkbookPart ||
+                              shape.Kind == test::THostileWorkbook::hwManyAttributesWorkbook;
+    EXPECT_EQ(names, workbookPart ? QStringList{TWorkbookReader::DamagedText("xl/workbook.xml")}
+                                  : FixedLayoutSheets());
+
+    QStringList errors;
+    const double import = SecondsOf([&] { errors = Import(path); });
+    ASSERT_FALSE(errors.isEmpty());
+    if (shape.Refused) {
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().startsWith(FileNotOpenedText() + "İş kitabı zədələnib: "))
+            << errors.front().toStdString();
+        EXPECT_EQ(fProject.Input().ClassCount(), 0);
+    } else {
+        EXPECT_FALSE(errors.front().startsWith(FileNotOpenedText())) << errors.front().toStdString();
+        const int classes = shape.Kind == test::THostileWorkbook::hwLongestNames ? test::kLongestNameRows
+                            : shape.Kind == test::THostileWorkbook::hwBlankRunsSheet ? 2
+                                                                                      : 1;
+        EXPECT_EQ(fProject.Input().ClassCount(), classes);
+        for (const TClassInfo& c : fProject.Input().AllClasses())
+            EXPECT_LE(QString::fromStdString(c.Name).size(), kMaxNameLength);
+    }
+    EXPECT_LT(browse, kBrowseGoalSeconds);
+    EXPECT_LT(import, kImportGoalSeconds);
+    EXPECT_LT(PeakResidentMiB(), kGoalMiB);
+    std::printf("%s: browse %.2f s, import %.2f s, peak %ld MiB\n", shape.Name, browse, import,
+                PeakResidentMiB());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileShapes, XlsxImportBounds, ::testing::ValuesIn(test::kHostileShapes),
+                         [](const ::testing::TestParamInfo<test::THostileShape>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace korvane

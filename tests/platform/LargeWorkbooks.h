@@ -79,4 +79,105 @@ inline void WriteLargeWorkbook(TLargeWorkbook kind, const QString& fileName,
     WriteZip(fileName, entries);
 }
 
+// Workbooks within the caps that try the reader's bounds rather than its size: each
+// puts one hostile shape of about kLargeSheetBytes into the first sheet (named by
+// the first of the names given, the other sheets small), its shared strings or
+// its workbook part.
+enum class THostileWorkbook {
+    hwDeepSheet,               // millions of elements nested, never closed
+    hwDeepWorkbookPart,        // the same after the sheet list of xl/workbook.xml
+    hwManyAttributesSheet,     // one row tag of millions of attributes
+    hwManyAttributesWorkbook,  // one sheet tag of xl/workbook.xml the same
+    hwLongCellText,            // one inline string cell of one text run
+    hwLongSharedString,        // one shared string, used by one cell
+    hwBlankRunsSheet,          // two rows of names parted by runs of blanks
+    hwBlankRunsWorkbookPart,   // the sheets of xl/workbook.xml the same
+    hwBlankRunInAValue,        // a number cell whose value is blanks
+    hwLongestNames,            // rows of names of the longest cell text
+};
+
+struct THostileShape {
+    THostileWorkbook Kind;
+    const char* Name;
+    bool Refused;  // by the damaged-workbook line; otherwise the import reads it
+};
+
+inline constexpr THostileShape kHostileShapes[] = {
+    {THostileWorkbook::hwDeepSheet, "DeepSheet", true},
+    {THostileWorkbook::hwDeepWorkbookPart, "DeepWorkbookPart", true},
+    {THostileWorkbook::hwManyAttributesSheet, "ManyAttributesSheet", true},
+    {THostileWorkbook::hwManyAttributesWorkbook, "ManyAttributesWorkbook", true},
+    {THostileWorkbook::hwLongCellText, "LongCellText", true},
+    {THostileWorkbook::hwLongSharedString, "LongSharedString", true},
+    {THostileWorkbook::hwBlankRunsSheet, "BlankRunsSheet", false},
+    {THostileWorkbook::hwBlankRunsWorkbookPart, "BlankRunsWorkbookPart", false},
+    {THostileWorkbook::hwBlankRunInAValue, "BlankRunInAValue", true},
+    {THostileWorkbook::hwLongestNames, "LongestNames", false},
+};
+
+inline constexpr int kLongestNameRows = 250;
+
+// What repeats, repeated until the whole holds about kLargeSheetBytes.
+inline QByteArray Repeated(const QByteArray& what) {
+    return what.repeated(static_cast<qsizetype>(kLargeSheetBytes / what.size()));
+}
+
+inline QByteArray HostileSheet(THostileWorkbook kind) {
+    const QByteArray open(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    const QByteArray close("</sheetData></worksheet>");
+    const QByteArray firstRow("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>5a</t></is></c></row>");
+    switch (kind) {
+        case THostileWorkbook::hwDeepSheet:
+            return open + Repeated("<x>");
+        case THostileWorkbook::hwManyAttributesSheet:
+            return open + "<row" + Repeated(" a=\"1\"") + "/>" + close;
+        case THostileWorkbook::hwLongCellText:
+            return open + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + Repeated("x") +
+                   "</t></is></c></row>" + close;
+        case THostileWorkbook::hwLongSharedString:
+            return open + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>" + close;
+        case THostileWorkbook::hwBlankRunsSheet:
+            return open + firstRow + Repeated(" \n") +
+                   "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>5b</t></is></c></row>" + close;
+        case THostileWorkbook::hwBlankRunInAValue:
+            return open + firstRow + "<row r=\"3\"><c r=\"C3\"><v>" + Repeated(" ") + "</v></c></row>" +
+                   close;
+        case THostileWorkbook::hwLongestNames: {
+            QByteArray xml = open;
+            const QByteArray tail(32767 - 8, 'n');
+            for (int r = 2; r < 2 + kLongestNameRows; ++r)
+                xml += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"inlineStr\"><is><t>" +
+                       QByteArray::number(r).rightJustified(8, '0') + tail + "</t></is></c></row>";
+            return xml + close;
+        }
+        default:
+            return open + firstRow + close;
+    }
+}
+
+inline void WriteHostileWorkbook(THostileWorkbook kind, const QString& fileName,
+                                 const QStringList& sheetNames) {
+    TWorkbookFixture fixture;
+    for (const QString& name : sheetNames) fixture.Sheets.push_back({name, SheetXml({{"Name"}, {"x"}})});
+    if (kind == THostileWorkbook::hwLongSharedString)
+        fixture.SharedStringsXml =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+            QString::fromLatin1(Repeated("x")) + "</t></si></sst>";
+    std::vector<TZipFixtureEntry> entries = WorkbookEntries(fixture);
+    for (TZipFixtureEntry& entry : entries) {
+        if (entry.Name == SheetPartName(0)) entry.Bytes = HostileSheet(kind);
+        if (entry.Name != "xl/workbook.xml") continue;
+        const qsizetype sheetsEnd = entry.Bytes.indexOf("</sheets>");
+        if (kind == THostileWorkbook::hwDeepWorkbookPart)
+            entry.Bytes = entry.Bytes.left(sheetsEnd + 9) + Repeated("<x>");
+        if (kind == THostileWorkbook::hwManyAttributesWorkbook)
+            entry.Bytes.insert(entry.Bytes.indexOf("<sheet ") + 6, Repeated(" a=\"1\""));
+        if (kind == THostileWorkbook::hwBlankRunsWorkbookPart)
+            entry.Bytes.insert(entry.Bytes.indexOf("/><sheet ") + 2, Repeated(" "));
+    }
+    WriteZip(fileName, entries);
+}
+
 }  // namespace korvane::test

@@ -26,6 +26,14 @@ QString SharedStrings(const QString& items) {
            items + QStringLiteral("</sst>");
 }
 
+// A workbook of one sheet and what reading it gives: the line of its failure, or "".
+struct TFailureCase {
+    const char* Name;
+    QString SheetXml;
+    QString SharedStrings;
+    QString Expected;
+};
+
 class WorkbookReaderTest : public ::testing::Test {
   protected:
     QString Write(const TWorkbookFixture& fixture) {
@@ -159,6 +167,68 @@ TEST_F(WorkbookReaderTest, KeepsOnlyTheColumnsAskedForAndAddsThoseAskedForLater)
     EXPECT_EQ(reader.Sheet(0).Cell(1, 16383), nullptr);  // past what a set can hold
 }
 
+// Other programs write a row's cells in any order, and what follows the cells asked
+// for is passed over by its tokens, so an end tag inside a comment or CDATA ends no row.
+TEST_F(WorkbookReaderTest, ReadsARowsCellsInAnyOrderAndSkipsItsRestByItsTokens) {
+    const QString rows =
+        "<row r=\"2\"><c r=\"D2\"><v>4</v></c><c r=\"A2\"><v>1</v></c><c r=\"C2\"><v>3</v></c>"
+        "<c r=\"B2\"><v>2</v></c><!-- </row> --><c r=\"E2\" t=\"str\"><v><![CDATA[</row>]]></v></c>"
+        "<c r=\"F2\"><v>6</v></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><v>32</v></c><!-- </row> --><c r=\"A3\" t=\"str\">"
+        "<v><![CDATA[</row>]]></v></c></row><row r=\"4\"><c r=\"A4\"><v>41</v></c></row>";
+    TWorkbookReader reader(WriteOneSheet(Sheet(rows)));
+    const TWorkbookSheetData& sheet = reader.Sheet(0, TColumnSet::Of({0, 1, 2, 3}));
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(sheet.CellText(2, column), QString::number(column + 1)) << column;
+    EXPECT_EQ(sheet.Cell(2, 5), nullptr);
+    EXPECT_EQ(sheet.CellText(3, 0), "</row>");
+    EXPECT_EQ(sheet.CellText(3, 1), "32");
+    EXPECT_EQ(sheet.CellText(4, 0), "41");
+}
+
+// The sheet names come from the workbook part alone: shared strings that cannot be
+// read stop the first sheet read, not the list.
+TEST_F(WorkbookReaderTest, ListsTheSheetsWithoutReadingTheSharedStrings) {
+    const QString path = WriteOneSheet(Sheet(""), SharedStrings("<si><t>open</si>"));
+    TWorkbookReader reader(path);
+    EXPECT_EQ(reader.SheetNames(), QStringList{"Data"});
+    EXPECT_EQ(FailureReading(path), "İş kitabı zədələnib: xl/sharedStrings.xml.");
+}
+
+// Text longer than a cell may hold is damage where it is read, and costs nothing in a
+// cell not asked for.
+TEST_F(WorkbookReaderTest, RefusesACellTextLongerThanACellMayHoldWhereItIsRead) {
+    const QString longest(TWorkbookReader::kMaxCellLength, u'ə');
+    const QString tooLong = longest + "x";
+    const auto inlineCell = [](const QString& ref, const QString& text) {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><r><t>" + text.left(20000) +
+               "</t></r><r><t>" + text.mid(20000) + "</t></r></is></c>";
+    };
+    const QString sheetPart = "İş kitabı zədələnib: xl/worksheets/sheet1.xml.";
+    const TFailureCase cases[] = {
+        {"longest inline", Sheet("<row r=\"1\">" + inlineCell("A1", longest) + "</row>"), {}, ""},
+        {"inline", Sheet("<row r=\"1\">" + inlineCell("A1", tooLong) + "</row>"), {}, sheetPart},
+        {"formula text", Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + tooLong + "</v></c></row>"),
+         {}, sheetPart},
+        {"shared", Sheet(""), SharedStrings("<si><t>" + tooLong + "</t></si>"),
+         "İş kitabı zədələnib: xl/sharedStrings.xml."},
+        {"too deep", Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" +
+                           QString("<x>").repeated(70) + QString("</x>").repeated(70)),
+         {}, sheetPart},
+        {"too many attributes",
+         Sheet("<row r=\"1\"" + QString(" a=\"1\"").repeated(300) + "/>"), {}, sheetPart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FailureReading(WriteOneSheet(c.SheetXml, c.SharedStrings)), c.Expected);
+    }
+    TWorkbookReader reader(
+        WriteOneSheet(Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" +
+                            inlineCell("B1", tooLong.repeated(20)) + "</row>")));
+    EXPECT_EQ(reader.Sheet(0, TColumnSet::Of({0})).CellText(1, 0), "1");
+    EXPECT_THROW(reader.Sheet(0, TColumnSet::Of({1})), EWorkbookRead);
+}
+
 // Spreadsheet programs show an empty value as a blank cell.
 TEST_F(WorkbookReaderTest, AnEmptyNumberValueIsABlankCell) {
     const QString rows =
@@ -223,12 +293,7 @@ TEST_F(WorkbookReaderTest, RefusesDamagedAndHostileFilesWithOneLine) {
     const QString lol =
         "<!DOCTYPE sst [<!ENTITY a \"lol\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>";
-    const struct {
-        const char* Name;
-        QString SheetXml;
-        QString SharedStrings;
-        QString Expected;
-    } cases[] = {
+    const TFailureCase cases[] = {
         {"row past the last row",
          Sheet("<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row>"),
          {},

@@ -81,8 +81,10 @@ TEST(XmlScanner, ReadsASourceInPiecesOfAnySize) {
 }
 
 TEST(XmlScanner, SkipsTheRestOfAnElementToItsEnd) {
+    // An end tag written inside a comment or CDATA ends nothing.
     const std::string xml =
-        "<a><row><c/>skipped &bad; <c><v>1</v></c><rowx></rowx></row><row/><z/></a>";
+        "<a><row><c/>skipped &bad; <c><v>1</v></c><!-- </row> --><c><v><![CDATA[</row>]]></v></c>"
+        "<rowx></rowx></row><row/><z/></a>";
     for (std::size_t piece : {1, 3, 1000}) {
         TXmlScanner scanner = InPieces(xml, piece);
         std::string out;
@@ -96,6 +98,82 @@ TEST(XmlScanner, SkipsTheRestOfAnElementToItsEnd) {
         }
         // What lies between is not read, so its broken reference goes unseen.
         EXPECT_EQ(out, "<a<row/row<row/row<z/z/a") << piece;
+    }
+}
+
+TEST(XmlScanner, ReadsLongTextCdataAndCommentsInPiecesWithReferencesCutAnywhere) {
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 30000; ++i) {
+        text += "ab&amp;\r\n&#x259;";
+        expected += "ab&\n\xC9\x99";
+    }
+    const std::string xml = "<a><!--" + std::string(200000, '-') + " -->" + text +
+                            "<![CDATA[" + text + "]]><?pi " + std::string(200000, '?') + "?></a>";
+    for (std::size_t piece : {1000, 4093, 65536}) {
+        TXmlScanner scanner = InPieces(xml, piece);
+        scanner.SetTextBound(1 << 20);
+        ASSERT_EQ(scanner.Next(), TXmlToken::xtStart);
+        ASSERT_EQ(scanner.Next(), TXmlToken::xtText);
+        EXPECT_EQ(scanner.Text(), expected) << piece;
+        ASSERT_EQ(scanner.Next(), TXmlToken::xtText);
+        // CDATA is taken as written, apart from its line ends.
+        std::string cdata = text;
+        for (std::size_t at = cdata.find("\r\n"); at != std::string::npos; at = cdata.find("\r\n", at))
+            cdata.erase(at, 1);
+        EXPECT_EQ(scanner.Text(), cdata) << piece;
+        EXPECT_EQ(scanner.Next(), TXmlToken::xtEnd);
+        EXPECT_EQ(scanner.Next(), TXmlToken::xtEndOfDocument);
+    }
+}
+
+TEST(XmlScanner, TextNotKeptGivesNoTokenAndIsNotDecoded) {
+    TXmlScanner scanner = InPieces("<a>  &bad; " + std::string(3 << 20, ' ') + "<b>x</b><![CDATA[y]]></a>", 4096);
+    scanner.SetTextBound(16);
+    scanner.KeepText(false);
+    std::string out;
+    for (TXmlToken token = scanner.Next(); token != TXmlToken::xtEndOfDocument; token = scanner.Next())
+        out += token == TXmlToken::xtText ? "[" + scanner.Text() + "]" : std::string(scanner.LocalName());
+    EXPECT_EQ(out, "abba");
+}
+
+// A document of depth elements nested, the innermost with attributes attributes and
+// text of textBytes bytes.
+std::string Hostile(int depth, int attributes, std::size_t textBytes) {
+    std::string xml;
+    for (int i = 0; i < depth - 1; ++i) xml += "<e>";
+    xml += "<t";
+    for (int i = 0; i < attributes; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+    xml += ">" + std::string(textBytes, 'x') + "</t>";
+    for (int i = 0; i < depth - 1; ++i) xml += "</e>";
+    return xml;
+}
+
+TEST(XmlScanner, RefusesDepthAttributesTextAndTagsPastTheirBounds) {
+    const struct {
+        std::string Xml;
+        bool Refused;
+    } cases[] = {
+        {Hostile(TXmlScanner::kMaxDepth, 1, 10), false},
+        {Hostile(TXmlScanner::kMaxDepth + 1, 1, 10), true},
+        {Hostile(2, TXmlScanner::kMaxAttributes, 10), false},
+        {Hostile(2, TXmlScanner::kMaxAttributes + 1, 10), true},
+        {Hostile(2, 1, 1000), false},
+        {Hostile(2, 1, 1001), true},
+        {"<a r=\"" + std::string(TXmlScanner::kMaxTagBytes, 'x') + "\"/>", true},
+        {"<a" + std::string(TXmlScanner::kMaxTagBytes, ' ') + "/>", true},
+        {"<a>" + std::string(10 << 20, ' ') + "</a>", true},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {std::size_t{100}, c.Xml.size()}) {
+            TXmlScanner scanner = InPieces(c.Xml, piece);
+            scanner.SetTextBound(1000);
+            if (c.Refused) {
+                EXPECT_THROW(TokensOf(scanner, {}), EXmlScan) << c.Xml.substr(0, 80);
+            } else {
+                EXPECT_NO_THROW(TokensOf(scanner, {})) << c.Xml.substr(0, 80);
+            }
+        }
     }
 }
 
