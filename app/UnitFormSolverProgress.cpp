@@ -40,6 +40,7 @@ constexpr int kRowFirstPhase = 60;
 constexpr int kRowSolver = 310;
 constexpr int kRowNoLoads = 324;
 constexpr int kRowLockedCards = 332;
+constexpr int kRowLocksNotEnforced = 389;
 constexpr int kRowBuild = 340;
 constexpr int kRowRebuild = 341;
 
@@ -518,8 +519,16 @@ QString FailureReportText(const TScheduleResult& result, const TScheduleInput& i
     return text;
 }
 
+QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& locked) {
+    TClassInfo cls;
+    TSubjectInfo subject;
+    QString name = input.FindClass(atom.ClassID, cls) ? QString::fromStdString(cls.Name) : QStringLiteral("?");
+    if (input.FindSubject(atom.SubjectID, subject)) name += u' ' + QString::fromStdString(subject.Name);
+    return name + QStringLiteral(" (") + CellName(locked, input.Options().WeeksInCycle()) + u')';
+}
+
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
-                         std::int32_t notEnforced) {
+                         std::int32_t notEnforced, const QStringList& notEnforcedLessons) {
     QString text = QStringLiteral("%1: %2 | hard=%3 soft=%4")
                        .arg(TextOf(kRowSolver), ResultStatusText(result.Status()),
                             QString::number(result.HardViolations().size()),
@@ -527,6 +536,10 @@ QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
     if (preserved > 0 || notEnforced > 0) {
         text +=
             QStringLiteral(" | ") + FillNumbers(TextOf(kRowLockedCards), {preserved, notEnforced});
+    }
+    if (!notEnforcedLessons.isEmpty()) {
+        text += QStringLiteral(" | ") +
+                FillPlaceholders(TextOf(kRowLocksNotEnforced), {notEnforcedLessons.join(QStringLiteral(", "))});
     }
     return text;
 }
@@ -602,6 +615,7 @@ TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& pr
                 break;
             case TLockFate::lfNotEnforced:
                 ++counts.NotEnforced;
+                counts.NotEnforcedLessons.push_back(LockedLessonName(project.Input(), atom, slot));
                 break;
         }
     }
@@ -637,7 +651,7 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
                                 window.RefreshStatsPanel, window.UpdateCommandStates}) {
         if (refresh) refresh();
     }
-    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced));
+    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons));
 }
 
 void RunScheduleCommand(TKorvane_Project* project, Dialogs& dialogs, const TSolverRunWindow& window,

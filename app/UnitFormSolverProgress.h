@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -169,9 +170,12 @@ int CompareHardViolations(const TViolation& left, const TViolation& right);
 // "Solver: Partial\r\n\r\nhard=…, soft=…" and at most 30 ranked hard violations with
 // the names of their class, subject and teacher, then "... (+n)".
 QString FailureReportText(const TScheduleResult& result, const TScheduleInput& input);
-// "Solver: OK | hard=0 soft=12", with " | Locked cards: …" when any lock counted.
+// "Solver: OK | hard=0 soft=12", with " | Locked cards: …" when any lock counted and
+// " | Locks not enforced: 5A Math (Mon 3), …" naming the lessons left out of their cells.
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
-                         std::int32_t notEnforced);
+                         std::int32_t notEnforced, const QStringList& notEnforcedLessons = {});
+// "5A Math (Mon 3)": the lesson of a lock and the cell it is locked to.
+QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& locked);
 
 // The checks and questions before a run, then the project's quality preset in its
 // input's options. False: stop (every message shown).
@@ -202,6 +206,7 @@ TLockedLessons NoteLockedLessons(const TKorvane_Project& project);
 struct TLockStepCounts {
     std::int32_t Preserved = 0;
     std::int32_t NotEnforced = 0;
+    QStringList NotEnforcedLessons;  // LockedLessonName of each
     bool ScheduleChanged = false;  // a lesson was moved or swapped
 };
 // Moves each locked lesson of the project's new result back to its locked cell,

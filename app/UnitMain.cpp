@@ -256,13 +256,17 @@ QString MainCaption(const TKorvane_Project* project, const QString& versionText)
     return caption;
 }
 
+std::int32_t ConflictTotal(const TKorvane_Project& project) {
+    return project.ConflictCount() + static_cast<std::int32_t>(project.UnmarkedHardViolations().size());
+}
+
 QString ConflictPanelText(const TKorvane_Project* project) {
     if (!project) return {};
-    if (project->ConflictCount() > 0) {
-        return QStringLiteral("%1 %2 %3")
-            .arg(QChar(0x26A0))
-            .arg(project->ConflictCount())
-            .arg(TextOf(kRowConflicts));
+    // A lesson without a cell or a day without lessons has no card to mark, but is no
+    // less broken than a marked card.
+    const std::int32_t total = ConflictTotal(*project);
+    if (total > 0) {
+        return QStringLiteral("%1 %2 %3").arg(QChar(0x26A0)).arg(total).arg(TextOf(kRowConflicts));
     }
     return QStringLiteral("\u2713 0");
 }
@@ -301,13 +305,22 @@ std::vector<TConflictRef> CollectConflicts(const TKorvane_Project& project,
 }
 
 std::optional<TConflictStep> NextConflict(const TKorvane_Project& project,
-                                          std::int32_t focusedAtomID) {
+                                          std::int32_t focusedAtomID,
+                                          std::int32_t focusedViolation) {
     std::int32_t focused = -1;
-    const auto list = CollectConflicts(project, focusedAtomID, focused);
-    if (list.empty()) return std::nullopt;
-    const auto count = static_cast<std::int32_t>(list.size());
+    const auto cards = CollectConflicts(project, focusedAtomID, focused);
+    const std::vector<std::size_t>& unmarked = project.UnmarkedHardViolations();
+    const auto cardCount = static_cast<std::int32_t>(cards.size());
+    const auto count = cardCount + static_cast<std::int32_t>(unmarked.size());
+    if (count == 0) return std::nullopt;
+    if (focused < 0 && focusedViolation >= 0) {
+        const auto it = std::find(unmarked.begin(), unmarked.end(), static_cast<std::size_t>(focusedViolation));
+        if (it != unmarked.end()) focused = cardCount + static_cast<std::int32_t>(it - unmarked.begin());
+    }
     const std::int32_t position = (focused + 1) % count;
-    return TConflictStep{list[size_t(position)], position, count};
+    if (position < cardCount) return TConflictStep{cards[size_t(position)], -1, position, count};
+    const auto violation = static_cast<std::int32_t>(unmarked[size_t(position - cardCount)]);
+    return TConflictStep{{}, violation, position, count};
 }
 
 int ScrollToShow(int position, int clientSize, int low, int high) {
@@ -579,19 +592,25 @@ void TFormMain::StatusBarMouseDown(Qt::MouseButton button, int x) {
 void TFormMain::GotoNextConflict() {
     TKorvane_Project* project = CurrentProject();
     if (!project) return;
-    if (project->ConflictCount() == 0) {
+    if (ConflictTotal(*project) == 0) {
         fFocusedConflictAtomID = -1;
+        fFocusedViolation = -1;
         return;
     }
-    const auto step = NextConflict(*project, fFocusedConflictAtomID);
+    const auto step = NextConflict(*project, fFocusedConflictAtomID, fFocusedViolation);
     if (!step) return;
     for (const auto& sheet : project->GridSheets()) {
         for (const auto& card : sheet->AtomCards()) card->SetSelected(false);
+    }
+    if (step->Violation >= 0) {
+        GotoViolation(*step);
+        return;
     }
     TKorvane_AtomCard& card =
         *project->GridSheets()[size_t(step->Ref.Sheet)]->AtomCards()[size_t(step->Ref.CardIdx)];
     card.SetSelected(true);
     fFocusedConflictAtomID = card.AtomID();
+    fFocusedViolation = -1;
     if (step->Ref.Sheet < PageControl->count()) PageControl->setCurrentIndex(step->Ref.Sheet);
     ScrollToCard(step->Ref);
     if (!card.ConflictReason().isEmpty()) {
@@ -600,6 +619,19 @@ void TFormMain::GotoNextConflict() {
                           .arg(step->Count)
                           .arg(card.ConflictReason()));
     }
+}
+
+// A violation with no card to select: its own description is all there is to show.
+void TFormMain::GotoViolation(const TConflictStep& step) {
+    const TViolation& violation =
+        CurrentProject()->Result()->HardViolations()[size_t(step.Violation)];
+    fFocusedConflictAtomID = -1;
+    fFocusedViolation = step.Violation;
+    if (QWidget* page = PageControl->currentWidget()) InvalidatePaintBoxes(page);
+    SetStatusText(QStringLiteral("[%1/%2] %3")
+                      .arg(step.Position + 1)
+                      .arg(step.Count)
+                      .arg(QString::fromStdString(violation.Description)));
 }
 
 void TFormMain::ScrollToCard(const TConflictRef& ref) {

@@ -71,14 +71,19 @@ TCommandStates CommandStatesFor(const TKorvane_Project* project);
 
 // "Korvane 1.0 - School [school.korvane] *".
 QString MainCaption(const TKorvane_Project* project, const QString& versionText);
-// Empty without a project, "✓ 0", or "⚠ 3 conflicts" in the current language.
+// Empty without a project, "⚠ 3 conflicts" in the current language, or "✓ 0" when
+// neither a card nor a hard violation that names no card conflicts.
 QString ConflictPanelText(const TKorvane_Project* project);
+// The conflicting cards and the hard violations no card shows.
+std::int32_t ConflictTotal(const TKorvane_Project& project);
 // Rows 311-314 for srOK ... srTimeout, "?" for anything else.
 QString ResultStatusText(TScheduleResultStatus status);
 
 // The conflict after the focused one (the first when none is focused), wrapping round.
+// The conflicting cards come first, then the hard violations no card shows.
 struct TConflictStep {
-    TConflictRef Ref;
+    TConflictRef Ref;           // the card, when Violation is -1
+    std::int32_t Violation = -1;  // else the index into the result's hard violations
     std::int32_t Position = 0;  // in the list of conflicts, from 0
     std::int32_t Count = 0;
 };
@@ -86,7 +91,8 @@ std::vector<TConflictRef> CollectConflicts(const TKorvane_Project& project,
                                            std::int32_t focusedAtomID,
                                            std::int32_t& focusedPosition);
 std::optional<TConflictStep> NextConflict(const TKorvane_Project& project,
-                                          std::int32_t focusedAtomID);
+                                          std::int32_t focusedAtomID,
+                                          std::int32_t focusedViolation = -1);
 // The scroll position that shows low..high with a 60-pixel margin, moving as little
 // as it can.
 int ScrollToShow(int position, int clientSize, int low, int high);
@@ -166,6 +172,7 @@ class TFormMain : public QMainWindow {
 
     bool Initialized() const { return fInitialized; }
     std::int32_t FocusedConflictAtomID() const { return fFocusedConflictAtomID; }
+    std::int32_t FocusedViolation() const { return fFocusedViolation; }
     const NamedMutex* OpenFileMutex() const { return fOpenFileMutex.get(); }
     const NamedMutex* MainInstanceMutex() const { return fMainInstanceMutex.get(); }
     TRibbon* Ribbon() const { return fRibbon; }
@@ -295,6 +302,7 @@ class TFormMain : public QMainWindow {
     void AfterProjectOpened();
     void RunKeyAction(TFormKeyAction action);
     void ScrollToCard(const TConflictRef& ref);
+    void GotoViolation(const TConflictStep& step);
     // Shown exactly while there is a project.
     void SetViewPanelsVisible(bool visible);
     // The drag's sheet and card are still the project's (pointers compared, never
@@ -334,6 +342,7 @@ class TFormMain : public QMainWindow {
   private:
     QLabel* fDragHint = nullptr;
     std::int32_t fFocusedConflictAtomID = -1;
+    std::int32_t fFocusedViolation = -1;  // the hard violation last reached, when no card was
     // The drag of a card: idle, armed (button down on an unlocked card) or started.
     bool fDragArmed = false;
     bool fDragStarted = false;

@@ -110,7 +110,7 @@ void TFormMain::SheetMouseMove(TPaintBox& sender, QMouseEvent& event) {
     }
     TKorvane_AtomCard* hovered = sheet->CardAt(ToTPoint(pt));
     if (SetHoverCard(*sheet, hovered)) sender.update();
-    const QString hint = hovered && hovered->HasConflict() ? hovered->ConflictReason() : QString();
+    const QString hint = hovered && CurrentProject() ? CardHint(*CurrentProject(), *hovered) : QString();
     if (hint != sender.toolTip()) {
         // The shown tip goes, so that the new one comes after the hint pause.
         QToolTip::hideText();

@@ -153,8 +153,10 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
     }
 
     if (fLocked) {
+        // The glyph says the card holds its cell; a lock it does not hold shows as broken.
         canvas.Brush().Style = bsClear;
-        canvas.Font() = TCanvasFont{kSymbolFontName, 9, TFontStyles{}, kLockColor};
+        canvas.Font() =
+            TCanvasFont{kSymbolFontName, 9, TFontStyles{}, fLockMissed ? kConflictMarkColor : kLockColor};
         canvas.TextOut(b.Right - kLockMarkLeft, b.Top + kMarkTop,
                        QString(QChar(static_cast<char16_t>(kSymbolLock))));
     }

@@ -44,6 +44,9 @@ class TKorvane_AtomCard : public TKorvane_GraphicItem {
     void SetHover(bool hover) { fHover = hover; }
     bool Locked() const { return fLocked; }
     void SetLocked(bool locked) { fLocked = locked; }
+    // Locked, but to another cell than the one it sits in: the lock was not enforced.
+    bool LockMissed() const { return fLockMissed; }
+    void SetLockMissed(bool missed) { fLockMissed = missed; }
     bool HasConflict() const { return fHasConflict; }
     void SetHasConflict(bool conflict) { fHasConflict = conflict; }
     const QString& ConflictReason() const { return fConflictReason; }
@@ -78,6 +81,7 @@ class TKorvane_AtomCard : public TKorvane_GraphicItem {
     bool fSelected = false;
     bool fHover = false;
     bool fLocked = false;
+    bool fLockMissed = false;
     bool fHasConflict = false;
     QString fConflictReason;
     std::int32_t fEntityID = -1;

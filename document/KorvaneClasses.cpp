@@ -1,5 +1,6 @@
 #include "document/KorvaneClasses.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -25,6 +26,8 @@ constexpr int kRowDailyLimit = 161;
 constexpr int kRowUnallowedGap = 364;
 constexpr int kRowRoomTaken = 365;
 constexpr int kRowHardRule = 366;
+constexpr int kRowNotInSchool = 391;
+constexpr int kRowLockMissed = 390;
 
 std::unique_ptr<TKorvane_Project>& CurrentProjectSlot() {
     static std::unique_ptr<TKorvane_Project> project;
@@ -41,7 +44,8 @@ struct TConflictTexts {
           DailyLimit(TextOf(kRowDailyLimit, language)),
           UnallowedGap(TextOf(kRowUnallowedGap, language)),
           RoomTaken(TextOf(kRowRoomTaken, language)),
-          HardRule(TextOf(kRowHardRule, language)) {}
+          HardRule(TextOf(kRowHardRule, language)),
+          NotInSchool(TextOf(kRowNotInSchool, language)) {}
 
     QString NotWorkingDay;
     QString TeacherBusy;
@@ -51,6 +55,7 @@ struct TConflictTexts {
     QString UnallowedGap;
     QString RoomTaken;
     QString HardRule;
+    QString NotInSchool;
 };
 
 // One pass over a sheet's cards: lookups built once so that a check after every edit
@@ -64,7 +69,8 @@ class TSheetConflictCheck {
           fTexts(language),
           fHardViolations(result.HardViolations()),
           fNamedLessons(LessonsNamedByViolations(result.HardViolations(), result.Schedule(),
-                                                 result.Atoms())) {
+                                                 result.Atoms())),
+          fNotInSchool(LessonsNotInSchool(result)) {
         for (const TAtomLesson& atom : result.Atoms()) fAtoms.emplace(atom.AtomID, &atom);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const TCardPosition& card = cards[i];
@@ -75,6 +81,9 @@ class TSheetConflictCheck {
 
     TCardConflict Check(std::size_t index) const {
         const TCardPosition& card = fCards[index];
+        // Before every rule of the lesson: none holds for a lesson the school lost.
+        if (std::find(fNotInSchool.begin(), fNotInSchool.end(), card.AtomID) != fNotInSchool.end())
+            return {true, fTexts.NotInSchool};
         const TAtomLesson* atom = FindAtom(card.AtomID);
         TClassInfo cls;
         if (atom == nullptr || !fInput.FindClass(atom->ClassID, cls)) return {};
@@ -175,6 +184,7 @@ class TSheetConflictCheck {
     const std::vector<TViolation>& fHardViolations;
     // Lesson -> the first hard violation that names it.
     std::map<std::int32_t, std::size_t> fNamedLessons;
+    std::vector<std::int32_t> fNotInSchool;
     // The first atom of each ID, as TScheduleResult::FindAtom finds it.
     std::unordered_map<std::int32_t, const TAtomLesson*> fAtoms;
     // Distinct lessons per (class, day); one lesson may show on several cards.
@@ -457,19 +467,92 @@ void TKorvane_Project::SetCardsLocked(std::int32_t week, std::int32_t atomID, bo
 // ---------------------------------------------------------------------------
 // Conflicts
 
+namespace {
+
+bool ChangesANumber(const TAtomRenumbering& renumbering) {
+    return std::any_of(renumbering.begin(), renumbering.end(),
+                       [](const auto& ids) { return ids.first != ids.second; });
+}
+
+bool SameRecord(const TViolation& a, const TViolation& b) {
+    return a.Kind == b.Kind && a.AtomID == b.AtomID && a.ClassID == b.ClassID && a.Slot == b.Slot &&
+           a.Description == b.Description;
+}
+
+// An unplaced lesson is listed twice by the result (the check's record and the
+// builder's own); one entry of the same record is enough to show.
+std::vector<std::size_t> ViolationsWithoutCard(const TScheduleResult& result,
+                                               const std::set<std::int32_t>& cardAtoms) {
+    const std::vector<TViolation>& hard = result.HardViolations();
+    std::vector<std::size_t> unmarked;
+    for (std::size_t i = 0; i < hard.size(); ++i) {
+        const auto named = LessonsNamedByViolations({hard[i]}, result.Schedule(), result.Atoms());
+        const bool onACard = std::any_of(named.begin(), named.end(),
+                                         [&](const auto& lesson) { return cardAtoms.count(lesson.first) != 0; });
+        const bool repeated = std::any_of(unmarked.begin(), unmarked.end(),
+                                          [&](std::size_t kept) { return SameRecord(hard[kept], hard[i]); });
+        if (!onACard && !repeated) unmarked.push_back(i);
+    }
+    return unmarked;
+}
+
+}  // namespace
+
 void TKorvane_Project::RecomputeAtomConflicts() {
     fConflictCount = 0;
+    fUnmarkedHardViolations.clear();
     if (!fScheduleResult) return;
     // The marks follow the result's hard violations, and every view reads its counts:
     // both must describe the schedule as it is now, after a hand edit, an edit of the
     // school's data, or a file that keeps none of them.
-    RecheckResult(*fScheduleInput, *fScheduleResult);
+    TAtomRenumbering renumbering;
+    if (RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering) && ChangesANumber(renumbering)) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> selected;  // (week, new number)
+        for (const auto& sheet : fGridSheets)
+            for (const auto& card : sheet->AtomCards()) {
+                const auto it = renumbering.find(card->AtomID());
+                if (card->Selected() && it != renumbering.end()) selected.emplace_back(sheet->WeekIndex(), it->second);
+            }
+        RenumberAtoms(renumbering);
+        RebuildGraphicsFromResult();  // marks the new cards; the next recheck renumbers nothing
+        for (const auto& [week, atomID] : selected)
+            if (TKorvane_GridSheet* sheet = FindSheetByWeek(week))
+                if (TKorvane_AtomCard* card = sheet->FindCardByAtomID(atomID)) card->SetSelected(true);
+        return;
+    }
+    MarkCardConflicts();
+}
+
+void TKorvane_Project::RenumberAtoms(const TAtomRenumbering& renumbering) {
+    std::map<std::int32_t, TSlotKey> locks;
+    std::vector<std::pair<std::int32_t, TSlotKey>> unmatched;
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        const auto it = renumbering.find(atomID);
+        if (it == renumbering.end()) {
+            unmatched.emplace_back(atomID, slot);
+        } else {
+            locks[it->second] = slot;
+        }
+    }
+    // A lock of a lesson without a cell keeps its number unless a placed lesson took it.
+    for (const auto& [atomID, slot] : unmatched) locks.emplace(atomID, slot);
+    fLockedSlots = std::move(locks);
+    for (const auto& cmd : fUndoStack) cmd->RenumberAtoms(renumbering);
+    for (const auto& cmd : fRedoStack) cmd->RenumberAtoms(renumbering);
+}
+
+void TKorvane_Project::MarkCardConflicts() {
     const int language = CurrentLanguage();
+    std::set<std::int32_t> cardAtoms;
     for (const auto& sheet : fGridSheets) {
         std::vector<TCardPosition> cards;
         cards.reserve(sheet->AtomCards().size());
-        for (const auto& card : sheet->AtomCards())
+        for (const auto& card : sheet->AtomCards()) {
             cards.push_back({card->AtomID(), card->ClassID(), card->Slot()});
+            cardAtoms.insert(card->AtomID());
+            TSlotKey locked;
+            card->SetLockMissed(TryGetLockSlot(card->AtomID(), locked) && !(locked == card->Slot()));
+        }
         const std::vector<TCardConflict> marks =
             FindSheetConflicts(*fScheduleInput, *fScheduleResult, cards, language);
         for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -479,6 +562,7 @@ void TKorvane_Project::RecomputeAtomConflicts() {
             if (marks[i].HasConflict) ++fConflictCount;
         }
     }
+    fUnmarkedHardViolations = ViolationsWithoutCard(*fScheduleResult, cardAtoms);
 }
 
 std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
@@ -489,6 +573,23 @@ std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
     marks.reserve(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) marks.push_back(check.Check(i));
     return marks;
+}
+
+QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle) {
+    constexpr int kRowFirstShortDay = 271;
+    QString name = TextOf(kRowFirstShortDay + static_cast<int>(slot.Day)) + u' ' + QString::number(slot.Hour + 1);
+    if (weeksInCycle > 1) name = TextOf(kRowWeek) + u' ' + QString::number(slot.Week + 1) + QStringLiteral(", ") + name;
+    return name;
+}
+
+QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card) {
+    QStringList lines;
+    if (card.HasConflict()) lines << card.ConflictReason();
+    TSlotKey locked;
+    if (card.LockMissed() && project.TryGetLockSlot(card.AtomID(), locked))
+        lines << FillPlaceholders(TextOf(kRowLockMissed),
+                                  {CellName(locked, project.Input().Options().WeeksInCycle())});
+    return lines.join(u'\n');
 }
 
 // ---------------------------------------------------------------------------

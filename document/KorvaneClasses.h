@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/KorvaneGridSheet.h"
+#include "engine/UnitVyTableBuilder.h"
 #include "document/KorvaneGridStyle.h"
 #include "document/KorvaneReport.h"
 #include "document/KorvaneValueStream.h"
@@ -145,6 +146,11 @@ class TKorvane_Project {
     TRect PageBoundsPx(std::int32_t dpi) const;
 
     std::int32_t ConflictCount() const { return fConflictCount; }
+    // The result's hard violations that name no card of any sheet (a lesson without a
+    // cell, a day without lessons, lessons outside the sheets' rows), as indices into
+    // HardViolations, each record once: the conflicts no card mark shows. Made with
+    // the marks.
+    const std::vector<std::size_t>& UnmarkedHardViolations() const { return fUnmarkedHardViolations; }
 
     // A locked lesson keeps its cell when a new run replaces the result.
     const std::map<std::int32_t, TSlotKey>& LockedSlots() const { return fLockedSlots; }
@@ -181,8 +187,10 @@ class TKorvane_Project {
     void SwapTeacherIDsInProject(std::int32_t idA, std::int32_t idB);
 
     // The result's violations, unplaced lessons, soft cost and status made anew from its
-    // schedule and the input (RecheckResult: kept as they are when the result's lessons
-    // fit the input no more), then every card's conflict mark and ConflictCount.
+    // schedule and the input (RecheckResult, which matches the lessons to the school's
+    // atoms by what they are), then every card's conflict mark and ConflictCount. When
+    // the recheck gave lessons new numbers, the locks and the undo and redo commands
+    // follow them and the sheets are rebuilt.
     void RecomputeAtomConflicts();
 
     // The school replaced by an imported one. A workbook carries no options: the
@@ -218,6 +226,8 @@ class TKorvane_Project {
 
   private:
     void AfterCommandRun();
+    void RenumberAtoms(const TAtomRenumbering& renumbering);
+    void MarkCardConflicts();
     void ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t version);
     void ReadLocks(TKorvaneValueReader& reader, std::int32_t version);
     void ReadLayouts(TKorvaneValueReader& reader, std::int32_t version);
@@ -250,6 +260,7 @@ class TKorvane_Project {
     std::deque<std::unique_ptr<TKorvaneCommand>> fUndoStack;
     std::deque<std::unique_ptr<TKorvaneCommand>> fRedoStack;
     std::int32_t fConflictCount = 0;
+    std::vector<std::size_t> fUnmarkedHardViolations;
     std::int32_t fInputReplacements = 0;
 };
 
@@ -281,11 +292,19 @@ struct TCardConflict {
     QString Reason;
 };
 
-// The first broken rule of each card of one sheet, in the order non-working day,
-// unavailable teacher, daily hour limit, shared teacher or room at the same hour, then
-// the first hard violation of the result that names the card's lesson (other weeks and
-// rows than the sheet's count there, and free hours); reasons in the given language. A
-// card whose atom or class is unknown has none.
+// "Mon 3" in the current language, "Week 2, Mon 3" in a cycle of more weeks.
+QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle);
+// The tip of a card in the current language: its conflict reason, and for a lock it
+// does not hold the cell it is locked to; empty when there is neither.
+QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card);
+
+// The first broken rule of each card of one sheet: a lesson the school no longer has
+// before any rule, then in the order non-working day, unavailable teacher, daily hour
+// limit, shared teacher or room at the same hour, then the first hard violation of the
+// result that names the card's lesson (other weeks and rows than the sheet's count
+// there, and free hours); reasons in the given language. A card whose atom or class is
+// unknown has none.
+
 std::vector<TCardConflict> FindSheetConflicts(const TScheduleInput& input,
                                               const TScheduleResult& result,
                                               std::span<const TCardPosition> cards, int language);

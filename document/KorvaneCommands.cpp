@@ -17,6 +17,11 @@ TScheduleResult* ResultOf(TKorvane_Project* project) {
     return project == nullptr ? nullptr : project->Result();
 }
 
+void Renumber(std::int32_t& atomID, const TAtomRenumbering& renumbering) {
+    const auto it = renumbering.find(atomID);
+    atomID = it == renumbering.end() ? -1 : it->second;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -25,6 +30,10 @@ TScheduleResult* ResultOf(TKorvane_Project* project) {
 TKorvaneMoveAtomCommand::TKorvaneMoveAtomCommand(std::int32_t atomID, const TSlotKey& fromSlot,
                                                  const TSlotKey& toSlot)
     : fAtomID(atomID), fFromSlot(fromSlot), fToSlot(toSlot) {}
+
+void TKorvaneMoveAtomCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
+    Renumber(fAtomID, renumbering);
+}
 
 void TKorvaneMoveAtomCommand::Execute(TKorvane_Project* project) {
     MoveAtom(project, fFromSlot, fToSlot);
@@ -59,6 +68,11 @@ void TKorvaneMoveAtomCommand::MoveAtom(TKorvane_Project* project, const TSlotKey
 TKorvaneSwapAtomsCommand::TKorvaneSwapAtomsCommand(std::int32_t atomAID, std::int32_t atomBID,
                                                    const TSlotKey& slotA, const TSlotKey& slotB)
     : fAtomAID(atomAID), fAtomBID(atomBID), fSlotA(slotA), fSlotB(slotB) {}
+
+void TKorvaneSwapAtomsCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
+    Renumber(fAtomAID, renumbering);
+    Renumber(fAtomBID, renumbering);
+}
 
 void TKorvaneSwapAtomsCommand::Execute(TKorvane_Project* project) {
     SwapAtoms(project, fSlotA, fSlotB);
@@ -95,6 +109,10 @@ TKorvaneToggleLockCommand::TKorvaneToggleLockCommand(std::int32_t atomID, const 
                                                      bool newLockState)
     : fAtomID(atomID), fSlot(slot), fNewLockState(newLockState) {}
 
+void TKorvaneToggleLockCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
+    Renumber(fAtomID, renumbering);
+}
+
 void TKorvaneToggleLockCommand::Execute(TKorvane_Project* project) {
     ApplyLock(project, fNewLockState);
 }
@@ -108,7 +126,7 @@ QString TKorvaneToggleLockCommand::Description(int language) const {
 }
 
 void TKorvaneToggleLockCommand::ApplyLock(TKorvane_Project* project, bool locked) const {
-    if (project == nullptr) return;
+    if (project == nullptr || fAtomID < 0) return;
     if (locked) {
         project->SetAtomLock(fAtomID, fSlot);
     } else {
@@ -125,6 +143,10 @@ TKorvaneCompositeCommand::TKorvaneCompositeCommand(const QString& description)
 
 void TKorvaneCompositeCommand::Add(std::unique_ptr<TKorvaneCommand> cmd) {
     if (cmd) fCommands.push_back(std::move(cmd));
+}
+
+void TKorvaneCompositeCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
+    for (const auto& cmd : fCommands) cmd->RenumberAtoms(renumbering);
 }
 
 void TKorvaneCompositeCommand::Execute(TKorvane_Project* project) {

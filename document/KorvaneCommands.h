@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableTypes.h"
 
 namespace korvane {
@@ -29,6 +30,10 @@ class TKorvaneCommand {
     virtual void Undo(TKorvane_Project* project) = 0;
     // The name in language 0 English, 1 Azerbaijani, 2 Russian, 3 Turkish.
     virtual QString Description(int language) const = 0;
+    // The lessons it names take their new numbers after a recheck; one the recheck
+    // dropped is named by none (-1), so that the command then does nothing. A command
+    // that names no lesson has nothing to follow.
+    virtual void RenumberAtoms(const TAtomRenumbering& /*renumbering*/) {}
 
   protected:
     TKorvaneCommand() = default;
@@ -41,6 +46,7 @@ class TKorvaneMoveAtomCommand : public TKorvaneCommand {
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
+    void RenumberAtoms(const TAtomRenumbering& renumbering) override;
 
   private:
     void MoveAtom(TKorvane_Project* project, const TSlotKey& from, const TSlotKey& to) const;
@@ -58,6 +64,7 @@ class TKorvaneSwapAtomsCommand : public TKorvaneCommand {
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
+    void RenumberAtoms(const TAtomRenumbering& renumbering) override;
 
   private:
     // A from slotA to slotB and B from slotB to slotA; Undo calls it with the slots
@@ -78,6 +85,7 @@ class TKorvaneToggleLockCommand : public TKorvaneCommand {
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
+    void RenumberAtoms(const TAtomRenumbering& renumbering) override;
 
   private:
     void ApplyLock(TKorvane_Project* project, bool locked) const;
@@ -100,6 +108,7 @@ class TKorvaneCompositeCommand : public TKorvaneCommand {
     void Execute(TKorvane_Project* project) override;
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
+    void RenumberAtoms(const TAtomRenumbering& renumbering) override;
 
   private:
     std::vector<std::unique_ptr<TKorvaneCommand>> fCommands;

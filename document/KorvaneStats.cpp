@@ -129,9 +129,12 @@ TKorvane_OverallStats ComputeOverallStats(const TScheduleInput& input,
     if (result == nullptr) return stats;
     stats.HardViolations = static_cast<std::int32_t>(result->HardViolations().size());
     stats.SoftViolations = static_cast<std::int32_t>(result->SoftViolations().size());
-    stats.TotalAtoms = static_cast<std::int32_t>(result->Atoms().size());
+    // A lesson the school no longer has fills a cell but is none of the school's.
+    const auto foreign = static_cast<std::int32_t>(LessonsNotInSchool(*result).size());
+    stats.TotalAtoms = static_cast<std::int32_t>(result->Atoms().size()) - foreign;
     for (const TClassInfo& c : input.AllClasses())
         stats.PlacedAtoms += BusyCells(result->Schedule().ClassRow(c.ID));
+    stats.PlacedAtoms -= foreign;
     return stats;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/UnitVyTableAnnealer.h"
@@ -352,64 +353,152 @@ TViolation UnplacedAtomViolation(const TAtomLesson& atom) {
     return v;
 }
 
-bool SameLesson(const TAtomLesson& a, const TAtomLesson& b) {
-    return a.AtomID == b.AtomID && a.ClassID == b.ClassID && a.SubjectID == b.SubjectID &&
-           a.RoomID == b.RoomID && a.Groups == b.Groups;
+// What a lesson is, whatever number it carries: the class, the subject, the room and
+// the teacher of each group (every atom is one lesson hour).
+bool SameContent(const TAtomLesson& a, const TAtomLesson& b) {
+    return a.ClassID == b.ClassID && a.SubjectID == b.SubjectID && a.RoomID == b.RoomID && a.Groups == b.Groups;
 }
 
-// The input's atoms, when each lesson of the result is the input's atom of its ID.
-std::optional<TAtomDecomposition> InputLessons(const TScheduleInput& input, const TScheduleResult& result) {
-    TAtomDecomposition decomp;
-    try {
-        decomp = TAtomDecomposer(&input).Decompose();
-    } catch (const EAtomDecomposition&) {
-        return std::nullopt;  // loads that no run could take: nothing of the input to compare
+struct TPlacedLesson {
+    const TAtomLesson* Atom = nullptr;
+    std::int32_t Cell = -1;
+};
+
+// Every occupied cell of the result's class rows with the lesson it holds, by class
+// and cell, so that two rechecks of one timetable pair and number its lessons alike.
+std::vector<TPlacedLesson> PlacedLessons(const TScheduleResult& result) {
+    std::unordered_map<std::int32_t, const TAtomLesson*> byID;
+    for (const TAtomLesson& atom : result.Atoms()) byID.emplace(atom.AtomID, &atom);
+    const TSchedule& schedule = result.Schedule();
+    std::vector<TPlacedLesson> lessons;
+    for (const std::int32_t classID : schedule.RegisteredClasses()) {
+        const TSchedule::Row& row = schedule.ClassRow(classID);
+        for (std::size_t cell = 0; cell < row.size(); ++cell) {
+            const auto it = byID.find(row[cell]);
+            if (it == byID.end() || it->second->ClassID != classID) continue;
+            lessons.push_back({it->second, static_cast<std::int32_t>(cell)});
+        }
     }
-    for (const TAtomLesson& atom : result.Atoms()) {
-        const TAtomLesson* own = decomp.FindAtom(atom.AtomID);
-        if (own == nullptr || !SameLesson(*own, atom)) return std::nullopt;
-    }
-    return decomp;
+    return lessons;
 }
 
-// The result's own lessons, when their IDs are 0 to n-1 as a decomposition numbers them.
-std::optional<TAtomDecomposition> OwnLessons(const TScheduleResult& result) {
-    TAtomDecomposition decomp;
-    decomp.Atoms = result.Atoms();
-    std::sort(decomp.Atoms.begin(), decomp.Atoms.end(),
-              [](const TAtomLesson& a, const TAtomLesson& b) { return a.AtomID < b.AtomID; });
-    for (std::size_t i = 0; i < decomp.Atoms.size(); ++i)
-        if (decomp.Atoms[i].AtomID != static_cast<std::int32_t>(i)) return std::nullopt;
-    return decomp;
+// For each placed lesson the input's atom it is, or -1. A lesson keeps its number
+// when the input's atom of that number is the same lesson, so that a hand move among
+// repeats renumbers nothing; the others take the first free atom of the same content
+// in the order of the cells, so that repeats pair off one by one.
+std::vector<std::int32_t> MatchLessons(const std::vector<TPlacedLesson>& lessons, const TAtomDecomposition& decomp) {
+    std::vector<bool> taken(decomp.Atoms.size(), false);
+    std::vector<std::int32_t> atomOf(lessons.size(), -1);
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        const TAtomLesson* own = decomp.FindAtom(lessons[i].Atom->AtomID);
+        if (own == nullptr || taken[static_cast<std::size_t>(own->AtomID)] || !SameContent(*own, *lessons[i].Atom))
+            continue;
+        taken[static_cast<std::size_t>(own->AtomID)] = true;
+        atomOf[i] = own->AtomID;
+    }
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        if (atomOf[i] >= 0) continue;
+        const TAtomLesson& lesson = *lessons[i].Atom;
+        for (const std::int32_t id : decomp.AtomsForClassSubject(lesson.ClassID, lesson.SubjectID)) {
+            const auto at = static_cast<std::size_t>(id);
+            if (taken[at] || !SameContent(decomp.Atoms[at], lesson)) continue;
+            taken[at] = true;
+            atomOf[i] = id;
+            break;
+        }
+    }
+    return atomOf;
+}
+
+// A lesson that sits in the timetable though the school no longer has its load: it
+// is reported as a load that does not fit, at its own cell.
+TViolation ForeignLessonViolation(const TAtomLesson& lesson, const TSlotKey& slot) {
+    TViolation v = RunLevelViolation(
+        Format("Dərs #%d (%s) məktəbin yükündə artıq yoxdur.", lesson.AtomID, slot.ToString().c_str()));
+    v.AtomID = lesson.AtomID;
+    v.ClassID = lesson.ClassID;
+    v.SubjectID = lesson.SubjectID;
+    v.TeacherID = lesson.Groups.empty() ? -1 : lesson.Groups.front().TeacherID;
+    v.Slot = slot;
+    return v;
+}
+
+// The result's timetable rewritten in the input's atoms: each placed lesson as the
+// atom it matched, or, with a number after the input's, as a lesson of its own. A
+// lesson of a class the input no longer has has no row to be shown in and goes.
+struct TRematched {
+    std::vector<TAtomLesson> Atoms;
+    std::vector<std::int32_t> Placed;
+    std::vector<TViolation> Foreign;
+    TAtomRenumbering Renumbering;
+};
+
+TRematched Rematch(const TScheduleInput& input, const TAtomDecomposition& decomp, const TScheduleResult& result,
+                   TSchedule& target) {
+    const std::vector<TPlacedLesson> lessons = PlacedLessons(result);
+    const std::vector<std::int32_t> atomOf = MatchLessons(lessons, decomp);
+    const TSchedule& source = result.Schedule();
+    TRematched out;
+    out.Atoms = decomp.Atoms;
+    TClassInfo cls;
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        const TSlotKey slot = source.SlotFromIndex(lessons[i].Cell);
+        const std::int32_t oldID = lessons[i].Atom->AtomID;
+        if (atomOf[i] >= 0) {
+            target.Place(decomp.Atoms[static_cast<std::size_t>(atomOf[i])], slot);
+            out.Placed.push_back(atomOf[i]);
+            out.Renumbering[oldID] = atomOf[i];
+            continue;
+        }
+        if (!input.FindClass(lessons[i].Atom->ClassID, cls)) continue;
+        TAtomLesson lesson = *lessons[i].Atom;
+        lesson.AtomID = static_cast<std::int32_t>(out.Atoms.size());
+        lesson.SequenceIndex = 0;
+        lesson.TotalInCycle = 0;
+        target.Place(lesson, slot);
+        out.Foreign.push_back(ForeignLessonViolation(lesson, slot));
+        out.Renumbering[oldID] = lesson.AtomID;
+        out.Atoms.push_back(std::move(lesson));
+    }
+    std::sort(out.Placed.begin(), out.Placed.end());
+    return out;
 }
 
 }  // namespace
 
-bool RecheckResult(const TScheduleInput& input, TScheduleResult& result) {
-    std::optional<TAtomDecomposition> lessons = InputLessons(input, result);
-    const bool fromInput = lessons.has_value();
-    if (!fromInput) lessons = OwnLessons(result);
-    if (!lessons) return false;
-    const TAtomDecomposition& decomp = *lessons;
-    const TSchedule& schedule = result.Schedule();
+bool RecheckResult(const TScheduleInput& input, TScheduleResult& result, TAtomRenumbering* renumbering) {
+    // Without any load there is no school's lesson to match: a timetable typed in
+    // before the workload was is its own only record.
+    if (input.AllLoads().empty()) return false;
+    TAtomDecomposition decomp;
+    try {
+        decomp = TAtomDecomposer(&input).Decompose();
+    } catch (const EAtomDecomposition&) {
+        return false;  // loads that no run could take: nothing of the input to compare
+    }
+    TSchedule schedule(result.Schedule().WeeksInCycle(), result.Schedule().HoursPerDay());
+    TRematched rematched = Rematch(input, decomp, result, schedule);
 
-    std::vector<std::int32_t> placed;
     std::vector<std::int32_t> unplaced;
     std::vector<TViolation> hard;
     std::vector<TViolation> soft;
     double softCost = 0.0;
     try {
+        // The foreign lessons are in the schedule, so that their hours count for their
+        // class's day, but not in the atoms checked: their load is gone.
         const TConstraintChecker checker(&input, decomp);
         const TCostCalculator cost(&input, decomp);
         for (const TAtomLesson& atom : decomp.Atoms)
-            (FirstCellOf(schedule, atom) >= 0 ? placed : unplaced).push_back(atom.AtomID);
-        hard = checker.ValidateAll(schedule, placed);
+            if (!std::binary_search(rematched.Placed.begin(), rematched.Placed.end(), atom.AtomID))
+                unplaced.push_back(atom.AtomID);
+        hard = checker.ValidateAll(schedule, rematched.Placed);
         for (std::int32_t id : unplaced)
             hard.push_back(UnplacedAtomViolation(decomp.Atoms[static_cast<std::size_t>(id)]));
+        hard.insert(hard.end(), rematched.Foreign.begin(), rematched.Foreign.end());
         softCost = cost.ComputeTotal(schedule);
         soft = cost.CollectSoftViolations(schedule);
     } catch (const EEngine&) {
-        return false;  // a lesson of a class or teacher the input no longer has
+        return false;
     }
 
     result.SetStatus(hard.empty() && unplaced.empty() ? srOK : srPartial);
@@ -417,8 +506,21 @@ bool RecheckResult(const TScheduleInput& input, TScheduleResult& result) {
     result.SetSoftViolations(std::move(soft));
     result.SetHardViolations(std::move(hard));
     result.SetUnplacedAtoms(std::move(unplaced));
-    if (fromInput) result.SetAtoms(decomp.Atoms);
+    result.SetAtoms(std::move(rematched.Atoms));
+    result.Schedule() = std::move(schedule);
+    if (renumbering != nullptr) *renumbering = std::move(rematched.Renumbering);
     return true;
+}
+
+std::vector<std::int32_t> LessonsNotInSchool(const TScheduleResult& result) {
+    const std::vector<std::int32_t>& unplaced = result.UnplacedAtoms();
+    std::vector<std::int32_t> ids;
+    for (const TViolation& v : result.HardViolations())
+        if (v.Kind == vkLoadNotPlaced && v.AtomID >= 0 &&
+            std::find(unplaced.begin(), unplaced.end(), v.AtomID) == unplaced.end() &&
+            std::find(ids.begin(), ids.end(), v.AtomID) == ids.end())
+            ids.push_back(v.AtomID);
+    return ids;
 }
 
 }  // namespace korvane

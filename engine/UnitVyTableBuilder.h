@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,20 +118,30 @@ private:
     std::optional<std::uint64_t> FAttemptSeed;
 };
 
+// Old atom number -> new atom number of each lesson a recheck kept.
+using TAtomRenumbering = std::map<std::int32_t, std::int32_t>;
+
 // The figures of a result recomputed from its schedule as finalisation computes them:
 // the hard and soft violations, the unplaced atoms, the soft cost, and the status
 // (srOK when nothing hard is broken and every atom has a cell, else srPartial; the
 // status the result came with is not trusted). For a schedule changed by hand after
-// the run, and for a result read back from its JSON text, which keeps only the
-// placed lessons and none of the figures.
+// the run, after the school's data changed, and for a result read back from its JSON
+// text, which keeps only the placed lessons and none of the figures.
 //
-// The lessons counted are the input's atoms when every lesson of the result is the
-// input's atom of that ID (same class, subject, room and group teachers); the result
-// then takes them as its atoms, so that unplaced lessons have their records again.
-// Otherwise (classes or teachers renumbered, loads changed since the run) they are the
-// result's own lessons when those are numbered 0 to n-1. False, and the result as it
-// was, when neither fits or the lessons name a class the input no longer has. The
-// run statistics are left as the run made them.
-bool RecheckResult(const TScheduleInput& input, TScheduleResult& result);
+// The result's lessons are matched to the input's atoms by what they are (class,
+// subject, room and group teachers; repeats pair off one by one), not by number, since
+// numbers follow the order of classes and loads. The result then holds the input's
+// atoms, under their numbers, in the cells of the lessons they matched: an atom no
+// lesson matched is unplaced; a lesson that matched no atom keeps its cell under a
+// number after the input's and is a hard violation of its own (vkLoadNotPlaced at its
+// cell), unless its class is gone, when it is dropped. renumbering, when given, gets
+// the old and new number of every lesson kept. False, and the result as it was, when
+// the input has no load at all or its loads cannot be decomposed. The run statistics are left as the run
+// made them.
+bool RecheckResult(const TScheduleInput& input, TScheduleResult& result, TAtomRenumbering* renumbering = nullptr);
+
+// The lessons of a rechecked result that sit in the timetable though the school no
+// longer has their load, in the order of their violations.
+std::vector<std::int32_t> LessonsNotInSchool(const TScheduleResult& result);
 
 }  // namespace korvane

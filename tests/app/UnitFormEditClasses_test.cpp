@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <ostream>
+#include <set>
 
 #include "app/UnitEditorList.h"
 #include "document/KorvaneAtomCard.h"
@@ -242,14 +243,22 @@ TEST_F(ClassesDialog, DeleteRemovesTheClassAndItsLoadsOnlyOnYes) {
 }
 
 TEST_F(ClassesDialog, UpMovesTheClassToTheIDAboveEverywhereAndKeepsItSelected) {
+    // The cards' classes and subjects; the lessons take the numbers of the new class order.
+    const auto cardLessons = [&] {
+        std::multiset<std::pair<std::int32_t, std::int32_t>> lessons;
+        for (const auto& card : project->GridSheets().at(0)->AtomCards())
+            lessons.insert({card->ClassID(), card->SubjectID()});
+        return lessons;
+    };
+    std::multiset<std::pair<std::int32_t, std::int32_t>> swapped;
+    for (const auto& [cls, subject] : cardLessons()) swapped.insert({cls == 2 ? 3 : cls == 3 ? 2 : cls, subject});
     ClickRow(List(dialog), 2);
     Click(dialog, "fBtnUp");
     EXPECT_EQ(Class(2).Name, "5C");
     EXPECT_EQ(Class(3).Name, "5B");
     EXPECT_EQ(project->Input().AllLoads().at(0).ClassID, 2);  // the load of former class 3
     EXPECT_EQ(project->Input().AllLoads().at(1).ClassID, 3);
-    for (const auto& card : project->GridSheets().at(0)->AtomCards())
-        EXPECT_EQ(card->ClassID(), card->AtomID() == 1 ? 2 : 3);
+    EXPECT_EQ(cardLessons(), swapped);
     EXPECT_EQ(dialog.SelectedClassID(), 2);
     EXPECT_EQ(test::RowTexts(List(dialog), 1).at(1), "5C");
     EXPECT_TRUE(project->IsModified());

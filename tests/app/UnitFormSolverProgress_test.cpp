@@ -446,11 +446,36 @@ TEST_P(LockStep, CountsAndCells) {
     const TLockStepCounts counts = ReapplyLocks(*project, c.Previous);
     EXPECT_EQ(counts.Preserved, c.Preserved);
     EXPECT_EQ(counts.NotEnforced, c.NotEnforced);
+    EXPECT_EQ(counts.NotEnforcedLessons.size(), static_cast<qsizetype>(c.NotEnforced));
     EXPECT_EQ(counts.ScheduleChanged, !c.Moved.empty());
     std::vector<std::int32_t> kept;
     for (const auto& [atom, slot] : project->LockedSlots()) kept.push_back(atom);
     EXPECT_EQ(kept, c.KeptLocks);
     EXPECT_EQ(CellsOf(*project->Result()), expected);
+}
+
+// "1 could not be enforced" says nothing of which: the status line names the lessons
+// and the cells they are locked to.
+TEST_F(SolverDialog, TheStatusLineNamesTheLessonsWhoseLocksCouldNotBeEnforced) {
+    SetCurrentLanguage(0);
+    auto project = TwoWeekSchool();
+    project->SetResult(TwoWeekResult(project->Input()));
+    project->SetAtomLock(10, At(0, wdMonday, 0));  // refused: Aliyev teaches 5A then
+    project->SetAtomLock(5, At(1, wdMonday, 7));   // outside the grid
+    project->SetAtomLock(4, At(0, wdMonday, 1));   // in place
+    const TLockStepCounts counts = ReapplyLocks(*project, {});
+    ASSERT_EQ(counts.NotEnforcedLessons,
+              (QStringList{"5A Physics (Week 2, Mon 8)", "5B Physics (Week 1, Mon 1)"}));
+    TScheduleResult result(std::make_unique<TSchedule>(1, 6));
+    result.SetStatus(srOK);
+    EXPECT_EQ(SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
+              "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
+              "Locks not enforced: 5A Physics (Week 2, Mon 8), 5B Physics (Week 1, Mon 1)");
+    SetCurrentLanguage(2);
+    const QString lesson = LockedLessonName(project->Input(), project->Result()->Atoms()[10], At(0, wdMonday, 0));
+    EXPECT_EQ(lesson, "5B Physics (" + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
+    EXPECT_TRUE(SolverStatusText(result, 0, 1, {lesson}).endsWith(" | " + FillPlaceholders(TextOf(389, 2), {lesson})));
+    SetCurrentLanguage(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoWeeks, LockStep, ::testing::ValuesIn(kLockCases),

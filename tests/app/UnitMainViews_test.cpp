@@ -340,11 +340,19 @@ TEST_F(MainViewsTest, RefreshAfterEditRecomputesConflictsAndStatistics) {
     Sheet(0).FindCardByAtomID(3)->SetSelected(true);
 
     w.RefreshAfterEdit();
-    EXPECT_EQ(CurrentProject()->ConflictCount(), 2);
-    EXPECT_TRUE(Sheet(0).FindCardByAtomID(1)->HasConflict());
-    EXPECT_TRUE(Sheet(0).FindCardByAtomID(2)->HasConflict());
-    EXPECT_FALSE(Sheet(0).FindCardByAtomID(3)->HasConflict());
-    EXPECT_EQ(w.StatusBar->PanelText(1), "⚠ 2 conflicts");
+    // The school's only load is now 5B's Math, two hours in 5B's own room: no lesson of
+    // the hand-made timetable is one of its atoms, so every card is marked as no longer
+    // in the school and both hours are unplaced.
+    EXPECT_EQ(LessonsNotInSchool(*CurrentProject()->Result()).size(), 4u);
+    EXPECT_EQ(CurrentProject()->Result()->UnplacedAtoms().size(), 2u);
+    EXPECT_EQ(CurrentProject()->ConflictCount(), 4);
+    // The four cards, the two unplaced hours and seven working days without a lesson
+    // (Tuesday to Friday of 5A, Wednesday to Friday of 5B).
+    EXPECT_EQ(CurrentProject()->UnmarkedHardViolations().size(), 9u);
+    EXPECT_EQ(w.StatusBar->PanelText(1), "⚠ 13 conflicts");
+    // The selection follows the lesson to its new number.
+    for (const auto& card : Sheet(0).AtomCards())
+        EXPECT_EQ(card->Selected(), card->Slot() == test::Slot(wdTuesday, 0));
     EXPECT_EQ(w.fListStats->item(1, 1)->text(), "2/2");
     EXPECT_EQ(w.SelectedCardCount(), 1);
 }

@@ -25,6 +25,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/document/PartialSampleSchool.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/LockHolderProcess.h"
 #include "tests/platform/QStringPrinter.h"
@@ -651,6 +652,60 @@ TEST_F(ConflictNavigationTest, OneConflictStaysSelectedAndNoneResetsTheFocus) {
     CurrentProject()->RebuildGraphicsFromResult();
     window.GotoNextConflict();
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+}
+
+// A run cut short leaves lessons without a cell and working days without a lesson:
+// no card shows them, yet they count, and F8 reaches each after the marked cards.
+TEST_F(ConflictNavigationTest, F8WalksUnplacedLessonsAndEmptyDaysAfterTheMarkedCards) {
+    SetCurrentLanguage(0);
+    TFormMain& window = StartWindow();
+    auto school = test::PartialSampleSchool();
+    school->RebuildGraphicsFromResult();
+    const TScheduleResult& result = *school->Result();
+    const std::vector<std::size_t> unmarked = school->UnmarkedHardViolations();
+    const auto countOf = [&](TViolationKind kind) {
+        return std::count_if(unmarked.begin(), unmarked.end(),
+                             [&](std::size_t i) { return result.HardViolations()[i].Kind == kind; });
+    };
+    // One entry per unplaced lesson, though the result lists each twice.
+    ASSERT_EQ(countOf(vkLoadNotPlaced), static_cast<long>(result.UnplacedAtoms().size()));
+    ASSERT_GT(countOf(vkClassMinHours), 0);
+    const std::int32_t cards = school->ConflictCount();
+    const std::int32_t total = cards + static_cast<std::int32_t>(unmarked.size());
+    EXPECT_EQ(ConflictPanelText(school.get()), QStringLiteral("⚠ %1 conflicts").arg(total));
+    SetCurrentProject(std::move(school));
+    BuildPages(window);
+
+    for (std::int32_t step = 1; step <= total; ++step) {
+        window.GotoNextConflict();
+        const QString position = QStringLiteral("[%1/%2] ").arg(step).arg(total);
+        ASSERT_TRUE(window.StatusText().startsWith(position)) << window.StatusText().toStdString();
+        if (step <= cards) {
+            EXPECT_GE(window.FocusedConflictAtomID(), 0);
+            continue;
+        }
+        const std::size_t violation = unmarked[static_cast<std::size_t>(step - cards - 1)];
+        EXPECT_EQ(window.FocusedConflictAtomID(), -1);
+        EXPECT_EQ(window.FocusedViolation(), static_cast<std::int32_t>(violation));
+        EXPECT_EQ(window.StatusText(),
+                  position + QString::fromStdString(result.HardViolations()[violation].Description));
+    }
+    window.GotoNextConflict();  // round to the first again
+    EXPECT_TRUE(window.StatusText().startsWith(QStringLiteral("[1/%1] ").arg(total)));
+    EXPECT_EQ(window.FocusedViolation(), cards > 0 ? -1 : static_cast<std::int32_t>(unmarked.front()));
+}
+
+// Hard violations the cards do not show are no reason for a tick: the counter says how
+// many there are even when no card is marked.
+TEST(MainWindowRules, TheCounterTicksOnlyWithoutAnyHardViolation) {
+    SetCurrentLanguage(0);
+    auto school = test::PartialSampleSchool();
+    school->SetScheduleFilterIDs({-7});  // a filter that shows no row: no card at all
+    school->RebuildGraphicsFromResult();
+    ASSERT_EQ(school->ConflictCount(), 0);
+    const auto unmarked = static_cast<std::int32_t>(school->UnmarkedHardViolations().size());
+    ASSERT_GT(unmarked, 0);
+    EXPECT_EQ(ConflictPanelText(school.get()), QStringLiteral("⚠ %1 conflicts").arg(unmarked));
 }
 
 TEST_F(ConflictNavigationTest, StatusBarClickInPanelOneNavigates) {

@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <memory>
 
+#include "document/KorvaneClasses.h"
 #include "document/KorvaneGridSheet.h"
+#include "document/UnitTranslate.h"
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableSampleSchool.h"
+#include "tests/document/SmallSchool.h"
 #include "tests/platform/GuiApp.h"
 
 namespace korvane {
@@ -145,6 +148,51 @@ const TKorvane_AtomCard* SplitCard(const TKorvane_GridSheet& sheet) {
     for (const auto& card : sheet.AtomCards())
         if (card->ClassID() == kSplitClass && card->SubjectID() == kSplitSubject) return card.get();
     return nullptr;
+}
+
+// Red ink where the lock glyph goes: a lock the card does not hold.
+bool HasBrokenLockInk(const QImage& image, const TRect& card) {
+    for (int y = card.Top + 2; y < card.Top + 14; ++y)
+        for (int x = card.Right - 16; x < card.Right - 4; ++x)
+            if (IsConflictRed(image.pixel(x, y))) return true;
+    return false;
+}
+
+// Lesson 1 is locked to the cell it sits in; lesson 3 (Tuesday 1) to Wednesday 5,
+// where the run could not put it.
+TEST(KorvaneGridSheetDrawing, OnlyACardInItsLockedCellShowsTheLockAndAMissedLockShowsAsBroken) {
+    test::GuiApp();
+    SetCurrentLanguage(0);
+    auto project = test::MakeSmallSchool();
+    project->SetAtomLock(1, test::Slot(wdMonday, 0));
+    project->SetAtomLock(3, test::Slot(wdWednesday, 4));
+    project->RebuildGraphicsFromResult();
+    TKorvane_GridSheet& sheet = *project->GridSheets().front();
+    const TKorvane_AtomCard& held = *sheet.FindCardByAtomID(1);
+    const TKorvane_AtomCard& missed = *sheet.FindCardByAtomID(3);
+    const TKorvane_AtomCard& free = *sheet.FindCardByAtomID(4);
+    EXPECT_TRUE(held.Locked());
+    EXPECT_FALSE(held.LockMissed());
+    EXPECT_TRUE(missed.Locked());  // still locked: it cannot be dragged, the menu unlocks it
+    EXPECT_TRUE(missed.LockMissed());
+    EXPECT_FALSE(free.LockMissed());
+    EXPECT_EQ(CardHint(*project, held), QString());
+    EXPECT_EQ(CardHint(*project, missed), "Locked to Wed 5, but the lock could not be enforced");
+    SetCurrentLanguage(2);
+    EXPECT_EQ(CardHint(*project, missed), "Закреплена в ячейке Ср 5, но закрепление не удалось применить");
+    SetCurrentLanguage(0);
+
+    const QImage image = Render(sheet, "grid-sheet-unenforced-lock.png");
+    EXPECT_TRUE(HasLockInk(image, held.Bounds()));
+    EXPECT_FALSE(HasBrokenLockInk(image, held.Bounds()));
+    EXPECT_FALSE(HasLockInk(image, missed.Bounds()));
+    EXPECT_TRUE(HasBrokenLockInk(image, missed.Bounds()));
+    EXPECT_FALSE(HasBrokenLockInk(image, free.Bounds()));
+
+    // Moved into its cell, the card holds its lock again.
+    project->SetAtomLock(3, test::Slot(wdTuesday, 0));
+    project->RecomputeAtomConflicts();
+    EXPECT_FALSE(missed.LockMissed());
 }
 
 TEST(KorvaneGridSheetDrawing, ClassSheetShowsBandsGridCardsAndMarks) {

@@ -18,6 +18,8 @@
 #include "document/KorvaneGraphics.h"
 #include "document/KorvaneStats.h"
 #include "document/KorvaneUtils.h"
+#include "document/UnitTranslate.h"
+#include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableCodePage.h"
 #include "engine/UnitVyTableJson.h"
@@ -243,20 +245,15 @@ void FillSchool(TScheduleInput& input) {
     input.AddLoad(1, 1, 2, 1);
 }
 
+// The school's own atoms: 0 and 1 Riyaziyyat of 5A, 2 the split Fizika of 5A in the
+// Lab, 3 Riyaziyyat of 5B.
 std::unique_ptr<TScheduleResult> SchoolResult(const TScheduleInput& input) {
     auto result = std::make_unique<TScheduleResult>(
         std::make_unique<TSchedule>(input.Options().WeeksInCycle(), input.Options().HoursPerDay));
-    const std::pair<TAtomLesson, TSlotKey> placed[] = {
-        {GroupedAtom(0, 1, 1, {1}), TSlotKey::Make(0, wdMonday, 0)},
-        {GroupedAtom(1, 1, 2, {2, 3}, 3), TSlotKey::Make(0, wdWednesday, 1)},
-        {GroupedAtom(2, 1, 1, {1}), TSlotKey::Make(1, wdTuesday, 2)},
-        {GroupedAtom(3, 2, 1, {1}), TSlotKey::Make(1, wdFriday, 5)},
-    };
-    std::vector<TAtomLesson> atoms;
-    for (const auto& [atom, slot] : placed) {
-        result->Schedule().Place(atom, slot);
-        atoms.push_back(atom);
-    }
+    const std::vector<TAtomLesson> atoms = TAtomDecomposer(&input).Decompose().Atoms;
+    const TSlotKey cellOf[] = {TSlotKey::Make(0, wdMonday, 0), TSlotKey::Make(1, wdTuesday, 2),
+                              TSlotKey::Make(0, wdWednesday, 1), TSlotKey::Make(1, wdFriday, 5)};
+    for (std::size_t i = 0; i < atoms.size(); ++i) result->Schedule().Place(atoms[i], cellOf[i]);
     result->SetAtoms(atoms);
     result->SetStatus(srOK);
     result->SetSoftCost(12.5);
@@ -341,7 +338,7 @@ std::unique_ptr<TKorvane_Project> RichProject(const QTemporaryDir& dir) {
     project->SetStartTimeMinutes(510);
     project->SetLessonDurationMin(40);
     project->SetBreakDurations({10, 20, 5});
-    project->SetAtomLock(1, TSlotKey::Make(0, wdWednesday, 1));
+    project->SetAtomLock(2, TSlotKey::Make(0, wdWednesday, 1));
     project->SetAtomLock(77, TSlotKey::Make(3, wdSunday, 20));  // outside today's grid: kept
     project->PrintLayouts().push_back(CoverLayout(picturePath));
     project->PrintLayouts().push_back(TimetableLayout());
@@ -386,7 +383,7 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     EXPECT_DOUBLE_EQ(p.Result()->SoftCost(), saved->Result()->SoftCost());
     ASSERT_EQ(p.Result()->Atoms().size(), 4u);
     TAtomLesson split;
-    ASSERT_TRUE(p.Result()->FindAtom(1, split));
+    ASSERT_TRUE(p.Result()->FindAtom(2, split));
     EXPECT_EQ(split.Groups, (std::vector<TGroupAssignment>{{0, 2}, {1, 3}}));
     EXPECT_EQ(split.RoomID, 3);
     for (std::int32_t id : {1, 2})
@@ -460,7 +457,7 @@ TEST(KorvaneProjectFile, RichProjectSurvivesSaveAndLoadFieldByField) {
     }
     const auto& locked = p.GridSheets()[0]->AtomCards();
     EXPECT_TRUE(std::any_of(locked.begin(), locked.end(),
-                            [](const auto& c) { return c->AtomID() == 1 && c->Locked(); }));
+                            [](const auto& c) { return c->AtomID() == 2 && c->Locked(); }));
 
     // Nothing stored was lost: the loaded project writes the file's content again.
     EXPECT_EQ(Written(p), Inflated(path));
@@ -886,6 +883,199 @@ TEST(KorvaneProjectFile, AReopenedSolvedSampleSchoolShowsItsSoftViolationsAndCos
     auto reopened = Reopened(*project, dir);
     ExpectSameFigures(FiguresOf(*reopened), before);
 }
+
+// ---- the figures after the school changed under a timetable
+
+// A load that is the only one of its class and subject, so that its hours can change
+// alone; -1 when the school has none with at least minHours.
+std::int32_t LoneLoad(const TScheduleInput& input, std::int32_t minHours) {
+    const std::vector<TLoad>& loads = input.AllLoads();
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const auto same = std::count_if(loads.begin(), loads.end(), [&](const TLoad& l) {
+            return l.ClassID == loads[i].ClassID && l.SubjectID == loads[i].SubjectID;
+        });
+        if (same == 1 && loads[i].HoursPerCycle >= minHours) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+// A teacher all of whose loads are lone loads, so that deleting the teacher leaves
+// no split without its groups.
+std::int32_t TeacherOfLoneLoads(const TScheduleInput& input) {
+    for (const TTeacherInfo& teacher : input.AllTeachers()) {
+        bool lone = true;
+        bool teaches = false;
+        for (const TLoad& load : input.AllLoads()) {
+            if (load.TeacherID != teacher.ID) continue;
+            teaches = true;
+            lone = lone && input.GetSplit(load.SubjectID, load.ClassID) <= 1;
+        }
+        if (teaches && lone) return teacher.ID;
+    }
+    return -1;
+}
+
+std::int32_t PlacedLessonsWhere(const TKorvane_Project& project, const std::function<bool(const TAtomLesson&)>& of) {
+    const TScheduleResult& result = *project.Result();
+    std::int32_t count = 0;
+    for (const TAtomLesson& atom : result.Atoms())
+        if (of(atom) && std::find(result.UnplacedAtoms().begin(), result.UnplacedAtoms().end(), atom.AtomID) ==
+                            result.UnplacedAtoms().end())
+            ++count;
+    return count;
+}
+
+std::int32_t UnplacedWhere(const TKorvane_Project& project, const std::function<bool(const TAtomLesson&)>& of) {
+    const TScheduleResult& result = *project.Result();
+    TAtomLesson atom;
+    std::int32_t count = 0;
+    for (const std::int32_t id : result.UnplacedAtoms())
+        if (result.FindAtom(id, atom) && of(atom)) ++count;
+    return count;
+}
+
+// What a change must leave: this many unplaced lessons and lessons no longer in the school.
+struct TExpectedLessons {
+    std::size_t Unplaced = 0;
+    std::size_t Foreign = 0;
+};
+
+struct TSchoolChange {
+    const char* Name;
+    // Changes the school as its editor does and says what the timetable then holds.
+    std::function<TExpectedLessons(TKorvane_Project&)> Apply;
+};
+
+TExpectedLessons ReorderClasses(TKorvane_Project& project) {
+    const std::vector<TClassInfo> classes = project.Input().AllClasses();
+    const TExpectedLessons expected{project.Result()->UnplacedAtoms().size(), 0};
+    project.SwapClassIDsInProject(classes.front().ID, classes.back().ID);
+    return expected;
+}
+
+TExpectedLessons ChangeALoad(TKorvane_Project& project, std::int32_t by) {
+    TScheduleInput& input = project.Input();
+    const std::int32_t index = LoneLoad(input, 2);
+    EXPECT_GE(index, 0);
+    TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+    const auto ofPair = [&](const TAtomLesson& a) { return a.ClassID == load.ClassID && a.SubjectID == load.SubjectID; };
+    const auto placed = static_cast<std::size_t>(PlacedLessonsWhere(project, ofPair));
+    const std::size_t unplaced = project.Result()->UnplacedAtoms().size() - UnplacedWhere(project, ofPair);
+    load.HoursPerCycle += by;
+    input.UpdateLoadAt(index, load);
+    project.RecomputeAtomConflicts();
+    const auto hours = static_cast<std::size_t>(load.HoursPerCycle);
+    return {unplaced + (hours > placed ? hours - placed : 0), placed > hours ? placed - hours : 0};
+}
+
+TExpectedLessons DeleteWhere(TKorvane_Project& project, const std::function<bool(const TAtomLesson&)>& of,
+                             const std::function<void(TScheduleInput&)>& remove) {
+    const auto foreign = static_cast<std::size_t>(PlacedLessonsWhere(project, of));
+    EXPECT_GT(foreign, 0u);
+    const std::size_t unplaced = project.Result()->UnplacedAtoms().size() - UnplacedWhere(project, of);
+    remove(project.Input());
+    project.RecomputeAtomConflicts();
+    return {unplaced, foreign};
+}
+
+TExpectedLessons DeleteASubject(TKorvane_Project& project) {
+    const std::int32_t subjectID = project.Input().AllLoads().front().SubjectID;
+    return DeleteWhere(
+        project, [&](const TAtomLesson& a) { return a.SubjectID == subjectID; },
+        [&](TScheduleInput& input) { input.RemoveSubject(subjectID); });
+}
+
+TExpectedLessons DeleteATeacher(TKorvane_Project& project) {
+    const std::int32_t teacherID = TeacherOfLoneLoads(project.Input());
+    EXPECT_GE(teacherID, 0);
+    return DeleteWhere(
+        project,
+        [&](const TAtomLesson& a) {
+            return std::any_of(a.Groups.begin(), a.Groups.end(),
+                               [&](const TGroupAssignment& g) { return g.TeacherID == teacherID; });
+        },
+        [&](TScheduleInput& input) { input.RemoveTeacher(teacherID); });
+}
+
+const TSchoolChange kSchoolChanges[] = {
+    {"ClassesReordered", ReorderClasses},
+    {"LoadRaised", [](TKorvane_Project& p) { return ChangeALoad(p, 1); }},
+    {"LoadLowered", [](TKorvane_Project& p) { return ChangeALoad(p, -1); }},
+    {"SubjectDeleted", DeleteASubject},
+    {"TeacherDeleted", DeleteATeacher},
+};
+
+// The same timetable in a new project, rebuilt from nothing but its cells and lessons:
+// none of the old project's figures, marks or sheets.
+std::unique_ptr<TKorvane_Project> FreshlyRechecked(const TKorvane_Project& project) {
+    auto fresh = std::make_unique<TKorvane_Project>(psNew, QString());
+    fresh->Input() = project.Input();
+    const TScheduleResult& result = *project.Result();
+    const TSchedule& schedule = result.Schedule();
+    auto copy = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(schedule.WeeksInCycle(), schedule.HoursPerDay()));
+    for (const TClassInfo& cls : project.Input().AllClasses()) {
+        const TSchedule::Row& row = schedule.ClassRow(cls.ID);
+        for (std::size_t cell = 0; cell < row.size(); ++cell) {
+            TAtomLesson atom;
+            if (row[cell] < 0 || !result.FindAtom(row[cell], atom)) continue;
+            copy->Schedule().Place(atom, schedule.SlotFromIndex(static_cast<std::int32_t>(cell)));
+            copy->MutableAtoms().push_back(atom);
+        }
+    }
+    fresh->SetResult(std::move(copy));
+    fresh->RebuildGraphicsFromResult();
+    return fresh;
+}
+
+std::vector<std::int32_t> CardsNotInSchool(const TKorvane_Project& project) {
+    const QString reason = TextOf(388, CurrentLanguage());
+    std::vector<std::int32_t> ids;
+    for (const auto& sheet : project.GridSheets())
+        for (const auto& card : sheet->AtomCards())
+            if (card->HasConflict() && card->ConflictReason() == reason) ids.push_back(card->AtomID());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+class SchoolChangedUnderATimetable
+    : public ::testing::TestWithParam<std::tuple<TSchoolChange, bool>> {};
+
+TEST_P(SchoolChangedUnderATimetable, GivesTheFiguresOfAFreshRecheckBeforeAndAfterSaveAndOpen) {
+    const auto& [change, partial] = GetParam();
+    QTemporaryDir dir;
+    auto project = partial ? test::PartialSampleSchool() : test::SolvedSampleSchool();
+    project->RebuildGraphicsFromResult();
+    ASSERT_EQ(project->Result()->UnplacedAtoms().empty(), !partial);
+    const std::size_t hardBefore = project->Result()->HardViolations().size();
+
+    const TExpectedLessons expected = change.Apply(*project);
+    const TScheduleResult& result = *project->Result();
+    EXPECT_EQ(result.UnplacedAtoms().size(), expected.Unplaced);
+    std::vector<std::int32_t> foreign = LessonsNotInSchool(result);
+    EXPECT_EQ(foreign.size(), expected.Foreign);
+    std::sort(foreign.begin(), foreign.end());
+    EXPECT_EQ(CardsNotInSchool(*project), foreign);
+    const bool changed = expected.Unplaced != 0 || expected.Foreign != 0;
+    EXPECT_EQ(result.Status(), changed || !result.HardViolations().empty() ? srPartial : srOK);
+    if (std::string(change.Name) == "ClassesReordered") {
+        EXPECT_EQ(result.HardViolations().size(), hardBefore);
+    }
+    const TShownFigures after = FiguresOf(*project);
+    EXPECT_EQ(after.Overall.TotalAtoms - after.Overall.PlacedAtoms, static_cast<std::int32_t>(expected.Unplaced));
+
+    ExpectSameFigures(FiguresOf(*FreshlyRechecked(*project)), after);
+    auto reopened = Reopened(*project, dir);
+    ExpectSameFigures(FiguresOf(*reopened), after);
+    EXPECT_EQ(CardsNotInSchool(*reopened), foreign);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachChange, SchoolChangedUnderATimetable,
+    ::testing::Combine(::testing::ValuesIn(kSchoolChanges), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<SchoolChangedUnderATimetable::ParamType>& info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "WithUnplaced" : "AllPlaced");
+    });
 
 // A file is read in full before any figure is counted again: a status the file holds
 // is only the status its schedule still shows.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/KorvaneClasses.h"
+#include "engine/UnitVyTableAtoms.h"
 #include "tests/document/SmallSchool.h"
 
 namespace korvane {
@@ -247,8 +248,8 @@ TEST(KorvaneStats, ProjectFiguresComeFromItsInputResultAndLocks) {
     const TSolverOptions& options = project.Input().Options();
     auto result = std::make_unique<TScheduleResult>(
         std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay));
-    std::vector<TAtomLesson> atoms{GroupedAtom(0, c, s, {t}), GroupedAtom(1, c, s, {t}),
-                                   GroupedAtom(2, c, s, {t})};
+    const std::vector<TAtomLesson> atoms = TAtomDecomposer(&project.Input()).Decompose().Atoms;
+    ASSERT_EQ(atoms.size(), 3u);
     result->Schedule().Place(atoms[0], TSlotKey::Make(0, wdMonday, 0));
     result->Schedule().Place(atoms[1], TSlotKey::Make(0, wdMonday, 1));
     result->SetAtoms(atoms);
@@ -262,13 +263,13 @@ TEST(KorvaneStats, ProjectFiguresComeFromItsInputResultAndLocks) {
     EXPECT_EQ(overall.TotalAtoms, 3);
     EXPECT_EQ(overall.PlacedAtoms, 2);
 
-    // A file keeps the placed lessons only.
+    // A file keeps the placed lessons only; the school's load has the third again.
     QTemporaryDir dir;
     project.SaveToFile(dir.filePath("stats.korvane"));
     TKorvane_Project opened(psNew, "");
     opened.LoadFromFile(dir.filePath("stats.korvane"));
     overall = ComputeOverallStats(&opened);
-    EXPECT_EQ(overall.TotalAtoms, 2);
+    EXPECT_EQ(overall.TotalAtoms, 3);
     EXPECT_EQ(overall.PlacedAtoms, 2);
     EXPECT_EQ(overall.LockedAtoms, 2);
 }

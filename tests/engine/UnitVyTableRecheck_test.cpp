@@ -161,21 +161,79 @@ TEST_F(RecheckByHand, AResultReadBackFromItsTextRegainsItsFigures) {
     }
 }
 
-TEST_F(RecheckByHand, LessonsThatFitNeitherTheInputNorANumberingLeaveTheResultAsItWas) {
+// Numbers say nothing of what a lesson is: lessons renumbered out of every range are
+// still the school's, and take the input's numbers again.
+TEST_F(RecheckByHand, LessonsAreMatchedByWhatTheyAreNotByTheirNumbers) {
+    TSchedule renumbered(1, 4);
     std::vector<TAtomLesson> strangers = atoms;
     for (TAtomLesson& atom : strangers) atom.AtomID += 10;
+    renumbered.Place(strangers[0], At(wdMonday, 0));
+    renumbered.Place(strangers[1], At(wdMonday, 1));
+    renumbered.Place(strangers[2], At(wdTuesday, 0));
+    result->Schedule() = std::move(renumbered);
     result->SetAtoms(strangers);
+    result->SetStatus(srTimeout);
+    TAtomRenumbering renumbering;
+    ASSERT_TRUE(RecheckResult(input, *result, &renumbering));
+    EXPECT_EQ(result->Status(), srOK);
+    EXPECT_TRUE(result->HardViolations().empty());
+    EXPECT_EQ(renumbering, (TAtomRenumbering{{10, 0}, {11, 1}, {12, 2}}));
+    EXPECT_EQ(Schedule().ClassAtom(cls, At(wdTuesday, 0)), 2);
+    ASSERT_EQ(result->Atoms().size(), atoms.size());
+    EXPECT_EQ(result->Atoms()[1].SequenceIndex, atoms[1].SequenceIndex);
+}
+
+// Loads changed after the run: an atom no lesson is stays unplaced; a lesson no atom
+// is keeps its cell and is a hard violation of its own, named at that cell.
+TEST_F(RecheckByHand, ARaisedLoadLeavesAnAtomUnplacedAndALoweredOneALessonOfItsOwn) {
+    TLoad math = input.AllLoads()[0];
+    ASSERT_EQ(math.HoursPerCycle, 2);
+    math.HoursPerCycle = 3;
+    input.UpdateLoadAt(0, math);
+    ASSERT_TRUE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srPartial);
+    EXPECT_EQ(result->UnplacedAtoms().size(), 1u);
+    EXPECT_TRUE(LessonsNotInSchool(*result).empty());
+
+    math.HoursPerCycle = 1;
+    input.UpdateLoadAt(0, math);
+    ASSERT_TRUE(RecheckResult(input, *result));
+    EXPECT_EQ(result->Status(), srPartial);
+    EXPECT_TRUE(result->UnplacedAtoms().empty());
+    const std::vector<std::int32_t> foreign = LessonsNotInSchool(*result);
+    ASSERT_EQ(foreign.size(), 1u);
+    ASSERT_EQ(result->HardViolations().size(), 1u);
+    const TViolation& v = result->HardViolations()[0];
+    EXPECT_EQ(v.Kind, vkLoadNotPlaced);
+    EXPECT_EQ(v.AtomID, foreign[0]);
+    EXPECT_EQ(v.Slot, At(wdMonday, 1));  // Mon 0 kept the lesson that is still the school's
+    EXPECT_EQ(v.Description, "Dərs #2 (" + At(wdMonday, 1).ToString() + ") məktəbin yükündə artıq yoxdur.");
+    EXPECT_EQ(Schedule().ClassAtom(cls, At(wdMonday, 1)), foreign[0]);
+    // The hour it fills is no free hour of the day.
+    EXPECT_EQ(CountKind(result->HardViolations(), vkClassDayGap), 0);
+    // A second recheck of what the first left changes no number.
+    TAtomRenumbering renumbering;
+    ASSERT_TRUE(RecheckResult(input, *result, &renumbering));
+    for (const auto& [from, to] : renumbering) EXPECT_EQ(from, to);
+    EXPECT_EQ(result->HardViolations().size(), 1u);
+}
+
+TEST_F(RecheckByHand, LoadsNoRunCouldTakeLeaveTheResultAsItWas) {
+    TLoad math = input.AllLoads()[0];
+    math.HoursPerCycle = 0;
+    input.UpdateLoadAt(0, math);
     result->SetStatus(srTimeout);
     result->SetSoftCost(4.5);
     EXPECT_FALSE(RecheckResult(input, *result));
     EXPECT_EQ(result->Status(), srTimeout);
     EXPECT_EQ(result->SoftCost(), 4.5);
-    EXPECT_EQ(result->Atoms().size(), strangers.size());
+    EXPECT_EQ(result->Atoms().size(), atoms.size());
 }
 
 // 5A (Aliyev, one hour) and 5B (Babayev, two hours) work on Monday only. Exchanging
-// the class IDs renumbers the input's atoms, not the timetable's: its own lessons count.
-TEST(Recheck, RenumberedClassesAreCheckedWithTheResultsOwnLessons) {
+// the class IDs renumbers the input's atoms, not the timetable's: its lessons are
+// matched to the atoms they are.
+TEST(Recheck, RenumberedClassesAreCheckedWithTheAtomsTheirLessonsAre) {
     TScheduleInput input;
     input.MutableOptions().HoursPerDay = 4;
     input.MutableOptions().ShiftHours = {4, 0, 0};
