@@ -1029,7 +1029,7 @@ std::unique_ptr<TKorvane_Project> FreshlyRechecked(const TKorvane_Project& proje
 }
 
 std::vector<std::int32_t> CardsNotInSchool(const TKorvane_Project& project) {
-    const QString reason = TextOf(388, CurrentLanguage());
+    const QString reason = TextOf(391, CurrentLanguage());
     std::vector<std::int32_t> ids;
     for (const auto& sheet : project.GridSheets())
         for (const auto& card : sheet->AtomCards())
