@@ -1,6 +1,8 @@
 #include "app/UnitVersionCheck.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +249,13 @@ class VersionCheckStartUpTest : public VersionCheckTest {
   protected:
     void SetUp() override {
         test::WidgetApp();
+        // The stand-in lies in the folder all test programs share, and ctest runs these
+        // tests as processes side by side: one holds the folder at a time, so that no
+        // test removes the stand-in another has just looked for.
+        fFolderLock = ::open(QFile::encodeName(StandInUpdater() + ".test-lock").constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fFolderLock, 0);
+        ASSERT_EQ(::flock(fFolderLock, LOCK_EX), 0);
         VersionCheckTest::SetUp();
         ASSERT_TRUE(fRuntime.isValid());
         fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -260,6 +269,7 @@ class VersionCheckStartUpTest : public VersionCheckTest {
         SetCurrentProject(nullptr);
         qputenv("XDG_RUNTIME_DIR", fOldRuntime);
         VersionCheckTest::TearDown();
+        if (fFolderLock >= 0) ::close(fFolderLock);
     }
 
     static QString StandInUpdater() {
@@ -271,6 +281,7 @@ class VersionCheckStartUpTest : public VersionCheckTest {
         EXPECT_TRUE(QTest::qWaitFor([&] { return fWindow->Initialized(); }, 5000));
     }
 
+    int fFolderLock = -1;
     QTemporaryDir fRuntime;
     QByteArray fOldRuntime;
     QString fProject;
