@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -14,9 +13,10 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <utility>
+
+#include "platform/OwnedFd.h"
 
 namespace korvane {
 
@@ -226,26 +226,16 @@ std::optional<QByteArray> ReadOwnedRegularFile(int fd, uid_t owner, qint64 maxBy
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner ||
         st.st_size > maxBytes)
         return std::nullopt;
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return bytes;
-        bytes.append(buffer, n);
-        if (bytes.size() > maxBytes) return std::nullopt;  // it grew while we read
-    }
+    return ReadToEnd(fd, maxBytes);
 }
 
 }  // namespace
 
 std::unique_ptr<TSettingsFileCopy> TSettingsFileCopy::Take(const QString& fileName, uid_t owner) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    const std::optional<QByteArray> bytes = ReadOwnedRegularFile(fd, owner, kMaxBytes);
-    ::close(fd);
+    const TOwnedFd fd(::open(QFile::encodeName(fileName).constData(),
+                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) return nullptr;
+    const std::optional<QByteArray> bytes = ReadOwnedRegularFile(fd.Get(), owner, kMaxBytes);
     if (!bytes) return nullptr;
     std::unique_ptr<TSettingsFileCopy> copy(new TSettingsFileCopy);
     if (!copy->FCopy.open() || copy->FCopy.write(*bytes) != bytes->size() || !copy->FCopy.flush())

@@ -9,34 +9,14 @@
 #include <deque>
 #include <string>
 
+#include "platform/OwnedFd.h"
+
 namespace korvane {
 
 namespace {
 
 // As many links as the kernel itself follows in one path.
 constexpr int kMaxLinks = 40;
-
-class TOwnedFd {
-  public:
-    explicit TOwnedFd(int fd = -1) : fFd(fd) {}
-    ~TOwnedFd() { Reset(); }
-    TOwnedFd(const TOwnedFd&) = delete;
-    TOwnedFd& operator=(const TOwnedFd&) = delete;
-    int Get() const { return fFd; }
-    bool Valid() const { return fFd >= 0; }
-    void Reset(int fd = -1) {
-        if (fFd >= 0) close(fFd);
-        fFd = fd;
-    }
-    int Release() {
-        const int fd = fFd;
-        fFd = -1;
-        return fd;
-    }
-
-  private:
-    int fFd;
-};
 
 bool TrustedOwner(uid_t owner) {
     return owner == 0 || owner == geteuid();
@@ -137,16 +117,7 @@ std::optional<QByteArray> ReadTrustedFile(const QString& path, int64_t maxBytes)
     // Non-blocking: a FIFO put in the file's place must not hold the reader.
     const TOwnedFd file(OpenTrusted(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, TrustedFile));
     if (!file.Valid()) return std::nullopt;
-    QByteArray content;
-    char block[8192];
-    for (;;) {
-        const ssize_t n = read(file.Get(), block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return content;
-        if (content.size() + n > maxBytes) return std::nullopt;
-        content.append(block, static_cast<qsizetype>(n));
-    }
+    return ReadToEnd(file.Get(), maxBytes);
 }
 
 }  // namespace korvane

@@ -22,6 +22,7 @@
 
 #include "platform/FileVersion.h"
 #include "platform/NamedMutex.h"
+#include "platform/OwnedFd.h"
 #include "platform/Process.h"
 #include "platform/TrustedPath.h"
 #include "platform/UpdateManifest.h"
@@ -112,22 +113,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-
-// An open descriptor that is closed once.
-class TFd {
-  public:
-    explicit TFd(int fd) : fFd(fd) {}
-    ~TFd() {
-        if (fFd >= 0) close(fFd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fFd; }
-    bool Valid() const { return fFd >= 0; }
-
-  private:
-    int fFd;
-};
 
 std::optional<TVersionManifest> ReadManifest(const QJsonObject& json) {
     TVersionManifest m;
@@ -286,8 +271,8 @@ bool TUpdaterEngine::DownloadPackage() {
         DoError(QStringLiteral("Download: ") + SystemMessage(errno));
         return false;
     }
-    const TFd file(openat(fTempLock, nativeName.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const TOwnedFd file(openat(fTempLock, nativeName.constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid()) {
         DoError(QStringLiteral("Download: ") + SystemMessage(errno));
         return false;
@@ -354,9 +339,9 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
     int err = Step(TInstallStep::isRemoveNew);
     if (err == 0 && unlinkat(fInstallDir, newName, 0) != 0 && errno != ENOENT) err = errno;
     if (err == 0) err = Step(TInstallStep::isCreateNew);
-    const TFd fd(err == 0 ? openat(fInstallDir, newName,
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                          : -1);
+    const TOwnedFd fd(err == 0 ? openat(fInstallDir, newName,
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                               : -1);
     if (err == 0 && !fd.Valid()) err = errno;
     if (err == 0) err = Step(TInstallStep::isWriteNew);
     if (err == 0 && !WriteAll(fd.Get(), content.constData(), static_cast<size_t>(content.size())))
@@ -428,12 +413,12 @@ bool TUpdaterEngine::CheckNewProgram(const TZipEntry& entry, const QByteArray& c
 }
 
 int TUpdaterEngine::CopyFile(const char* from, const char* to) {
-    const TFd in(openat(fInstallDir, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const TOwnedFd in(openat(fInstallDir, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.Valid()) return errno;
     struct stat st {};
     if (fstat(in.Get(), &st) != 0) return errno;
-    const TFd out(openat(fInstallDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         st.st_mode & 07777));
+    const TOwnedFd out(openat(fInstallDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              st.st_mode & 07777));
     if (!out.Valid()) return errno;
     std::vector<char> buffer(kCopyBlock);
     for (;;) {

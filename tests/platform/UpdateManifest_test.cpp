@@ -136,6 +136,12 @@ TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLi
     const QString usersFile = usersFolder + "/Korvane.ini";
     ASSERT_TRUE(QFile::copy(fSystemFile, usersFile));
     Mode(usersFile, 0644);
+    const auto expectRefused = [](const QString& path) {
+        SCOPED_TRACE(path.toStdString());
+        SetSystemSettingsFileName(path);
+        EXPECT_FALSE(OnlyRootCanChange(path));
+        EXPECT_EQ(UpdateServerURL(), kDefault);
+    };
 
     // The administrator's own link to his own file passes.
     const QString rootLink = tolvern + "/root-link.ini";
@@ -147,17 +153,13 @@ TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLi
     const QString throughUsersFolder = tolvern + "/through-home.ini";
     ASSERT_TRUE(QFile::link(usersFile, throughUsersFolder));
     GiveAway(usersFolder);
-    SetSystemSettingsFileName(throughUsersFolder);
-    EXPECT_FALSE(OnlyRootCanChange(throughUsersFolder));
-    EXPECT_EQ(UpdateServerURL(), kDefault);
+    expectRefused(throughUsersFolder);
 
     // A link that is the user's own, to the administrator's file.
     const QString usersLink = tolvern + "/users-link.ini";
     ASSERT_TRUE(QFile::link(fSystemFile, usersLink));
     GiveAway(usersLink);
-    SetSystemSettingsFileName(usersLink);
-    EXPECT_FALSE(OnlyRootCanChange(usersLink));
-    EXPECT_EQ(UpdateServerURL(), kDefault);
+    expectRefused(usersLink);
 
     // A root link inside the user's folder.
     const QString linkInUsersFolder = usersFolder + "/root-link.ini";
@@ -168,8 +170,7 @@ TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLi
     SetSystemSettingsFileName(fSystemFile);
     EXPECT_EQ(UpdateServerURL(), "https://system.example");
     GiveAway(fSystem.filePath("etc"));
-    EXPECT_FALSE(OnlyRootCanChange(fSystemFile));
-    EXPECT_EQ(UpdateServerURL(), kDefault);
+    expectRefused(fSystemFile);
 }
 
 TEST_F(UpdateServerTest, AFifoInPlaceOfTheSystemFileIsRefusedWithoutWaiting) {
