@@ -484,11 +484,12 @@ bool SameRecord(const TViolation& a, const TViolation& b) {
 std::vector<std::size_t> ViolationsWithoutCard(const TScheduleResult& result,
                                                const std::set<std::int32_t>& cardAtoms) {
     const std::vector<TViolation>& hard = result.HardViolations();
+    const std::vector<std::vector<std::int32_t>> named =
+        LessonsNamedByEachViolation(hard, result.Schedule(), result.Atoms());
     std::vector<std::size_t> unmarked;
     for (std::size_t i = 0; i < hard.size(); ++i) {
-        const auto named = LessonsNamedByViolations({hard[i]}, result.Schedule(), result.Atoms());
-        const bool onACard = std::any_of(named.begin(), named.end(),
-                                         [&](const auto& lesson) { return cardAtoms.count(lesson.first) != 0; });
+        const bool onACard = std::any_of(named[i].begin(), named[i].end(),
+                                         [&](std::int32_t atomID) { return cardAtoms.count(atomID) != 0; });
         const bool repeated = std::any_of(unmarked.begin(), unmarked.end(),
                                           [&](std::size_t kept) { return SameRecord(hard[kept], hard[i]); });
         if (!onACard && !repeated) unmarked.push_back(i);

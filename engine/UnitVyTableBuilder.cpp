@@ -38,6 +38,21 @@ TViolation RunLevelViolation(std::string text) {
     return v;
 }
 
+// A run-level record that names one lesson, its class, subject and first teacher.
+TViolation LessonViolation(const TAtomLesson& atom, std::string text) {
+    TViolation v = RunLevelViolation(std::move(text));
+    v.AtomID = atom.AtomID;
+    v.ClassID = atom.ClassID;
+    v.SubjectID = atom.SubjectID;
+    v.TeacherID = atom.Groups.empty() ? -1 : atom.Groups.front().TeacherID;
+    return v;
+}
+
+// The builder's own record of an atom that has no cell, after those of ValidateAll.
+TViolation UnplacedAtomViolation(const TAtomLesson& atom) {
+    return LessonViolation(atom, Format("Atom #%d yerləşdirilməyib.", atom.AtomID));
+}
+
 // An empty schedule of the input's dimensions, clamped so that an input with
 // out-of-range options still gets a result instead of an exception.
 std::unique_ptr<TSchedule> EmptySchedule(const TScheduleInput& input) {
@@ -308,12 +323,7 @@ std::unique_ptr<TScheduleResult> TScheduleBuilder::Finalize(TRun& run) {
     for (const TAtomLesson& atom : run.Decomp.Atoms) {
         if (isPlaced[static_cast<std::size_t>(atom.AtomID)]) continue;
         unplaced.push_back(atom.AtomID);
-        TViolation v = RunLevelViolation(Format("Atom #%d yerləşdirilməyib.", atom.AtomID));
-        v.AtomID = atom.AtomID;
-        v.ClassID = atom.ClassID;
-        v.SubjectID = atom.SubjectID;
-        v.TeacherID = atom.Groups.empty() ? -1 : atom.Groups.front().TeacherID;
-        hard.push_back(std::move(v));
+        hard.push_back(UnplacedAtomViolation(atom));
     }
 
     auto result = std::make_unique<TScheduleResult>(std::move(schedule));
@@ -342,16 +352,6 @@ std::unique_ptr<TScheduleResult> TScheduleBuilder::Finalize(TRun& run) {
 }
 
 namespace {
-
-// The builder's own record of an atom that has no cell, after those of ValidateAll.
-TViolation UnplacedAtomViolation(const TAtomLesson& atom) {
-    TViolation v = RunLevelViolation(Format("Atom #%d yerləşdirilməyib.", atom.AtomID));
-    v.AtomID = atom.AtomID;
-    v.ClassID = atom.ClassID;
-    v.SubjectID = atom.SubjectID;
-    v.TeacherID = atom.Groups.empty() ? -1 : atom.Groups.front().TeacherID;
-    return v;
-}
 
 // What a lesson is, whatever number it carries: the class, the subject, the room and
 // the teacher of each group (every atom is one lesson hour).
@@ -413,12 +413,8 @@ std::vector<std::int32_t> MatchLessons(const std::vector<TPlacedLesson>& lessons
 // A lesson that sits in the timetable though the school no longer has its load: it
 // is reported as a load that does not fit, at its own cell.
 TViolation ForeignLessonViolation(const TAtomLesson& lesson, const TSlotKey& slot) {
-    TViolation v = RunLevelViolation(
-        Format("Dərs #%d (%s) məktəbin yükündə artıq yoxdur.", lesson.AtomID, slot.ToString().c_str()));
-    v.AtomID = lesson.AtomID;
-    v.ClassID = lesson.ClassID;
-    v.SubjectID = lesson.SubjectID;
-    v.TeacherID = lesson.Groups.empty() ? -1 : lesson.Groups.front().TeacherID;
+    TViolation v = LessonViolation(
+        lesson, Format("Dərs #%d (%s) məktəbin yükündə artıq yoxdur.", lesson.AtomID, slot.ToString().c_str()));
     v.Slot = slot;
     return v;
 }

@@ -423,4 +423,19 @@ std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
     return std::move(named.Named);
 }
 
+std::vector<std::vector<std::int32_t>> LessonsNamedByEachViolation(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms) {
+    TNamedLessons named(schedule, atoms);
+    std::vector<std::vector<std::int32_t>> lessons;
+    lessons.reserve(violations.size());
+    for (std::size_t i = 0; i < violations.size(); ++i) {
+        named.Named.clear();
+        named.Add(violations[i], i);
+        std::vector<std::int32_t>& ids = lessons.emplace_back();
+        for (const auto& lesson : named.Named) ids.push_back(lesson.first);
+    }
+    return lessons;
+}
+
 }  // namespace korvane

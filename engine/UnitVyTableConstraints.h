@@ -111,4 +111,11 @@ std::map<std::int32_t, std::size_t> LessonsNamedByViolations(
     const std::vector<TViolation>& violations, const TSchedule& schedule,
     const std::vector<TAtomLesson>& atoms);
 
+// The lessons each violation of the list names on its own, as LessonsNamedByViolations
+// names them for a list of that one violation, in ascending number; the lookups of
+// the schedule and atoms are built once for the whole list.
+std::vector<std::vector<std::int32_t>> LessonsNamedByEachViolation(
+    const std::vector<TViolation>& violations, const TSchedule& schedule,
+    const std::vector<TAtomLesson>& atoms);
+
 }  // namespace korvane

@@ -405,6 +405,14 @@ class WholeScheduleTest : public ::testing::Test {
         s.input.AddLoad(aliyev, math, 3, 1);
         s.Finish();
     }
+    // Lessons 0, 2 and 3 at Monday's first hour, lesson 1 on Tuesday, outside its days.
+    std::vector<TViolation> CrowdedMondayViolations() {
+        s.Put(0, Slot(wdMonday, 0));
+        s.Put(1, Slot(wdTuesday, 0));
+        s.Put(2, Slot(wdMonday, 0));
+        s.Put(3, Slot(wdMonday, 0));
+        return s.ValidateAllPlaced();
+    }
     School s;
 };
 
@@ -455,17 +463,30 @@ TEST_F(WholeScheduleTest, RoomsAndTeachersAreCheckedAfterTheClassDays) {
 // twice: the lesson outside its days by itself, the two Lab lessons by the room, and
 // every Aliyev lesson of the slot by the teacher.
 TEST_F(WholeScheduleTest, EachViolationNamesTheLessonsItConcerns) {
-    s.Put(0, Slot(wdMonday, 0));
-    s.Put(1, Slot(wdTuesday, 0));
-    s.Put(2, Slot(wdMonday, 0));
-    s.Put(3, Slot(wdMonday, 0));
-    const std::vector<TViolation> v = s.ValidateAllPlaced();
+    const std::vector<TViolation> v = CrowdedMondayViolations();
     ASSERT_EQ(v.size(), 4u);  // not working day, room, teacher twice
 
     const std::map<std::int32_t, std::size_t> named =
         LessonsNamedByViolations(v, *s.schedule, s.decomp.Atoms);
     const std::map<std::int32_t, std::size_t> expected{{0, 1}, {1, 0}, {2, 1}, {3, 2}};
     EXPECT_EQ(named, expected);
+}
+
+// One pass over the list names, for each violation, what a list of it alone names.
+TEST_F(WholeScheduleTest, EachViolationAloneNamesWhatItsOwnListNames) {
+    const std::vector<TViolation> v = CrowdedMondayViolations();
+    ASSERT_EQ(v.size(), 4u);
+
+    const std::vector<std::vector<std::int32_t>> each =
+        LessonsNamedByEachViolation(v, *s.schedule, s.decomp.Atoms);
+    ASSERT_EQ(each.size(), v.size());
+    EXPECT_EQ(each[0], (std::vector<std::int32_t>{1}));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        std::vector<std::int32_t> alone;
+        for (const auto& lesson : LessonsNamedByViolations({v[i]}, *s.schedule, s.decomp.Atoms))
+            alone.push_back(lesson.first);
+        EXPECT_EQ(each[i], alone) << i;
+    }
 }
 
 // 7a has lessons at hours 2 and 5 of Monday and none on Tuesday; 8b has one at hour 1.
