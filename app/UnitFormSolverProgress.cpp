@@ -642,8 +642,8 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
     const TLockedLessons previous = NoteLockedLessons(project);
     project.SetResult(std::move(outcome.Result));  // the previous result goes here
     const TLockStepCounts counts = ReapplyLocks(project, previous);
-    // The run's counts were made before the locks moved lessons.
-    if (counts.ScheduleChanged) RecheckResult(project.Input(), *project.Result());
+    // The run's counts were made before the locks moved lessons: the sheets' rebuild
+    // rechecks them against the schedule as it is now.
     project.RebuildGraphicsFromResult();
     project.ClearUndoRedo();
     project.SetIsModified(true);

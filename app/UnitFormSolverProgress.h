@@ -226,7 +226,7 @@ struct TSolverRunWindow {
 };
 // A cancel or a run without result sets only a status text; a result that is not
 // OK is reported and dropped; an OK result replaces the project's, gets its locks
-// back (then its counts again when a lesson moved) and refreshes the window.
+// back, its counts again from the schedule the locks left, and refreshes the window.
 void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Dialogs& dialogs,
                         const TSolverRunWindow& window);
 
