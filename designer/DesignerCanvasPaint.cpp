@@ -185,9 +185,13 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridSc
 
 namespace {
 
-// Width and height of a text at a font, in the pixels every canvas draws it in.
-QSizeF TextExtent(const TCanvasFont& font, const QString& text) {
-    const QFontMetricsF metrics(MakeQFont(font));
+// The measures of a font, in the pixels every canvas draws it in.
+QFontMetricsF MetricsOf(const TCanvasFont& font) {
+    return QFontMetricsF(MakeQFont(font));
+}
+
+// Width and height of a text at a font.
+QSizeF TextExtent(const QFontMetricsF& metrics, const QString& text) {
     return QSizeF(metrics.horizontalAdvance(text), metrics.height());
 }
 
@@ -199,17 +203,12 @@ double FitFactor(const QSizeF& natural, double width, double height) {
     return std::max(f, 0.0);
 }
 
-// The largest factors of the style's fonts at which the labels of both bands, and the
-// texts of every card, fit their cells as the laid-out style sizes them.
-struct TFontFit {
-    double Labels = std::numeric_limits<double>::infinity();
-    double Cards = std::numeric_limits<double>::infinity();
-};
-
+// The largest factor of the style's label font at which the labels of both bands fit
+// their cells as the laid-out style sizes them.
 double LabelFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
                       const TKorvane_GridStyle& laid) {
-    const TCanvasFont header{natural.HeaderFontName, natural.HeaderFontSize,
-                             TFontStyles::Of(fsBold), clBlack};
+    const QFontMetricsF header = MetricsOf(TCanvasFont{
+        natural.HeaderFontName, natural.HeaderFontSize, TFontStyles::Of(fsBold), clBlack});
     const bool transposed = sheet.Transposed();
     // Entity labels sit in the header band unless the sheet is transposed.
     const double entityW = transposed ? laid.SidebarWidth : laid.CellWidth;
@@ -231,11 +230,13 @@ double LabelFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle&
     return f;
 }
 
+// The same for the card font and the texts of every card.
 double CardFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
                      const TKorvane_GridStyle& laid) {
-    const TCanvasFont card{natural.CardFontName, natural.CardFontSize, TFontStyles{}, clBlack};
-    TCanvasFont subject = card;
-    subject.Style = natural.CardSubjectFontStyle;
+    TCanvasFont cardFont{natural.CardFontName, natural.CardFontSize, TFontStyles{}, clBlack};
+    const QFontMetricsF card = MetricsOf(cardFont);
+    cardFont.Style = natural.CardSubjectFontStyle;
+    const QFontMetricsF subject = MetricsOf(cardFont);
     const double lineH = TextExtent(card, QStringLiteral("Mg")).height();
     // The card's border and the title's own margins take a few pixels more.
     const double width = laid.CellWidth - 2.0 * laid.CardPadding - 4;
@@ -262,10 +263,6 @@ std::int32_t FittedFontSize(std::int32_t natural, double fit, double grown) {
     if (n > natural * fit) n = static_cast<std::int32_t>(std::floor(natural * fit));
     return std::max(n, kMinGridFontPoints);
 }
-
-}  // namespace
-
-namespace {
 
 // One direction of the layout: the band keeps at most its natural size, and the cells
 // share what is left of the frame in whole pixels.

@@ -106,20 +106,20 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, boo
     sheetName = TextOf(captionRow);
     int index = state.Workbook.IndexOfSheet(sheetName);
     for (int language = 0; index < 0 && language < kLanguageCount; ++language) {
-        index = state.Workbook.IndexOfSheet(TextOf(captionRow, language));
-        if (index >= 0) sheetName = TextOf(captionRow, language);
+        const QString caption = TextOf(captionRow, language);
+        index = state.Workbook.IndexOfSheet(caption);
+        if (index >= 0) sheetName = caption;
     }
     if (index >= 0) return &state.Workbook.Sheet(index, TColumnSet::Of({kColA, kColB, kColC, kColD}));
-    sheetName = TextOf(captionRow);
     if (needed) {
-        state.Errors << Quoted("Sheet \"%1\" tapılmadı.", TextOf(captionRow));
+        state.Errors << Quoted("Sheet \"%1\" tapılmadı.", sheetName);
         state.NeededSheetMissing = true;
     }
     return nullptr;
 }
 
-// GetCellName within the bound of a name, the line of the cut in the errors (cut
-// first, so that a long cell is looked through only as far as the name goes).
+// ImportedName of GetCellText within the bound of a name, the line of the cut in the
+// errors (cut first, so that a long cell is looked through only as far as the name goes).
 QString CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
                  const QString& sheetName, int row, int column) {
     return ImportedName(
@@ -185,6 +185,10 @@ QString FileNotOpenedText() {
     return QStringLiteral("Fayl açılmadı: ");
 }
 
+QString NothingImportedText() {
+    return TextOf(kRowNothingImported);
+}
+
 QString FileNotOpenedLine(const std::exception_ptr& failure) {
     QString cause;
     try {
@@ -248,10 +252,6 @@ TWeekDays ParseDayList(const QString& text) {
 
 QString GetCellText(const TWorkbookSheetData* sheet, int row, int column) {
     return sheet != nullptr ? sheet->CellText(row, column).trimmed() : QString();
-}
-
-QString GetCellName(const TWorkbookSheetData* sheet, int row, int column) {
-    return ImportedName(GetCellText(sheet, row, column));
 }
 
 std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
@@ -405,7 +405,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
     // Without one of its four tables the workbook holds no school: the project's own
     // stays, with its timetable, locks and undo history.
     if (neededSheetMissing) {
-        errors << TextOf(kRowNothingImported);
+        errors << NothingImportedText();
         return;
     }
     project->ReplaceInput(std::move(input));

@@ -38,6 +38,8 @@ QString FileNotOpenedText();
 // The single line of an import that failed: FileNotOpenedText and the cause (a
 // workbook too large for the memory it would take when the memory ran out).
 QString FileNotOpenedLine(const std::exception_ptr& failure);
+// The last line of an import refused whole: the project keeps what it had.
+QString NothingImportedText();
 
 // A name as the imports keep it: every control character (which no name shows and
 // the exports replace) as "_".
@@ -65,8 +67,6 @@ TWeekDays ParseDayList(const QString& text);
 QString GetCellText(const TWorkbookSheetData* sheet, int row, int column);
 std::int32_t GetCellInt(const TWorkbookSheetData* sheet, int row, int column,
                         std::int32_t defaultValue);
-// ImportedName of GetCellText.
-QString GetCellName(const TWorkbookSheetData* sheet, int row, int column);
 
 // The split counter of one (class, subject) pair.
 struct TStat {

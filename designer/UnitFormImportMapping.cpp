@@ -37,7 +37,6 @@ constexpr int kBlankRowsThatEnd = 3;
 constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
-constexpr int kRowNothingImported = 386;
 constexpr int kRowNoRowsRead = 387;
 
 // Every column the mapping reads, so that a sheet chosen by several groups is read once.
@@ -219,13 +218,13 @@ QString LoadRowError(const TMappedImportState& state, int row, const QString& te
 // A line for each of the four tables the import read nothing into: a school needs them
 // all, so any one empty refuses the whole import.
 QStringList EmptyTableLines(const TScheduleInput& input) {
-    const std::pair<int, std::int32_t> tables[] = {{192, input.ClassCount()},
-                                                   {193, input.SubjectCount()},
-                                                   {194, input.TeacherCount()},
-                                                   {195, input.LoadCount()}};
+    const std::pair<QString, std::int32_t> tables[] = {{ClassesSheetName(), input.ClassCount()},
+                                                       {SubjectsSheetName(), input.SubjectCount()},
+                                                       {TeachersSheetName(), input.TeacherCount()},
+                                                       {LoadsSheetName(), input.LoadCount()}};
     QStringList lines;
-    for (const auto& [captionRow, count] : tables)
-        if (count == 0) lines << TextOf(kRowNoRowsRead).replace(QStringLiteral("%s"), TextOf(captionRow));
+    for (const auto& [caption, count] : tables)
+        if (count == 0) lines << TextOf(kRowNoRowsRead).replace(QStringLiteral("%s"), caption);
     return lines;
 }
 
@@ -278,7 +277,7 @@ QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
         return {FileNotOpenedLine(std::current_exception())};
     }
     const QStringList emptyTables = EmptyTableLines(input);
-    if (!emptyTables.isEmpty()) return errors << emptyTables << TextOf(kRowNothingImported);
+    if (!emptyTables.isEmpty()) return errors << emptyTables << NothingImportedText();
     project.ReplaceInput(std::move(input));
     project.SetIsModified(true);
     return errors;

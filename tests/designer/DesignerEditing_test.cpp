@@ -51,6 +51,11 @@ class DesignerEditing : public DesignerPanelFixture {
 
     QLineEdit& Editor() { return Child<QLineEdit>("fInplaceEdit"); }
     QAction& Item(const char* name) { return *fForm->ContextMenu()->findChild<QAction*>(name); }
+    // An item chosen from the open context menu, which then closes.
+    void Choose(const char* name) {
+        Item(name).trigger();
+        fForm->ContextMenu()->hide();
+    }
 
     // A key as the user presses it: to the control with the focus.
     void Key(int key, Qt::KeyboardModifiers mods = {}) {
@@ -436,8 +441,7 @@ TEST_F(DesignerEditing, ARightPressSelectsWhatItHitsBeforeTheMenuActs) {
     EXPECT_EQ(fForm->Selected(), &other);
     EXPECT_EQ(fForm->LastContextPagePoint(), (TPoint{200, 320}));
     EXPECT_TRUE(Item("fMnuDelete").isEnabled());
-    Item("fMnuDelete").trigger();
-    fForm->ContextMenu()->hide();
+    Choose("fMnuDelete");
     ASSERT_EQ(Page(0).Items().size(), 1u);
     EXPECT_EQ(Page(0).Items()[0].get(), &text) << "the element the press hit is deleted";
 
@@ -465,8 +469,7 @@ TEST_F(DesignerEditing, ARightPressOnAnElementLyingOnTheSelectionActsOnThatEleme
     fForm->SelectItem(&shape);
     RightClick(TPoint{350, 230});
     EXPECT_EQ(fForm->Selected(), &text);
-    Item("fMnuDelete").trigger();
-    fForm->ContextMenu()->hide();
+    Choose("fMnuDelete");
     ASSERT_EQ(Page(0).Items().size(), 1u);
     EXPECT_EQ(Page(0).Items()[0].get(), &shape) << "only the element under the pointer goes";
 
