@@ -432,6 +432,55 @@ TEST_F(FileCommandsTest, SaveAsOntoAFileAnotherProcessHoldsWritesNothing) {
     EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(own));
 }
 
+// Saving onto a hard link of a file another copy holds would overwrite that copy's work.
+TEST_F(FileCommandsTest, SaveAsOntoAHardLinkOfAFileAnotherProcessHoldsWritesNothing) {
+    TFormMain& window = StartWindow();
+    const QString own = OpenSchool("own.korvane");
+    const QString theirs = Path("theirs.korvane");
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("their work");
+    file.close();
+    const QString link = Path("link.korvane");
+    ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(link).constData()), 0);
+    ChildHolder otherPath(FileMutexName(theirs));
+    ChildHolder otherIdentity(FileIdentityMutexName(theirs));
+    ASSERT_TRUE(otherPath.Held() && otherIdentity.Held());
+    fDialogs.Texts.push_back(link);
+    window.ActFileSaveAs();
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_EQ(fDialogs.Boxes[1].Text,
+              "The file \"link.korvane\" is already open in another instance of the program.");
+    EXPECT_EQ(Bytes(theirs), "their work");
+    EXPECT_EQ(CurrentProject()->FileName(), own);
+    EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(own));
+    EXPECT_TRUE(OtherProcessCanLock(FileMutexName(link)));
+}
+
+// A save writes a new file in the old one's place: the identity lock moves to it, and
+// the old file's identity is free.
+TEST_F(FileCommandsTest, TheIdentityLockFollowsTheFileASaveWrites) {
+    TFormMain& window = StartWindow();
+    const QString path = OpenSchool("saved.korvane");
+    const QString before = FileIdentityMutexName(path);
+    ASSERT_NE(window.OpenFileIdentityMutex(), nullptr);
+    EXPECT_EQ(window.OpenFileIdentityMutex()->Name(), before);
+    EXPECT_FALSE(OtherProcessCanLock(before));
+    CurrentProject()->SetIsModified(true);
+    window.ActFileSave();
+    const QString after = FileIdentityMutexName(path);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(window.OpenFileIdentityMutex()->Name(), after);
+    EXPECT_FALSE(OtherProcessCanLock(after));
+    ASSERT_NE(after, before);  // a new file: its old self may still be reached by a link
+    EXPECT_TRUE(OtherProcessCanLock(before));
+    // New drops both.
+    fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) { form.EditName->setText("S"); }));
+    window.ActFileNew();
+    EXPECT_EQ(window.OpenFileIdentityMutex(), nullptr);
+    EXPECT_TRUE(OtherProcessCanLock(after));
+}
+
 TEST_F(FileCommandsTest, AfterSaveAsTheNewFileIsLockedAndTheOldOneFree) {
     TFormMain& window = StartWindow();
     const QString a = OpenSchool("a.korvane");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -1188,6 +1189,23 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
     WriteFile(dir.filePath("magic.korvane"), Zipped(badMagic));
     LoadError(p, dir.filePath("magic.korvane"));
     EXPECT_EQ(p.Name(), QString("Unchanged"));
+}
+
+// A folder or a FIFO under a project's name is something, but no project file; a FIFO
+// that no one writes to is never waited on.
+TEST(KorvaneProjectFile, AFolderOrAFifoIsNoProjectFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("folder.korvane");
+    const QString fifo = dir.filePath("fifo.korvane");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.korvane"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {folder, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        TKorvane_Project p(psNew, "Unchanged");
+        EXPECT_EQ(LoadError(p, path), "Layihə faylı deyil: " + path.toStdString());
+        EXPECT_TRUE(p.FileName().isEmpty());
+        EXPECT_THROW(ReadWholeFile(path), EProjectFile);
+    }
 }
 
 // ---------------------------------------------------------------------------
