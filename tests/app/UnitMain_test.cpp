@@ -1,11 +1,9 @@
 #include "app/UnitMain.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +30,7 @@
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/LockHolderProcess.h"
 #include "tests/platform/QStringPrinter.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -92,6 +91,18 @@ class MainWindowTest : public test::MainWindowFixture {
         const QString path = fFiles.filePath(name);
         project.SaveToFile(path);
         return path;
+    }
+
+    // Opening asked is refused as open in another copy, and nothing is opened.
+    void ExpectOpenRefusedAsHeld(TFormMain& window, const QString& asked) {
+        fDialogs.Boxes.clear();
+        window.OpenProjectFile(asked);
+        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+        EXPECT_EQ(fDialogs.Boxes[0].Text, "The file \"" + QFileInfo(asked).fileName() +
+                                              "\" is already open in another instance of the "
+                                              "program.");
+        EXPECT_EQ(CurrentProject(), nullptr);
+        EXPECT_EQ(window.OpenFileMutex(), nullptr);
     }
 
     void Shot(const QString& name) {
@@ -497,12 +508,7 @@ TEST_F(MainWindowTest, FileHeldByAnotherProcessOpensOnlyAfterItEnds) {
     const QString path = SaveProject(*school, "shared.korvane");
     ChildHolder other(FileMutexName(path), NamedMutex::TMode::mmExclusive);
     ASSERT_TRUE(other.Held());
-    window.OpenProjectFile(path);
-    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
-    EXPECT_EQ(fDialogs.Boxes[0].Text,
-              "The file \"shared.korvane\" is already open in another instance of the program.");
-    EXPECT_EQ(CurrentProject(), nullptr);
-    EXPECT_EQ(window.OpenFileMutex(), nullptr);
+    ExpectOpenRefusedAsHeld(window, path);
     EXPECT_EQ(window.StatusText(), "No project");
     other.End();
     window.OpenProjectFile(path);
@@ -524,12 +530,7 @@ TEST_F(MainWindowTest, AHardLinkOfAFileOpenInAnotherCopyIsRefusedAsOpen) {
         ChildHolder otherPath(FileMutexName(path));
         ChildHolder otherIdentity(FileIdentityMutexName(path));
         ASSERT_TRUE(otherPath.Held() && otherIdentity.Held());
-        window.OpenProjectFile(link);
-        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
-        EXPECT_EQ(fDialogs.Boxes[0].Text,
-                  "The file \"link.korvane\" is already open in another instance of the program.");
-        EXPECT_EQ(CurrentProject(), nullptr);
-        EXPECT_EQ(window.OpenFileMutex(), nullptr);
+        ExpectOpenRefusedAsHeld(window, link);
         EXPECT_FALSE(NamedMutex::Exists(FileMutexName(link)));
     }
     window.OpenProjectFile(link);
@@ -550,11 +551,7 @@ TEST_F(MainWindowTest, AFolderOrAFifoIsNoProjectFile) {
     window.OpenProjectFile(good);
     const TKorvane_Project* before = CurrentProject();
     ASSERT_NE(before, nullptr);
-    const QString folder = fFiles.filePath("folder.korvane");
-    const QString fifo = fFiles.filePath("fifo.korvane");
-    ASSERT_TRUE(QDir(fFiles.path()).mkdir("folder.korvane"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {folder, fifo}) {
+    for (const QString& path : test::FolderAndFifoIn(fFiles, "folder.korvane", "fifo.korvane")) {
         SCOPED_TRACE(path.toStdString());
         fDialogs.Boxes.clear();
         const QString name = QFileInfo(path).fileName();

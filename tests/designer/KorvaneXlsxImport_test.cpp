@@ -295,18 +295,12 @@ TEST_F(XlsxImportTest, MissingClassesSheetGivesItsLineAndEveryLoadItsClassLineAn
 // Sheets that are all there but hold no school leave the planner's school, its
 // timetable, locks and undo history as they were, and say why.
 TEST_F(XlsxImportTest, AWorkbookThatHoldsNoSchoolChangesNothingAndSaysWhy) {
-    for (const test::TEmptySchoolWorkbook& empty : test::EmptySchoolWorkbooks()) {
-        SCOPED_TRACE(empty.Name);
-        const std::unique_ptr<TKorvane_Project> school = test::PlannersSampleSchool();
-        const test::TProjectState before = test::StateOf(*school);
-        ASSERT_EQ(before.Locks.size(), 1u);
-        ASSERT_EQ(before.UndoDepth, 1u);
-        QStringList errors;
-        ImportFromXlsx(school.get(), Write(empty.Workbook), errors);
-        EXPECT_EQ(errors, empty.Lines);
-        EXPECT_EQ(test::StateOf(*school), before);
-        EXPECT_EQ(school->InputReplacements(), 0);
-    }
+    test::ExpectEveryEmptySchoolRefused(
+        [&](TKorvane_Project& school, const TWorkbookFixture& workbook) {
+            QStringList errors;
+            ImportFromXlsx(&school, Write(workbook), errors);
+            return errors;
+        });
     // Each empty table is named in the interface language.
     SetCurrentLanguage(2);
     const test::TEmptySchoolWorkbook headersOnly = test::EmptySchoolWorkbooks().front();

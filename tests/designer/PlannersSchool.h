@@ -3,6 +3,8 @@
 // timetable, a lesson locked by an undoable edit, the project modified; and what an
 // import refused whole must leave as it was.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneCommands.h"
 #include "engine/UnitVyTableJson.h"
+#include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SolvedSampleSchool.h"
 
 namespace korvane::test {
@@ -57,6 +60,22 @@ inline TProjectState StateOf(const TKorvane_Project& project) {
     state.UndoDepth = project.UndoDepth();
     state.Modified = project.IsModified();
     return state;
+}
+
+// Each workbook that holds no school, imported by import (the school, the workbook; its
+// lines) into a planner's school of its own: its lines, and the school as it was.
+template <typename Import>
+void ExpectEveryEmptySchoolRefused(Import import) {
+    for (const TEmptySchoolWorkbook& empty : EmptySchoolWorkbooks()) {
+        SCOPED_TRACE(empty.Name);
+        const std::unique_ptr<TKorvane_Project> school = PlannersSampleSchool();
+        const TProjectState before = StateOf(*school);
+        ASSERT_EQ(before.Locks.size(), 1u);
+        ASSERT_EQ(before.UndoDepth, 1u);
+        EXPECT_EQ(import(*school, empty.Workbook), empty.Lines);
+        EXPECT_EQ(StateOf(*school), before);
+        EXPECT_EQ(school->InputReplacements(), 0);
+    }
 }
 
 }  // namespace korvane::test

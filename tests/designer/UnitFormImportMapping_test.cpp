@@ -278,16 +278,10 @@ TImportMapping TemplateLayoutMapping() {
 
 // The same tables as the fixed layout's: nothing of the planner's school changes.
 TEST_F(FormImportMappingTest, AWorkbookThatHoldsNoSchoolChangesNothingAndSaysWhy) {
-    for (const test::TEmptySchoolWorkbook& empty : test::EmptySchoolWorkbooks()) {
-        SCOPED_TRACE(empty.Name);
-        const std::unique_ptr<TKorvane_Project> school = test::PlannersSampleSchool();
-        const test::TProjectState before = test::StateOf(*school);
-        ASSERT_EQ(before.Locks.size(), 1u);
-        EXPECT_EQ(ImportMapped(*school, Write(empty.Workbook), TemplateLayoutMapping()),
-                  empty.Lines);
-        EXPECT_EQ(test::StateOf(*school), before);
-        EXPECT_EQ(school->InputReplacements(), 0);
-    }
+    test::ExpectEveryEmptySchoolRefused(
+        [&](TKorvane_Project& school, const TWorkbookFixture& workbook) {
+            return ImportMapped(school, Write(workbook), TemplateLayoutMapping());
+        });
 }
 
 TEST_F(FormImportMappingTest, ARefusedImportShowsItsLinesAndNoSuccessBox) {

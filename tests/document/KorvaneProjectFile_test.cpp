@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +29,7 @@
 #include "tests/document/SolvedSampleSchool.h"
 #include "tests/document/StoredInputJson.h"
 #include "tests/document/StreamBytes.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -1195,11 +1195,7 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
 // that no one writes to is never waited on.
 TEST(KorvaneProjectFile, AFolderOrAFifoIsNoProjectFile) {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("folder.korvane");
-    const QString fifo = dir.filePath("fifo.korvane");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.korvane"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {folder, fifo}) {
+    for (const QString& path : test::FolderAndFifoIn(dir, "folder.korvane", "fifo.korvane")) {
         SCOPED_TRACE(path.toStdString());
         TKorvane_Project p(psNew, "Unchanged");
         EXPECT_EQ(LoadError(p, path), "Layihə faylı deyil: " + path.toStdString());
