@@ -56,6 +56,7 @@ constexpr int kScrollMargin = 60;
 
 const QString kMainInstanceMutex = QStringLiteral("Local\\Korvane_MainInstance");
 const QString kFileMutexPrefix = QStringLiteral("Local\\Korvane_File_");
+const QString kFileIdentityMutexPrefix = QStringLiteral("Local\\Korvane_FileId_");
 
 // One ribbon command: its button, caption row, hint, image, shortcut and handler.
 // Ctrl+Z, Ctrl+Y and F1 are the window's own keys (FormKeyDown), so their buttons
@@ -366,6 +367,11 @@ QString FileMutexName(const QString& fileName) {
     return kFileMutexPrefix + QString::fromLatin1(digest.toHex());
 }
 
+QString FileIdentityMutexName(const QString& fileName) {
+    const QString identity = NamedMutex::FileIdentity(fileName);
+    return identity.isEmpty() ? QString() : kFileIdentityMutexPrefix + identity;
+}
+
 QString StartupProjectFile(const QStringList& arguments) {
     if (arguments.size() < 2) return {};
     const QFileInfo info(arguments[1]);
@@ -379,7 +385,8 @@ QString StartupProjectFileProblem(const QStringList& arguments) {
     const QFileInfo info(arguments[1]);
     if (info.suffix().compare(QStringLiteral("korvane"), Qt::CaseInsensitive) != 0) return {};
     const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (!info.isFile()) return FillPlaceholders(TextOf(kRowStartupFileMissing), {path});
+    if (!info.exists()) return FillPlaceholders(TextOf(kRowStartupFileMissing), {path});
+    if (!info.isFile()) return FillPlaceholders(TextOf(kRowNotAProject), {path});
     if (!info.isReadable()) return FillPlaceholders(TextOf(kRowStartupFileUnreadable), {path});
     return {};
 }
@@ -447,6 +454,7 @@ TFormMain::~TFormMain() {
     AppRegistry().SetOnWriteDeferred({});
     SetCurrentProject(nullptr);
     fOpenFileMutex.reset();
+    fOpenFileIdentityMutex.reset();
     fMainInstanceMutex.reset();
     if (gFormMain == this) gFormMain = nullptr;
 }
@@ -775,7 +783,8 @@ bool TFormMain::OfferUpdate() {
 
 void TFormMain::OpenProjectFile(const QString& fileName) {
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
+    // Anything else under the name (a folder, a FIFO) is told apart by the reading.
+    if (!QFileInfo::exists(path)) {
         ShowMessage(OpenFailedText(path));
         return;
     }
@@ -786,7 +795,9 @@ void TFormMain::OpenProjectFile(const QString& fileName) {
         return;
     }
     auto mutex = std::make_unique<NamedMutex>(mutexName, NamedMutex::TMode::mmExclusive);
-    if (!mutex->Held()) {
+    // Another copy may hold the very file under another path: a hard link of it.
+    std::unique_ptr<NamedMutex> identity = NewFileIdentityLock(path);
+    if (!mutex->Held() || (identity && !identity->Held())) {
         ShowMessage(
             TextOf(kRowAlreadyOpen).replace(QStringLiteral("%s"), QFileInfo(path).fileName()));
         return;
@@ -800,6 +811,7 @@ void TFormMain::OpenProjectFile(const QString& fileName) {
         return;  // the new project and lock go; the current ones stay
     }
     fOpenFileMutex = std::move(mutex);
+    if (identity) fOpenFileIdentityMutex = std::move(identity);
     SetCurrentProject(std::move(project));
     AfterProjectOpened();
 }
@@ -813,6 +825,7 @@ bool TFormMain::ReloadHeldFile(const QString& fileName) {
                                           QFileInfo(fileName).isReadable()));
         return false;
     }
+    KeepFileIdentityLock(fileName);
     SetCurrentProject(std::move(project));
     AfterProjectOpened();
     return true;

@@ -111,6 +111,9 @@ bool IsConflictPanelClick(Qt::MouseButton button, int x, int panel0Width, int pa
 QString CanonicalProjectPath(const QString& fileName);
 // "Local\Korvane_File_" + the lower-case MD5 of the UTF-8 canonical path.
 QString FileMutexName(const QString& fileName);
+// "Local\Korvane_FileId_" + the identity of the existing file (device and inode): the
+// name every hard link of the file shares. Empty when there is no such file.
+QString FileIdentityMutexName(const QString& fileName);
 // The first command-line argument (after the program), made absolute, when it names
 // an existing ".korvane" file (any letter case); empty otherwise.
 QString StartupProjectFile(const QStringList& arguments);
@@ -174,6 +177,7 @@ class TFormMain : public QMainWindow {
     std::int32_t FocusedConflictAtomID() const { return fFocusedConflictAtomID; }
     std::int32_t FocusedViolation() const { return fFocusedViolation; }
     const NamedMutex* OpenFileMutex() const { return fOpenFileMutex.get(); }
+    const NamedMutex* OpenFileIdentityMutex() const { return fOpenFileIdentityMutex.get(); }
     const NamedMutex* MainInstanceMutex() const { return fMainInstanceMutex.get(); }
     TRibbon* Ribbon() const { return fRibbon; }
     TBarManager* BarManager() const { return fBarManager; }
@@ -299,6 +303,12 @@ class TFormMain : public QMainWindow {
     void BuildRibbon();
     void CreateDragHint();
     bool ReloadHeldFile(const QString& fileName);
+    // The exclusive lock on the identity of the file at path, which a hard link reaches
+    // under another path; nullptr when there is no file or this window holds it already.
+    std::unique_ptr<NamedMutex> NewFileIdentityLock(const QString& path) const;
+    // After the file at path was written or read anew (a save makes a new file): the
+    // identity lock follows it.
+    void KeepFileIdentityLock(const QString& path);
     void AfterProjectOpened();
     void RunKeyAction(TFormKeyAction action);
     void ScrollToCard(const TConflictRef& ref);
@@ -313,6 +323,7 @@ class TFormMain : public QMainWindow {
     bool fInitialized = false;
     bool fActivationQueued = false;
     std::unique_ptr<NamedMutex> fOpenFileMutex;
+    std::unique_ptr<NamedMutex> fOpenFileIdentityMutex;
     std::unique_ptr<NamedMutex> fMainInstanceMutex;
     TBarManager* fBarManager = nullptr;
     TRibbon* fRibbon = nullptr;

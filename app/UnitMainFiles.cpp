@@ -113,6 +113,7 @@ void TFormMain::ActFileNew() {
     TFormNewProject dialog;
     if (AppDialogs().ExecModal(dialog) != QDialog::Accepted) return;
     fOpenFileMutex.reset();
+    fOpenFileIdentityMutex.reset();
     SetCurrentProject(nullptr);
     SetCurrentProject(std::make_unique<TKorvane_Project>(psNew, dialog.ProjectName()));
     CopyProjectSettings(dialog, *CurrentProject());
@@ -192,6 +193,12 @@ bool TFormMain::SaveProjectFile(const QString& fileName) {
             return false;
         }
     }
+    // A file there may be a hard link of one another copy holds under its own path.
+    const std::unique_ptr<NamedMutex> targetIdentity = NewFileIdentityLock(path);
+    if (targetIdentity && !targetIdentity->Held()) {
+        ShowMessage(AlreadyOpenText(path));
+        return false;
+    }
     try {
         project->SaveToFile(path);
     } catch (const std::exception& e) {
@@ -199,11 +206,24 @@ bool TFormMain::SaveProjectFile(const QString& fileName) {
         return false;  // the new lock goes, the old one stays
     }
     if (newLock) fOpenFileMutex = std::move(newLock);
+    KeepFileIdentityLock(path);
     UpdateCaption();
     SetStatusText(TextOf(kRowSaved) + QStringLiteral(": ") + path);
     // After the status text: a settings write that has to wait says so there.
     AppRegistry().AddRecentFile(path);
     return true;
+}
+
+std::unique_ptr<NamedMutex> TFormMain::NewFileIdentityLock(const QString& path) const {
+    const QString name = FileIdentityMutexName(path);
+    if (name.isEmpty() || (fOpenFileIdentityMutex && fOpenFileIdentityMutex->Name() == name))
+        return nullptr;
+    return std::make_unique<NamedMutex>(name, NamedMutex::TMode::mmExclusive);
+}
+
+void TFormMain::KeepFileIdentityLock(const QString& path) {
+    std::unique_ptr<NamedMutex> lock = NewFileIdentityLock(path);
+    if (lock && lock->Held()) fOpenFileIdentityMutex = std::move(lock);
 }
 
 void TFormMain::ApplyProjectSettings() {

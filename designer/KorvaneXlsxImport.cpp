@@ -43,6 +43,7 @@ constexpr int kRowRoomsSheet = 196;
 constexpr int kRowRoomReqsSheet = 197;
 constexpr int kRowNothingImported = 386;
 constexpr int kRowNameCut = 385;
+constexpr int kRowNoRowsRead = 387;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -113,17 +114,14 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, boo
     if (index >= 0) return &state.Workbook.Sheet(index, TColumnSet::Of({kColA, kColB, kColC, kColD}));
     if (needed) {
         state.Errors << Quoted("Sheet \"%1\" tapılmadı.", sheetName);
-        state.NeededSheetMissing = true;
+        state.MissingSheets << captionRow;
     }
     return nullptr;
 }
 
-// ImportedName of GetCellText within the bound of a name, the line of the cut in the
-// errors (cut first, so that a long cell is looked through only as far as the name goes).
-QString CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
-                 const QString& sheetName, int row, int column) {
-    return ImportedName(
-        BoundedName(GetCellText(sheet, row, column), sheetName, row, state.Errors));
+TReadName CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
+                   const QString& sheetName, int row, int column) {
+    return ReadName(GetCellText(sheet, row, column), sheetName, row, state.Errors);
 }
 
 // The names of column A from row 2 to the first empty one; add makes the record
@@ -133,31 +131,21 @@ void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, const Q
                TNameTable& table, const char* duplicateFormat, AddRow add) {
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString name = CellName(state, sheet, sheetName, row, kColA);
-        if (name.isEmpty()) break;
-        if (table.contains(name)) {
-            state.Errors << WithRow(duplicateFormat, name, row);
+        const TReadName name = CellName(state, sheet, sheetName, row, kColA);
+        if (name.IsEmpty()) break;
+        if (table.NoteRepeat(name)) {
+            state.Errors << WithRow(duplicateFormat, name.Stored, row);
             continue;
         }
-        table.insert(name, add(row, name));
+        table.Insert(name, add(row, name.Stored));
     }
 }
 
-struct TLookup {
-    const TNameTable& Table;
-    const QString& Name;
-    const char* Format;
-};
-
 // The first name not in its table gives the row's line; false then.
-bool LookUpAll(TXlsxImportState& state, int row, std::initializer_list<TLookup> lookups) {
-    for (const TLookup& lookup : lookups) {
-        if (!lookup.Table.contains(lookup.Name)) {
-            state.Errors << RowFirst(lookup.Format, row, lookup.Name);
-            return false;
-        }
-    }
-    return true;
+bool LookUpAll(TXlsxImportState& state, int row, std::initializer_list<TNameLookup> lookups) {
+    const QString line = UnknownNameLine(row, lookups);
+    if (!line.isEmpty()) state.Errors << line;
+    return line.isEmpty();
 }
 
 }  // namespace
@@ -220,6 +208,57 @@ QString BoundedName(const QString& name, const QString& sheetName, int row, QStr
     if (name[length - 1].isHighSurrogate()) --length;
     errors << NameCutLine(sheetName, row);
     return name.left(length);
+}
+
+TReadName ReadName(const QString& text, const QString& sheetName, int row, QStringList& errors) {
+    // Cut first, so that a long cell is looked through only as far as the name goes; the
+    // whole is kept only for a name that was cut, to tell it from others cut alike.
+    TReadName name{ImportedName(BoundedName(text, sheetName, row, errors)), {}};
+    if (text.size() > kMaxNameLength) name.Whole = ImportedName(text);
+    return name;
+}
+
+bool TNameTable::NoteRepeat(const TReadName& name) {
+    const auto it = fEntries.find(name.Stored);
+    if (it == fEntries.end()) return false;
+    if (name.Written() != it->Written) it->InDoubt = true;
+    return true;
+}
+
+void TNameTable::Insert(const TReadName& name, std::int32_t id) {
+    fEntries.insert(name.Stored, TEntry{id, name.Written(), false});
+}
+
+std::int32_t TNameTable::Find(const TReadName& name) const {
+    const auto it = fEntries.constFind(name.Stored);
+    if (it == fEntries.constEnd()) return -1;
+    if (it->InDoubt && name.Written() != it->Written) return -1;
+    return it->ID;
+}
+
+QString UnknownNameLine(int row, std::initializer_list<TNameLookup> lookups) {
+    for (const TNameLookup& lookup : lookups) {
+        if (lookup.Table.Find(lookup.Name) < 0)
+            return RowFirst(lookup.Format, row, lookup.Name.Stored);
+    }
+    return QString();
+}
+
+bool ReportEmptyTables(const TScheduleInput& input, QStringList& errors,
+                       const QList<int>& missingSheets) {
+    const std::pair<int, std::int32_t> tables[] = {{kRowClassesSheet, input.ClassCount()},
+                                                   {kRowSubjectsSheet, input.SubjectCount()},
+                                                   {kRowTeachersSheet, input.TeacherCount()},
+                                                   {kRowLoadsSheet, input.LoadCount()}};
+    bool anyEmpty = false;
+    for (const auto& [captionRow, count] : tables) {
+        if (count > 0) continue;
+        anyEmpty = true;
+        if (!missingSheets.contains(captionRow))
+            errors << FillPlaceholders(TextOf(kRowNoRowsRead), {TextOf(captionRow)});
+    }
+    if (anyEmpty) errors << NothingImportedText();
+    return anyEmpty;
 }
 
 std::int32_t TextInt(const QString& text, std::int32_t defaultValue) {
@@ -337,11 +376,11 @@ void ReadLoads(TXlsxImportState& state) {
     const TWorkbookSheetData* sheet = FindSheet(state, kRowLoadsSheet, true, sheetName);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastLoadRow; ++row) {
-        const QString teacher = CellName(state, sheet, sheetName, row, kColA);
-        const QString subject = CellName(state, sheet, sheetName, row, kColB);
-        const QString klass = CellName(state, sheet, sheetName, row, kColC);
+        const TReadName teacher = CellName(state, sheet, sheetName, row, kColA);
+        const TReadName subject = CellName(state, sheet, sheetName, row, kColB);
+        const TReadName klass = CellName(state, sheet, sheetName, row, kColC);
         const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
-        if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty()) break;
+        if (teacher.IsEmpty() && subject.IsEmpty() && klass.IsEmpty()) break;
         if (!LookUpAll(state, row,
                        {{state.Teachers, teacher, "Yük (sətir %1): müəllim \"%2\" tapılmadı."},
                         {state.Subjects, subject, "Yük (sətir %1): fənn \"%2\" tapılmadı."},
@@ -351,8 +390,8 @@ void ReadLoads(TXlsxImportState& state) {
             state.Errors << QStringLiteral("Yük (sətir %1): saat dəyəri keçərsizdir.").arg(row);
             continue;
         }
-        state.Input.AddLoad(state.Teachers.value(teacher), state.Subjects.value(subject),
-                            state.Classes.value(klass), hours);
+        state.Input.AddLoad(state.Teachers.Find(teacher), state.Subjects.Find(subject),
+                            state.Classes.Find(klass), hours);
     }
 }
 
@@ -361,17 +400,17 @@ void ReadRoomRequirements(TXlsxImportState& state) {
     const TWorkbookSheetData* sheet = FindSheet(state, kRowRoomReqsSheet, false, sheetName);
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
-        const QString klass = CellName(state, sheet, sheetName, row, kColA);
-        const QString subject = CellName(state, sheet, sheetName, row, kColB);
-        const QString room = CellName(state, sheet, sheetName, row, kColC);
-        if (klass.isEmpty() && subject.isEmpty() && room.isEmpty()) break;
+        const TReadName klass = CellName(state, sheet, sheetName, row, kColA);
+        const TReadName subject = CellName(state, sheet, sheetName, row, kColB);
+        const TReadName room = CellName(state, sheet, sheetName, row, kColC);
+        if (klass.IsEmpty() && subject.IsEmpty() && room.IsEmpty()) break;
         if (!LookUpAll(state, row,
                        {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},
                         {state.Subjects, subject, "Otaq tələbi (sətir %1): fənn \"%2\" tapılmadı."},
                         {state.Rooms, room, "Otaq tələbi (sətir %1): otaq \"%2\" tapılmadı."}}))
             continue;
-        state.Input.SetRoomRequirement(state.Classes.value(klass), state.Subjects.value(subject),
-                                       state.Rooms.value(room));
+        state.Input.SetRoomRequirement(state.Classes.Find(klass), state.Subjects.Find(subject),
+                                       state.Rooms.Find(room));
         state.RoomsSeen = true;
     }
 }
@@ -381,7 +420,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
     if (project == nullptr) return;
     TScheduleInput input;  // a cleared input: empty tables, IDs from 1, default options
     bool roomsSeen = false;
-    bool neededSheetMissing = false;
+    QList<int> missingSheets;
     try {
         TWorkbookLimits limits;
         limits.MaxRows = kLastLoadRow;
@@ -396,7 +435,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
         DetectAndApplySplits(input);
         errors = std::move(state.Errors);
         roomsSeen = state.RoomsSeen;
-        neededSheetMissing = state.NeededSheetMissing;
+        missingSheets = std::move(state.MissingSheets);
     } catch (...) {
         // Running out of memory included: the project keeps its data and its state.
         errors = QStringList{FileNotOpenedLine(std::current_exception())};
@@ -404,10 +443,7 @@ void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringL
     }
     // Without one of its four tables the workbook holds no school: the project's own
     // stays, with its timetable, locks and undo history.
-    if (neededSheetMissing) {
-        errors << NothingImportedText();
-        return;
-    }
+    if (ReportEmptyTables(input, errors, missingSheets)) return;
     project->ReplaceInput(std::move(input));
     if (roomsSeen) project->SetUseRoomMode(true);
     project->SetIsModified(true);

@@ -9,10 +9,12 @@
 // the project's data as it was.
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 
 #include "engine/UnitVyTableInput.h"
 
@@ -50,6 +52,17 @@ QString NameCutLine(const QString& sheetName, int row);
 // it was cut, NameCutLine is added to errors.
 QString BoundedName(const QString& name, const QString& sheetName, int row, QStringList& errors);
 
+// A name read from a cell: as the input will store it, and, when the cut dropped some
+// of it, the whole of it as written.
+struct TReadName {
+    QString Stored;
+    QString Whole;  // empty unless the name was cut
+    bool IsEmpty() const { return Stored.isEmpty(); }
+    const QString& Written() const { return Whole.isEmpty() ? Stored : Whole; }
+};
+// ImportedName of the text within the bound of a name (BoundedName, whose line it adds).
+TReadName ReadName(const QString& text, const QString& sheetName, int row, QStringList& errors);
+
 // --- Reading rules of both imports. Rows count from 1, columns from 0 (A = 0).
 
 // A blank or missing cell gives the default; a number is rounded to the nearest
@@ -83,7 +96,44 @@ void DetectAndApplySplits(TScheduleInput& input);
 // one. Returns the new teacher's ID.
 std::int32_t AddImportedTeacher(TScheduleInput& input, const QString& name, std::int32_t target);
 
-using TNameTable = QHash<QString, std::int32_t>;
+// The names of one kind an import has read, compared as the input stores them: two
+// names alike up to the cut are one, and the second is a repeat. A repeat written
+// otherwise than the name kept leaves that name in doubt: a row that names it then
+// finds it only when written exactly as the kept one, so that the repeat's rows are
+// reported rather than given to the first.
+class TNameTable {
+  public:
+    // True when the stored name is there already (the row is a repeat).
+    bool NoteRepeat(const TReadName& name);
+    void Insert(const TReadName& name, std::int32_t id);
+    // The ID the name refers to; -1 when none.
+    std::int32_t Find(const TReadName& name) const;
+
+  private:
+    struct TEntry {
+        std::int32_t ID = -1;
+        QString Written;
+        bool InDoubt = false;
+    };
+    QHash<QString, TEntry> fEntries;
+};
+
+// One name a row refers to, the table it must be in, and the row's line when it is not
+// there (its %1 the row, its %2 the name).
+struct TNameLookup {
+    const TNameTable& Table;
+    const TReadName& Name;
+    const char* Format;
+};
+// The line of the first name not found; empty when every one is found.
+QString UnknownNameLine(int row, std::initializer_list<TNameLookup> lookups);
+
+// Classes, subjects, teachers and loads: a school needs them all. When the import read
+// nothing into any one of them (a load naming no known class is none), a line per empty
+// table (but those whose missing sheet has its line already, by caption row) and the
+// line that nothing was imported are added, and the import must change nothing: true.
+bool ReportEmptyTables(const TScheduleInput& input, QStringList& errors,
+                       const QList<int>& missingSheets = {});
 
 // What the readers of one import share.
 struct TXlsxImportState {
@@ -97,8 +147,8 @@ struct TXlsxImportState {
     TNameTable Rooms;
     QStringList Errors;
     bool RoomsSeen = false;
-    // A needed sheet is missing under every language's name: nothing may be imported.
-    bool NeededSheetMissing = false;
+    // The caption rows of the needed sheets missing under every language's name.
+    QList<int> MissingSheets;
 };
 
 // In calling order. Each finds its sheet by name (without regard to case) and
@@ -118,8 +168,9 @@ void ExportXlsxTemplate(const QString& fileName);
 // order they arose, empty when all went well. Nothing happens for a nil project.
 // A workbook that cannot be read, or any other failure (memory included), gives
 // the single line "Fayl açılmadı: ..." and changes neither the input nor the
-// modified state. A workbook that lacks a needed sheet (another program's file, say)
-// changes nothing either: its lines end with the one that says so.
+// modified state. A workbook that lacks a needed sheet (another program's file, say),
+// or whose classes, subjects, teachers or loads come to nothing, changes nothing
+// either: its lines end with the one that says so.
 void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors);
 
 }  // namespace korvane

@@ -37,8 +37,6 @@ constexpr int kBlankRowsThatEnd = 3;
 constexpr int kDefaultMinHours = 3;
 constexpr int kDefaultMaxHours = 6;
 
-constexpr int kRowNoRowsRead = 387;
-
 // Every column the mapping reads, so that a sheet chosen by several groups is read once.
 TColumnSet MappedColumns(const TImportMapping& m) {
     return TColumnSet::Of({m.ClassName, m.ClassDays, m.ClassMin, m.ClassMax, m.SubjectName,
@@ -51,11 +49,9 @@ const TWorkbookSheetData* MappedSheet(TMappedImportState& state, const TMappedSh
     return index >= 0 ? &state.Workbook.Sheet(index, MappedColumns(state.Mapping)) : nullptr;
 }
 
-// A name of the sheet within the bound of a name, the line of the cut in the errors.
-QString MappedName(TMappedImportState& state, const TMappedSheet& mapped,
-                   const TWorkbookSheetData& sheet, int row, int column) {
-    return ImportedName(
-        BoundedName(GetMappedText(&sheet, row, column), mapped.Sheet, row, state.Errors));
+TReadName MappedName(TMappedImportState& state, const TMappedSheet& mapped,
+                     const TWorkbookSheetData& sheet, int row, int column) {
+    return ReadName(GetMappedText(&sheet, row, column), mapped.Sheet, row, state.Errors);
 }
 
 // The names of one column from the first data row to the first empty one; add
@@ -66,13 +62,13 @@ void ReadMappedNames(TMappedImportState& state, const TMappedSheet& mapped, int 
     const TWorkbookSheetData* sheet = MappedSheet(state, mapped);
     if (sheet == nullptr) return;
     for (int row = mapped.FirstRow; row <= kLastNameRow; ++row) {
-        const QString name = MappedName(state, mapped, *sheet, row, nameColumn);
-        if (name.isEmpty()) break;
-        if (table.contains(name)) {
-            state.Errors << QString::fromUtf8(duplicateFormat).arg(name);
+        const TReadName name = MappedName(state, mapped, *sheet, row, nameColumn);
+        if (name.IsEmpty()) break;
+        if (table.NoteRepeat(name)) {
+            state.Errors << QString::fromUtf8(duplicateFormat).arg(name.Stored);
             continue;
         }
-        table.insert(name, add(*sheet, row, name));
+        table.Insert(name, add(*sheet, row, name.Stored));
     }
 }
 
@@ -198,34 +194,16 @@ void ReadMappedTeachers(TMappedImportState& state) {
 
 namespace {
 
-QString LoadLine(const char* format, int row, const QString& name) {
-    return QString::fromUtf8(format).arg(QString::number(row), name);
-}
-
 // The row's single error line, or empty when the load can be added.
-QString LoadRowError(const TMappedImportState& state, int row, const QString& teacher,
-                     const QString& subject, const QString& klass, std::int32_t hours) {
-    if (!state.Teachers.contains(teacher))
-        return LoadLine("Yük (sətir %1): müəllim \"%2\" tapılmadı.", row, teacher);
-    if (!state.Subjects.contains(subject))
-        return LoadLine("Yük (sətir %1): fənn \"%2\" tapılmadı.", row, subject);
-    if (!state.Classes.contains(klass))
-        return LoadLine("Yük (sətir %1): sinif \"%2\" tapılmadı.", row, klass);
+QString LoadRowError(const TMappedImportState& state, int row, const TReadName& teacher,
+                     const TReadName& subject, const TReadName& klass, std::int32_t hours) {
+    const QString unknown =
+        UnknownNameLine(row, {{state.Teachers, teacher, "Yük (sətir %1): müəllim \"%2\" tapılmadı."},
+                              {state.Subjects, subject, "Yük (sətir %1): fənn \"%2\" tapılmadı."},
+                              {state.Classes, klass, "Yük (sətir %1): sinif \"%2\" tapılmadı."}});
+    if (!unknown.isEmpty()) return unknown;
     if (hours <= 0) return QStringLiteral("Yük (sətir %1): saat dəyəri keçərsizdir.").arg(row);
     return QString();
-}
-
-// A line for each of the four tables the import read nothing into: a school needs them
-// all, so any one empty refuses the whole import.
-QStringList EmptyTableLines(const TScheduleInput& input) {
-    const std::pair<QString, std::int32_t> tables[] = {{ClassesSheetName(), input.ClassCount()},
-                                                       {SubjectsSheetName(), input.SubjectCount()},
-                                                       {TeachersSheetName(), input.TeacherCount()},
-                                                       {LoadsSheetName(), input.LoadCount()}};
-    QStringList lines;
-    for (const auto& [caption, count] : tables)
-        if (count == 0) lines << TextOf(kRowNoRowsRead).replace(QStringLiteral("%s"), caption);
-    return lines;
 }
 
 }  // namespace
@@ -234,27 +212,27 @@ void ReadMappedLoads(TMappedImportState& state) {
     const TImportMapping& m = state.Mapping;
     const TWorkbookSheetData* sheet = MappedSheet(state, m.Loads);
     if (sheet == nullptr) return;
-    QString lastTeacher;
+    TReadName lastTeacher;
     int blankRows = 0;
     for (int row = m.Loads.FirstRow; row <= kLastLoadRow; ++row) {
-        QString teacher = MappedName(state, m.Loads, *sheet, row, m.LoadTeacher);
-        const QString subject = MappedName(state, m.Loads, *sheet, row, m.LoadSubject);
-        const QString klass = MappedName(state, m.Loads, *sheet, row, m.LoadClass);
+        TReadName teacher = MappedName(state, m.Loads, *sheet, row, m.LoadTeacher);
+        const TReadName subject = MappedName(state, m.Loads, *sheet, row, m.LoadSubject);
+        const TReadName klass = MappedName(state, m.Loads, *sheet, row, m.LoadClass);
         const std::int32_t hours = GetMappedInt(sheet, row, m.LoadHours, 0);
-        if (teacher.isEmpty() && subject.isEmpty() && klass.isEmpty() && hours == 0) {
+        if (teacher.IsEmpty() && subject.IsEmpty() && klass.IsEmpty() && hours == 0) {
             if (++blankRows >= kBlankRowsThatEnd) break;
             continue;
         }
         blankRows = 0;
-        if (teacher.isEmpty() && m.FillTeacher) teacher = lastTeacher;
-        if (!teacher.isEmpty()) lastTeacher = teacher;
+        if (teacher.IsEmpty() && m.FillTeacher) teacher = lastTeacher;
+        if (!teacher.IsEmpty()) lastTeacher = teacher;
         const QString error = LoadRowError(state, row, teacher, subject, klass, hours);
         if (!error.isEmpty()) {
             state.Errors << error;
             continue;
         }
-        state.Input.AddLoad(state.Teachers.value(teacher), state.Subjects.value(subject),
-                            state.Classes.value(klass), hours);
+        state.Input.AddLoad(state.Teachers.Find(teacher), state.Subjects.Find(subject),
+                            state.Classes.Find(klass), hours);
     }
 }
 
@@ -276,8 +254,7 @@ QStringList ImportMapped(TKorvane_Project& project, const QString& fileName,
     } catch (...) {
         return {FileNotOpenedLine(std::current_exception())};
     }
-    const QStringList emptyTables = EmptyTableLines(input);
-    if (!emptyTables.isEmpty()) return errors << emptyTables << NothingImportedText();
+    if (ReportEmptyTables(input, errors)) return errors;
     project.ReplaceInput(std::move(input));
     project.SetIsModified(true);
     return errors;

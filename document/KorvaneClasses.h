@@ -167,6 +167,7 @@ class TKorvane_Project {
     bool Redo();
     bool CanUndo() const { return !fUndoStack.empty(); }
     bool CanRedo() const { return !fRedoStack.empty(); }
+    std::size_t UndoDepth() const { return fUndoStack.size(); }
     // The top command's name in language 0..3; empty when the stack is empty.
     QString PeekUndoDescription(int language) const;
     QString PeekRedoDescription(int language) const;

@@ -1,10 +1,16 @@
 #include "document/KorvaneProjectFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneGraphics.h"
@@ -38,6 +44,10 @@ std::uint32_t GetLE(QByteArrayView in, int at, int bytes) {
 
 std::string FileNotFoundMessage(const QString& fileName) {
     return Format("Fayl tapılmadı: %s", fileName.toStdString().c_str());
+}
+
+std::string NotAProjectFileMessage(const QString& fileName) {
+    return Format("Layihə faylı deyil: %s", fileName.toStdString().c_str());
 }
 
 std::string UnsupportedVersionMessage(std::int32_t version) {
@@ -81,9 +91,21 @@ QDateTime DaysToDateTime(double days) {
 }
 
 QByteArray ReadWholeFile(const QString& fileName) {
-    if (!QFileInfo(fileName).isFile()) throw EProjectFile(FileNotFoundMessage(fileName));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) throw EProjectFile(file.errorString().toStdString());
+    if (!QFileInfo::exists(fileName)) throw EProjectFile(FileNotFoundMessage(fileName));
+    // Opened without waiting (a FIFO would wait for a writer), and only a regular file is
+    // read: a folder, a FIFO or a device is no project, whatever its name says.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw EProjectFile(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EProjectFile(NotAProjectFileMessage(fileName));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EProjectFile(file.errorString().toStdString());
+    }
     QByteArray data;
     while (true) {
         const QByteArray chunk = file.read(kCopyChunk);

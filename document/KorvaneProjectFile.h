@@ -30,6 +30,8 @@ inline constexpr std::int32_t kProjectFileMinVersion = 1;
 inline constexpr const char* kBadMagicMessage =
     "Korvane: yararsız fayl formatı (magic uyğun deyil).";
 std::string FileNotFoundMessage(const QString& fileName);
+// A folder, a FIFO, a device: something under the name, but no file to read.
+std::string NotAProjectFileMessage(const QString& fileName);
 std::string UnsupportedVersionMessage(std::int32_t version);
 
 // 16 bytes: the 32-bit, 16-bit and 16-bit fields little-endian, then the 8 bytes as
@@ -46,7 +48,8 @@ double DateTimeToDays(const QDateTime& when);
 QDateTime DaysToDateTime(double days);
 
 // The whole file; EProjectFile with the file-not-found text when it does not exist,
-// the system's error text when it cannot be read.
+// NotAProjectFileMessage when it is no regular file (never waiting on it), the
+// system's error text when it cannot be read.
 QByteArray ReadWholeFile(const QString& fileName);
 // Writes bytes to a temporary file in the same folder and renames it over fileName
 // only when everything was written, so a failure leaves the old file as it was.

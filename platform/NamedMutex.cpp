@@ -148,6 +148,14 @@ bool NamedMutex::Exists(const QString& name) {
     return !free;
 }
 
+QString NamedMutex::FileIdentity(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return QStringLiteral("%1_%2")
+        .arg(static_cast<qulonglong>(st.st_dev), 0, 16)
+        .arg(static_cast<qulonglong>(st.st_ino), 0, 16);
+}
+
 QString NamedMutex::LockFilePath(const QString& name) {
     const QString folder = LockFolder();
     return folder.isEmpty() ? QString() : LockFileIn(folder, name);

@@ -29,6 +29,11 @@ public:
     static bool Exists(const QString& name);
     // The lock file of a name.
     static QString LockFilePath(const QString& name);
+    // The identity of an existing file (its device and inode, links followed) as a
+    // text that can end a name: every hard link of one file gives the same, so a lock
+    // named by it guards the file whatever path it is reached by. Empty when there is
+    // no such file.
+    static QString FileIdentity(const QString& path);
 
 private:
     QString fName;

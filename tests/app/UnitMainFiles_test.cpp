@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <optional>
 
 #include "app/UnitFormNewProject.h"
 #include "app/UnitMain.h"
@@ -410,7 +411,13 @@ TEST_F(FileCommandsTest, FailedSaveKeepsFileNameModifiedFlagOldFileAndLock) {
 
 // ---- the file's lock between two processes ----
 
+// Another copy holds "theirs" (by its path alone, or by path and identity as a copy
+// does now); saving onto it, or onto a hard link of it, would overwrite that copy's work.
 TEST_F(FileCommandsTest, SaveAsOntoAFileAnotherProcessHoldsWritesNothing) {
+    const struct {
+        const char* Name;
+        bool ThroughHardLink;
+    } cases[] = {{"the file", false}, {"a hard link of it", true}};
     TFormMain& window = StartWindow();
     const QString own = OpenSchool("own.korvane");
     CurrentProject()->SetIsModified(true);
@@ -419,17 +426,52 @@ TEST_F(FileCommandsTest, SaveAsOntoAFileAnotherProcessHoldsWritesNothing) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("their work");
     file.close();
-    ChildHolder other(FileMutexName(theirs));
-    ASSERT_TRUE(other.Held());
-    fDialogs.Texts.push_back(theirs);
-    window.ActFileSaveAs();
-    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
-    EXPECT_EQ(fDialogs.Boxes[1].Text,
-              "The file \"theirs.korvane\" is already open in another instance of the program.");
-    EXPECT_EQ(Bytes(theirs), "their work");
-    EXPECT_EQ(CurrentProject()->FileName(), own);
-    EXPECT_TRUE(CurrentProject()->IsModified());
-    EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(own));
+    const QString link = Path("link.korvane");
+    ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(link).constData()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fDialogs.Boxes.clear();
+        const QString target = c.ThroughHardLink ? link : theirs;
+        ChildHolder otherPath(FileMutexName(theirs));
+        std::optional<ChildHolder> otherIdentity;
+        if (c.ThroughHardLink) otherIdentity.emplace(FileIdentityMutexName(theirs));
+        ASSERT_TRUE(otherPath.Held() && (!otherIdentity || otherIdentity->Held()));
+        fDialogs.Texts.push_back(target);
+        window.ActFileSaveAs();
+        ASSERT_EQ(fDialogs.Boxes.size(), 2u);  // the save dialog, then the refusal
+        EXPECT_EQ(fDialogs.Boxes[1].Text, "The file \"" + QFileInfo(target).fileName() +
+                                              "\" is already open in another instance of the "
+                                              "program.");
+        EXPECT_EQ(Bytes(theirs), "their work");
+        EXPECT_EQ(CurrentProject()->FileName(), own);
+        EXPECT_TRUE(CurrentProject()->IsModified());
+        EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(own));
+        EXPECT_TRUE(OtherProcessCanLock(FileMutexName(link)));
+    }
+}
+
+// A save writes a new file in the old one's place: the identity lock moves to it, and
+// the old file's identity is free.
+TEST_F(FileCommandsTest, TheIdentityLockFollowsTheFileASaveWrites) {
+    TFormMain& window = StartWindow();
+    const QString path = OpenSchool("saved.korvane");
+    const QString before = FileIdentityMutexName(path);
+    ASSERT_NE(window.OpenFileIdentityMutex(), nullptr);
+    EXPECT_EQ(window.OpenFileIdentityMutex()->Name(), before);
+    EXPECT_FALSE(OtherProcessCanLock(before));
+    CurrentProject()->SetIsModified(true);
+    window.ActFileSave();
+    const QString after = FileIdentityMutexName(path);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(window.OpenFileIdentityMutex()->Name(), after);
+    EXPECT_FALSE(OtherProcessCanLock(after));
+    ASSERT_NE(after, before);  // a new file: its old self may still be reached by a link
+    EXPECT_TRUE(OtherProcessCanLock(before));
+    // New drops both.
+    fDialogs.ModalScripts.push_back(Answer([](TFormNewProject& form) { form.EditName->setText("S"); }));
+    window.ActFileNew();
+    EXPECT_EQ(window.OpenFileIdentityMutex(), nullptr);
+    EXPECT_TRUE(OtherProcessCanLock(after));
 }
 
 TEST_F(FileCommandsTest, AfterSaveAsTheNewFileIsLockedAndTheOldOneFree) {

@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -29,6 +30,7 @@
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/LockHolderProcess.h"
 #include "tests/platform/QStringPrinter.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -89,6 +91,18 @@ class MainWindowTest : public test::MainWindowFixture {
         const QString path = fFiles.filePath(name);
         project.SaveToFile(path);
         return path;
+    }
+
+    // Opening asked is refused as open in another copy, and nothing is opened.
+    void ExpectOpenRefusedAsHeld(TFormMain& window, const QString& asked) {
+        fDialogs.Boxes.clear();
+        window.OpenProjectFile(asked);
+        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+        EXPECT_EQ(fDialogs.Boxes[0].Text, "The file \"" + QFileInfo(asked).fileName() +
+                                              "\" is already open in another instance of the "
+                                              "program.");
+        EXPECT_EQ(CurrentProject(), nullptr);
+        EXPECT_EQ(window.OpenFileMutex(), nullptr);
     }
 
     void Shot(const QString& name) {
@@ -494,18 +508,65 @@ TEST_F(MainWindowTest, FileHeldByAnotherProcessOpensOnlyAfterItEnds) {
     const QString path = SaveProject(*school, "shared.korvane");
     ChildHolder other(FileMutexName(path), NamedMutex::TMode::mmExclusive);
     ASSERT_TRUE(other.Held());
-    window.OpenProjectFile(path);
-    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
-    EXPECT_EQ(fDialogs.Boxes[0].Text,
-              "The file \"shared.korvane\" is already open in another instance of the program.");
-    EXPECT_EQ(CurrentProject(), nullptr);
-    EXPECT_EQ(window.OpenFileMutex(), nullptr);
+    ExpectOpenRefusedAsHeld(window, path);
     EXPECT_EQ(window.StatusText(), "No project");
     other.End();
     window.OpenProjectFile(path);
     ASSERT_NE(CurrentProject(), nullptr);
     EXPECT_TRUE(window.OpenFileMutex()->Held());
     EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+}
+
+// Another copy holds the file under its own path; this one is asked for a hard link
+// of it: the same file, so it is refused as open, until the other copy lets it go.
+TEST_F(MainWindowTest, AHardLinkOfAFileOpenInAnotherCopyIsRefusedAsOpen) {
+    TFormMain& window = StartWindow();
+    const QString path = SaveProject(*test::MakeSmallSchool(), "shared.korvane");
+    const QString link = fFiles.filePath("link.korvane");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_NE(FileMutexName(link), FileMutexName(path));
+    ASSERT_EQ(FileIdentityMutexName(link), FileIdentityMutexName(path));
+    {
+        ChildHolder otherPath(FileMutexName(path));
+        ChildHolder otherIdentity(FileIdentityMutexName(path));
+        ASSERT_TRUE(otherPath.Held() && otherIdentity.Held());
+        ExpectOpenRefusedAsHeld(window, link);
+        EXPECT_FALSE(NamedMutex::Exists(FileMutexName(link)));
+    }
+    window.OpenProjectFile(link);
+    ASSERT_NE(CurrentProject(), nullptr);
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    // Now this window holds the file by both names: another copy opening it by its
+    // first path is refused too.
+    ASSERT_NE(window.OpenFileIdentityMutex(), nullptr);
+    EXPECT_EQ(window.OpenFileIdentityMutex()->Name(), FileIdentityMutexName(path));
+    EXPECT_TRUE(NamedMutex::Exists(FileIdentityMutexName(path)));
+}
+
+// A folder or a FIFO named like a project is no project file: said so whether it is
+// opened from the window or named on the command line, and a FIFO is never waited on.
+TEST_F(MainWindowTest, AFolderOrAFifoIsNoProjectFile) {
+    TFormMain& window = StartWindow();
+    const QString good = SaveProject(*test::MakeSmallSchool(), "good.korvane");
+    window.OpenProjectFile(good);
+    const TKorvane_Project* before = CurrentProject();
+    ASSERT_NE(before, nullptr);
+    for (const QString& path : test::FolderAndFifoIn(fFiles, "folder.korvane", "fifo.korvane")) {
+        SCOPED_TRACE(path.toStdString());
+        fDialogs.Boxes.clear();
+        const QString name = QFileInfo(path).fileName();
+        window.OpenProjectFile(path);
+        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+        EXPECT_EQ(fDialogs.Boxes[0].Text, "Open failed: The file \"" + name +
+                                              "\" is not a Korvane project or is damaged. "
+                                              "(Layihə faylı deyil: " + path + ")");
+        EXPECT_EQ(CurrentProject(), before);
+        EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(good));
+        EXPECT_FALSE(NamedMutex::Exists(FileMutexName(path)));
+        EXPECT_EQ(StartupProjectFile({"Korvane", path}), "");
+        EXPECT_EQ(StartupProjectFileProblem({"Korvane", path}),
+                  "The file \"" + path + "\" is not a Korvane project or is damaged.");
+    }
 }
 
 TEST_F(MainWindowTest, AnotherRunningCopyDoesNotStopTheWindow) {

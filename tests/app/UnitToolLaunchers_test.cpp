@@ -13,8 +13,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "app/UnitFormHelp.h"
 #include "app/UnitFormUserSettings.h"
@@ -474,21 +476,32 @@ TProjectState StateOf(const TKorvane_Project& project, const TFormMain& window) 
 struct TRefusedWorkbook {
     const char* Name;
     int Language;
+    std::optional<test::TWorkbookFixture> Workbook;  // none: the project's timetable export
     QStringList Lines;
 };
 
-// The timetable export picked by mistake, and an English workbook without its loads
-// imported with the interface in Russian, into the solved two-week project: nothing
-// changes, and the error box lists why.
+test::TWorkbookFixture WithoutLoadsSheet() {
+    test::TWorkbookFixture english = test::SampleSchoolWorkbook(0);
+    test::RemoveSheet(english, TextOf(195, 0));
+    return english;
+}
+
+// The timetable export picked by mistake, an English workbook without its loads
+// imported with the interface in Russian, and workbooks whose sheets are there but
+// hold no school, into the solved two-week project: nothing changes, and the error
+// box lists why.
 TEST_F(ToolLaunchers, AWorkbookWithoutTheSchoolsSheetsChangesNothing) {
+    const std::vector<test::TEmptySchoolWorkbook> empty = test::EmptySchoolWorkbooks();
     const TRefusedWorkbook cases[] = {
-        {"timetable", 0,
+        {"timetable", 0, std::nullopt,
          {"Sheet \"Classes\" tapılmadı.", "Sheet \"Subjects\" tapılmadı.",
           "Sheet \"Teachers\" tapılmadı.", "Sheet \"Loads\" tapılmadı.",
           "Nothing was imported: the school is unchanged."}},
-        {"no-loads", 2,
+        {"no-loads", 2, WithoutLoadsSheet(),
          {QString::fromUtf8("Sheet \"Нагрузка\" tapılmadı."),
           QString::fromUtf8("Ничего не импортировано: данные школы не изменены.")}},
+        {"headers-only", 0, empty[0].Workbook, empty[0].Lines},
+        {"unknown-classes", 0, empty[2].Workbook, empty[2].Lines},
     };
     TFormMain& window = MainWindow();
     window.resize(1200, 700);
@@ -503,12 +516,10 @@ TEST_F(ToolLaunchers, AWorkbookWithoutTheSchoolsSheetsChangesNothing) {
         window.RebuildScheduleView();
         window.UpdateCommandStates();
         const QString file = FilePath(QStringLiteral("%1.xlsx").arg(refused.Name));
-        if (refused.Language == 0) {
-            ExportProjectToXlsx(&project, file);
+        if (refused.Workbook) {
+            test::WriteWorkbook(file, *refused.Workbook);
         } else {
-            test::TWorkbookFixture english = test::SampleSchoolWorkbook(0);
-            test::RemoveSheet(english, TextOf(195, 0));
-            test::WriteWorkbook(file, english);
+            ExportProjectToXlsx(&project, file);
         }
         SetCurrentLanguage(refused.Language);
         const TProjectState before = StateOf(project, window);
@@ -525,6 +536,8 @@ TEST_F(ToolLaunchers, AWorkbookWithoutTheSchoolsSheetsChangesNothing) {
         window.ActImportXlsx();
         EXPECT_EQ(shown, ImportErrorsText(refused.Lines).replace("\r\n", "\n"));
         EXPECT_EQ(StateOf(project, window), before);
+        for (const TRecordedBox& box : fBoxes.Boxes)
+            EXPECT_FALSE(box.Text.startsWith(TextOf(334).left(10))) << box.Text.toStdString();
     }
     SetCurrentLanguage(0);
 }

@@ -14,6 +14,7 @@
 #include "document/KorvaneClasses.h"
 #include "engine/UnitVyTableJson.h"
 #include "platform/WorkbookReader.h"
+#include "tests/designer/PlannersSchool.h"
 #include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/WidgetApp.h"
@@ -281,12 +282,71 @@ TEST_F(XlsxImportTest, MissingClassesSheetGivesItsLineAndEveryLoadItsClassLineAn
     TWorkbookFixture fixture = test::SampleSchoolWorkbook();
     test::RemoveSheet(fixture, TextOf(192));
     const QStringList errors = Import(fixture);
-    ASSERT_EQ(errors.size(), 1 + 8 + 2 + 1);
+    ASSERT_EQ(errors.size(), 1 + 8 + 2 + 1 + 1);
     EXPECT_EQ(errors[0], "Sheet \"Classes\" tapılmadı.");
     EXPECT_EQ(errors[1], "Yük (sətir 2): sinif \"I\" tapılmadı.");
     EXPECT_EQ(errors[9], "Otaq tələbi (sətir 2): sinif \"I\" tapılmadı.");
-    EXPECT_EQ(errors[11], "Nothing was imported: the school is unchanged.");
+    // The loads sheet is there, but not one of its loads is left.
+    EXPECT_EQ(errors[11], "No rows were read for \"Loads\".");
+    EXPECT_EQ(errors[12], "Nothing was imported: the school is unchanged.");
     EXPECT_EQ(ToJson(fProject.Input()), before);
+}
+
+// Sheets that are all there but hold no school leave the planner's school, its
+// timetable, locks and undo history as they were, and say why.
+TEST_F(XlsxImportTest, AWorkbookThatHoldsNoSchoolChangesNothingAndSaysWhy) {
+    test::ExpectEveryEmptySchoolRefused(
+        [&](TKorvane_Project& school, const TWorkbookFixture& workbook) {
+            QStringList errors;
+            ImportFromXlsx(&school, Write(workbook), errors);
+            return errors;
+        });
+    // Each empty table is named in the interface language.
+    SetCurrentLanguage(2);
+    const test::TEmptySchoolWorkbook headersOnly = test::EmptySchoolWorkbooks().front();
+    EXPECT_EQ(Import(headersOnly.Workbook),
+              QStringList({QString::fromUtf8("Для \"Классы\" не прочитано ни одной строки."),
+                           QString::fromUtf8("Для \"Предметы\" не прочитано ни одной строки."),
+                           QString::fromUtf8("Для \"Учителя\" не прочитано ни одной строки."),
+                           QString::fromUtf8("Для \"Нагрузка\" не прочитано ни одной строки."),
+                           TextOf(386)}));
+}
+
+TEST_F(XlsxImportTest, NamesAlikeUpToTheCutAreOneAndTheRepeatsRowsAreReported) {
+    for (const test::TLongNameCase& c : test::LongNameCases()) {
+        SCOPED_TRACE(c.Kind);
+        EXPECT_EQ(Import(c.Workbook()), c.Lines(true));
+        const TScheduleInput& input = fProject.Input();
+        // The sample's own and the first long one; the sample's references and the first's.
+        EXPECT_EQ(c.Count(input), static_cast<int>(c.NamesRows.size()) - 2);
+        EXPECT_EQ(c.References(input), static_cast<int>(c.ReferringRows.size()) - 2);
+        // Nothing was given to the first and split with its own.
+        EXPECT_TRUE(input.AllSplits().empty());
+    }
+}
+
+TEST(NameTableTest, FindsNamesAsStoredUnlessARepeatWrittenOtherwiseLeftThemInDoubt) {
+    const QString stem = QString(kMaxNameLength, u'K');
+    auto cut = [&](const QString& tail) { return TReadName{stem, stem + tail}; };
+    const TReadName exact{stem, {}};
+    const TReadName shortName{"I", {}};
+
+    TNameTable table;
+    EXPECT_FALSE(table.NoteRepeat(cut("a")));
+    table.Insert(cut("a"), 7);
+    table.Insert(shortName, 8);
+    EXPECT_EQ(table.Find(cut("a")), 7);
+    EXPECT_EQ(table.Find(cut("z")), 7);  // stored alike and nothing in doubt
+    EXPECT_EQ(table.Find(exact), 7);
+    EXPECT_TRUE(table.NoteRepeat(shortName));  // the same name again: no doubt
+    EXPECT_EQ(table.Find(shortName), 8);
+    EXPECT_EQ(table.Find(TReadName{"i", {}}), -1);
+
+    EXPECT_TRUE(table.NoteRepeat(cut("b")));
+    EXPECT_EQ(table.Find(cut("a")), 7);  // the kept one, as written
+    EXPECT_EQ(table.Find(cut("b")), -1);
+    EXPECT_EQ(table.Find(cut("z")), -1);
+    EXPECT_EQ(table.Find(exact), -1);
 }
 
 TEST_F(XlsxImportTest, NilProjectDoesNothing) {

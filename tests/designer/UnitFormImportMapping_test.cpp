@@ -20,6 +20,7 @@
 #include "platform/WorkbookReader.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "tests/designer/PlannersSchool.h"
 #include "tests/designer/XlsxImportFixtures.h"
 #include "tests/document/SmallSchool.h"
 #include "tests/platform/ScriptedBoxes.h"
@@ -256,6 +257,58 @@ TEST_F(FormImportMappingTest, EveryEmptyTableHasItsLineInTheCurrentLanguage) {
                                         "Для \"Нагрузка\" не прочитано ни одной строки.\n"
                                         "Ничего не импортировано: данные школы не изменены."));
     ExpectRefusedWithoutAChange(before);
+}
+
+// The template's sheets and every column of its layout, as ChooseTemplateLayout picks them.
+TImportMapping TemplateLayoutMapping() {
+    TImportMapping m;
+    m.Classes = {"Classes", 2};
+    m.ClassDays = 1;
+    m.ClassMin = 2;
+    m.ClassMax = 3;
+    m.Subjects = {"Subjects", 2};
+    m.Teachers = {"Teachers", 2};
+    m.TeacherTarget = 1;
+    m.Loads = {"Loads", 2};
+    m.LoadSubject = 1;
+    m.LoadClass = 2;
+    m.LoadHours = 3;
+    return m;
+}
+
+// The same tables as the fixed layout's: nothing of the planner's school changes.
+TEST_F(FormImportMappingTest, AWorkbookThatHoldsNoSchoolChangesNothingAndSaysWhy) {
+    test::ExpectEveryEmptySchoolRefused(
+        [&](TKorvane_Project& school, const TWorkbookFixture& workbook) {
+            return ImportMapped(school, Write(workbook), TemplateLayoutMapping());
+        });
+}
+
+TEST_F(FormImportMappingTest, ARefusedImportShowsItsLinesAndNoSuccessBox) {
+    test::FillSmallSchoolInput(fProject.Input());
+    fProject.SetIsModified(false);
+    const std::string before = ToJson(fProject.Input());
+    Open();
+    Browse(Write(test::EmptySchoolWorkbooks().back().Workbook));
+    ChooseTemplateLayout();
+    fDialogs.Answers = {TDialogAnswer::daYes};
+    Click("fBtnImport");
+    EXPECT_EQ(Memo(), test::EmptySchoolWorkbooks().back().Lines.join('\n'));
+    for (const TRecordedBox& box : fDialogs.Boxes) EXPECT_NE(box.Type, TBoxType::btMessage);
+    ExpectRefusedWithoutAChange(before);
+}
+
+TEST_F(FormImportMappingTest, NamesAlikeUpToTheCutAreOneAndTheRepeatsRowsAreReported) {
+    for (const test::TLongNameCase& c : test::LongNameCases()) {
+        if (c.NamesSheet == 196) continue;  // no rooms here
+        SCOPED_TRACE(c.Kind);
+        EXPECT_EQ(ImportMapped(fProject, Write(c.Workbook()), TemplateLayoutMapping()),
+                  c.Lines(false));
+        const TScheduleInput& input = fProject.Input();
+        EXPECT_EQ(c.Count(input), static_cast<int>(c.NamesRows.size()) - 2);
+        EXPECT_EQ(c.References(input), static_cast<int>(c.ReferringRows.size()) - 2);
+        EXPECT_TRUE(input.AllSplits().empty());
+    }
 }
 
 TEST_F(FormImportMappingTest, DefaultClassColumnsReadTheClassDefaults) {

@@ -173,14 +173,16 @@ TEST_P(XlsxImportBounds, ImportsOrIsRefusedAndBrowsesWithinTheGoals) {
 
     QStringList errors;
     const double import = SecondsOf([&] { errors = Import(path); });
-    ASSERT_FALSE(errors.isEmpty());
     if (shape.Refused) {
-        EXPECT_EQ(errors.size(), 1);
+        ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.front().startsWith(FileNotOpenedText() + "İş kitabı zədələnib: "))
             << errors.front().toStdString();
         EXPECT_EQ(fProject.Input().ClassCount(), 0);
     } else {
-        EXPECT_FALSE(errors.front().startsWith(FileNotOpenedText())) << errors.front().toStdString();
+        // Read whole: cut names and repeats may be said, but no failure and no refusal.
+        EXPECT_FALSE(errors.join(u'\n').contains(FileNotOpenedText())) << errors.join(u'\n').toStdString();
+        EXPECT_FALSE(errors.contains(NothingImportedText()));
+        EXPECT_EQ(fProject.Input().LoadCount(), 1);
         const int classes = shape.Kind == test::THostileWorkbook::hwLongestNames ? test::kLongestNameRows
                             : shape.Kind == test::THostileWorkbook::hwBlankRunsSheet ? 2
                                                                                       : 1;

@@ -29,6 +29,7 @@
 #include "tests/document/SolvedSampleSchool.h"
 #include "tests/document/StoredInputJson.h"
 #include "tests/document/StreamBytes.h"
+#include "tests/platform/TestFiles.h"
 
 namespace korvane {
 namespace {
@@ -1188,6 +1189,19 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
     WriteFile(dir.filePath("magic.korvane"), Zipped(badMagic));
     LoadError(p, dir.filePath("magic.korvane"));
     EXPECT_EQ(p.Name(), QString("Unchanged"));
+}
+
+// A folder or a FIFO under a project's name is something, but no project file; a FIFO
+// that no one writes to is never waited on.
+TEST(KorvaneProjectFile, AFolderOrAFifoIsNoProjectFile) {
+    QTemporaryDir dir;
+    for (const QString& path : test::FolderAndFifoIn(dir, "folder.korvane", "fifo.korvane")) {
+        SCOPED_TRACE(path.toStdString());
+        TKorvane_Project p(psNew, "Unchanged");
+        EXPECT_EQ(LoadError(p, path), "Layihə faylı deyil: " + path.toStdString());
+        EXPECT_TRUE(p.FileName().isEmpty());
+        EXPECT_THROW(ReadWholeFile(path), EProjectFile);
+    }
 }
 
 // ---------------------------------------------------------------------------

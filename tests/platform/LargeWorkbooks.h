@@ -117,6 +117,18 @@ inline constexpr THostileShape kHostileShapes[] = {
 
 inline constexpr int kLongestNameRows = 250;
 
+// The name of row r of the longest-names sheet: 32767 characters, the first 8 the row.
+inline QByteArray LongestName(int r) {
+    return QByteArray::number(r).rightJustified(8, '0') + QByteArray(32767 - 8, 'n');
+}
+
+// The first class of the hostile sheet (where it holds any), which the load of the
+// other sheets names, so that the school read is whole.
+inline QString HostileFirstClass(THostileWorkbook kind) {
+    return kind == THostileWorkbook::hwLongestNames ? QString::fromLatin1(LongestName(2))
+                                                    : QStringLiteral("5a");
+}
+
 // What repeats, repeated until the whole holds about kLargeSheetBytes.
 inline QByteArray Repeated(const QByteArray& what) {
     return what.repeated(static_cast<qsizetype>(kLargeSheetBytes / what.size()));
@@ -146,10 +158,9 @@ inline QByteArray HostileSheet(THostileWorkbook kind) {
                    close;
         case THostileWorkbook::hwLongestNames: {
             QByteArray xml = open;
-            const QByteArray tail(32767 - 8, 'n');
             for (int r = 2; r < 2 + kLongestNameRows; ++r)
                 xml += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"inlineStr\"><is><t>" +
-                       QByteArray::number(r).rightJustified(8, '0') + tail + "</t></is></c></row>";
+                       LongestName(r) + "</t></is></c></row>";
             return xml + close;
         }
         default:
@@ -160,7 +171,9 @@ inline QByteArray HostileSheet(THostileWorkbook kind) {
 inline void WriteHostileWorkbook(THostileWorkbook kind, const QString& fileName,
                                  const QStringList& sheetNames) {
     TWorkbookFixture fixture;
-    for (const QString& name : sheetNames) fixture.Sheets.push_back({name, SheetXml({{"Name"}, {"x"}})});
+    // Every other sheet read as subjects, teachers or loads: "x", and one load of the first class.
+    for (const QString& name : sheetNames)
+        fixture.Sheets.push_back({name, SheetXml({{"Name"}, {"x", "x", HostileFirstClass(kind), 1}})});
     if (kind == THostileWorkbook::hwLongSharedString)
         fixture.SharedStringsXml =
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +

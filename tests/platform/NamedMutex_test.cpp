@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -75,6 +76,30 @@ TEST_F(NamedMutexTest, AnotherProcessHoldsTheNameUntilItEnds) {
     EXPECT_FALSE(NamedMutex::Exists(name));
     NamedMutex taken(name, NamedMutex::TMode::mmExclusive);
     EXPECT_TRUE(taken.Held());
+}
+
+TEST(NamedMutexFileIdentity, EveryHardLinkOfAFileHasItsIdentityAndNoOtherFileHas) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.korvane");
+    const QString other = dir.filePath("b.korvane");
+    for (const QString& path : {file, other}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString hardLink = dir.filePath("hard.korvane");
+    const QString symLink = dir.filePath("sym.korvane");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(QFile::link(file, symLink));
+    const QString identity = NamedMutex::FileIdentity(file);
+    EXPECT_FALSE(identity.isEmpty());
+    EXPECT_EQ(NamedMutex::FileIdentity(hardLink), identity);
+    EXPECT_EQ(NamedMutex::FileIdentity(symLink), identity);
+    EXPECT_NE(NamedMutex::FileIdentity(other), identity);
+    EXPECT_EQ(NamedMutex::FileIdentity(dir.filePath("missing.korvane")), "");
+    EXPECT_EQ(NamedMutex::FileIdentity(""), "");
+    // It stands in a lock's name as it is.
+    EXPECT_EQ(QFileInfo(NamedMutex::LockFilePath("Korvane_FileId_" + identity)).fileName(),
+              "Korvane_FileId_" + identity + ".lock");
 }
 
 TEST_F(NamedMutexTest, LockFileLiesInTheRuntimeFolderWithoutTheLocalPrefix) {
