@@ -124,6 +124,8 @@ class TWorkbookReader {
     static constexpr int kMaxColumns = 16384;
     // The sheets past this many are not offered (nor read).
     static constexpr int kMaxSheets = 1024;
+    // A workbook of more package entries is damaged (a real one has a few dozen).
+    static constexpr int kMaxEntries = 10000;
     // The most characters (UTF-16 units) a cell's text may hold.
     static constexpr int kMaxCellLength = 32767;
 
