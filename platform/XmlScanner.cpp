@@ -522,44 +522,21 @@ bool TXmlScanner::SkipToken(int& depth) {
     return false;
 }
 
-std::size_t TXmlScanner::FindBefore(char what, std::size_t from, std::size_t limit) const {
-    const std::size_t end = std::min(limit, fXml.size());
-    const std::size_t found = fXml.substr(from, end - from).find(what);
-    return found == std::string_view::npos ? std::string_view::npos : from + found;
-}
-
-// Each quoted value stands for an attribute, so that a skipped tag is held to the
-// bound on attributes as a read one is.
+// Names and blanks are stepped over (a tag's are short); each quoted value is
+// passed with one search and stands for an attribute, so that a skipped tag is
+// held to the bound on attributes as a read one is.
 std::size_t TXmlScanner::TagEnd(std::size_t from) const {
-    constexpr std::size_t npos = std::string_view::npos;
-    std::size_t at = from;
-    std::size_t close = fXml.find('>', at);
-    std::size_t doubleQuote = FindBefore('"', at, close);
-    std::size_t singleQuote = FindBefore('\'', at, close);
     int attributes = 0;
-    for (;;) {
-        const std::size_t quote = std::min(doubleQuote, singleQuote);
-        if (quote == npos) break;
-        const std::size_t end = fXml.find(fXml[quote], quote + 1);
-        if (end == npos) {
-            if (fEof) Fail("an attribute value is not closed");
-            throw TNeedMore{};
-        }
+    for (std::size_t at = from; at < fXml.size(); ++at) {
+        const char c = fXml[at];
+        if (c == '>') return at;
+        if (c != '"' && c != '\'') continue;
+        at = fXml.find(c, at + 1);
+        if (at == std::string_view::npos) break;
         if (++attributes > kMaxAttributes) Fail("too many attributes");
-        at = end + 1;
-        if (close != npos && close < at) {
-            // The '>' found stood inside the value.
-            close = fXml.find('>', at);
-            doubleQuote = singleQuote = 0;
-        }
-        if (doubleQuote != npos && doubleQuote < at) doubleQuote = FindBefore('"', at, close);
-        if (singleQuote != npos && singleQuote < at) singleQuote = FindBefore('\'', at, close);
     }
-    if (close == npos) {
-        if (fEof) Fail("a tag is not closed");
-        throw TNeedMore{};
-    }
-    return close;
+    if (fEof) Fail("a tag is not closed");
+    throw TNeedMore{};
 }
 
 bool TXmlScanner::Attribute(std::string_view localName, std::string& value) const {

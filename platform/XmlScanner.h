@@ -97,8 +97,6 @@ class TXmlScanner {
     // The '>' that ends the tag whose name begins at from; raises TNeedMore when it
     // lies past the piece.
     std::size_t TagEnd(std::size_t from) const;
-    // The first what in [from, limit) (limit may be npos), npos for none.
-    std::size_t FindBefore(char what, std::size_t from, std::size_t limit) const;
     // At the end of the document; raises TNeedMore at the end of a piece.
     bool AtEnd() const {
         if (fAt < fXml.size()) return false;
