@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "document/KorvaneUtils.h"
 #include "document/UnitTranslate.h"
 
 namespace korvane {
@@ -62,13 +63,6 @@ QString TrimBlanks(const QString& text) {
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.mid(first, last - first);
-}
-
-// The first length units of text, one less when that would split a surrogate pair.
-QString CutUnits(const QString& text, qsizetype length) {
-    if (text.size() <= length) return text;
-    if (length > 0 && text[length - 1].isHighSurrogate()) --length;
-    return text.left(length);
 }
 
 QString ReplaceChars(const QString& text, const QString& bad) {
@@ -213,7 +207,7 @@ void WriteStyledCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, c
 QString HeaderLeftSection(const TKorvane_Project& project) {
     const QString name = ProjectTitleName(project);
     for (qsizetype length = name.size(); length > 0; --length) {
-        const QString prefix = CutUnits(name, length);
+        const QString prefix = TKorvaneUtils::CutUnits(name, length);
         if (prefix.size() != length) continue;  // would split a surrogate pair
         const QString escaped = EscapeHeaderFooterText(prefix);
         if (escaped.size() <= kMaxHeaderLeft) return escaped;
@@ -572,7 +566,7 @@ std::vector<TTeacherInfo> SortedTeachers(const TKorvane_Project& project) {
 QString SanitizeSheetName(const QString& text) {
     QString name = TrimBlanks(ReplaceChars(text, QStringLiteral("/\\?*[]:")));
     if (name.isEmpty()) name = QStringLiteral("Sheet");
-    name = CutUnits(name, kMaxSheetName);
+    name = TKorvaneUtils::CutUnits(name, kMaxSheetName);
     if (name.startsWith(u'\'')) name[0] = u'_';
     if (name.endsWith(u'\'')) name[name.size() - 1] = u'_';
     if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) name += u'_';
@@ -584,7 +578,7 @@ QString UniqueSheetName(const TWorkbook& workbook, const QString& text) {
     QString name = base;
     for (int n = 2; workbook.FindSheet(name) != nullptr; ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        name = CutUnits(base, kMaxSheetName - suffix.size()) + suffix;
+        name = TKorvaneUtils::CutUnits(base, kMaxSheetName - suffix.size()) + suffix;
     }
     return name;
 }
@@ -592,7 +586,7 @@ QString UniqueSheetName(const TWorkbook& workbook, const QString& text) {
 QString SanitizeFileName(const QString& text) {
     QString name = ReplaceChars(TrimBlanks(text), QStringLiteral("\\/:*?\"<>|"));
     if (name.isEmpty()) name = QStringLiteral("Sheet");
-    return CutUnits(name, kMaxFileName);
+    return TKorvaneUtils::CutUnits(name, kMaxFileName);
 }
 
 QString LessonStartTimeText(const TKorvane_Project& project, std::int32_t lesson) {
