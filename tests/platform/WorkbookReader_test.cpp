@@ -392,6 +392,18 @@ TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
     test::WriteZip(missingSheet, entries);
     EXPECT_EQ(FailureReading(missingSheet), "İş kitabı zədələnib: xl/worksheets/sheet1.xml.");
 
+    // More entries than any workbook has: damaged, before its directory is read.
+    std::vector<test::TZipFixtureEntry> crowded = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    const auto parts = static_cast<int>(crowded.size());
+    for (int i = parts; i < TWorkbookReader::kMaxEntries; ++i) crowded.push_back({QString::number(i), {}, false});
+    const QString full = fDir.filePath("full.xlsx");
+    test::WriteZip(full, crowded);
+    EXPECT_EQ(FailureReading(full), "");
+    crowded.push_back({"one more", {}, false});
+    const QString past = fDir.filePath("past.xlsx");
+    test::WriteZip(past, crowded);
+    EXPECT_EQ(FailureReading(past), "İş kitabı zədələnib: past.xlsx.");
+
     EXPECT_FALSE(FailureReading(fDir.filePath("none.xlsx")).isEmpty());
 
     // A missing part named by the file itself is shown on one short line.
