@@ -15,7 +15,8 @@
 // costs in memory is bounded by its parts' inflated bytes and by the cells kept,
 // whatever it holds. Sheets and the shared strings are read when first asked
 // for, so listing the sheet names of a large workbook reads only its workbook
-// part; at most kMaxSheets sheets are offered.
+// part; at most kMaxSheets sheets are offered. A package of more than kMaxEntries
+// entries is damage, found before its directory is read.
 
 #include <QString>
 #include <QStringList>
