@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "document/KorvaneClasses.h"
+#include "document/KorvaneUtils.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/RunGuarded.h"
@@ -264,6 +265,11 @@ QLineEdit* MakeNameEdit(QWidget* panel) {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(QStringLiteral("EditName"));
     edit->setMaxLength(kMaxNameLength);
+    // A character of two units cut in half at the box's length goes whole.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        const QString cut = TKorvaneUtils::CutUnits(text, kMaxNameLength);
+        if (cut.size() != text.size()) edit->setText(cut);
+    });
     return edit;
 }
 

@@ -56,7 +56,9 @@ void Measure(const char* name, const std::function<QString()> run) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%-44s %7.2f s %7ld MB   %s\n", name, seconds, usage.ru_maxrss / 1024,
+        const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        std::printf("%-44s %7.2f s %7.2f s %7ld MB   %s\n", name, seconds,
+                    cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss / 1024,
                     outcome.left(60).toUtf8().constData());
     });
     if (!ok) std::printf("%-44s did not finish\n", name);
@@ -87,6 +89,15 @@ QString MappedImport(const QString& path, const QString& sheet) {
     return QStringLiteral("%1 lines: %2").arg(errors.size()).arg(errors.value(0));
 }
 
+// The reader alone, the columns the fixed import reads from every sheet.
+QString ReadSheets(const QString& path) {
+    TWorkbookReader reader(path);
+    int cells = 0;
+    for (int i = 0; i < reader.SheetNames().size(); ++i)
+        cells += reader.Sheet(i, TColumnSet::Of({0, 1, 2, 3})).LastRow();
+    return QStringLiteral("%1 rows").arg(cells);
+}
+
 // What the mapping dialog's Browse does: the names, into its four sheet lists.
 QString BrowseNames(const QString& path) {
     const QStringList names = TWorkbookReader(path).SheetNames();
@@ -105,44 +116,52 @@ int main(int argc, char** argv) {
     const QString numbers = folder.filePath("four-sheets-of-numbers.xlsx");
     const QString shared = folder.filePath("sheet-of-shared-text.xlsx");
     const QString names = folder.filePath("many-sheet-names.xlsx");
+    const QString entries = folder.filePath("many-entries.xlsx");
     const QStringList fixed = {ClassesSheetName(), SubjectsSheetName(), TeachersSheetName(),
                                LoadsSheetName()};
     const bool written =
         InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwFourSheetsOfNumbers, numbers, fixed); }) &&
         InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwSheetOfSharedText, shared, {fixed[0]}); }) &&
-        InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwManySheetNames, names); });
+        InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwManySheetNames, names); }) &&
+        InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwManyEntries, entries); });
     if (!written) {
         std::fprintf(stderr, "the workbooks could not be written into %s\n",
                      folder.path().toLocal8Bit().constData());
         return 1;
     }
-    for (const QString& path : {numbers, shared, names})
+    for (const QString& path : {numbers, shared, names, entries})
         std::printf("%-30s %8lld KB\n", QFileInfo(path).fileName().toUtf8().constData(),
                     QFileInfo(path).size() / 1024);
-    std::printf("%-44s %9s %10s   %s\n", "case", "time", "peak RSS", "outcome");
+    std::printf("%-44s %9s %9s %10s   %s\n", "case", "time", "CPU", "peak RSS", "outcome");
     Measure("fixed import, four sheets of numbers", [&] { return FixedImport(numbers); });
     Measure("mapping import, four sheets of numbers", [&] { return MappedImport(numbers, fixed[3]); });
     Measure("fixed import, a sheet of shared text", [&] { return FixedImport(shared); });
     Measure("mapping import, a sheet of shared text", [&] { return MappedImport(shared, fixed[0]); });
     Measure("mapping Browse, 1.25 M sheet names", [&] { return BrowseNames(names); });
     Measure("fixed import, 1.25 M sheet names", [&] { return FixedImport(names); });
+    Measure("reader alone, four sheets of numbers", [&] { return ReadSheets(numbers); });
+    const auto refusal = [](const std::function<QString()>& run) {
+        try {
+            return run();
+        } catch (const EWorkbookRead& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    Measure("mapping Browse, 200,000 entries", [&] { return refusal([&] { return BrowseNames(entries); }); });
+    Measure("fixed import, 200,000 entries", [&] { return FixedImport(entries); });
+    Measure("mapping import, 200,000 entries", [&] { return MappedImport(entries, "S1"); });
 
     for (const test::THostileShape& shape : test::kHostileShapes) {
         const QString path = folder.filePath(QString::fromLatin1(shape.Name) + ".xlsx");
-        if (!InChild([&] { test::WriteHostileWorkbook(shape.Kind, path, fixed); })) {
+        if (!InChild([&] { test::WriteHostileWorkbook(shape, path, fixed); })) {
             std::printf("%-44s could not be written\n", shape.Name);
             continue;
         }
         const QByteArray name = QByteArray(shape.Name);
         Measure(("fixed import, " + name).constData(), [&] { return FixedImport(path); });
         Measure(("mapping import, " + name).constData(), [&] { return MappedImport(path, fixed[0]); });
-        Measure(("mapping Browse, " + name).constData(), [&] {
-            try {
-                return BrowseNames(path);
-            } catch (const EWorkbookRead& e) {
-                return QString::fromUtf8(e.what());
-            }
-        });
+        Measure(("mapping Browse, " + name).constData(),
+                [&] { return refusal([&] { return BrowseNames(path); }); });
         QFile::remove(path);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "document/KorvaneUtils.h"
 #include "document/UnitTranslate.h"
 
 namespace korvane {
@@ -62,13 +63,6 @@ QString TrimBlanks(const QString& text) {
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.mid(first, last - first);
-}
-
-// The first length units of text, one less when that would split a surrogate pair.
-QString CutUnits(const QString& text, qsizetype length) {
-    if (text.size() <= length) return text;
-    if (length > 0 && text[length - 1].isHighSurrogate()) --length;
-    return text.left(length);
 }
 
 QString ReplaceChars(const QString& text, const QString& bad) {
@@ -213,7 +207,7 @@ void WriteStyledCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, c
 QString HeaderLeftSection(const TKorvane_Project& project) {
     const QString name = ProjectTitleName(project);
     for (qsizetype length = name.size(); length > 0; --length) {
-        const QString prefix = CutUnits(name, length);
+        const QString prefix = TKorvaneUtils::CutUnits(name, length);
         if (prefix.size() != length) continue;  // would split a surrogate pair
         const QString escaped = EscapeHeaderFooterText(prefix);
         if (escaped.size() <= kMaxHeaderLeft) return escaped;
@@ -260,12 +254,17 @@ QString ClassWeekBandText(const QString& className, std::int32_t week) {
     return className + QStringLiteral(" \u2014 ") + WeekBandText(week);
 }
 
+// A header band over columns A to lastColumn.
+void WriteBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn, const QString& text) {
+    WriteHeaderCell(view, row, 0, text);
+    if (lastColumn > 0) view.MergeCells({row, 0, row, lastColumn});
+    view.SetRowHeight(row, kHeaderHeight);
+}
+
 // The band above a week's rows when the cycle has more than one week.
 void WriteWeekBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn,
                    std::int32_t week) {
-    WriteHeaderCell(view, row, 0, WeekBandText(week));
-    if (lastColumn > 0) view.MergeCells({row, 0, row, lastColumn});
-    view.SetRowHeight(row, kHeaderHeight);
+    WriteBand(view, row, lastColumn, WeekBandText(week));
 }
 
 // The rows of one week on the all-schedules sheet start at firstRow.
@@ -312,82 +311,44 @@ double PrintedPageHeight(const TWorksheet& sheet, std::int32_t lastColumn) {
     return kPrintHeightInches * kPixelsPerInch / scale * kPrintSlack;
 }
 
-// A class of the master sheet for the printed pages: its first and last row, and
-// the band rows of its weeks (none in a cycle of one week); it may be cut at the
-// band of every week but the first.
-struct TPrintBlock {
-    std::int32_t First = 0;
-    std::int32_t Last = 0;
-    std::vector<std::int32_t> WeekBands;
-};
+// Where the printed pages of a sheet break, followed row by row as the rows are
+// laid out (heights in the sheet's pixels). At first the page holds the sheet's
+// title alone, which is never left alone on a page.
+class TPrintedPages {
+  public:
+    TPrintedPages(double pageHeight, double titleHeight)
+        : fPageHeight(pageHeight), fUsed(titleHeight) {}
 
-struct TPageBreaks {
-    std::vector<std::int32_t> Rows;      // rows that start a page
-    std::vector<std::size_t> CutBlocks;  // blocks cut at a week band
-};
-
-// Rows that start a page. A block that would not fit on what is left of its page
-// starts the next one. A block taller than a page is cut at its week bands
-// instead, each part starting a page when it does not fit on what is left; so the
-// first block never leaves the sheet's title alone on a page for want of room.
-TPageBreaks BlockPageBreaks(const TWorksheet& sheet, const std::vector<TPrintBlock>& blocks,
-                            double pageHeight) {
-    const auto height = [&](std::int32_t row) {
-        const std::int32_t h = sheet.RowHeight(row);
-        return h < 0 ? kDefaultRowHeight : h;
-    };
-    const auto rowsHeight = [&](std::int32_t first, std::int32_t last) {
-        double total = 0;
-        for (std::int32_t r = first; r <= last; ++r) total += height(r);
-        return total;
-    };
-    TPageBreaks breaks;
-    double used = 0;
-    std::int32_t row = 0;
-    // A row that does not fit starts a page of its own accord.
-    const auto place = [&](std::int32_t last) {
-        for (; row <= last; ++row)
-            used = used + height(row) > pageHeight ? height(row) : used + height(row);
-    };
-    // Rows first to last start a page unless they fit on what is left of this one.
-    const auto keepTogether = [&](std::int32_t first, std::int32_t last) {
-        if (used > 0 && used + rowsHeight(first, last) > pageHeight) {
-            breaks.Rows.push_back(first);
-            used = 0;
-        }
-        place(last);
-    };
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const TPrintBlock& block = blocks[b];
-        place(block.First - 1);
-        const bool cut =
-            block.WeekBands.size() > 1 && rowsHeight(block.First, block.Last) > pageHeight;
-        if (!cut) {
-            keepTogether(block.First, block.Last);
-            continue;
-        }
-        breaks.CutBlocks.push_back(b);
-        std::int32_t first = block.First;
-        for (std::size_t w = 1; w < block.WeekBands.size(); ++w) {
-            keepTogether(first, block.WeekBands[w] - 1);
-            first = block.WeekBands[w];
-        }
-        keepTogether(first, block.Last);
+    double PageHeight() const { return fPageHeight; }
+    bool Fits(double height) const { return fUsed + height <= fPageHeight; }
+    // Whether a break here leaves something on the page besides the title.
+    bool CanBreak() const { return fUsed > 0 && !fTitleAlone; }
+    void Break(std::int32_t row) {
+        fBreaks.push_back(row);
+        fUsed = 0;
     }
-    return breaks;
-}
+    // A row that does not fit starts a page of its own accord.
+    void Place(double height) {
+        fUsed = fUsed + height > fPageHeight ? height : fUsed + height;
+        fTitleAlone = false;
+    }
+    const std::vector<std::int32_t>& Breaks() const { return fBreaks; }
+
+  private:
+    double fPageHeight;
+    double fUsed;
+    bool fTitleAlone = true;
+    std::vector<std::int32_t> fBreaks;
+};
 
 // Every week's block from row top on, each under its band when the cycle has
 // several weeks; returns the rows written.
 std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
                               const TWeekSheets& sheets, std::int32_t top, std::int32_t lastColumn,
-                              bool showClassName, std::vector<std::int32_t>* bandRows = nullptr) {
+                              bool showClassName) {
     std::int32_t row = top;
     for (const auto& sheet : sheets) {
-        if (sheets.size() > 1) {
-            if (bandRows) bandRows->push_back(row);
-            WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
-        }
+        if (sheets.size() > 1) WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
         const std::int32_t rows = WriteEntityBlock(view, project, *sheet, row, 0, showClassName);
         view.SetRowHeight(row, kHeaderHeight);
         for (std::int32_t i = 1; i < rows; ++i) view.SetRowHeight(row + i, kHourHeight);
@@ -395,6 +356,151 @@ std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
     }
     return row - top;
 }
+
+void WriteDayHeaderRow(TWorksheet& view, const std::vector<TWeekDay>& days, std::int32_t row,
+                       std::int32_t leftColumn) {
+    WriteHeaderCell(view, row, leftColumn, QString());
+    for (std::size_t k = 0; k < days.size(); ++k)
+        WriteHeaderCell(view, row, leftColumn + 1 + static_cast<std::int32_t>(k), DayShortName(days[k]));
+}
+
+// Hour i of the sheet's day (its label, its lessons and its empty cells) in row
+// hourRows[i].
+void WriteHourRows(TWorksheet& view, const TKorvane_Project& project,
+                   const TKorvane_GridSheet& sheet, const std::vector<std::int32_t>& hourRows,
+                   std::int32_t leftColumn, bool showClassName) {
+    const auto hours = static_cast<std::int32_t>(hourRows.size());
+    const std::int32_t offset = sheet.HourOffset();
+    const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
+    const auto dayCount = static_cast<std::int32_t>(days.size());
+    for (std::int32_t i = 0; i < hours; ++i)
+        WriteHeaderCell(view, hourRows[i], leftColumn, HourLabel(project, offset + i));
+    TCellLessons lessons;
+    for (const auto& card : sheet.AtomCards()) {
+        if (card->Slot().Week != sheet.WeekIndex()) continue;
+        const std::int32_t k = DayIndex(days, card->Slot().Day);
+        const std::int32_t r = card->Slot().Hour - offset;
+        if (k < 0 || r < 0 || r >= hours) continue;
+        lessons[{hourRows[r], leftColumn + 1 + k}].push_back(card.get());
+    }
+    WriteLessonCells(view, project, lessons, showClassName, kCardFontSize);
+    for (std::int32_t i = 0; i < hours; ++i)
+        for (std::int32_t k = 0; k < dayCount; ++k)
+            if (!lessons.contains({hourRows[i], leftColumn + 1 + k}))
+                SetThinBorders(view, hourRows[i], leftColumn + 1 + k);
+}
+
+// The master sheet's classes one below the other, laid out on the printed pages as
+// they are written. A class that does not fit on what is left of a page starts the
+// next one. A class taller than a page, or the first when it does not fit beside
+// the sheet's title, is cut instead: before a week that fits a page, or before an
+// hour; each week band after the first then names the class, and every page the
+// class goes on to begins with a band naming it (and the week) above the day
+// header. So no printed page shows hours without saying whose.
+class TMasterSheetWriter {
+  public:
+    TMasterSheetWriter(TWorksheet& view, const TKorvane_Project& project, std::int32_t dayCount)
+        : fView(view),
+          fProject(project),
+          fDayCount(dayCount),
+          fPages(PrintedPageHeight(view, dayCount), kTitleHeight + kGapHeight) {}
+
+    void WriteClass(const TClassInfo& cls, bool last) {
+        const TWeekSheets sheets = CycleSheets(fProject, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
+        const double height = kTitleHeight + WeekHeadingHeight(sheets) * static_cast<double>(sheets.size()) +
+                              kHourHeight * static_cast<double>(HourCount(sheets));
+        if (fPages.Fits(height) || (fPages.CanBreak() && height <= fPages.PageHeight())) {
+            if (!fPages.Fits(height)) fPages.Break(fRow);
+            WriteClassTitle(cls, sheets);
+            fRow += WriteCycleBlocks(fView, fProject, sheets, fRow, fDayCount, false);
+            fPages.Place(height - kTitleHeight);
+        } else {
+            WriteCutClass(cls, sheets);
+        }
+        if (last) return;
+        fView.SetRowHeight(fRow++, kSpacerHeight);
+        fPages.Place(kSpacerHeight);
+    }
+
+    const std::vector<std::int32_t>& Breaks() const { return fPages.Breaks(); }
+
+  private:
+    static double WeekHeadingHeight(const TWeekSheets& sheets) {
+        return (sheets.size() > 1 ? kHeaderHeight : 0) + kHeaderHeight;
+    }
+
+    static std::int32_t HourCount(const TWeekSheets& sheets) {
+        std::int32_t hours = 0;
+        for (const auto& sheet : sheets) hours += sheet->HoursPerDay();
+        return hours;
+    }
+
+    void WriteClassTitle(const TClassInfo& cls, const TWeekSheets& sheets) {
+        WriteTitleCell(fView, fRow, 0,
+                       QStringLiteral("%1 %2 (%3 %4)")
+                           .arg(TextOf(kRowClass), QString::fromStdString(cls.Name))
+                           .arg(CountCycleSlots(sheets))
+                           .arg(TextOf(kRowHoursPerCycle)));
+        fView.MergeCells({fRow, 0, fRow, fDayCount});
+        fView.SetRowHeight(fRow++, kTitleHeight);
+        fPages.Place(kTitleHeight);
+    }
+
+    // The band that names the class above week w on a page of its own.
+    QString NamingBandText(const TClassInfo& cls, std::size_t w, bool weekBands) const {
+        const QString name = QString::fromStdString(cls.Name);
+        return weekBands ? ClassWeekBandText(name, static_cast<std::int32_t>(w))
+                         : TextOf(kRowClass) + u' ' + name;
+    }
+
+    void WriteBandRow(const QString& text) {
+        WriteBand(fView, fRow++, fDayCount, text);
+        fPages.Place(kHeaderHeight);
+    }
+
+    void WriteDayHeader(const std::vector<TWeekDay>& days) {
+        WriteDayHeaderRow(fView, days, fRow, 0);
+        fView.SetRowHeight(fRow++, kHeaderHeight);
+        fPages.Place(kHeaderHeight);
+    }
+
+    void WriteCutClass(const TClassInfo& cls, const TWeekSheets& sheets) {
+        const bool weekBands = sheets.size() > 1;
+        for (std::size_t w = 0; w < sheets.size(); ++w) {
+            const TKorvane_GridSheet& sheet = *sheets[w];
+            const std::int32_t hours = sheet.HoursPerDay();
+            const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
+            const double heading = (w == 0 ? kTitleHeight : 0) + WeekHeadingHeight(sheets);
+            const double part = heading + kHourHeight * hours;
+            // A week that fits a page is kept whole; one that does not keeps at least
+            // its first hour with its heading.
+            const bool whole = fPages.Fits(part) || part <= fPages.PageHeight();
+            if (!fPages.Fits(whole ? part : heading + kHourHeight) && fPages.CanBreak())
+                fPages.Break(fRow);
+            if (w == 0) WriteClassTitle(cls, sheets);
+            if (weekBands) WriteBandRow(w == 0 ? WeekBandText(0) : NamingBandText(cls, w, true));
+            WriteDayHeader(days);
+            std::vector<std::int32_t> hourRows;
+            for (std::int32_t i = 0; i < hours; ++i) {
+                if (!fPages.Fits(kHourHeight) && fPages.CanBreak()) {
+                    fPages.Break(fRow);
+                    WriteBandRow(NamingBandText(cls, w, weekBands));
+                    WriteDayHeader(days);
+                }
+                fView.SetRowHeight(fRow, kHourHeight);
+                hourRows.push_back(fRow++);
+                fPages.Place(kHourHeight);
+            }
+            WriteHourRows(fView, fProject, sheet, hourRows, 0, false);
+        }
+    }
+
+    TWorksheet& fView;
+    const TKorvane_Project& fProject;
+    std::int32_t fDayCount;
+    TPrintedPages fPages;
+    std::int32_t fRow = 2;
+};
 
 QString NumberedName(const QString& name, int n) {
     return QStringLiteral("%1 (%2)").arg(name).arg(n);
@@ -460,7 +566,7 @@ std::vector<TTeacherInfo> SortedTeachers(const TKorvane_Project& project) {
 QString SanitizeSheetName(const QString& text) {
     QString name = TrimBlanks(ReplaceChars(text, QStringLiteral("/\\?*[]:")));
     if (name.isEmpty()) name = QStringLiteral("Sheet");
-    name = CutUnits(name, kMaxSheetName);
+    name = TKorvaneUtils::CutUnits(name, kMaxSheetName);
     if (name.startsWith(u'\'')) name[0] = u'_';
     if (name.endsWith(u'\'')) name[name.size() - 1] = u'_';
     if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) name += u'_';
@@ -472,7 +578,7 @@ QString UniqueSheetName(const TWorkbook& workbook, const QString& text) {
     QString name = base;
     for (int n = 2; workbook.FindSheet(name) != nullptr; ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        name = CutUnits(base, kMaxSheetName - suffix.size()) + suffix;
+        name = TKorvaneUtils::CutUnits(base, kMaxSheetName - suffix.size()) + suffix;
     }
     return name;
 }
@@ -480,7 +586,7 @@ QString UniqueSheetName(const TWorkbook& workbook, const QString& text) {
 QString SanitizeFileName(const QString& text) {
     QString name = ReplaceChars(TrimBlanks(text), QStringLiteral("\\/:*?\"<>|"));
     if (name.isEmpty()) name = QStringLiteral("Sheet");
-    return CutUnits(name, kMaxFileName);
+    return TKorvaneUtils::CutUnits(name, kMaxFileName);
 }
 
 QString LessonStartTimeText(const TKorvane_Project& project, std::int32_t lesson) {
@@ -531,29 +637,12 @@ void ApplySheetPrintSetup(TWorksheet& sheet, const TKorvane_Project& project) {
 std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
                               const TKorvane_GridSheet& sheet, std::int32_t topRow,
                               std::int32_t leftColumn, bool showClassName) {
-    const std::int32_t hours = sheet.HoursPerDay();
-    const std::int32_t offset = sheet.HourOffset();
-    const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
-    const auto dayCount = static_cast<std::int32_t>(days.size());
-    WriteHeaderCell(view, topRow, leftColumn, QString());
-    for (std::int32_t k = 0; k < dayCount; ++k)
-        WriteHeaderCell(view, topRow, leftColumn + 1 + k, DayShortName(days[k]));
-    for (std::int32_t i = 0; i < hours; ++i)
-        WriteHeaderCell(view, topRow + 1 + i, leftColumn, HourLabel(project, offset + i));
-    TCellLessons lessons;
-    for (const auto& card : sheet.AtomCards()) {
-        if (card->Slot().Week != sheet.WeekIndex()) continue;
-        const std::int32_t k = DayIndex(days, card->Slot().Day);
-        const std::int32_t r = card->Slot().Hour - offset;
-        if (k < 0 || r < 0 || r >= hours) continue;
-        lessons[{topRow + 1 + r, leftColumn + 1 + k}].push_back(card.get());
-    }
-    WriteLessonCells(view, project, lessons, showClassName, kCardFontSize);
-    for (std::int32_t i = 0; i < hours; ++i)
-        for (std::int32_t k = 0; k < dayCount; ++k)
-            if (!lessons.contains({topRow + 1 + i, leftColumn + 1 + k}))
-                SetThinBorders(view, topRow + 1 + i, leftColumn + 1 + k);
-    return hours + 1;
+    WriteDayHeaderRow(view, WeekDaysToArray(sheet.WorkingDays()), topRow, leftColumn);
+    std::vector<std::int32_t> hourRows(static_cast<std::size_t>(std::max(sheet.HoursPerDay(), 0)));
+    for (std::size_t i = 0; i < hourRows.size(); ++i)
+        hourRows[i] = topRow + 1 + static_cast<std::int32_t>(i);
+    WriteHourRows(view, project, sheet, hourRows, leftColumn, showClassName);
+    return sheet.HoursPerDay() + 1;
 }
 
 void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project) {
@@ -608,35 +697,11 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
     view.SetColumnWidth(0, 70);
     for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
 
-    std::int32_t row = 2;
-    std::vector<TPrintBlock> blocks(classes.size());
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-        TPrintBlock& block = blocks[c];
-        block.First = row;
-        const TClassInfo& cls = classes[c];
-        const TWeekSheets sheets = CycleSheets(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
-        WriteTitleCell(view, row, 0,
-                       QStringLiteral("%1 %2 (%3 %4)")
-                           .arg(TextOf(kRowClass), QString::fromStdString(cls.Name))
-                           .arg(CountCycleSlots(sheets))
-                           .arg(TextOf(kRowHoursPerCycle)));
-        view.MergeCells({row, 0, row, dayCount});
-        view.SetRowHeight(row, kTitleHeight);
-        row += 1 + WriteCycleBlocks(view, project, sheets, row + 1, dayCount, false,
-                                    &block.WeekBands);
-        block.Last = row - 1;
-        if (c + 1 < classes.size()) view.SetRowHeight(row++, kSpacerHeight);
-    }
+    TMasterSheetWriter writer(view, project, dayCount);
+    for (std::size_t c = 0; c < classes.size(); ++c) writer.WriteClass(classes[c], c + 1 == classes.size());
     view.FreezePanes(0, -1);
     ApplySheetPrintSetup(view, project);
-    const TPageBreaks breaks = BlockPageBreaks(view, blocks, PrintedPageHeight(view, dayCount));
-    // A week printed apart from its class's title names the class in its band.
-    for (const std::size_t b : breaks.CutBlocks)
-        for (std::size_t w = 1; w < blocks[b].WeekBands.size(); ++w)
-            view.CreateCell(blocks[b].WeekBands[w], 0)
-                .SetText(ClassWeekBandText(QString::fromStdString(classes[b].Name),
-                                           static_cast<std::int32_t>(w)));
-    view.SetRowBreaks(breaks.Rows);
+    view.SetRowBreaks(writer.Breaks());
 }
 
 void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,

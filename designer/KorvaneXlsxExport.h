@@ -8,9 +8,12 @@
 // title counts the hours of the whole cycle. A cell that two lessons share (a
 // double booking) lists both in the conflict colour. On the master sheet a class
 // that does not fit on what is left of a printed page starts the next one; a class
-// taller than a page is cut at its week bands instead, and each band after the
-// first then names the class ("5a — Week 2"), so that no printed page shows hours
-// without saying whose.
+// taller than a page (or the first, when it does not fit beside the sheet's title,
+// which is never left alone on a page) is cut instead, before a week or, in a week
+// taller than a page, before an hour: each band after the first then names the
+// class ("5a — Week 2"), and a page that goes on inside a week begins with such a
+// band ("Class 5a" in a cycle of one week) over the day header, so that no printed
+// page shows hours without saying whose.
 // The project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).

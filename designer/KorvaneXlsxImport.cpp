@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/KorvaneClasses.h"
+#include "document/KorvaneUtils.h"
 #include "document/UnitTranslate.h"
 #include "platform/Workbook.h"
 #include "platform/WorkbookReader.h"
@@ -204,10 +205,8 @@ QString NameCutLine(const QString& sheetName, int row) {
 
 QString BoundedName(const QString& name, const QString& sheetName, int row, QStringList& errors) {
     if (name.size() <= kMaxNameLength) return name;
-    qsizetype length = kMaxNameLength;
-    if (name[length - 1].isHighSurrogate()) --length;
     errors << NameCutLine(sheetName, row);
-    return name.left(length);
+    return TKorvaneUtils::CutUnits(name, kMaxNameLength);
 }
 
 TReadName ReadName(const QString& text, const QString& sheetName, int row, QStringList& errors) {

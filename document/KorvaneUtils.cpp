@@ -139,4 +139,10 @@ QString TKorvaneUtils::FormatDateTime(const QDateTime& when) {
     return FormatDate(when.date()) + QLatin1Char(' ') + FormatTime(when.time());
 }
 
+QString TKorvaneUtils::CutUnits(const QString& text, qsizetype length) {
+    QString cut = text.left(length);
+    if (length > 0 && cut.size() == length && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
 }  // namespace korvane

@@ -1,6 +1,6 @@
 #pragma once
-// Process-wide helpers of the document layer: the zlib wrapping of project files and
-// the fixed number and date formats.
+// Process-wide helpers of the document layer: the zlib wrapping of project files,
+// the fixed number and date formats, and texts cut to a bound.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -55,6 +55,11 @@ public:
     static QString FormatDate(const QDate& date);
     static QString FormatTime(const QTime& time);
     static QString FormatDateTime(const QDateTime& when);
+
+    // The first length UTF-16 units of text, one fewer when the last of them would
+    // be the first half of a surrogate pair (whose second half the cut, or a box
+    // that cut at its length, has lost): never half a character.
+    static QString CutUnits(const QString& text, qsizetype length);
 };
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "platform/WorkbookReader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -484,9 +486,10 @@ TWorkbookReader::TWorkbookReader(const QString& fileName, const TWorkbookLimits&
     : fLimits(limits) {
     fLimits.MaxRows = std::clamp(fLimits.MaxRows, 0, kMaxRows);
     try {
-        fZip = std::make_unique<TZipReader>(fileName);
+        fZip = std::make_unique<TZipReader>(fileName, kMaxEntries);
     } catch (const EZip& e) {
         if (e.Failure() == TZipFailure::zfCannotOpen) throw EWorkbookRead(e.what());
+        if (e.Failure() == TZipFailure::zfTooManyEntries) RaiseDamaged(QFileInfo(fileName).fileName());
         throw EWorkbookRead(NotAWorkbookText().toStdString());
     }
     if (fZip->IndexOf(kWorkbookPart) < 0) throw EWorkbookRead(NotAWorkbookText().toStdString());

@@ -15,7 +15,8 @@
 // costs in memory is bounded by its parts' inflated bytes and by the cells kept,
 // whatever it holds. Sheets and the shared strings are read when first asked
 // for, so listing the sheet names of a large workbook reads only its workbook
-// part; at most kMaxSheets sheets are offered.
+// part; at most kMaxSheets sheets are offered. A package of more than kMaxEntries
+// entries is damage, found before its directory is read.
 
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,8 @@ class TWorkbookReader {
     static constexpr int kMaxColumns = 16384;
     // The sheets past this many are not offered (nor read).
     static constexpr int kMaxSheets = 1024;
+    // A workbook of more package entries is damaged (a real one has a few dozen).
+    static constexpr int kMaxEntries = 10000;
     // The most characters (UTF-16 units) a cell's text may hold.
     static constexpr int kMaxCellLength = 32767;
 

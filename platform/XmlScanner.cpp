@@ -1,6 +1,6 @@
 #include "platform/XmlScanner.h"
 
-#include <QString>
+#include <memory>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -40,22 +40,29 @@ void AppendLiteral(std::string_view text, bool attribute, std::string& out) {
     }
 }
 
-void AppendUtf8(std::uint32_t code, std::string& out) {
+// Writes code as UTF-8 at out; returns the end of what it wrote (at most 4 bytes).
+char* PutUtf8(std::uint32_t code, char* out) {
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        *out++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return out;
+}
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(PutUtf8(code, bytes) - bytes));
 }
 
 // "#123" or "#x7B": false for anything else or a code no character has.
@@ -80,6 +87,98 @@ bool CharacterReference(std::string_view body, std::uint32_t& code) {
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
+// A UTF-16 document (after its byte order mark) handed out as UTF-8, converted a
+// piece at a time as it is read, so that it costs no more memory than UTF-8 does.
+// A byte or a surrogate pair split between two pieces waits for the next; a
+// surrogate without its partner becomes U+FFFD, and an odd last byte is dropped.
+class TUtf16Decoder {
+  public:
+    // head: the bytes read already; then the rest from source (none when unset).
+    TUtf16Decoder(bool little, std::string head, TXmlSource source)
+        : fLittle(little), fHead(std::move(head)), fSource(std::move(source)) {}
+
+    std::size_t Read(char* data, std::size_t size) {
+        while (fOutAt == fOutEnd)
+            if (!Convert()) return 0;
+        const std::size_t n = std::min(size, fOutEnd - fOutAt);
+        std::memcpy(data, fOut.data() + fOutAt, n);
+        fOutAt += n;
+        return n;
+    }
+
+  private:
+    static constexpr std::uint32_t kReplacement = 0xFFFD;
+
+    // Bytes after the carried one, from the head first; 0 at the end.
+    std::size_t ReadRaw(char* data, std::size_t size) {
+        if (fHeadAt < fHead.size()) {
+            const std::size_t n = std::min(size, fHead.size() - fHeadAt);
+            std::memcpy(data, fHead.data() + fHeadAt, n);
+            fHeadAt += n;
+            if (fHeadAt == fHead.size()) std::string().swap(fHead);
+            return n;
+        }
+        return fSource ? fSource(data, size) : 0;
+    }
+
+    // Converts the next piece into fOut; false when nothing more comes.
+    bool Convert() {
+        fOutAt = fOutEnd = 0;
+        const std::size_t got = fEnded ? 0 : ReadRaw(fRaw.data() + fCarried, kPieceBytes);
+        if (got == 0) {
+            fEnded = true;
+            if (fHigh == 0) return false;
+            fOutEnd = static_cast<std::size_t>(PutUtf8(kReplacement, fOut.data()) - fOut.data());
+            fHigh = 0;
+            return true;
+        }
+        const std::size_t bytes = fCarried + got;
+        const auto* raw = reinterpret_cast<const unsigned char*>(fRaw.data());
+        char* out = fOut.data();
+        for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+            const std::uint32_t unit = fLittle ? raw[i] | (raw[i + 1] << 8) : (raw[i] << 8) | raw[i + 1];
+            out = PutUnit(unit, out);
+        }
+        fCarried = bytes % 2;
+        if (fCarried != 0) fRaw[0] = fRaw[bytes - 1];
+        fOutEnd = static_cast<std::size_t>(out - fOut.data());
+        return true;
+    }
+
+    char* PutUnit(std::uint32_t unit, char* out) {
+        if (unit < 0x80 && fHigh == 0) {
+            *out++ = static_cast<char>(unit);
+            return out;
+        }
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (fHigh != 0) {
+            const std::uint32_t first = fHigh;
+            fHigh = 0;
+            if (low) return PutUtf8(0x10000 + ((first - 0xD800) << 10) + (unit - 0xDC00), out);
+            out = PutUtf8(kReplacement, out);
+        }
+        if (high) {
+            fHigh = unit;
+            return out;
+        }
+        return PutUtf8(low ? kReplacement : unit, out);
+    }
+
+    bool fLittle;
+    std::string fHead;
+    std::size_t fHeadAt = 0;
+    TXmlSource fSource;
+    bool fEnded = false;
+    std::string fRaw = std::string(kPieceBytes + 1, '\0');
+    std::size_t fCarried = 0;  // an odd byte waiting at fRaw[0] for its partner
+    std::uint32_t fHigh = 0;   // a high surrogate waiting for its low one
+    // Each unit gives at most 3 bytes, and a surrogate left waiting 3 more.
+    std::string fOut = std::string(3 * (kPieceBytes / 2 + 1) + 4, '\0');
+    std::size_t fOutAt = 0;
+    std::size_t fOutEnd = 0;
+};
+
 }  // namespace
 
 TXmlScanner::TXmlScanner(std::string_view xml) : fXml(xml) {
@@ -93,7 +192,8 @@ TXmlScanner::TXmlScanner(TXmlSource source) : fSource(std::move(source)), fEof(f
     TakeByteOrderMark();
 }
 
-// UTF-16 (rare in packages) is read whole and converted; a UTF-8 mark is skipped.
+// A UTF-8 mark is skipped; UTF-16 (rare in packages) is read through a decoder, so
+// that the bounds act on it as early as on UTF-8.
 void TXmlScanner::TakeByteOrderMark() {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(fXml[i]); };
     if (fXml.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
@@ -102,25 +202,14 @@ void TXmlScanner::TakeByteOrderMark() {
     }
     if (fXml.size() < 2 || !((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
         return;
-    while (!fEof) {
-        const std::size_t have = fXml.size();
-        if (have * 2 > fBuffer.size()) fBuffer.resize(fBuffer.size() * 2);
-        const std::size_t got = fSource(fBuffer.data() + have, fBuffer.size() - have);
-        if (got == 0) fEof = true;
-        fXml = std::string_view(fBuffer.data(), have + got);
-    }
-    const bool little = byte(0) == 0xFF;
-    QString text;
-    text.reserve(static_cast<qsizetype>(fXml.size() / 2));
-    for (std::size_t i = 2; i + 1 < fXml.size(); i += 2) {
-        const char16_t unit = little ? static_cast<char16_t>(byte(i) | (byte(i + 1) << 8))
-                                     : static_cast<char16_t>((byte(i) << 8) | byte(i + 1));
-        text.append(QChar(unit));
-    }
-    fConverted = text.toUtf8();
-    fBuffer.clear();
-    fXml = std::string_view(fConverted.constData(), static_cast<std::size_t>(fConverted.size()));
+    auto decoder =
+        std::make_shared<TUtf16Decoder>(byte(0) == 0xFF, std::string(fXml.substr(2)), std::move(fSource));
+    fSource = [decoder](char* data, std::size_t size) { return decoder->Read(data, size); };
+    fBuffer.assign(kPieceBytes, '\0');
+    fXml = std::string_view(fBuffer.data(), 0);
+    fEof = false;
     fAt = 0;
+    fTokenStart = 0;
 }
 
 void TXmlScanner::Refill() {
@@ -394,7 +483,7 @@ void TXmlScanner::SkipContent() {
 
 // Text is passed over whole; markup is found as the tokens find it (a tag to its '>'
 // past quoted values, a comment, CDATA or processing instruction to its own end),
-// but no name or attribute is taken, so the skip costs a search per token.
+// but no name or attribute is taken, so the skip costs a few searches per token.
 bool TXmlScanner::SkipToken(int& depth) {
     const std::size_t less = fXml.find('<', fAt);
     if (less == std::string_view::npos) {
@@ -425,24 +514,29 @@ bool TXmlScanner::SkipToken(int& depth) {
         }
         return false;
     }
-    std::size_t at = fAt + 1;
-    for (;;) {
-        const std::size_t stop = fXml.find_first_of("\"'>", at);
-        const std::size_t close =
-            stop == std::string_view::npos || fXml[stop] == '>' ? stop : fXml.find(fXml[stop], stop + 1);
-        if (close == std::string_view::npos) {
-            if (fEof) Fail("a tag is not closed");
-            throw TNeedMore{};
-        }
-        at = close;
-        if (fXml[close] == '>' && close == stop) break;
-        ++at;
-    }
+    const std::size_t at = TagEnd(fAt + 1);
     fAt = at + 1;
     CheckTagLength();
     if (second == '/') --depth;
     else if (fXml[at - 1] != '/' && ++depth + Depth() > kMaxDepth) Fail("elements are nested too deeply");
     return false;
+}
+
+// Names and blanks are stepped over (a tag's are short); each quoted value is
+// passed with one search and stands for an attribute, so that a skipped tag is
+// held to the bound on attributes as a read one is.
+std::size_t TXmlScanner::TagEnd(std::size_t from) const {
+    int attributes = 0;
+    for (std::size_t at = from; at < fXml.size(); ++at) {
+        const char c = fXml[at];
+        if (c == '>') return at;
+        if (c != '"' && c != '\'') continue;
+        at = fXml.find(c, at + 1);
+        if (at == std::string_view::npos) break;
+        if (++attributes > kMaxAttributes) Fail("too many attributes");
+    }
+    if (fEof) Fail("a tag is not closed");
+    throw TNeedMore{};
 }
 
 bool TXmlScanner::Attribute(std::string_view localName, std::string& value) const {

@@ -19,9 +19,9 @@
 //
 // Names are compared by their local part, as the spreadsheet parts may put any
 // prefix on their namespace. UTF-8 is expected; a UTF-16 document with a byte
-// order mark is converted first.
+// order mark (either byte order) is converted to UTF-8 piece by piece as it is
+// read, under the same bounds.
 
-#include <QByteArray>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -47,7 +47,7 @@ class TXmlScanner {
     static constexpr std::size_t kMaxTagBytes = 1024 * 1024;
     static constexpr std::size_t kDefaultTextBound = 1024 * 1024;
 
-    // The document's bytes must outlive the scanner (unless converted from UTF-16).
+    // The document's bytes must outlive the scanner.
     explicit TXmlScanner(std::string_view xml);
     // Exceptions of the source pass through Next.
     explicit TXmlScanner(TXmlSource source);
@@ -94,6 +94,9 @@ class TXmlScanner {
     // One token of what SkipContent passes over; true, before it, at the end tag of
     // the element skipped. depth counts the elements open inside that one.
     bool SkipToken(int& depth);
+    // The '>' that ends the tag whose name begins at from; raises TNeedMore when it
+    // lies past the piece.
+    std::size_t TagEnd(std::size_t from) const;
     // At the end of the document; raises TNeedMore at the end of a piece.
     bool AtEnd() const {
         if (fAt < fXml.size()) return false;
@@ -122,7 +125,6 @@ class TXmlScanner {
     TXmlSource fSource;
     std::string fBuffer;  // the piece read from the source
     bool fEof = true;     // nothing more to read after fXml
-    QByteArray fConverted;
     std::string_view fXml;
     std::size_t fAt = 0;
     std::size_t fTokenStart = 0;

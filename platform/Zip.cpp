@@ -38,15 +38,65 @@ TZipFailure OpenFailureOf(int code) {
     throw EZip(OpenFailureOf(code), QString(), ZipErrorText(code));
 }
 
+std::uint64_t LittleEndian(const QByteArray& bytes, qsizetype at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The most entries that an end of central directory record in the file's last
+// bytes declares, or the ZIP64 record it points to (libzip reads the directory of
+// every such record it finds there); 0 when the file cannot be read.
+std::uint64_t DeclaredEntryCount(const QString& fileName) {
+    constexpr qsizetype kEndRecord = 22;
+    constexpr qsizetype kZip64Locator = 20;
+    constexpr qsizetype kZip64Record = 56;
+    constexpr qsizetype kTail = kEndRecord + 0xFFFF + kZip64Locator;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const qsizetype tailStart = std::max<qint64>(0, file.size() - kTail);
+    if (!file.seek(tailStart)) return 0;
+    const QByteArray tail = file.read(kTail);
+    std::uint64_t most = 0;
+    for (qsizetype at = tail.lastIndexOf("PK\x05\x06"); at >= 0;
+         at = at > 0 ? tail.lastIndexOf("PK\x05\x06", at - 1) : -1) {
+        if (at + kEndRecord > tail.size()) continue;
+        most = std::max(most, LittleEndian(tail, at + 10, 2));
+        const qsizetype locator = at - kZip64Locator;
+        if (locator < 0 || !tail.mid(locator, 4).startsWith("PK\x06\x07")) continue;
+        if (!file.seek(static_cast<qint64>(LittleEndian(tail, locator + 8, 8)))) continue;
+        const QByteArray record = file.read(kZip64Record);
+        if (record.size() == kZip64Record && record.startsWith("PK\x06\x06"))
+            most = std::max(most, LittleEndian(record, 32, 8));
+    }
+    return most;
+}
+
+[[noreturn]] void RaiseTooManyEntries(std::uint64_t count, std::int64_t maxEntries) {
+    throw EZip(TZipFailure::zfTooManyEntries, QString(),
+               QStringLiteral("%1 entries, more than %2").arg(count).arg(maxEntries));
+}
+
 }  // namespace
 
 EZip::EZip(TZipFailure failure, const QString& entryName, const QString& message)
     : std::runtime_error(message.toStdString()), fFailure(failure), fEntryName(entryName) {}
 
-TZipReader::TZipReader(const QString& fileName) {
+TZipReader::TZipReader(const QString& fileName, std::int64_t maxEntries) {
+    if (maxEntries >= 0) {
+        const std::uint64_t declared = DeclaredEntryCount(fileName);
+        if (declared > static_cast<std::uint64_t>(maxEntries)) RaiseTooManyEntries(declared, maxEntries);
+    }
     int code = ZIP_ER_OK;
     fArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (fArchive == nullptr) RaiseOpenFailure(code);
+    const zip_int64_t count = zip_get_num_entries(fArchive, 0);
+    if (maxEntries >= 0 && count > maxEntries) {
+        zip_discard(fArchive);
+        fArchive = nullptr;
+        RaiseTooManyEntries(static_cast<std::uint64_t>(count), maxEntries);
+    }
     ListEntries();
 }
 
@@ -73,19 +123,20 @@ void TZipReader::ListEntries() {
     const zip_int64_t count = zip_get_num_entries(fArchive, 0);
     fEntries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(fArchive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &stat) != 0 ||
-            (stat.valid & ZIP_STAT_NAME) == 0) {
-            continue;
-        }
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(fArchive, index, ZIP_FL_ENC_GUESS);
+        if (name == nullptr) continue;
         TZipEntry entry;
         entry.Index = i;
-        entry.Name = QString::fromUtf8(stat.name);
-        if ((stat.valid & ZIP_STAT_SIZE) != 0) entry.DeclaredSize = stat.size;
+        entry.Name = QString::fromUtf8(name);
+        // Only the size is wanted of what a stat gives.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(fArchive, index, ZIP_FL_ENC_GUESS, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
+            entry.DeclaredSize = stat.size;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(fArchive, static_cast<zip_uint64_t>(i), 0, &system,
+        if (zip_file_get_external_attributes(fArchive, index, 0, &system,
                                              &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX)
             entry.UnixMode = attributes >> 16;

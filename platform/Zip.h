@@ -20,6 +20,7 @@ enum class TZipFailure {
     zfNotZip,      // no ZIP archive (no end of central directory, inconsistent directory)
     zfDamaged,     // an entry that cannot be inflated (bad data, CRC, unsupported method)
     zfTooLarge,    // an entry inflating past the caller's cap
+    zfTooManyEntries,  // more entries than the caller takes
 };
 
 class EZip : public std::runtime_error {
@@ -66,8 +67,11 @@ class TZipEntryStream {
 
 class TZipReader {
   public:
-    // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip).
-    explicit TZipReader(const QString& fileName);
+    // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip, or
+    // zfTooManyEntries when it has more than maxEntries, if that is not negative:
+    // found before its directory is read, so that a directory of millions of
+    // entries costs nothing).
+    explicit TZipReader(const QString& fileName, std::int64_t maxEntries = -1);
     // Opens an archive held in memory (kept by the reader).
     explicit TZipReader(QByteArray bytes);
     ~TZipReader();

@@ -207,12 +207,29 @@ TEST_F(EditorCommands, EachCommandOpensItsDialog) {
 }
 
 TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
+    // The names of the longest length in the table the editor of button edits.
+    const auto NamesOf = [this](const TBarLargeButton* button) {
+        const TScheduleInput& input = CurrentProject()->Input();
+        std::vector<std::string> names;
+        const auto collect = [&](const auto& items) {
+            for (const auto& item : items)
+                if (QString::fromStdString(item.Name).size() >= kMaxNameLength - 1) names.push_back(item.Name);
+        };
+        if (button == fWindow->fBtnSubjects) collect(input.AllSubjects());
+        if (button == fWindow->fBtnRooms) collect(input.AllRooms());
+        if (button == fWindow->fBtnClasses) collect(input.AllClasses());
+        if (button == fWindow->fBtnTeachers) collect(input.AllTeachers());
+        return names;
+    };
     CurrentProject()->SetUseRoomMode(true);
     fWindow->UpdateCommandStates();
     for (TBarLargeButton* button : {fWindow->fBtnSubjects, fWindow->fBtnRooms,
                                     fWindow->fBtnClasses, fWindow->fBtnTeachers}) {
         qsizetype typed = 0;
         qsizetype pasted = 0;
+        QString halfPair;
+        // An emoji takes two units: after 254 letters the box has room for one only.
+        const QString letters(kMaxNameLength - 1, u'z');
         fDialogs.ModalScripts.push_back([&](QDialog& dialog) {
             dialog.show();
             auto& box = Child<QLineEdit>(dialog, "EditName");
@@ -222,12 +239,20 @@ TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
             box.clear();
             box.insert(QString(kMaxNameLength + 45, u'y'));
             pasted = box.text().size();
+            box.clear();
+            box.insert(letters + QString::fromUtf8("\xF0\x9F\x98\x80"));
+            halfPair = box.text();
+            Click(dialog, "BtnAdd");
             return int{QDialog::Rejected};
         });
         button->click();
         ASSERT_TRUE(fDialogs.ModalScripts.empty()) << button->objectName().toStdString();
         EXPECT_EQ(typed, kMaxNameLength) << button->objectName().toStdString();
         EXPECT_EQ(pasted, kMaxNameLength) << button->objectName().toStdString();
+        EXPECT_EQ(halfPair, letters) << button->objectName().toStdString();
+        // The stored name holds no half character either.
+        EXPECT_EQ(NamesOf(button), std::vector<std::string>{letters.toStdString()})
+            << button->objectName().toStdString();
     }
 }
 

@@ -93,20 +93,22 @@ inline std::unique_ptr<TKorvane_Project> MakeExportSchool(bool withResult = true
     return project;
 }
 
-// A school of seven lessons a day in one shift, classes 5a, 6b and 7c: on the
-// master sheet a class of two weeks (36 + 2 x 476 pixels) is taller than a printed
-// page, one week of it is not. Class c has a lesson in the first and the last
-// hour of day c of each week.
+// A school of seven lessons a day (or as many as given) in one shift, classes 5a,
+// 6b and 7c: on the master sheet a class of two weeks of seven lessons (36 + 2 x
+// 476 pixels) is taller than a printed page, one week of it is not; a week of 12
+// lessons (776) is taller than a page itself. Class c has a lesson in the first
+// and the last hour of day c of each week.
 inline constexpr std::int32_t kTallHours = 7;
 inline const char* const kTallClasses[] = {"5a", "6b", "7c"};
 
-inline std::unique_ptr<TKorvane_Project> MakeTallExportSchool(std::int32_t weeks = kExportWeeks) {
+inline std::unique_ptr<TKorvane_Project> MakeTallExportSchool(std::int32_t weeks = kExportWeeks,
+                                                              std::int32_t hours = kTallHours) {
     auto project = std::make_unique<TKorvane_Project>(psSolved, QStringLiteral("Tall School"));
     TScheduleInput& input = project->Input();
     TSolverOptions options = input.Options();
     options.Form = weeks > 1 ? ftAltUstWeek : ftSingleWeek;
     options.ShiftCount = 1;
-    options.HoursPerDay = kTallHours;
+    options.HoursPerDay = hours;
     options.RecomputeHoursPerDay();
     input.SetOptions(options);
     const std::int32_t teacher = input.AddTeacher("Aliyev");
@@ -115,13 +117,13 @@ inline std::unique_ptr<TKorvane_Project> MakeTallExportSchool(std::int32_t weeks
     std::int32_t atomID = 1;
     for (int c = 0; c < 3; ++c) {
         const std::int32_t classID =
-            input.AddClass(kTallClasses[c], DefaultWorkingDays(), 1, kTallHours);
+            input.AddClass(kTallClasses[c], DefaultWorkingDays(), 1, hours);
         for (std::int32_t w = 0; w < weeks; ++w)
-            for (const std::int32_t hour : {0, kTallHours - 1})
+            for (const std::int32_t hour : {0, hours - 1})
                 placed.push_back({ExportAtom(atomID++, classID, subject, {teacher}),
                                   TSlotKey::Make(w, static_cast<TWeekDay>(c), hour)});
     }
-    project->SetResult(MakeResult(placed, weeks, kTallHours));
+    project->SetResult(MakeResult(placed, weeks, hours));
     project->SetIsModified(false);
     return project;
 }

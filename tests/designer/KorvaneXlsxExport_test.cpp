@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "document/KorvaneAtomCard.h"
@@ -364,6 +365,69 @@ TEST(XlsxExportSheets, AMasterClassTallerThanAPageIsCutAtItsWeekBands) {
     EXPECT_EQ(TextAt(plain, 12, 0), TextOf(42) + " 6b (2 " + TextOf(43) + ")");
     EXPECT_EQ(TextAt(plain, 13, 0), QString());
     EXPECT_EQ(TextAt(plain, 14, 0), "1" + kCrLf + "08:00");
+}
+
+// What the printed pages of a master sheet say: for each page (from row 0 or a
+// break) whether its hours all follow a class name and, with several weeks, a
+// week; "" when they do and the page holds hours, else the first fault.
+std::string PageFaults(const TWorksheet& master, int weeks) {
+    const QRegularExpression hour("^\\d+\r\n\\d\\d:\\d\\d$");
+    std::vector<std::int32_t> starts{0};
+    starts.insert(starts.end(), master.RowBreaks().begin(), master.RowBreaks().end());
+    const std::int32_t lastRow = master.Cells().rbegin()->first.Row;
+    for (std::size_t p = 0; p < starts.size(); ++p) {
+        const std::int32_t end = p + 1 < starts.size() ? starts[p + 1] : lastRow + 1;
+        bool named = false;
+        bool week = weeks == 1;
+        bool hours = false;
+        for (std::int32_t row = starts[p]; row < end; ++row) {
+            const QString text = TextAt(master, row, 0);
+            if (text.startsWith(TextOf(42) + " ")) {
+                named = true;  // a class's title, or the band naming a class of one week
+                week = weeks == 1;
+            } else if (text.contains(QString::fromUtf8(" \u2014 ") + TextOf(102) + " ")) {
+                named = week = true;
+            } else if (text.startsWith(TextOf(102) + " ")) {
+                if (!named) return "page " + std::to_string(p + 1) + ": a week band without its class";
+                week = true;
+            } else if (hour.match(text).hasMatch()) {
+                if (!named || !week) return "page " + std::to_string(p + 1) + ": hours of no class or week";
+                hours = true;
+            }
+        }
+        if (!hours) return "page " + std::to_string(p + 1) + ": no hours";
+    }
+    return "";
+}
+
+// A class of 12 or 16 lessons a week is taller than a page: it is cut before an
+// hour, and the page it goes on to begins with a band naming it and its week above
+// the day header. A class of 10 lessons does not fit beside the sheet's title,
+// which it does not leave alone on the first page.
+TEST(XlsxExportSheets, AWeekTallerThanAPageGoesOnUnderItsClassAndWeek) {
+    const struct {
+        std::int32_t Weeks;
+        std::int32_t Hours;
+    } cases[] = {{2, 7}, {2, 12}, {2, 16}, {1, 10}, {1, 12}, {1, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Weeks) + " weeks of " + std::to_string(c.Hours));
+        TWorkbook book;
+        WriteMasterScheduleSheet(book, *test::MakeTallExportSchool(c.Weeks, c.Hours));
+        const TWorksheet& master = book.Sheet(1);
+        ASSERT_FALSE(master.RowBreaks().empty());
+        EXPECT_EQ(PageFaults(master, c.Weeks), "");
+        const std::int32_t cut = master.RowBreaks().front();
+        EXPECT_EQ(TextAt(master, 2, 0), TextOf(42) + " 5a (" + QString::number(2 * c.Weeks) + " " +
+                                            TextOf(43) + ")");
+        if (c.Weeks == 2 && c.Hours == 7) continue;  // cut at its week band
+        // The first class goes on to the second page within its first week.
+        EXPECT_EQ(TextAt(master, cut, 0),
+                  c.Weeks > 1 ? QString::fromUtf8("5a \u2014 ") + WeekBand(1) : TextOf(42) + " 5a");
+        EXPECT_EQ(master.RowHeight(cut), 28);
+        EXPECT_EQ(TextAt(master, cut + 1, 1), DayShortName(wdMonday));
+        EXPECT_EQ(TextAt(master, cut + 2, 0).section(kCrLf, 0, 0).toInt(),
+                  TextAt(master, cut - 1, 0).section(kCrLf, 0, 0).toInt() + 1);
+    }
 }
 
 TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {

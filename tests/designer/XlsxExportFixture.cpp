@@ -3,7 +3,7 @@
 // file. The expectations are written out by hand from the school's timetable
 // (tests/designer/ExportSchool.h), in English: a cycle of two weeks, shown one
 // week after the other, and a teacher booked twice in one cell; and the workbooks
-// of a school whose classes are taller than a printed page.
+// of schools whose classes, or weeks, are taller than a printed page.
 //
 // Usage: korvane-xlsx-export-fixture <folder>
 
@@ -255,23 +255,28 @@ json Expectations() {
     }
     result["book"] = {{"file", "book.xlsx"}, {"order", order}, {"active", "All schedules"}};
     // Two classes of two weeks do not fit on one A4 page: 7B starts the second,
-    // each class whole. A class of the tall school is taller than a page: each of
-    // its weeks is printed under the class's title or a band that names it.
+    // each class whole. A class of the tall schools is taller than a page: each of
+    // its weeks, or each part of a week taller than a page itself, is printed
+    // under the class's title or a band that names it (and the week). A class of
+    // ten lessons does not fit beside the sheet's title, which it does not leave
+    // alone: its last hour goes on under a band naming it.
     const json title = "Class \\S+ \\(\\d+ Hours/cycle\\)";
-    result["masters"] = {{{"file", "folder/Master schedule.xlsx"},
-                          {"title", title},
-                          {"band", "Week \\d"},
-                          {"weeks", 2},
-                          {"classes", 2},
-                          {"min_pages", 2},
-                          {"whole_blocks", true}},
-                         {{"file", "tall/Master schedule.xlsx"},
-                          {"title", title},
-                          {"band", "Week \\d"},
-                          {"weeks", 2},
-                          {"classes", 3},
-                          {"min_pages", 6},
-                          {"whole_blocks", false}}};
+    const json weekNamed = "\\S+ \u2014 Week \\d";
+    const auto master = [&](const char* file, int weeks, int minPages, bool wholeBlocks) {
+        return json{{"file", file},
+                    {"title", title},
+                    {"band", "Week \\d"},
+                    {"named", weeks > 1 ? weekNamed : json("Class \\S+")},
+                    {"weeks", weeks},
+                    {"classes", wholeBlocks ? 2 : 3},
+                    {"min_pages", minPages},
+                    {"whole_blocks", wholeBlocks}};
+    };
+    result["masters"] = {master("folder/Master schedule.xlsx", 2, 2, true),
+                         master("tall/Master schedule.xlsx", 2, 6, false),
+                         master("tall12/Master schedule.xlsx", 2, 7, false),
+                         master("tall16/Master schedule.xlsx", 2, 9, false),
+                         master("tall10/Master schedule.xlsx", 1, 3, false)};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},
@@ -301,6 +306,11 @@ int main(int argc, char** argv) {
         korvane::ExportProjectToXlsxFolder(project.get(), folder + "/folder");
         korvane::ExportProjectToXlsxFolder(korvane::test::MakeTallExportSchool().get(),
                                            folder + "/tall");
+        for (const int hours : {12, 16})
+            korvane::ExportProjectToXlsxFolder(korvane::test::MakeTallExportSchool(2, hours).get(),
+                                               folder + "/tall" + QString::number(hours));
+        korvane::ExportProjectToXlsxFolder(korvane::test::MakeTallExportSchool(1, 10).get(),
+                                           folder + "/tall10");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "export failed: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ostream>
@@ -150,13 +151,34 @@ TEST_F(XlsxImportMemory, AWorkbookOfManySheetNamesOffersTheFirstWithinTheGoal) {
     EXPECT_LT(PeakResidentMiB(), kGoalMiB);
 }
 
+TEST_F(XlsxImportMemory, AWorkbookOfTooManyEntriesIsRefusedByBothImportsWithinTheGoal) {
+    const QString path = WriteInChild(TLargeWorkbook::lwManyEntries, {});
+    const QString damaged = TWorkbookReader::DamagedText(QFileInfo(path).fileName());
+    QString browsed;
+    try {
+        TWorkbookReader reader(path);
+    } catch (const EWorkbookRead& e) {
+        browsed = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(browsed, damaged);
+    EXPECT_EQ(Import(path), QStringList{FileNotOpenedText() + damaged});
+    TImportMapping mapping;
+    for (TMappedSheet* sheet : {&mapping.Classes, &mapping.Subjects, &mapping.Teachers, &mapping.Loads})
+        *sheet = {"S1", 1};
+    const QStringList mapped = ImportMapped(fProject, path, mapping);
+    ASSERT_FALSE(mapped.isEmpty());
+    EXPECT_EQ(mapped.front(), FileNotOpenedText() + damaged);
+    EXPECT_EQ(fProject.Input().ClassCount(), 0);
+    EXPECT_LT(PeakResidentMiB(), kGoalMiB);
+}
+
 class XlsxImportBounds : public XlsxImportMemory,
                          public ::testing::WithParamInterface<test::THostileShape> {};
 
 TEST_P(XlsxImportBounds, ImportsOrIsRefusedAndBrowsesWithinTheGoals) {
     const test::THostileShape& shape = GetParam();
     const QString path = WriteInChild(
-        [&](const QString& file) { test::WriteHostileWorkbook(shape.Kind, file, FixedLayoutSheets()); });
+        [&](const QString& file) { test::WriteHostileWorkbook(shape, file, FixedLayoutSheets()); });
 
     QStringList names;
     const double browse = SecondsOf([&] {

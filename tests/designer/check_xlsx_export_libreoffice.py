@@ -70,19 +70,24 @@ TIME = re.compile(r"\b\d\d:\d\d\b")
 
 def page_owner_faults(name, number, page, master):
     """Hours on a page follow, on that page, a class title or a band naming the
-    class; a page without hours holds the sheet's title alone."""
+    class, and in a cycle of several weeks a week band; a page without hours
+    holds the sheet's title alone."""
     title, band = re.compile(master["title"]), re.compile(master["band"])
-    named_band = re.compile(r"\S+ \u2014 " + master["band"])
+    named = re.compile(master["named"])
     if not TIME.search(page):
         return [f"{name} page {number}: no hours (the sheet title alone?)"]
-    owned = False
+    owned, week = False, master["weeks"] == 1
     for line in page.splitlines():
-        if title.search(line) or named_band.search(line):
-            owned = True
-        elif band.search(line) and not owned:
-            return [f"{name} page {number}: a week band without its class: {line.strip()!r}"]
-        elif TIME.search(line) and not owned:
-            return [f"{name} page {number}: hours before any class name: {line.strip()!r}"]
+        if title.search(line):
+            owned, week = True, master["weeks"] == 1
+        elif named.search(line):
+            owned, week = True, True
+        elif band.search(line):
+            if not owned:
+                return [f"{name} page {number}: a week band without its class: {line.strip()!r}"]
+            week = True
+        elif TIME.search(line) and not (owned and week):
+            return [f"{name} page {number}: hours before a class name and week: {line.strip()!r}"]
     return []
 
 

@@ -16,10 +16,12 @@ enum class TLargeWorkbook {
     lwFourSheetsOfNumbers,  // four sheets of about 62 MiB of number cells in full rows
     lwSheetOfSharedText,    // one sheet of about 62 MiB of cells of one shared string
     lwManySheetNames,       // 1.25 million sheets (all of one small part)
+    lwManyEntries,          // a small workbook among 200,000 empty entries
 };
 
 inline constexpr qsizetype kLargeSheetBytes = 62LL * 1024 * 1024;
 inline constexpr int kManySheets = 1250000;
+inline constexpr int kManyEntries = 200000;
 
 // A worksheet part of rows of all 16,384 columns, each cell as given, until it
 // holds about kLargeSheetBytes.
@@ -51,18 +53,22 @@ inline void WriteLargeWorkbook(TLargeWorkbook kind, const QString& fileName,
                 "<si><t>x</t></si></sst>";
             break;
         case TLargeWorkbook::lwManySheetNames:
+        case TLargeWorkbook::lwManyEntries:
             fixture.Sheets.push_back({QStringLiteral("S1"), {}});
             break;
     }
     std::vector<TZipFixtureEntry> entries = WorkbookEntries(fixture);
-    const QByteArray cells = kind == TLargeWorkbook::lwSheetOfSharedText
+    const bool smallSheet =
+        kind == TLargeWorkbook::lwManySheetNames || kind == TLargeWorkbook::lwManyEntries;
+    const QByteArray cells = smallSheet ? QByteArray(SheetXml({{1}}).toUtf8())
+                             : kind == TLargeWorkbook::lwSheetOfSharedText
                                  ? FullRowsSheet("<c t=\"s\"><v>0</v></c>")
                                  : FullRowsSheet("<c><v>1</v></c>");
+    if (kind == TLargeWorkbook::lwManyEntries)
+        for (int i = 0; i < kManyEntries; ++i)
+            entries.push_back({QStringLiteral("xl/p/%1").arg(i), {}, false});
     for (TZipFixtureEntry& entry : entries) {
-        if (entry.Name.startsWith(QStringLiteral("xl/worksheets/")))
-            entry.Bytes = kind == TLargeWorkbook::lwManySheetNames
-                              ? QByteArray(SheetXml({{1}}).toUtf8())
-                              : cells;
+        if (entry.Name.startsWith(QStringLiteral("xl/worksheets/"))) entry.Bytes = cells;
         if (kind == TLargeWorkbook::lwManySheetNames && entry.Name == "xl/workbook.xml") {
             // Every sheet names the one relationship of the first.
             QByteArray workbook(
@@ -100,6 +106,9 @@ struct THostileShape {
     THostileWorkbook Kind;
     const char* Name;
     bool Refused;  // by the damaged-workbook line; otherwise the import reads it
+    // The hostile part written in UTF-16 (little-endian, with its byte order mark),
+    // of about the same bytes as the others.
+    bool Utf16 = false;
 };
 
 inline constexpr THostileShape kHostileShapes[] = {
@@ -113,6 +122,10 @@ inline constexpr THostileShape kHostileShapes[] = {
     {THostileWorkbook::hwBlankRunsWorkbookPart, "BlankRunsWorkbookPart", false},
     {THostileWorkbook::hwBlankRunInAValue, "BlankRunInAValue", true},
     {THostileWorkbook::hwLongestNames, "LongestNames", false},
+    {THostileWorkbook::hwBlankRunsSheet, "Utf16BlankRunsSheet", false, true},
+    {THostileWorkbook::hwDeepSheet, "Utf16DeepSheet", true, true},
+    {THostileWorkbook::hwLongSharedString, "Utf16LongSharedString", true, true},
+    {THostileWorkbook::hwBlankRunsWorkbookPart, "Utf16BlankRunsWorkbookPart", false, true},
 };
 
 inline constexpr int kLongestNameRows = 250;
@@ -129,12 +142,21 @@ inline QString HostileFirstClass(THostileWorkbook kind) {
                                                     : QStringLiteral("5a");
 }
 
-// What repeats, repeated until the whole holds about kLargeSheetBytes.
-inline QByteArray Repeated(const QByteArray& what) {
-    return what.repeated(static_cast<qsizetype>(kLargeSheetBytes / what.size()));
+// What repeats, repeated until the whole holds about bytes.
+inline QByteArray Repeated(const QByteArray& what, qsizetype bytes = kLargeSheetBytes) {
+    return what.repeated(bytes / what.size());
 }
 
-inline QByteArray HostileSheet(THostileWorkbook kind) {
+// UTF-16LE with its byte order mark.
+inline QByteArray Utf16Part(const QByteArray& utf8) {
+    const QString text = QString::fromUtf8(utf8);
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the units are copied as they lie");
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+inline QByteArray HostileSheet(THostileWorkbook kind, qsizetype bytes = kLargeSheetBytes) {
+    const auto Repeated = [bytes](const QByteArray& what) { return test::Repeated(what, bytes); };
     const QByteArray open(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
@@ -168,8 +190,18 @@ inline QByteArray HostileSheet(THostileWorkbook kind) {
     }
 }
 
-inline void WriteHostileWorkbook(THostileWorkbook kind, const QString& fileName,
+inline bool InWorkbookPart(THostileWorkbook kind) {
+    return kind == THostileWorkbook::hwDeepWorkbookPart ||
+           kind == THostileWorkbook::hwManyAttributesWorkbook ||
+           kind == THostileWorkbook::hwBlankRunsWorkbookPart;
+}
+
+inline void WriteHostileWorkbook(const THostileShape& shape, const QString& fileName,
                                  const QStringList& sheetNames) {
+    const THostileWorkbook kind = shape.Kind;
+    // Each UTF-16 unit of the hostile text takes two bytes.
+    const qsizetype bytes = shape.Utf16 ? kLargeSheetBytes / 2 : kLargeSheetBytes;
+    const auto Repeated = [bytes](const QByteArray& what) { return test::Repeated(what, bytes); };
     TWorkbookFixture fixture;
     // Every other sheet read as subjects, teachers or loads: "x", and one load of the first class.
     for (const QString& name : sheetNames)
@@ -178,17 +210,22 @@ inline void WriteHostileWorkbook(THostileWorkbook kind, const QString& fileName,
         fixture.SharedStringsXml =
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
             QString::fromLatin1(Repeated("x")) + "</t></si></sst>";
+    const QString hostilePart = InWorkbookPart(kind)                           ? "xl/workbook.xml"
+                                : kind == THostileWorkbook::hwLongSharedString ? "xl/sharedStrings.xml"
+                                                                               : SheetPartName(0);
     std::vector<TZipFixtureEntry> entries = WorkbookEntries(fixture);
     for (TZipFixtureEntry& entry : entries) {
-        if (entry.Name == SheetPartName(0)) entry.Bytes = HostileSheet(kind);
-        if (entry.Name != "xl/workbook.xml") continue;
-        const qsizetype sheetsEnd = entry.Bytes.indexOf("</sheets>");
-        if (kind == THostileWorkbook::hwDeepWorkbookPart)
-            entry.Bytes = entry.Bytes.left(sheetsEnd + 9) + Repeated("<x>");
-        if (kind == THostileWorkbook::hwManyAttributesWorkbook)
-            entry.Bytes.insert(entry.Bytes.indexOf("<sheet ") + 6, Repeated(" a=\"1\""));
-        if (kind == THostileWorkbook::hwBlankRunsWorkbookPart)
-            entry.Bytes.insert(entry.Bytes.indexOf("/><sheet ") + 2, Repeated(" "));
+        if (entry.Name == SheetPartName(0)) entry.Bytes = HostileSheet(kind, bytes);
+        if (entry.Name == "xl/workbook.xml") {
+            const qsizetype sheetsEnd = entry.Bytes.indexOf("</sheets>");
+            if (kind == THostileWorkbook::hwDeepWorkbookPart)
+                entry.Bytes = entry.Bytes.left(sheetsEnd + 9) + Repeated("<x>");
+            if (kind == THostileWorkbook::hwManyAttributesWorkbook)
+                entry.Bytes.insert(entry.Bytes.indexOf("<sheet ") + 6, Repeated(" a=\"1\""));
+            if (kind == THostileWorkbook::hwBlankRunsWorkbookPart)
+                entry.Bytes.insert(entry.Bytes.indexOf("/><sheet ") + 2, Repeated(" "));
+        }
+        if (shape.Utf16 && entry.Name == hostilePart) entry.Bytes = Utf16Part(entry.Bytes);
     }
     WriteZip(fileName, entries);
 }

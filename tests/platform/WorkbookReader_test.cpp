@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "platform/XmlScanner.h"
 #include "tests/platform/WorkbookFixture.h"
 
 namespace korvane {
@@ -186,6 +187,35 @@ TEST_F(WorkbookReaderTest, ReadsARowsCellsInAnyOrderAndSkipsItsRestByItsTokens) 
     EXPECT_EQ(sheet.CellText(4, 0), "41");
 }
 
+// The rest of a row past the columns asked for is held to the bound on attributes
+// as a row read is.
+TEST_F(WorkbookReaderTest, RefusesAnAttributeBombInTheSkippedRestOfARow) {
+    const auto row = [](int attributes) {
+        QString cell = "<c r=\"B2\"";
+        for (int i = 0; i < attributes; ++i) cell += QStringLiteral(" a%1=\"1\"").arg(i);
+        return Sheet("<row r=\"2\"><c r=\"A2\"><v>1</v></c>" + cell + "><v>2</v></c></row>");
+    };
+    const struct {
+        int Attributes;
+        QString Expected;
+    } cases[] = {
+        {TXmlScanner::kMaxAttributes - 1, ""},  // with r, as many as a tag may have
+        {TXmlScanner::kMaxAttributes, "İş kitabı zədələnib: xl/worksheets/sheet1.xml."},
+        {100000, "İş kitabı zədələnib: xl/worksheets/sheet1.xml."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        QString failure;
+        try {
+            TWorkbookReader reader(WriteOneSheet(row(c.Attributes)));
+            EXPECT_EQ(reader.Sheet(0, TColumnSet::Of({0})).CellText(2, 0), "1");
+        } catch (const EWorkbookRead& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(failure, c.Expected);
+    }
+}
+
 // The sheet names come from the workbook part alone: shared strings that cannot be
 // read stop the first sheet read, not the list.
 TEST_F(WorkbookReaderTest, ListsTheSheetsWithoutReadingTheSharedStrings) {
@@ -361,6 +391,18 @@ TEST_F(WorkbookReaderTest, RefusesWhatIsNoWorkbookOrMissesAPart) {
     const QString missingSheet = fDir.filePath("missing-sheet.xlsx");
     test::WriteZip(missingSheet, entries);
     EXPECT_EQ(FailureReading(missingSheet), "İş kitabı zədələnib: xl/worksheets/sheet1.xml.");
+
+    // More entries than any workbook has: damaged, before its directory is read.
+    std::vector<test::TZipFixtureEntry> crowded = test::WorkbookEntries(test::OneSheet("Data", Sheet("")));
+    const auto parts = static_cast<int>(crowded.size());
+    for (int i = parts; i < TWorkbookReader::kMaxEntries; ++i) crowded.push_back({QString::number(i), {}, false});
+    const QString full = fDir.filePath("full.xlsx");
+    test::WriteZip(full, crowded);
+    EXPECT_EQ(FailureReading(full), "");
+    crowded.push_back({"one more", {}, false});
+    const QString past = fDir.filePath("past.xlsx");
+    test::WriteZip(past, crowded);
+    EXPECT_EQ(FailureReading(past), "İş kitabı zədələnib: past.xlsx.");
 
     EXPECT_FALSE(FailureReading(fDir.filePath("none.xlsx")).isEmpty());
 

@@ -177,14 +177,108 @@ TEST(XmlScanner, RefusesDepthAttributesTextAndTagsPastTheirBounds) {
     }
 }
 
-TEST(XmlScanner, ReadsAUtf16DocumentWithItsByteOrderMark) {
-    const std::u16string text = u"\uFEFF<a r=\"\u0259\">x</a>";
-    std::string little;
-    for (char16_t unit : text) {
-        little += static_cast<char>(unit & 0xFF);
-        little += static_cast<char>(unit >> 8);
+TEST(XmlScanner, HoldsItsBoundsInTheRestOfAnElementItSkips) {
+    const auto attributes = [](int count, char quote) {
+        std::string tag = "<c";
+        for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=" + quote + "1" + quote;
+        return tag + "/>";
+    };
+    const struct {
+        std::string Rest;
+        bool Refused;
+    } cases[] = {
+        {attributes(TXmlScanner::kMaxAttributes, '"'), false},
+        {attributes(TXmlScanner::kMaxAttributes + 1, '"'), true},
+        {attributes(TXmlScanner::kMaxAttributes + 1, '\''), true},
+        // A '>' or the other quote inside a value ends nothing.
+        {"<c a=\">\" b='\"'>" + attributes(TXmlScanner::kMaxAttributes - 1, '"').insert(2, " x='>'") +
+             "</c>",
+         false},
+        {"<c a=\">\" b='\"'>" + attributes(TXmlScanner::kMaxAttributes, '"').insert(2, " x='>'") +
+             "</c>",
+         true},
+        {Hostile(TXmlScanner::kMaxDepth - 1, 1, 10), false},
+        {Hostile(TXmlScanner::kMaxDepth, 1, 10), true},
+        {"<c r=\"" + std::string(TXmlScanner::kMaxTagBytes, 'x') + "\"/>", true},
+        {"<c r=\"1/>", true},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = "<r><k/>" + c.Rest + "</r>";
+        for (std::size_t piece : {std::size_t{100}, xml.size()}) {
+            TXmlScanner scanner = InPieces(xml, piece);
+            const auto skip = [&] {
+                ASSERT_EQ(scanner.Next(), TXmlToken::xtStart);
+                scanner.SkipContent();
+                ASSERT_EQ(scanner.Next(), TXmlToken::xtEnd);
+                EXPECT_EQ(scanner.LocalName(), "r");
+                EXPECT_EQ(scanner.Next(), TXmlToken::xtEndOfDocument);
+            };
+            if (c.Refused) {
+                EXPECT_THROW(skip(), EXmlScan) << c.Rest.substr(0, 80);
+            } else {
+                EXPECT_NO_THROW(skip()) << c.Rest.substr(0, 80);
+            }
+        }
     }
-    EXPECT_EQ(Tokens(little, {"r"}), "<a:1 r=\xC9\x99>[x]</a>");
+}
+
+// The units in either byte order after their byte order mark.
+std::string Utf16(const std::u16string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+TEST(XmlScanner, ReadsAUtf16DocumentInEitherByteOrderWhereverItsPiecesEnd) {
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;  // with high, U+1F600
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::u16string Text;
+        std::string Tokens;
+    } cases[] = {
+        {u"<a r=\"\u0259\">x</a>", "<a:1 r=\xC9\x99>[x]</a>"},
+        {u"<a>" + std::u16string{high, low} + u"\u20AC</a>", "<a:1>[\xF0\x9F\x98\x80\xE2\x82\xAC]</a>"},
+        // A surrogate without its partner stands for a character that is not there.
+        {u"<a>" + std::u16string{high} + u"x</a>", "<a:1>[" + replacement + "x]</a>"},
+        {u"<a>" + std::u16string{low, high} + u"</a>", "<a:1>[" + replacement + replacement + "]</a>"},
+        {u"<a>" + std::u16string{high, high, low} + u"</a>", "<a:1>[" + replacement + "\xF0\x9F\x98\x80]</a>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool little : {true, false}) {
+            const std::string bytes = Utf16(c.Text, little);
+            EXPECT_EQ(Tokens(bytes, {"r"}), c.Tokens) << little;
+            // Pieces of odd sizes split units and surrogate pairs alike.
+            for (std::size_t piece : {1, 2, 3, 5, 7}) {
+                TXmlScanner scanner = InPieces(bytes, piece);
+                EXPECT_EQ(TokensOf(scanner, {"r"}), c.Tokens) << little << " " << piece;
+            }
+            // An odd last byte is no unit.
+            TXmlScanner odd = InPieces(bytes + "\x41", 3);
+            EXPECT_EQ(TokensOf(odd, {"r"}), c.Tokens) << little;
+        }
+    }
+}
+
+TEST(XmlScanner, RefusesAUtf16DocumentAsEarlyAsTheSameInUtf8) {
+    std::u16string bomb;
+    for (int i = 0; i < 1 << 20; ++i) bomb += u"<x>";
+    const std::string bytes = Utf16(bomb, true);
+    auto read = std::make_shared<std::size_t>(0);
+    TXmlScanner scanner([&bytes, read](char* data, std::size_t size) {
+        const std::size_t n = std::min(size, bytes.size() - *read);
+        bytes.copy(data, n, *read);
+        *read += n;
+        return n;
+    });
+    EXPECT_THROW(TokensOf(scanner, {}), EXmlScan);
+    // Refused within the first pieces of a document of 6 MiB.
+    EXPECT_LT(*read, std::size_t{1} << 20);
 }
 
 TEST(XmlScanner, RefusesWhatIsNotWellFormed) {

@@ -55,6 +55,33 @@ TEST_F(ZipReaderTest, ListsEntriesInOrderAndReadsThemFromFileAndMemory) {
     }
 }
 
+// The count is taken from the end of the directory (or the ZIP64 record past
+// 65,535 entries) before the directory itself is read.
+TEST_F(ZipReaderTest, RefusesMoreEntriesThanTheCallerTakes) {
+    const struct {
+        int Entries;
+        std::int64_t MaxEntries;
+        bool Refused;
+    } cases[] = {{3, -1, false}, {3, 3, false}, {3, 2, true}, {70000, 70000, false}, {70000, 69999, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Entries) + " entries, at most " + std::to_string(c.MaxEntries));
+        const QString path = PathOf(QStringLiteral("n%1.zip").arg(c.Entries));
+        if (!QFile::exists(path)) {
+            std::vector<TZipFixtureEntry> entries;
+            for (int i = 0; i < c.Entries; ++i) entries.push_back({QString::number(i), {}, false});
+            test::WriteZip(path, entries);
+        }
+        try {
+            TZipReader reader(path, c.MaxEntries);
+            EXPECT_FALSE(c.Refused);
+            EXPECT_EQ(reader.Entries().size(), static_cast<std::size_t>(c.Entries));
+        } catch (const EZip& e) {
+            EXPECT_TRUE(c.Refused) << e.what();
+            EXPECT_EQ(e.Failure(), TZipFailure::zfTooManyEntries);
+        }
+    }
+}
+
 TEST_F(ZipReaderTest, CapsTheInflatedBytesExactly) {
     const QByteArray zeros(2 * kMiB, '\0');
     TZipReader reader(Write("zeros.zip", {{"zeros.bin", zeros, true}}));
