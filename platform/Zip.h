@@ -68,6 +68,9 @@ class TZipReader {
   public:
     // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip).
     explicit TZipReader(const QString& fileName);
+    // Opens the archive a descriptor of ours reads (a duplicate is used from its
+    // start; ours stays open), so that what is read is the file that was written.
+    explicit TZipReader(int fd);
     // Opens an archive held in memory (kept by the reader).
     explicit TZipReader(QByteArray bytes);
     ~TZipReader();
