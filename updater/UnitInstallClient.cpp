@@ -76,12 +76,12 @@ void TInstallHelperRun::Report(const TProtocolMessage& message) {
 
 bool TInstallHelperRun::Await(char mark) {
     while (const std::optional<TProtocolMessage> message = Next()) {
-        if (message->Code == mark) return true;
-        if (message->Code == 'M' && message->Numbers.size() == 3) {
+        if (message->Code == 'M') {
             fVersion = static_cast<uint32_t>(message->Numbers[0]);
             fSize = message->Numbers[1];
             fInstalledVersion = static_cast<uint32_t>(message->Numbers[2]);
         }
+        if (message->Code == mark) return true;
         Report(*message);
     }
     if (!fToldWhy && !fAbort && OnError)

@@ -23,20 +23,20 @@ class TWindowLink {
     bool Send(const QByteArray& line) {
         const char* data = line.constData();
         qsizetype left = line.size();
-        while (left > 0 && !fGone) {
+        while (left > 0 && !fDeaf) {
             const ssize_t n = write(fOutput, data, static_cast<size_t>(left));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fGone = true;
+            if (n <= 0) fDeaf = true;
             data += n > 0 ? n : 0;
             left -= n > 0 ? n : 0;
         }
-        return !fGone;
+        return !fDeaf;
     }
 
-    // True once the window closed our input or its output, without waiting.
+    // True once the window closed our input or no longer reads, without waiting.
     bool Closed() {
         if (!fGone) Fill(0);
-        return fGone;
+        return fGone || fDeaf;
     }
 
     // The next command; nothing once the window closed our input.
@@ -48,7 +48,7 @@ class TWindowLink {
                 fBuffer.remove(0, end + 1);
                 return command;
             }
-            if (fGone || fBuffer.size() > kMaxProtocolLine) return std::nullopt;
+            if (fGone || fDeaf || fBuffer.size() > kMaxProtocolLine) return std::nullopt;
             Fill(-1);
         }
     }
@@ -76,7 +76,8 @@ class TWindowLink {
     int fInput;
     int fOutput;
     QByteArray fBuffer;
-    bool fGone = false;
+    bool fGone = false;  // our input closed: the window said stop, or went
+    bool fDeaf = false;  // our output broken: the window reads no more
 };
 
 constexpr int kFailed = 1;

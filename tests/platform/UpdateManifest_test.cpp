@@ -85,7 +85,8 @@ TEST_F(UpdateServerTest, TheCheckAndTheInstallHelperReadTheSystemFileAlike) {
     } cases[] = {
         {"[Update]\nServerURL=https://a ; note\n", "https://a"},
         {"[Update]\nServerURL=\"https://a ; b\"\n", "https://a ; b"},
-        {"[Update]\nServerURL=https://a\\x2fb\n", "https://a/b"},
+        {"[Update]\nServerURL=https://a\\x2f\n", "https://a"},
+        {"[Update]\nServerURL=https://a\\x2fb\n", "https://a\xcb\xbb"},
         {"[Update]\nServerURL=https://a\\\n/b\n", "https://a/b"},
         {"[Update]\nServerURL = https://a\t\n", "https://a"},
         {"[General]\n[Update]\nServerURL=https://a\n[Update]\nServerURL=https://c\n", "https://c"},
@@ -99,7 +100,7 @@ TEST_F(UpdateServerTest, TheCheckAndTheInstallHelperReadTheSystemFileAlike) {
         file.close();
         Mode(fSystemFile, 0644);
         const std::string row = c.Text.toStdString();
-        const QString manifest = QString::fromLatin1(c.Server) + "/korvane/version.json";
+        const QString manifest = QString::fromUtf8(c.Server) + "/korvane/version.json";
         EXPECT_EQ(UpdateManifestURL(), manifest) << row;
         EXPECT_EQ(SystemUpdateManifestURL(), manifest) << row;
     }

@@ -287,7 +287,8 @@ class HelperWindowTest : public UpdaterWindowTest {
 
 // The new program records who it runs as and with what environment.
 QByteArray RecordingProgram(TFileVersion version) {
-    return "#!/bin/sh\n{ id -u; env; } > \"$(dirname \"$0\")/restarted.txt\"\nexit 0\n" +
+    return "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n{ id -u; env; } > \"$d/restarted.tmp\"\n"
+           "mv \"$d/restarted.tmp\" \"$d/restarted.txt\"\nexit 0\n" +
            FileVersionRecordBytes(version);
 }
 
@@ -316,7 +317,7 @@ TEST_F(HelperWindowTest, TheHelperInstallsAndTheWindowRestartsTheNewProgramAsThe
     EXPECT_TRUE(fWorld->HelperGoneWithin(10000));
     EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
     const QString restarted = fInstall.filePath("restarted.txt");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FileBytes(restarted).contains("\n"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(restarted); }, 10000));
     const QByteArray record = FileBytes(restarted);
     EXPECT_TRUE(record.startsWith(QByteArray::number(geteuid()) + "\n"));
     EXPECT_TRUE(record.contains("\nKORVANE_TEST_USERS_OWN=yes\n")) << record.toStdString();
@@ -384,9 +385,10 @@ TEST_F(HelperWindowTest, AbortEndsTheHelperWhileTheDownloadReceivesNothing) {
     poll.start(20);
     form->TimerStartTimer();
     ASSERT_NE(clicked, std::chrono::steady_clock::time_point());
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    form.reset();  // reaps the helper
     EXPECT_TRUE(fWorld->HelperGoneWithin(5000));
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(5));
-    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
     EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
     EXPECT_TRUE(fProcesses.Starts.empty());
