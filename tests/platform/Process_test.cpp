@@ -272,6 +272,26 @@ TEST(AnnounceStartedTest, TellsTheStarterOnceAndThenWritesNothingMoreToIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Korvane stops waiting after a minute; an updater whose elevation prompt stayed up
+// longer announces itself into a closed pipe, and goes on.
+TEST(AnnounceStartedTest, ALateAnnouncementDoesNotEndTheProgram) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // the starter gave up
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        AnnounceStarted();
+        _exit(7);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+}
+
 // Whatever a pkexec would have left in our environment, a started program runs as we
 // do, with the environment we have: nothing is ever started as another user.
 TEST(StartedProgramTest, RunsAsWeDoWithOurEnvironment) {

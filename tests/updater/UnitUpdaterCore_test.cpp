@@ -713,6 +713,22 @@ TEST_F(StaleFoldersTest, AFolderARunHasJustMadeSurvivesAConcurrentCleanUp) {
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pattern)));
 }
 
+// What is checked and unpacked is the file that was written, read through the
+// descriptor it was written by: another file put under its name changes nothing.
+TEST_F(EngineTest, ThePackageIsCheckedAndUnpackedFromTheFileItWroteNotFromItsName) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    InstallProgram(kOldProgram);
+    ASSERT_TRUE(fEngine->FetchManifest() && fEngine->DownloadPackage());
+    const QString swapped = fEngine->TempPath() + "swapped";
+    test::WriteZip(swapped, {{"Korvane", ProgramBytes("other", TFileVersion{2, 6, 0, 0})}});
+    ASSERT_EQ(rename(QFile::encodeName(swapped).constData(),
+                     QFile::encodeName(fEngine->DownloadedFile()).constData()),
+              0);
+    EXPECT_TRUE(fEngine->VerifyChecksum()) << fErrors.join("|").toStdString();
+    EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+}
+
 // Should the folder's name lead elsewhere, the package is not put there.
 TEST_F(EngineTest, APackageIsNotDownloadedIntoAFolderThatTookTheNameOfOurs) {
     ServePackage({{"Korvane", kNewProgram}}, 131078);
