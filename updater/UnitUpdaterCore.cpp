@@ -353,8 +353,25 @@ bool TUpdaterEngine::FetchManifest() {
 }
 
 bool TUpdaterEngine::NeedsUpdate(uint32_t& currentVer) {
-    currentVer = GetLocalVersionNum(fInstallPath + kMainProgramName);
+    currentVer = fElevated ? TrustedProgramVersion()
+                           : GetLocalVersionNum(fInstallPath + kMainProgramName);
     return fManifest.VersionNum > currentVer;
+}
+
+// With administrator rights the program is read only from a folder no one else can
+// change, through its descriptor, and only when it is a plain file: nothing put in
+// its place holds the reader. 0 (no program) otherwise; the install then says why.
+uint32_t TUpdaterEngine::TrustedProgramVersion() {
+    const TOwnedFd dir(OpenTrustedFolder(fInstallPath));
+    if (!dir.Valid()) return 0;
+    const TOwnedFd program(
+        openat(dir.Get(), kProgramFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!program.Valid() || fstat(program.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const std::optional<QByteArray> bytes = ReadToEnd(program.Get(), kMaxPackageBytes);
+    const std::optional<TFileVersion> v = bytes ? FindFileVersionRecord(*bytes) : std::nullopt;
+    if (!v) return bytes ? 0xFFFFFFFFu : 0;
+    return (static_cast<uint32_t>(v->Major) << 16) | v->Minor;
 }
 
 bool TUpdaterEngine::WaitMainAppExit(uint32_t timeoutMs) {

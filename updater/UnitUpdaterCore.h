@@ -215,6 +215,7 @@ class TUpdaterEngine {
     bool HttpWait(bool stopOnAbort);
     bool CheckNewProgram(const TZipEntry& entry, const QByteArray& content);
     int Step(TInstallStep step);
+    uint32_t TrustedProgramVersion();
     bool TempFolderIntact();
     bool OpenInstallFolder();
     bool ExtractNewProgram(const char* newName);

@@ -73,6 +73,16 @@ class UpdaterWindowTest : public test::UpdaterFixture {
         return Child<QLabel>(form, name)->text();
     }
 
+    // The window after a whole update of 2.5 to 2.6, as the planner sees it.
+    static void ExpectUpdatedWindow(TFormMain& form, const QJsonObject& manifest) {
+        EXPECT_EQ(Label(form, "LabelCurrentVer"), "Current version: 2.5");
+        EXPECT_EQ(Label(form, "LabelNewVer"), "New version: 2.6");
+        EXPECT_EQ(Label(form, "LabelSize"),
+                  "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
+        EXPECT_EQ(Label(form, "LabelStatus"), "Update complete. Starting Korvane...");
+        EXPECT_EQ(Child<QProgressBar>(form, "ProgressBar")->value(), 1000);
+    }
+
     QStringList BoxTexts() const {
         QStringList texts;
         for (const TRecordedBox& box : fDialogs.Boxes) texts << box.Text;
@@ -105,12 +115,7 @@ TEST_F(UpdaterWindowTest, AnUpdateShowsTheVersionsInstallsAndRestarts) {
     auto form = MakeWindow();
     form->show();
     form->TimerStartTimer();
-    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Current version: 2.5");
-    EXPECT_EQ(Label(*form, "LabelNewVer"), "New version: 2.6");
-    EXPECT_EQ(Label(*form, "LabelSize"),
-              "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
-    EXPECT_EQ(Label(*form, "LabelStatus"), "Update complete. Starting Korvane...");
-    EXPECT_EQ(Child<QProgressBar>(*form, "ProgressBar")->value(), 1000);
+    ExpectUpdatedWindow(*form, manifest);
     EXPECT_FALSE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
     EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
@@ -303,12 +308,7 @@ TEST_F(HelperWindowTest, TheHelperInstallsAndTheWindowRestartsTheNewProgramAsThe
     form->show();
     form->TimerStartTimer();
     EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
-    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Current version: 2.5");
-    EXPECT_EQ(Label(*form, "LabelNewVer"), "New version: 2.6");
-    EXPECT_EQ(Label(*form, "LabelSize"),
-              "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
-    EXPECT_EQ(Label(*form, "LabelStatus"), "Update complete. Starting Korvane...");
-    EXPECT_EQ(Child<QProgressBar>(*form, "ProgressBar")->value(), 1000);
+    ExpectUpdatedWindow(*form, manifest);
     EXPECT_EQ(fTerminated, 1);
     EXPECT_EQ(FileBytes(InstalledPath()), newProgram);
     // The helper was asked for with its path alone, has removed the backup and ended.

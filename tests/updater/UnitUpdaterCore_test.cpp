@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "platform/NamedMutex.h"
@@ -203,6 +204,35 @@ TEST_F(ElevatedEngineTest, FetchesNothingFromTheServerOfTheUsersSettings) {
     EXPECT_FALSE(fEngine->FetchManifest());
     EXPECT_EQ(fErrors, QStringList{"Network: address must use HTTPS"});
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+}
+
+// The installed program is read for its version without following a link and
+// without waiting on what is not a plain file.
+TEST_F(ElevatedEngineTest, ReadsTheInstalledVersionOnlyFromAPlainFile) {
+    uint32_t current = 1;
+    InstallProgram(kOldProgram);
+    fEngine->NeedsUpdate(current);
+    EXPECT_EQ(current, 131077u);
+    ASSERT_TRUE(QFile::remove(InstalledPath()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(InstalledPath()).constData(), 0644), 0);
+    auto read = std::async(std::launch::async, [this] {
+        uint32_t v = 1;
+        fEngine->NeedsUpdate(v);
+        return v;
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked reader go, or the test could not end.
+        const int writer = open(QFile::encodeName(InstalledPath()).constData(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "the read waits on a FIFO";
+        read.wait();
+        if (writer >= 0) close(writer);
+    }
+    EXPECT_EQ(read.get(), 0u);
+    ASSERT_TRUE(QFile::remove(InstalledPath()));
+    test::WriteAll(fInstall.filePath("elsewhere"), kOldProgram);
+    ASSERT_TRUE(QFile::link(fInstall.filePath("elsewhere"), InstalledPath()));
+    fEngine->NeedsUpdate(current);
+    EXPECT_EQ(current, 0u);
 }
 
 // ---- Versions ----
