@@ -330,8 +330,7 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     result.Aborted = t.Aborted;
     result.TooLarge = t.TooLarge;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
-    result.StatusText =
-        t.StatusText.isEmpty() ? HttpReasonPhrase(result.StatusCode) : t.StatusText;
+    result.StatusText = t.StatusText.isEmpty() ? HttpReasonPhrase(result.StatusCode) : t.StatusText;
     if (code == CURLE_OK) {
         result.Completed = true;
         return result;

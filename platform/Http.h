@@ -52,8 +52,8 @@ QString HttpReasonPhrase(long code);
 struct THttpResult {
     bool Completed = false;  // a whole response arrived (any status)
     long StatusCode = 0;
-    QString StatusText;     // the reason phrase of the final response
-    QString Error;          // English, when not completed
+    QString StatusText;  // the reason phrase of the final response
+    QString Error;       // English, when not completed
     THttpFailure Failure = THttpFailure::hfNone;
     long FailureValue = 0;
     bool Aborted = false;   // the receiver asked to stop

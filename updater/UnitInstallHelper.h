@@ -16,8 +16,8 @@ namespace korvane {
 inline const QString kInstallHelperName = QStringLiteral("korvane-install-update");
 
 struct TInstallHelperSetup {
-    QString InstallFolder;        // the folder beside the helper itself
-    bool LoopbackHttp = false;    // a local plain-http server (the test build only)
+    QString InstallFolder;      // the folder beside the helper itself
+    bool LoopbackHttp = false;  // a local plain-http server (the test build only)
 };
 
 // The whole run over input and output; the exit code of the program.

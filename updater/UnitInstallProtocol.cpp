@@ -1,7 +1,7 @@
 #include "updater/UnitInstallProtocol.h"
 
-#include <cctype>
 #include <QList>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 

@@ -1,7 +1,10 @@
 #include "updater/UnitMain.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -10,19 +13,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <unistd.h>
-
-#include <QFile>
 #include <algorithm>
 #include <cmath>
-
-#include "updater/UnitInstallClient.h"
-#include "updater/UnitInstallHelper.h"
 
 #include "platform/Process.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/KorvaneQtTranslations.h"
 #include "platform/widgets/RunGuarded.h"
+#include "updater/UnitInstallClient.h"
+#include "updater/UnitInstallHelper.h"
 
 namespace korvane {
 
@@ -141,9 +140,9 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
     // The boxes' own buttons (the Abort question's Yes and No) speak it too.
     LoadQtTranslations(fLang);
     const QString installPath = fRegistry->InstallPath();
-    const bool writable = setup.CanWrite ? setup.CanWrite(installPath)
-                                         : access(QFile::encodeName(installPath).constData(),
-                                                  W_OK) == 0;
+    const bool writable = setup.CanWrite
+                              ? setup.CanWrite(installPath)
+                              : access(QFile::encodeName(installPath).constData(), W_OK) == 0;
     if (writable) {
         auto local = std::make_unique<TLocalUpdateRun>(installPath);
         fLocal = local.get();

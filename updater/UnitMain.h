@@ -95,7 +95,7 @@ class TFormMain : public QWidget {
     QTimer* TimerStart = nullptr;
 
     std::unique_ptr<TUpdateRun> fRun;
-    TLocalUpdateRun* fLocal = nullptr;            // fRun, when the window runs the steps
+    TLocalUpdateRun* fLocal = nullptr;     // fRun, when the window runs the steps
     TInstallHelperRun* fHelper = nullptr;  // fRun, when the helper does
     bool fReady = true;
     std::unique_ptr<TKorvaneUpdaterRegistry> fRegistry;

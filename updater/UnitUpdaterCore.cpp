@@ -176,7 +176,8 @@ QString OrElse(const QString& detail, const QString& fallback) {
 }
 
 QString HttpText(const TUpdaterFailure& f) {
-    return OrElse(f.Detail, HttpFailureText(static_cast<THttpFailure>(f.A), static_cast<long>(f.B)));
+    return OrElse(f.Detail,
+                  HttpFailureText(static_cast<THttpFailure>(f.A), static_cast<long>(f.B)));
 }
 
 }  // namespace
@@ -204,7 +205,9 @@ QString FailureText(const TUpdaterFailure& f) {
         case K::fkNetwork:
             return QStringLiteral("Network: ") + HttpText(f);
         case K::fkHttpStatus:
-            return QStringLiteral("HTTP %1: %2").arg(f.A).arg(OrElse(f.Detail, HttpReasonPhrase(f.A)));
+            return QStringLiteral("HTTP %1: %2")
+                .arg(f.A)
+                .arg(OrElse(f.Detail, HttpReasonPhrase(f.A)));
         case K::fkInvalidManifest:
             return QStringLiteral("Invalid JSON manifest");
         case K::fkManifestFields:
@@ -353,8 +356,8 @@ bool TUpdaterEngine::FetchManifest() {
 }
 
 bool TUpdaterEngine::NeedsUpdate(uint32_t& currentVer) {
-    currentVer = fElevated ? TrustedProgramVersion()
-                           : GetLocalVersionNum(fInstallPath + kMainProgramName);
+    currentVer =
+        fElevated ? TrustedProgramVersion() : GetLocalVersionNum(fInstallPath + kMainProgramName);
     return fManifest.VersionNum > currentVer;
 }
 
@@ -486,8 +489,7 @@ int TUpdaterEngine::Step(TInstallStep step) {
 
 // Writes the whole new program beside the old one with the old one's mode, and syncs
 // it, so that the rename that installs it never exposes a partial file.
-bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newName,
-                                     int& error) {
+bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newName, int& error) {
     struct stat exe {};
     const bool hasExe =
         fstatat(fInstallDir, kProgramFile, &exe, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(exe.st_mode);
@@ -646,8 +648,7 @@ void TUpdaterEngine::Rollback() {
 
 bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
     const QString exe = fInstallPath + kMainProgramName;
-    const int err =
-        AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
+    const int err = AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
     if (err != 0) {
         DoError(Failure(TUpdaterFailureKind::fkLaunch, err));
         return false;

@@ -81,8 +81,8 @@ QString StatusText(TUpdaterStatus status);
 // versions); Detail is what only the engine of the window itself knows in words
 // (libcurl's and libzip's own, the reason phrase); the failure reads well without it.
 enum class TUpdaterFailureKind {
-    fkNetwork,         // A: THttpFailure, B: its value
-    fkHttpStatus,      // A: the status code
+    fkNetwork,     // A: THttpFailure, B: its value
+    fkHttpStatus,  // A: the status code
     fkInvalidManifest,
     fkManifestFields,
     fkNoTempFolder,
@@ -99,15 +99,16 @@ enum class TUpdaterFailureKind {
     fkExtractSystem,  // A: errno
     fkNotRegular,
     fkEmptyProgram,
-    fkWrongVersion,   // A: the version found (-1: none), B: the one announced
-    fkBackup,         // A: errno
-    fkInstall,        // A: errno
-    fkFolderUnsafe,   // Detail: the folder
-    fkFolderOpen,     // A: errno, Detail: the folder
-    fkLaunch,         // A: errno
-    fkHelperEnded,    // the install helper ended or spoke out of turn
+    fkWrongVersion,  // A: the version found (-1: none), B: the one announced
+    fkBackup,        // A: errno
+    fkInstall,       // A: errno
+    fkFolderUnsafe,  // Detail: the folder
+    fkFolderOpen,    // A: errno, Detail: the folder
+    fkLaunch,        // A: errno
+    fkHelperEnded,   // the install helper ended or spoke out of turn
 };
-inline constexpr int kUpdaterFailureKinds = static_cast<int>(TUpdaterFailureKind::fkHelperEnded) + 1;
+inline constexpr int kUpdaterFailureKinds =
+    static_cast<int>(TUpdaterFailureKind::fkHelperEnded) + 1;
 
 struct TUpdaterFailure {
     TUpdaterFailureKind Kind = TUpdaterFailureKind::fkHelperEnded;

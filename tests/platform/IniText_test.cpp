@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QString("https://a/")},
         TIniCase{"a continued line", "[Update]\nServerURL=https://a\\\n/b\n",
                  QString("https://a/b")},
-        TIniCase{"the section twice", "[Update]\nServerURL=https://a\n[Other]\n[Update]\nServerURL=https://b\n",
+        TIniCase{"the section twice",
+                 "[Update]\nServerURL=https://a\n[Other]\n[Update]\nServerURL=https://b\n",
                  QString("https://b")}),
     [](const ::testing::TestParamInfo<TIniCase>& info) {
         std::string name = info.param.Name;

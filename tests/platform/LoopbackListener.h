@@ -41,9 +41,7 @@ class TLoopbackListener {
     int Port() const { return fPort; }
     // The X display that this port serves.
     QByteArray Display() const { return "127.0.0.1:" + QByteArray::number(fPort - 6000); }
-    QByteArray BusAddress() const {
-        return "tcp:host=127.0.0.1,port=" + QByteArray::number(fPort);
-    }
+    QByteArray BusAddress() const { return "tcp:host=127.0.0.1,port=" + QByteArray::number(fPort); }
     // Whether anyone has connected since it listens.
     bool Connected() const {
         const int client = accept4(fFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

@@ -37,8 +37,12 @@ class TInstallHelperWorld {
         SetPkexec(
             "if [ \"$PPID\" = 1 ]; then\n"
             "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
-            "echo $$ > '" + Bin("pkexec.pid") + "'\n"
-            "printf '%s|' \"$@\" > '" + Bin("pkexec.args") + "'\n"
+            "echo $$ > '" +
+            Bin("pkexec.pid") +
+            "'\n"
+            "printf '%s|' \"$@\" > '" +
+            Bin("pkexec.args") +
+            "'\n"
             "exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin PKEXEC_UID=$(id -u) HOME=/root "
             "USER=root LOGNAME=root SHELL=/bin/sh \"$1\"");
         qputenv("PATH", QFile::encodeName(fBin.path()) + ":" + fOldPath);

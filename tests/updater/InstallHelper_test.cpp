@@ -1,8 +1,6 @@
 // korvane-install-update itself: what it links, what it connects to, what it says,
 // and what a kill at any step leaves behind.
 
-#include "updater/UnitInstallHelper.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,6 +10,7 @@
 #include "platform/Process.h"
 #include "tests/platform/LoopbackListener.h"
 #include "tests/updater/InstallHelperWorld.h"
+#include "updater/UnitInstallHelper.h"
 #include "updater/UnitInstallProtocol.h"
 
 namespace korvane {
@@ -60,7 +59,8 @@ class InstallHelperRunTest : public test::UpdaterFixture {
   protected:
     void SetUp() override {
         UpdaterFixture::SetUp();
-        fWorld = std::make_unique<test::TInstallHelperWorld>(fInstall.path(), fServer->URL("/files"));
+        fWorld =
+            std::make_unique<test::TInstallHelperWorld>(fInstall.path(), fServer->URL("/files"));
         InstallProgram(kOldProgram);
         ServePackage({{"Korvane", kNewProgram}}, 131078);
     }
@@ -201,7 +201,8 @@ TEST(InstallProtocolTest, OnlyLinesOfCodesAndNumbersAreRead) {
 }
 
 TEST(InstallProtocolTest, AFailureReadsTheSameOnBothSides) {
-    TUpdaterFailure sent{TUpdaterFailureKind::fkChecksum, 0, 0, {}, QString(64, 'A'), QString(64, 'b')};
+    TUpdaterFailure sent{
+        TUpdaterFailureKind::fkChecksum, 0, 0, {}, QString(64, 'A'), QString(64, 'b')};
     const QByteArray line = FailureLine(sent);
     ASSERT_TRUE(line.endsWith('\n'));
     const std::optional<TProtocolMessage> message = ParseProtocolLine(line.chopped(1));
@@ -211,7 +212,8 @@ TEST(InstallProtocolTest, AFailureReadsTheSameOnBothSides) {
     EXPECT_EQ(FailureText(*got), FailureText(sent));
     // A digest that is not one is not sent at all.
     sent.Expected = "AB12 \n I";
-    const std::optional<TUpdaterFailure> blank = FailureOf(*ParseProtocolLine(FailureLine(sent).chopped(1)));
+    const std::optional<TUpdaterFailure> blank =
+        FailureOf(*ParseProtocolLine(FailureLine(sent).chopped(1)));
     ASSERT_TRUE(blank.has_value());
     EXPECT_TRUE(blank->Expected.isEmpty());
 }

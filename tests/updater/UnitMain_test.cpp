@@ -273,7 +273,8 @@ class HelperWindowTest : public UpdaterWindowTest {
   protected:
     void SetUp() override {
         UpdaterWindowTest::SetUp();
-        fWorld = std::make_unique<test::TInstallHelperWorld>(fInstall.path(), fServer->URL("/files"));
+        fWorld =
+            std::make_unique<test::TInstallHelperWorld>(fInstall.path(), fServer->URL("/files"));
     }
     void TearDown() override {
         fWorld.reset();

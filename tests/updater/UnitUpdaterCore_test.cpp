@@ -222,7 +222,8 @@ TEST_F(ElevatedEngineTest, ReadsTheInstalledVersionOnlyFromAPlainFile) {
     });
     if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // Let the blocked reader go, or the test could not end.
-        const int writer = open(QFile::encodeName(InstalledPath()).constData(), O_WRONLY | O_NONBLOCK);
+        const int writer =
+            open(QFile::encodeName(InstalledPath()).constData(), O_WRONLY | O_NONBLOCK);
         ADD_FAILURE() << "the read waits on a FIFO";
         read.wait();
         if (writer >= 0) close(writer);
@@ -538,7 +539,8 @@ TEST_F(EngineTest, AnAdministratorsEngineRefusesAnInstallFolderOthersCanChange) 
         ASSERT_TRUE(engine.FetchManifest() && engine.DownloadPackage() && engine.VerifyChecksum())
             << errors.join("|").toStdString();
         EXPECT_FALSE(engine.InstallAtomic());
-        EXPECT_EQ(errors, QStringList{"Install folder " + install + "/ can be changed by other users"});
+        EXPECT_EQ(errors,
+                  QStringList{"Install folder " + install + "/ can be changed by other users"});
         engine.Rollback();
         EXPECT_EQ(Entries(install), QStringList{"Korvane"});
         EXPECT_EQ(FileBytes(install + "/Korvane"), kOldProgram);
