@@ -310,6 +310,7 @@ TEST_F(HelperWindowTest, TheHelperInstallsAndTheWindowRestartsTheNewProgramAsThe
     form->TimerStartTimer();
     EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
     ExpectUpdatedWindow(*form, manifest);
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-helper.png"));
     EXPECT_EQ(fTerminated, 1);
     EXPECT_EQ(FileBytes(InstalledPath()), newProgram);
     // The helper was asked for with its path alone, has removed the backup and ended.
