@@ -65,7 +65,9 @@ bool LaunchUpdater(const TVersionCheckSetup& setup) {
     AppRegistry().WriteStrValue(kSectionUpdate, kValueInstallPath, setup.ProgramFolder);
     const QString updater = setup.ProgramFolder + kUpdaterProgramName;
     if (!QFileInfo::exists(updater)) return false;
-    if (AppProcesses().StartElevated(updater, {}, setup.ProgramFolder)) return true;
+    // As the user, always: the updater itself asks for the rights an install folder
+    // needs, for its install helper alone, and says that it runs only once they are had.
+    if (AppProcesses().StartAnnounced(updater, {})) return true;
     // The planner said Yes: a prompt that was dismissed or an updater that did not come
     // up is told, not passed over in silence.
     AppDialogs().Message(TextOf(kUpdaterNotStartedRow), TMsgKind::mkWarning);

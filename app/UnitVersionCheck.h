@@ -1,8 +1,9 @@
 #pragma once
 // The check at start-up whether the maker's server announces a newer version, and
 // the hand-over to KorvaneUpdater when the user agrees: the program's folder and its
-// own arguments are left in the settings (section Update), the updater is started
-// (elevated where the folder needs it), and true tells the caller to end.
+// own arguments are left in the settings (section Update), the updater is started as
+// the user (it elevates its install helper where the folder needs it), and true tells
+// the caller to end.
 // A failure of the check is silent: it only means that there is no update. An updater
 // that did not start after the user's Yes (the elevation refused, or it ended before
 // its window opened) is told in a warning box, and the program goes on.

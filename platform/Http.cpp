@@ -33,8 +33,10 @@ bool IsLoopbackHost(const QString& host) {
            host.compare(u"localhost", Qt::CaseInsensitive) == 0;
 }
 
+}  // namespace
+
 // HTTP/2 responses carry no reason phrase; the common ones are filled in.
-QString StandardReasonPhrase(long code) {
+QString HttpReasonPhrase(long code) {
     switch (code) {
         case 200:
             return QStringLiteral("OK");
@@ -56,6 +58,36 @@ QString StandardReasonPhrase(long code) {
             return {};
     }
 }
+
+QString HttpFailureText(THttpFailure failure, long value) {
+    switch (failure) {
+        case THttpFailure::hfNone:
+            return {};
+        case THttpFailure::hfInvalidAddress:
+            return QStringLiteral("invalid address");
+        case THttpFailure::hfNeedsHttps:
+            return QStringLiteral("address must use HTTPS");
+        case THttpFailure::hfNeedsHttpOrHttps:
+            return QStringLiteral("address must use HTTP or HTTPS");
+        case THttpFailure::hfNoClient:
+            return QStringLiteral("cannot create the HTTP client");
+        case THttpFailure::hfAborted:
+            return QStringLiteral("aborted");
+        case THttpFailure::hfTooLarge:
+            return QStringLiteral("response too large");
+        case THttpFailure::hfSinkFailed:
+            return QStringLiteral("cannot write the received data");
+        case THttpFailure::hfStalled:
+            return QStringLiteral("no data received for %1 ms").arg(value);
+        case THttpFailure::hfTimedOut:
+            return QStringLiteral("no complete response within %1 ms").arg(value);
+        case THttpFailure::hfTransfer:
+            return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(value)));
+    }
+    return {};
+}
+
+namespace {
 
 struct TTransfer {
     const THttpClient::TSink* Sink = nullptr;
@@ -159,29 +191,30 @@ struct TMultiDeleter {
     void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
-// Empty when the address may be requested; otherwise why not.
-QString CheckAddress(const QUrl& url, THttpSchemes schemes, bool loopbackHttp, bool& plainHttp) {
+// hfNone when the address may be requested; otherwise why not.
+THttpFailure CheckAddress(const QUrl& url, THttpSchemes schemes, bool loopbackHttp,
+                          bool& plainHttp) {
     const QString scheme = url.scheme().toLower();
     plainHttp = scheme == u"http";
-    if (!url.isValid() || url.host().isEmpty()) return QStringLiteral("invalid address");
+    if (!url.isValid() || url.host().isEmpty()) return THttpFailure::hfInvalidAddress;
     if (schemes == THttpSchemes::hsHttpsOnly) {
         if (scheme == u"https" || (plainHttp && loopbackHttp && IsLoopbackHost(url.host())))
-            return {};
-        return QStringLiteral("address must use HTTPS");
+            return THttpFailure::hfNone;
+        return THttpFailure::hfNeedsHttps;
     }
-    if (scheme == u"https" || plainHttp) return {};
-    return QStringLiteral("address must use HTTP or HTTPS");
+    if (scheme == u"https" || plainHttp) return THttpFailure::hfNone;
+    return THttpFailure::hfNeedsHttpOrHttps;
 }
 
-QString ErrorText(const TTransfer& t, CURLcode code, const char* buffer, int timeoutMs,
-                  int totalMs) {
-    if (t.Aborted) return QStringLiteral("aborted");
-    if (t.TooLarge) return QStringLiteral("response too large");
-    if (t.SinkFailed) return QStringLiteral("cannot write the received data");
-    if (t.Stalled) return QStringLiteral("no data received for %1 ms").arg(timeoutMs);
-    if (t.TimedOut) return QStringLiteral("no complete response within %1 ms").arg(totalMs);
-    return buffer[0] != '\0' ? QString::fromUtf8(buffer)
-                             : QString::fromUtf8(curl_easy_strerror(code));
+// Why the transfer failed, with its value.
+std::pair<THttpFailure, long> FailureOf(const TTransfer& t, CURLcode code, int timeoutMs,
+                                        int totalMs) {
+    if (t.Aborted) return {THttpFailure::hfAborted, 0};
+    if (t.TooLarge) return {THttpFailure::hfTooLarge, 0};
+    if (t.SinkFailed) return {THttpFailure::hfSinkFailed, 0};
+    if (t.Stalled) return {THttpFailure::hfStalled, timeoutMs};
+    if (t.TimedOut) return {THttpFailure::hfTimedOut, totalMs};
+    return {THttpFailure::hfTransfer, static_cast<long>(code)};
 }
 
 // Drives one transfer on this thread until it ends, OnWait cancels it or the whole
@@ -247,14 +280,17 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     THttpResult result;
     const QUrl address(url);
     bool plainHttp = false;
-    result.Error = CheckAddress(address, fSchemes, fLoopbackHttp, plainHttp);
-    if (!result.Error.isEmpty()) return result;
+    const auto fail = [&result](THttpFailure failure, long value) {
+        result.Failure = failure;
+        result.FailureValue = value;
+        result.Error = HttpFailureText(failure, value);
+        return result;
+    };
+    const THttpFailure refused = CheckAddress(address, fSchemes, fLoopbackHttp, plainHttp);
+    if (refused != THttpFailure::hfNone) return fail(refused, 0);
 
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        result.Error = QStringLiteral("cannot create the HTTP client");
-        return result;
-    }
+    if (!curl) return fail(THttpFailure::hfNoClient, 0);
     TTransfer t;
     t.Sink = &sink;
     t.OnReceiveData = &OnReceiveData;
@@ -294,13 +330,16 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     result.Aborted = t.Aborted;
     result.TooLarge = t.TooLarge;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
-    result.StatusText =
-        t.StatusText.isEmpty() ? StandardReasonPhrase(result.StatusCode) : t.StatusText;
+    result.StatusText = t.StatusText.isEmpty() ? HttpReasonPhrase(result.StatusCode) : t.StatusText;
     if (code == CURLE_OK) {
         result.Completed = true;
-    } else {
-        result.Error = ErrorText(t, code, errorBuffer, fResponseTimeoutMs, fTotalTimeoutMs);
+        return result;
     }
+    const auto [failure, value] = FailureOf(t, code, fResponseTimeoutMs, fTotalTimeoutMs);
+    fail(failure, value);
+    // libcurl's own words say more than its code's.
+    if (failure == THttpFailure::hfTransfer && errorBuffer[0] != '\0')
+        result.Error = QString::fromUtf8(errorBuffer);
     return result;
 }
 

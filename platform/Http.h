@@ -27,11 +27,35 @@ enum class THttpSchemes {
     hsHttpOrHttps,  // the bytes are vouched for by other means (a digest)
 };
 
+// Why a request did not complete, as a code (with FailureValue) that a text can be
+// made of again anywhere.
+enum class THttpFailure {
+    hfNone,
+    hfInvalidAddress,
+    hfNeedsHttps,
+    hfNeedsHttpOrHttps,
+    hfNoClient,
+    hfAborted,
+    hfTooLarge,
+    hfSinkFailed,
+    hfStalled,   // value: the response time-out in ms
+    hfTimedOut,  // value: the total time-out in ms
+    hfTransfer,  // value: the libcurl result code
+};
+
+// The English text of a failure, as THttpResult::Error has it without libcurl's own
+// detail.
+QString HttpFailureText(THttpFailure failure, long value);
+// The usual reason phrase of a status code ("Not Found"); empty for a rare one.
+QString HttpReasonPhrase(long code);
+
 struct THttpResult {
     bool Completed = false;  // a whole response arrived (any status)
     long StatusCode = 0;
-    QString StatusText;     // the reason phrase of the final response
-    QString Error;          // English, when not completed
+    QString StatusText;  // the reason phrase of the final response
+    QString Error;       // English, when not completed
+    THttpFailure Failure = THttpFailure::hfNone;
+    long FailureValue = 0;
     bool Aborted = false;   // the receiver asked to stop
     bool TooLarge = false;  // the body passed the byte cap
 };

@@ -1,7 +1,7 @@
 #pragma once
-// Reading one string value from INI text already in memory, as the settings
-// store would read it from a file: for a file that must be read from the
-// descriptor that was checked, not opened again by its name.
+// Reading one string value from INI text already in memory, exactly as the settings
+// store reads it from a file: for a file that must be read from the descriptor that
+// was checked, not opened again by its name.
 
 #include <QByteArray>
 #include <QString>
@@ -9,10 +9,9 @@
 
 namespace korvane {
 
-// The value of key in [section] (the last one where a key repeats). A quoted
-// value is the text between its quotes; "\\", "\"", "\n", "\r" and "\t" stand
-// for their characters. An unquoted value with a comma is a list and a value
-// starting with "@" a typed one: neither is a string, nor is a missing key.
+// The value of key in [section] as TSettingsStore::ReadString gives it for a file
+// holding text: comments, quotes, escapes, lists and typed values alike. The bytes
+// are read by the settings store's own reader from a private copy.
 std::optional<QString> IniString(const QByteArray& text, const QString& section,
                                  const QString& key);
 

@@ -8,14 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <thread>
 
-#include "platform/Process.h"
 
 namespace korvane {
 
@@ -57,18 +53,6 @@ QString LockFolder() {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
     return IsFolderOf(path, ::getuid(), true) ? folder : QString();
-}
-
-// Root working for a user sees that user's locks: in his runtime folder, or in
-// his folder of the temporary folder when he had no runtime folder, whichever
-// exists and is his. Neither is ever made here.
-QStringList InvokingUsersLockFolders(uid_t uid) {
-    QStringList folders;
-    const QString runtime = QStringLiteral("/run/user/%1").arg(uid);
-    if (IsFolderOf(QFile::encodeName(runtime), uid, false)) folders << runtime;
-    const QString temp = TempLockFolderOf(uid);
-    if (IsFolderOf(QFile::encodeName(temp), uid, true)) folders << temp;
-    return folders;
 }
 
 QString LockFileIn(const QString& folder, const QString& name) {
@@ -123,24 +107,7 @@ NamedMutex::~NamedMutex() {
     if (fFd >= 0) ::close(fFd);  // closing the last descriptor releases the lock
 }
 
-// The other user's file is only looked at: read-only and without waiting, so that
-// whatever he put there in its place is neither changed nor waited on.
-bool IsHeldIn(const QString& folder, const QString& name) {
-    const QByteArray path = QFile::encodeName(LockFileIn(folder, name));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !TryLock(fd, LOCK_EX);
-    ::close(fd);
-    return held;
-}
-
 bool NamedMutex::Exists(const QString& name) {
-    if (const std::optional<uid_t> uid = InvokingUserId()) {
-        const QStringList folders = InvokingUsersLockFolders(*uid);
-        return std::any_of(folders.begin(), folders.end(),
-                           [&name](const QString& folder) { return IsHeldIn(folder, name); });
-    }
     const int fd = OpenLockFile(name, false);
     if (fd < 0) return false;
     const bool free = TryLock(fd, LOCK_EX);

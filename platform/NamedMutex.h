@@ -24,8 +24,7 @@ public:
     bool AlreadyExisted() const { return fExisted; }
     QString Name() const { return fName; }
 
-    // True when some process (this one included) holds the name. Root working
-    // for a user (InvokingUserId) looks at that user's locks instead.
+    // True when some process of this user (this one included) holds the name.
     static bool Exists(const QString& name);
     // The lock file of a name.
     static QString LockFilePath(const QString& name);

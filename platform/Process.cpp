@@ -1,15 +1,16 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -39,47 +40,9 @@ bool NeedsQuotes(const QString& argument) {
     return false;
 }
 
-// The password entry of uid with the groups of its name; nothing when either lookup
-// fails, so that nobody is started with a guessed identity.
-std::optional<TUserAccount> AccountOf(uid_t uid) {
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    int error;
-    while ((error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-           buffer.size() < (size_t{1} << 20))
-        buffer.resize(buffer.size() * 2);
-    if (error != 0 || !found) return std::nullopt;
-    TUserAccount user{uid, entry.pw_gid, {}, entry.pw_name, QFile::decodeName(entry.pw_dir)};
-    int count = 64;
-    user.Groups.resize(static_cast<size_t>(count));
-    if (getgrouplist(entry.pw_name, entry.pw_gid, user.Groups.data(), &count) < 0) {
-        if (count <= 0) return std::nullopt;
-        user.Groups.resize(static_cast<size_t>(count));
-        if (getgrouplist(entry.pw_name, entry.pw_gid, user.Groups.data(), &count) < 0)
-            return std::nullopt;
-    }
-    user.Groups.resize(static_cast<size_t>(count));
-    return user;
-}
-
-// The environment of the started program: ours, with the user's own names and home
-// when it drops back to that user.
-std::vector<std::string> ChildEnvironment(const TUserAccount* user) {
+std::vector<std::string> OwnEnvironment() {
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        const std::string entry(*e);
-        if (user && (entry.rfind("HOME=", 0) == 0 || entry.rfind("USER=", 0) == 0 ||
-                     entry.rfind("LOGNAME=", 0) == 0))
-            continue;
-        env.push_back(entry);
-    }
-    if (user) {
-        env.push_back("HOME=" + QFile::encodeName(user->Home).toStdString());
-        env.push_back("USER=" + user->Name);
-        env.push_back("LOGNAME=" + user->Name);
-    }
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     return env;
 }
 
@@ -90,21 +53,6 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return result;
 }
 
-// In the forked child: becomes exactly the user (groups, group, user; real,
-// effective and saved ids), each step checked; 0 or the error.
-int DropTo(const TUserAccount& user) {
-    if (setgroups(user.Groups.size(), user.Groups.data()) != 0) return errno;
-    if (setresgid(user.Gid, user.Gid, user.Gid) != 0) return errno;
-    if (setresuid(user.Uid, user.Uid, user.Uid) != 0) return errno;
-    uid_t ruid, euid, suid;
-    gid_t rgid, egid, sgid;
-    if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0) return errno;
-    const bool exact = ruid == user.Uid && euid == user.Uid && suid == user.Uid &&
-                       rgid == user.Gid && egid == user.Gid && sgid == user.Gid &&
-                       getgroups(0, nullptr) == static_cast<int>(user.Groups.size());
-    return exact ? 0 : EPERM;
-}
-
 // How a started program hangs together with us.
 enum class TStartKind {
     skDetached,  // a grandchild in its own session: nothing of it is left to us
@@ -112,16 +60,16 @@ enum class TStartKind {
 };
 
 // Runs in the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(int reportFd, int stdoutFd, const char* folder, char** argv,
-                            char** envp, const TUserAccount* user, TStartKind kind) {
+[[noreturn]] void ExecChild(int reportFd, int stdinFd, int stdoutFd, const char* folder,
+                            char** argv, char** envp, TStartKind kind) {
     setsid();
     if (kind == TStartKind::skDetached) {
         const pid_t grandchild = fork();
         if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     }
     int error = 0;
-    if (stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
-    if (error == 0 && user) error = DropTo(*user);
+    if (stdinFd >= 0 && dup2(stdinFd, STDIN_FILENO) < 0) error = errno;
+    if (error == 0 && stdoutFd >= 0 && dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
     if (error == 0 && chdir(folder) != 0) error = errno;
     if (error == 0) {
         execve(argv[0], argv, envp);
@@ -141,19 +89,13 @@ struct TStarted {
     pid_t Child = -1;  // skChild: the running child
 };
 
-// Starts program; stdoutFd (when not negative) becomes its standard output. Elevated
-// for a user, the program runs as that user or, when that user cannot be resolved,
-// not at all (EPERM).
+// Starts program; stdinFd and stdoutFd (when not negative) become its standard
+// input and output.
 TStarted StartProcess(const QString& program, const QStringList& arguments,
-                      const QString& folder, int stdoutFd, TStartKind kind) {
-    std::optional<TUserAccount> user;
-    if (const std::optional<uid_t> uid = InvokingUserId()) {
-        user = AccountOf(*uid);
-        if (!user) return {EPERM};
-    }
+                      const QString& folder, int stdinFd, int stdoutFd, TStartKind kind) {
     std::vector<std::string> args{QFile::encodeName(program).toStdString()};
     for (const QString& a : arguments) args.push_back(a.toStdString());
-    std::vector<std::string> env = ChildEnvironment(user ? &*user : nullptr);
+    std::vector<std::string> env = OwnEnvironment();
     std::vector<char*> argv = Pointers(args);
     std::vector<char*> envp = Pointers(env);
     const std::string dir =
@@ -170,8 +112,7 @@ TStarted StartProcess(const QString& program, const QStringList& arguments,
     }
     if (child == 0) {
         close(fds[0]);
-        ExecChild(fds[1], stdoutFd, dir.c_str(), argv.data(), envp.data(),
-                  user ? &*user : nullptr, kind);
+        ExecChild(fds[1], stdinFd, stdoutFd, dir.c_str(), argv.data(), envp.data(), kind);
     }
     close(fds[1]);
     // The pipe closes on a successful exec; otherwise it carries the error.
@@ -251,10 +192,6 @@ void ProcessNonInputEvents() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-bool FolderWritable(const QString& folder) {
-    return access(QFile::encodeName(folder).constData(), W_OK) == 0;
-}
-
 }  // namespace
 
 ProcessLauncher& AppProcesses() {
@@ -269,28 +206,17 @@ void SetAppProcesses(ProcessLauncher* launcher) {
 
 int TSystemProcessLauncher::StartDetached(const QString& program, const QStringList& arguments,
                                           const QString& folder) {
-    return StartProcess(program, arguments, folder, -1, TStartKind::skDetached).Error;
+    return StartProcess(program, arguments, folder, -1, -1, TStartKind::skDetached).Error;
 }
 
-// pkexec ends at once with 126 or 127 when the elevation is refused; once granted it
-// becomes the program. Only the program's own announcement tells the two apart.
-// pkexec asks polkit about its parent process and refuses an orphan, so it is our own
-// child, and we stay until the program announced itself or pkexec ended.
-bool TSystemProcessLauncher::StartElevated(const QString& program, const QStringList& arguments,
-                                           const QString& targetFolder) {
+// The program is our own child until it has announced itself or ended, so that a
+// pkexec it runs first finds its parent alive.
+bool TSystemProcessLauncher::StartAnnounced(const QString& program, const QStringList& arguments) {
     const QString folder = QFileInfo(program).absolutePath();
-    const bool writable = CanWrite ? CanWrite(targetFolder) : FolderWritable(targetFolder);
-    QString command = program;
-    QStringList commandArguments = arguments;
-    if (!writable) {
-        command = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-        if (command.isEmpty()) return false;
-        commandArguments.prepend(program);
-    }
     int announce[2];
     if (pipe2(announce, O_CLOEXEC) != 0) return false;
     const TStarted started =
-        StartProcess(command, commandArguments, folder, announce[1], TStartKind::skChild);
+        StartProcess(program, arguments, folder, -1, announce[1], TStartKind::skChild);
     close(announce[1]);
     bool announced = false;
     if (started.Error == 0) {
@@ -302,26 +228,66 @@ bool TSystemProcessLauncher::StartElevated(const QString& program, const QString
     return announced;
 }
 
-std::optional<TUserAccount> TSystemProcessLauncher::InvokingUser() const {
-    if (ProcessPrivilege() != TPrivilege::prElevatedForUser) return std::nullopt;
-    const std::optional<uid_t> uid = InvokingUserId();
-    return uid ? AccountOf(*uid) : std::nullopt;
-}
-
 TPrivilege TSystemProcessLauncher::ProcessPrivilege() {
     if (geteuid() != getuid()) return TPrivilege::prElevated;
     if (geteuid() != 0) return TPrivilege::prUser;
-    if (InvokingUserId()) return TPrivilege::prElevatedForUser;
-    bool ok = false;
-    const uint sudoUid = qEnvironmentVariable("SUDO_UID").toUInt(&ok);
-    return ok && sudoUid != 0 ? TPrivilege::prElevated : TPrivilege::prUser;
+    // Root in its own session is that session's user; root by pkexec or sudo is not.
+    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
+        bool ok = false;
+        const uint uid = qEnvironmentVariable(name).toUInt(&ok);
+        if (ok && uid != 0) return TPrivilege::prElevated;
+    }
+    return TPrivilege::prUser;
+}
+
+TElevatedChild::TElevatedChild(const QString& program) {
+    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    if (pkexec.isEmpty()) return;
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) return;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        close(toChild[0]);
+        close(toChild[1]);
+        return;
+    }
+    const TStarted started = StartProcess(pkexec, {program}, QFileInfo(program).absolutePath(),
+                                          toChild[0], fromChild[1], TStartKind::skChild);
+    close(toChild[0]);
+    close(fromChild[1]);
+    if (started.Error != 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        return;
+    }
+    fPid = started.Child;
+    fInput = toChild[1];
+    fOutput = fromChild[0];
+}
+
+void TElevatedChild::CloseInput() {
+    if (fInput >= 0) close(fInput);
+    fInput = -1;
+}
+
+TElevatedChild::~TElevatedChild() {
+    CloseInput();
+    if (fOutput >= 0) close(fOutput);
+    if (fPid > 0) {
+        int status = 0;
+        WaitFor(fPid, status);
+    }
 }
 
 void AnnounceStarted() {
     struct stat st {};
     if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
     const size_t size = std::strlen(kStartedAnnouncement);
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kStartedAnnouncement, size);
+    sigaction(SIGPIPE, &before, nullptr);
     // The starter stops reading: a later write there must not end this program.
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
@@ -337,6 +303,12 @@ bool RefusesElevatedArguments(int argc, const char* programName) {
                  "arguments (%d given)\n",
                  programName, argc - 1);
     return true;
+}
+
+QString OwnExecutableFolder() {
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString folder = QFileInfo(exe).path();
+    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 QString JoinCommandLine(const QStringList& arguments) {
@@ -380,14 +352,6 @@ QStringList SplitCommandLine(const QString& commandLine) {
     }
     if (!current.isEmpty() || quoted) args << current;
     return args;
-}
-
-std::optional<uid_t> InvokingUserId() {
-    if (geteuid() != 0) return std::nullopt;
-    bool ok = false;
-    const uint uid = qEnvironmentVariable("PKEXEC_UID").toUInt(&ok);
-    if (!ok || uid == 0) return std::nullopt;
-    return static_cast<uid_t>(uid);
 }
 
 }  // namespace korvane

@@ -1,15 +1,12 @@
 #pragma once
 // Starting other programs: detached (the started program outlives us, inherits no
-// handle and runs in its own session), and with administrator rights through
-// pkexec when the folder it has to change is not writable for us.
+// handle and runs in its own session), as a child that says when it runs, and, for
+// the one program that works with administrator rights (korvane-install-update),
+// through pkexec with pipes to talk to it.
 //
-// Every start goes through one process-wide service, so that tests can record the
-// starts instead of running programs (SetAppProcesses).
-//
-// A program that pkexec started runs as root with a cleaned environment, which it
-// leaves as it is; it finds the invoking user (PKEXEC_UID) in the password database
-// for the one file of the user's it reads, and the programs it starts run as that
-// user, never elevated: when that user cannot be resolved they are not started.
+// Every start but the last goes through one process-wide service, so that tests can
+// record the starts instead of running programs (SetAppProcesses). Every program is
+// started as the user we are, with our own environment: no window ever runs as root.
 
 #include <sys/types.h>
 
@@ -22,23 +19,10 @@
 
 namespace korvane {
 
-// On whose behalf this process runs.
+// With what rights this process runs.
 enum class TPrivilege {
-    prUser,             // as the user who started it
-    prElevatedForUser,  // as root for an invoking user; started programs run as that user
-    prElevated,         // with rights the user who started it lacks, the user unknown
-};
-
-// The user an elevated process works for, as the password database has it.
-struct TUserAccount {
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;  // the supplementary groups, the primary one included
-    std::string Name;
-    QString Home;
-    // The user's configuration folder (~/.config, from the home folder): root takes
-    // no XDG_CONFIG_HOME from anyone.
-    QString ConfigFolder() const { return Home + QStringLiteral("/.config"); }
+    prUser,      // as the user who started it
+    prElevated,  // with rights that user lacks (pkexec, sudo, a set-user-id file)
 };
 
 class ProcessLauncher {
@@ -48,16 +32,12 @@ class ProcessLauncher {
     // otherwise the system error code (errno) of the failed start.
     virtual int StartDetached(const QString& program, const QStringList& arguments,
                               const QString& folder) = 0;
-    // Starts program directly when targetFolder is writable for this process, else
-    // through pkexec; true only once the program said that it runs (AnnounceStarted),
-    // false when the elevation was refused or the program did not start.
-    virtual bool StartElevated(const QString& program, const QStringList& arguments,
-                               const QString& targetFolder) = 0;
+    // Starts program as our own child, as the user we are; true only once the program
+    // said that it runs (AnnounceStarted), false when it did not start or ended or
+    // hung without saying so.
+    virtual bool StartAnnounced(const QString& program, const QStringList& arguments) = 0;
     // A program running elevated trusts nothing that the invoking user can write.
     virtual TPrivilege Privilege() const = 0;
-    // The invoking user while Privilege() is prElevatedForUser; nothing otherwise or
-    // when the password database does not know that user.
-    virtual std::optional<TUserAccount> InvokingUser() const = 0;
 };
 
 // The real starts, or the stand-in a test installed.
@@ -70,16 +50,12 @@ class TSystemProcessLauncher : public ProcessLauncher {
   public:
     int StartDetached(const QString& program, const QStringList& arguments,
                       const QString& folder) override;
-    bool StartElevated(const QString& program, const QStringList& arguments,
-                       const QString& targetFolder) override;
+    bool StartAnnounced(const QString& program, const QStringList& arguments) override;
     TPrivilege Privilege() const override { return ProcessPrivilege(); }
-    std::optional<TUserAccount> InvokingUser() const override;
 
-    // How long StartElevated waits for the program to say that it runs; the
-    // elevation prompt is answered within it.
+    // How long StartAnnounced waits for the program to say that it runs; an
+    // elevation prompt that the program shows first is answered within it.
     int StartWaitMs = 60000;
-    // Whether this process can change a folder itself (tests running as root say no).
-    std::function<bool(const QString& folder)> CanWrite;
     // Runs between the slices of that wait: by default the pending events other than
     // the user's input, so that the starter's windows keep painting meanwhile.
     std::function<void()> WhileWaiting;
@@ -87,13 +63,40 @@ class TSystemProcessLauncher : public ProcessLauncher {
     static TPrivilege ProcessPrivilege();
 };
 
-// What a program that StartElevated starts writes to its standard output once it runs.
+// What a program that StartAnnounced starts writes to its standard output once it runs.
 inline constexpr char kStartedAnnouncement[] = "korvane-started\n";
 
-// Called by a program that StartElevated starts once its window is shown: tells the
+// Called by a program that StartAnnounced starts once its window is shown: tells the
 // waiting starter (through its standard output, when that is a pipe) and then
-// detaches the standard output from it.
+// detaches the standard output from it. A starter that stopped waiting long ago
+// (the pipe closed) does not end this program.
 void AnnounceStarted();
+
+// A program started through pkexec as our own child, with a pipe to its standard
+// input and one from its standard output (the rest of its output goes where ours
+// does). pkexec refuses an orphan: we stay its parent until it has ended.
+class TElevatedChild {
+  public:
+    // Starts "pkexec program" (pkexec as PATH finds it); Started() says false when
+    // there is no pkexec or the start failed.
+    explicit TElevatedChild(const QString& program);
+    // Closes both pipes and waits for the child to end.
+    ~TElevatedChild();
+    TElevatedChild(const TElevatedChild&) = delete;
+    TElevatedChild& operator=(const TElevatedChild&) = delete;
+
+    bool Started() const { return fPid > 0; }
+    int Input() const { return fInput; }
+    int Output() const { return fOutput; }
+    pid_t Pid() const { return fPid; }
+    // Closes the child's standard input: the only way to tell it to stop.
+    void CloseInput();
+
+  private:
+    pid_t fPid = -1;
+    int fInput = -1;
+    int fOutput = -1;
+};
 
 // The exit code of a program that refused to run elevated with arguments (EX_USAGE).
 inline constexpr int kElevatedArgumentsExitCode = 64;
@@ -103,14 +106,14 @@ inline constexpr int kElevatedArgumentsExitCode = 64;
 // any argument; the program then ends with kElevatedArgumentsExitCode.
 bool RefusesElevatedArguments(int argc, const char* programName);
 
+// The real folder of the running executable (links resolved), with a trailing "/".
+QString OwnExecutableFolder();
+
 // One command-line text for a list of arguments, and back, exactly: arguments are
 // joined by single blanks; one that is empty or holds white space or a quote is
 // enclosed in double quotes, a quote inside it written as three quotes (the rules
 // of QProcess::splitCommand, which SplitCommandLine follows, keeping empty ones).
 QString JoinCommandLine(const QStringList& arguments);
 QStringList SplitCommandLine(const QString& commandLine);
-
-// The user who ran pkexec, while this process runs as root on that user's behalf.
-std::optional<uid_t> InvokingUserId();
 
 }  // namespace korvane

@@ -1,8 +1,5 @@
 #include "platform/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +13,6 @@
 #include <limits>
 #include <utility>
 
-#include "platform/OwnedFd.h"
 
 namespace korvane {
 
@@ -215,33 +211,6 @@ bool TSettingsStore::RunLocked(const std::function<void()>& action) {
     action();
     if (locked) WaitUntilModificationTimeIsPast(fileName);
     return locked;
-}
-
-namespace {
-
-// The whole content of the opened file when it is a regular file of owner and not
-// larger than maxBytes.
-std::optional<QByteArray> ReadOwnedRegularFile(int fd, uid_t owner, qint64 maxBytes) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner ||
-        st.st_size > maxBytes)
-        return std::nullopt;
-    return ReadToEnd(fd, maxBytes);
-}
-
-}  // namespace
-
-std::unique_ptr<TSettingsFileCopy> TSettingsFileCopy::Take(const QString& fileName, uid_t owner) {
-    const TOwnedFd fd(::open(QFile::encodeName(fileName).constData(),
-                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!fd.Valid()) return nullptr;
-    const std::optional<QByteArray> bytes = ReadOwnedRegularFile(fd.Get(), owner, kMaxBytes);
-    if (!bytes) return nullptr;
-    std::unique_ptr<TSettingsFileCopy> copy(new TSettingsFileCopy);
-    if (!copy->FCopy.open() || copy->FCopy.write(*bytes) != bytes->size() || !copy->FCopy.flush())
-        return nullptr;
-    copy->FStore = TSettingsStore(copy->FCopy.fileName());
-    return copy;
 }
 
 }  // namespace korvane

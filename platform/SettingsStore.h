@@ -14,13 +14,9 @@
 // the wait, a write by another program within the same clock tick (and of the
 // same size) would go unseen, and its values would be lost at our next write.
 
-#include <sys/types.h>
-
 #include <QString>
-#include <QTemporaryFile>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -118,27 +114,6 @@ private:
     int FLockWaitMs = 5000;
     std::vector<TSettingsOperation> FPending;
     std::function<void()> FOnWriteDeferred;
-};
-
-// What a process running as root may read of a file that another user controls: the
-// file is opened once, without following a link in its place (O_NOFOLLOW) and
-// without waiting on a FIFO (O_NONBLOCK); the opened file must be a regular file of
-// that owner, of at most kMaxBytes; its bytes are read from that descriptor into a
-// private copy, which Store() reads. Nothing is ever written back.
-class TSettingsFileCopy {
-public:
-    static constexpr qint64 kMaxBytes = 1 << 20;
-
-    // Nothing when the file is missing, is not such a file or cannot be copied.
-    static std::unique_ptr<TSettingsFileCopy> Take(const QString& fileName, uid_t owner);
-
-    const TSettingsStore& Store() const { return FStore; }
-
-private:
-    TSettingsFileCopy() = default;
-
-    QTemporaryFile FCopy;
-    TSettingsStore FStore;
 };
 
 }  // namespace korvane

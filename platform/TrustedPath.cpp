@@ -27,6 +27,12 @@ bool TrustedFolder(const struct stat& st) {
            ((st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX) != 0);
 }
 
+// What is reached itself: others may write nothing in it, a sticky bit or not (they
+// could still add files beside ours).
+bool TrustedEndFolder(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && TrustedOwner(st.st_uid) && (st.st_mode & 022) == 0;
+}
+
 bool TrustedFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && TrustedOwner(st.st_uid) && (st.st_mode & 022) == 0;
 }
@@ -110,7 +116,7 @@ int OpenTrusted(const QString& path, int lastFlags, TCheck lastPasses) {
 }  // namespace
 
 int OpenTrustedFolder(const QString& path) {
-    return OpenTrusted(path, O_RDONLY | O_DIRECTORY, TrustedFolder);
+    return OpenTrusted(path, O_RDONLY | O_DIRECTORY, TrustedEndFolder);
 }
 
 std::optional<QByteArray> ReadTrustedFile(const QString& path, int64_t maxBytes) {

@@ -19,7 +19,8 @@
 namespace korvane {
 
 // The folder at path opened (O_RDONLY | O_DIRECTORY) when it and every folder
-// and link on the way pass; -1 otherwise (errno tells why, EPERM when a check
+// and link on the way pass, and no one else can write in it, sticky or not; -1
+// otherwise (errno tells why, EPERM when a check
 // failed). The caller closes the descriptor.
 int OpenTrustedFolder(const QString& path);
 

@@ -37,15 +37,22 @@ QString ServerSetting(const TSettingsStore& settings) {
     return settings.ReadString(kUpdateSection, kServerKey).value_or(QString()).trimmed();
 }
 
-// Read from the very file that was checked: the path is not looked up again.
+QString ServerOrMakers(QString url) {
+    if (url.isEmpty()) url = QString::fromLatin1(kDefaultUpdateServerURL);
+    while (url.endsWith(u'/')) url.chop(1);
+    return url;
+}
+
+}  // namespace
+
+// Read from the very file that was checked: the path is not looked up again, and
+// the bytes are read as the settings store reads any file.
 QString TrustedSystemServerSetting() {
     const std::optional<QByteArray> ini =
         ReadTrustedFile(SystemSettingsFileName(), kMaxSystemSettingsBytes);
     if (!ini) return {};
     return IniString(*ini, kUpdateSection, kServerKey).value_or(QString()).trimmed();
 }
-
-}  // namespace
 
 QString SystemSettingsFileName() {
     const QString& override = SystemSettingsOverride();
@@ -62,19 +69,17 @@ bool OnlyRootCanChange(const QString& path) {
 
 QString UpdateServerURL() {
     QString url;
-    if (AppProcesses().Privilege() == TPrivilege::prUser) {
-        url = ServerSetting(TSettingsStore());
-        if (url.isEmpty()) url = ServerSetting(TSettingsStore(SystemSettingsFileName()));
-    } else {
-        url = TrustedSystemServerSetting();
-    }
-    if (url.isEmpty()) url = QString::fromLatin1(kDefaultUpdateServerURL);
-    while (url.endsWith(u'/')) url.chop(1);
-    return url;
+    if (AppProcesses().Privilege() == TPrivilege::prUser) url = ServerSetting(TSettingsStore());
+    if (url.isEmpty()) url = TrustedSystemServerSetting();
+    return ServerOrMakers(url);
 }
 
 QString UpdateManifestURL() {
     return UpdateServerURL() + QLatin1String(kManifestPath);
+}
+
+QString SystemUpdateManifestURL() {
+    return ServerOrMakers(TrustedSystemServerSetting()) + QLatin1String(kManifestPath);
 }
 
 std::optional<QString> ManifestString(const QJsonObject& manifest, const char* key) {

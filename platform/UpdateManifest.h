@@ -28,14 +28,20 @@ void SetSystemSettingsFileName(const QString& fileName);
 // replace what is ours). See platform/TrustedPath.h.
 bool OnlyRootCanChange(const QString& path);
 
+// The system-wide ServerURL, trimmed: read from the bytes of the file it checked
+// when only root can change that file (and as the settings store reads any file),
+// empty otherwise. Every reader of the system file reads it here.
+QString TrustedSystemServerSetting();
 // The server address without a trailing slash. A program running as its user
 // takes the user's ServerURL, else the system-wide one, else the maker's server.
 // An elevated program (AppProcesses().Privilege()) never reads the user's
-// settings: the system-wide ServerURL, read from the file it checked when only
-// root can change that file, else the maker's server.
+// settings: the system-wide one, else the maker's server.
 QString UpdateServerURL();
 // The server address + "/korvane/version.json".
 QString UpdateManifestURL();
+// The manifest on the system-wide server, else the maker's, whoever runs us: for
+// the install helper, which takes nothing of the user's.
+QString SystemUpdateManifestURL();
 
 // A key that is missing or null reads as the default (empty, 0); a key of another
 // type, a number that is not whole or out of range reads as nothing.

@@ -1,5 +1,7 @@
 #include "platform/Zip.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QFile>
@@ -96,6 +98,21 @@ TZipReader::TZipReader(const QString& fileName, std::int64_t maxEntries) {
         zip_discard(fArchive);
         fArchive = nullptr;
         RaiseTooManyEntries(static_cast<std::uint64_t>(count), maxEntries);
+    }
+    ListEntries();
+}
+
+TZipReader::TZipReader(int fd) {
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 || lseek(copy, 0, SEEK_SET) != 0) {
+        if (copy >= 0) close(copy);
+        RaiseOpenFailure(ZIP_ER_OPEN);
+    }
+    int code = ZIP_ER_OK;
+    fArchive = zip_fdopen(copy, 0, &code);  // owns the copy from here on
+    if (fArchive == nullptr) {
+        close(copy);
+        RaiseOpenFailure(code);
     }
     ListEntries();
 }

@@ -72,6 +72,9 @@ class TZipReader {
     // found before its directory is read, so that a directory of millions of
     // entries costs nothing).
     explicit TZipReader(const QString& fileName, std::int64_t maxEntries = -1);
+    // Opens the archive a descriptor of ours reads (a duplicate is used from its
+    // start; ours stays open), so that what is read is the file that was written.
+    explicit TZipReader(int fd);
     // Opens an archive held in memory (kept by the reader).
     explicit TZipReader(QByteArray bytes);
     ~TZipReader();

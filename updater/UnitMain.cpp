@@ -1,7 +1,10 @@
 #include "updater/UnitMain.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -13,9 +16,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Process.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/KorvaneQtTranslations.h"
 #include "platform/widgets/RunGuarded.h"
+#include "updater/UnitInstallClient.h"
+#include "updater/UnitInstallHelper.h"
 
 namespace korvane {
 
@@ -68,14 +74,14 @@ QString LocaleNumber(double value, int decimals) {
 
 }  // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+TFormMain::TFormMain(QWidget* parent, TUpdaterSetup setup) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("FormMain"));
     OnTerminate = [this] {
         close();
         QCoreApplication::quit();
     };
     BuildControls();
-    FormCreate();
+    FormCreate(std::move(setup));
 }
 
 TFormMain::~TFormMain() {
@@ -126,25 +132,41 @@ void TFormMain::BuildControls() {
     TimerStart->start();
 }
 
-void TFormMain::FormCreate() {
+// The user's own folder is updated here, as the user; any other only by the install
+// helper, with the rights pkexec grants it, in the helper's own folder.
+void TFormMain::FormCreate(TUpdaterSetup setup) {
     fRegistry = std::make_unique<TKorvaneUpdaterRegistry>();
     fLang = fRegistry->LanguageIndex();
     // The boxes' own buttons (the Abort question's Yes and No) speak it too.
     LoadQtTranslations(fLang);
-    fEngine = std::make_unique<TUpdaterEngine>(fRegistry->InstallPath());
-    fEngine->OnStatus = [this](TUpdaterEngine& s, const QString& t) { EngineStatus(s, t); };
-    fEngine->OnProgress = [this](TUpdaterEngine& s, int64_t c, int64_t t) {
-        EngineProgress(s, c, t);
-    };
-    fEngine->OnError = [this](TUpdaterEngine& s, const QString& m) { EngineError(s, m); };
+    const QString installPath = fRegistry->InstallPath();
+    const bool writable = setup.CanWrite
+                              ? setup.CanWrite(installPath)
+                              : access(QFile::encodeName(installPath).constData(), W_OK) == 0;
+    if (writable) {
+        auto local = std::make_unique<TLocalUpdateRun>(installPath);
+        fLocal = local.get();
+        fRun = std::move(local);
+    } else {
+        const QString helper = setup.HelperProgram.isEmpty()
+                                   ? OwnExecutableFolder() + kInstallHelperName
+                                   : setup.HelperProgram;
+        auto run = std::make_unique<TInstallHelperRun>(helper);
+        fHelper = run.get();
+        fReady = run->AwaitStart();
+        fRun = std::move(run);
+    }
+    fRun->OnStatus = [this](const QString& t) { EngineStatus(t); };
+    fRun->OnProgress = [this](int64_t c, int64_t t) { EngineProgress(c, t); };
+    fRun->OnError = [this](const QString& m) { EngineError(m); };
     // The window answers (Abort above all) while a request waits for the server.
-    fEngine->OnWaiting = [](TUpdaterEngine&) { QCoreApplication::processEvents(); };
+    fRun->OnWaiting = [] { QCoreApplication::processEvents(); };
     ApplyLanguage();
     ProgressBar->setValue(0);
 }
 
 void TFormMain::FormDestroy() {
-    fEngine.reset();
+    fRun.reset();
     fRegistry.reset();
 }
 
@@ -175,7 +197,7 @@ void TFormMain::End() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (fRunning) fEngine->RequestAbort();
+    if (fRunning) fRun->RequestAbort();
     QWidget::closeEvent(event);
 }
 
@@ -186,54 +208,53 @@ void TFormMain::RunUpdate() {
 }
 
 void TFormMain::RunSequence() {
-    if (!fEngine->FetchManifest()) return End();
-    const TVersionManifest& manifest = fEngine->Manifest();
-    LabelNewVer->setText(Fill(Text(utNewVersion), manifest.Version));
-    LabelSize->setText(Fill(Text(utSize), FormatSize(manifest.SizeBytes)));
+    if (!fRun->FetchManifest()) return End();
+    LabelNewVer->setText(Fill(Text(utNewVersion), fRun->NewVersionText()));
+    LabelSize->setText(Fill(Text(utSize), FormatSize(fRun->PackageSize())));
     uint32_t currentVer = 0;
-    if (!fEngine->NeedsUpdate(currentVer)) {
+    if (!fRun->NeedsUpdate(currentVer)) {
         AppDialogs().Message(Message(umUpToDate), TMsgKind::mkInformation);
-        fEngine->LaunchMainApp(fRegistry->ExecuteParam());
+        fRun->LaunchMainApp(fRegistry->ExecuteParam());
         return End();
     }
     LabelCurrentVer->setText(
         Fill(Text(utCurrentVersion), TUpdaterEngine::FormatVersionNum(currentVer)));
-    EngineStatus(*fEngine, Text(utWaitingClose));
-    if (!fEngine->WaitMainAppExit(fWaitTimeoutMs)) {
+    EngineStatus(Text(utWaitingClose));
+    if (!fRun->WaitMainAppExit(fWaitTimeoutMs)) {
         AppDialogs().Message(Message(umStillRunning), TMsgKind::mkWarning);
         return End();
     }
     ProgressBar->setValue(0);
-    if (fEngine->DownloadPackage()) {
+    if (fRun->DownloadPackage()) {
         InstallAndRestart();
         return End();
     }
     // A failed download that was not aborted leaves the window open with its last
     // status until the user closes it.
-    if (fEngine->Aborted()) End();
+    if (fRun->Aborted()) End();
 }
 
 void TFormMain::InstallAndRestart() {
-    if (!fEngine->VerifyChecksum()) {
+    if (!fRun->VerifyChecksum()) {
         AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
         return;
     }
     ButtonAbort->setEnabled(false);
-    if (!fEngine->InstallAtomic()) {
-        fEngine->Rollback();
+    if (!fRun->InstallAtomic()) {
+        fRun->Rollback();
         return;
     }
-    EngineStatus(*fEngine, Text(utComplete));
+    EngineStatus(Text(utComplete));
     fRestarting = true;
-    fEngine->LaunchMainApp(fRegistry->ExecuteParam());
+    fRun->LaunchMainApp(fRegistry->ExecuteParam());
 }
 
-void TFormMain::EngineStatus(TUpdaterEngine&, const QString& status) {
+void TFormMain::EngineStatus(const QString& status) {
     LabelStatus->setText(status);
     QCoreApplication::processEvents();
 }
 
-void TFormMain::EngineProgress(TUpdaterEngine&, int64_t currentBytes, int64_t totalBytes) {
+void TFormMain::EngineProgress(int64_t currentBytes, int64_t totalBytes) {
     if (totalBytes > 0) {
         const double share = static_cast<double>(currentBytes) / static_cast<double>(totalBytes);
         const double position = std::nearbyint(share * kProgressMax);
@@ -246,7 +267,7 @@ void TFormMain::EngineProgress(TUpdaterEngine&, int64_t currentBytes, int64_t to
     QCoreApplication::processEvents();
 }
 
-void TFormMain::EngineError(TUpdaterEngine&, const QString& errorMsg) {
+void TFormMain::EngineError(const QString& errorMsg) {
     // After an install the new program stays: nothing was restored.
     const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
     AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError);
@@ -275,7 +296,7 @@ QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg)
 
 void TFormMain::ButtonAbortClick() {
     if (!AppDialogs().AskYesNo(Message(umConfirmAbort), TMsgKind::mkConfirmation)) return;
-    fEngine->RequestAbort();
+    fRun->RequestAbort();
     ButtonAbort->setEnabled(false);
     ButtonAbort->setText(QStringLiteral("..."));
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "updater/UnitUpdateRun.h"
 #include "updater/UnitUpdaterCore.h"
 #include "updater/UnitUpdaterRegistry.h"
 #include "updater/UnitUpdaterTranslate.h"
@@ -20,18 +21,37 @@ class QTimer;
 
 namespace korvane {
 
+class TInstallHelperRun;
+
+// Where the window finds what it needs to decide how the update runs.
+struct TUpdaterSetup {
+    // Whether the user may change the install folder; by default the system says.
+    std::function<bool(const QString& folder)> CanWrite;
+    // The install helper; by default korvane-install-update beside the updater.
+    QString HelperProgram;
+};
+
 class TFormMain : public QWidget {
     Q_OBJECT
   public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    // Where the user may not write the install folder, the install helper is
+    // started through pkexec at once: Ready() then says whether it runs.
+    explicit TFormMain(QWidget* parent = nullptr, TUpdaterSetup setup = {});
     ~TFormMain() override;
+
+    // False when the install helper was needed and did not start (the elevation
+    // refused): the program then ends without showing the window.
+    bool Ready() const { return fReady; }
+    // Whether the steps run in korvane-install-update.
+    bool UsesInstallHelper() const { return fHelper != nullptr; }
 
     // Ends the program; tests put a recorder in its place.
     std::function<void()> OnTerminate;
     // How long the main program may take to close (10 s).
     void SetWaitTimeoutMs(uint32_t ms) { fWaitTimeoutMs = ms; }
 
-    TUpdaterEngine& Engine() { return *fEngine; }
+    // The window's own engine, where it runs the steps itself.
+    TUpdaterEngine& Engine() { return fLocal->Engine(); }
     int Language() const { return fLang; }
 
     void TimerStartTimer();
@@ -49,13 +69,13 @@ class TFormMain : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void FormCreate();
+    void FormCreate(TUpdaterSetup setup);
     void FormDestroy();
     void BuildControls();
     void ApplyLanguage();
-    void EngineStatus(TUpdaterEngine& sender, const QString& status);
-    void EngineProgress(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes);
-    void EngineError(TUpdaterEngine& sender, const QString& errorMsg);
+    void EngineStatus(const QString& status);
+    void EngineProgress(int64_t currentBytes, int64_t totalBytes);
+    void EngineError(const QString& errorMsg);
     void RunSequence();
     void InstallAndRestart();
     void End();
@@ -74,7 +94,10 @@ class TFormMain : public QWidget {
     QPushButton* ButtonAbort = nullptr;
     QTimer* TimerStart = nullptr;
 
-    std::unique_ptr<TUpdaterEngine> fEngine;
+    std::unique_ptr<TUpdateRun> fRun;
+    TLocalUpdateRun* fLocal = nullptr;     // fRun, when the window runs the steps
+    TInstallHelperRun* fHelper = nullptr;  // fRun, when the helper does
+    bool fReady = true;
     std::unique_ptr<TKorvaneUpdaterRegistry> fRegistry;
     int fLang = 0;
     uint32_t fWaitTimeoutMs = 10000;

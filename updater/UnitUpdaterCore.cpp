@@ -114,6 +114,20 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// 0, or the error of the read.
+int HashDescriptor(int fd, QCryptographicHash& hash) {
+    if (fd < 0) return EBADF;
+    if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+    std::vector<char> block(kCopyBlock);
+    for (;;) {
+        const ssize_t n = read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        hash.addData(QByteArrayView(block.data(), n));
+    }
+}
+
 std::optional<TVersionManifest> ReadManifest(const QJsonObject& json) {
     TVersionManifest m;
     const auto version = ManifestString(json, "version");
@@ -129,11 +143,126 @@ std::optional<TVersionManifest> ReadManifest(const QJsonObject& json) {
     return TVersionManifest{*version, *versionNum, *url, *sha, *size, *date, *notesEn, *notesAz};
 }
 
+TUpdaterFailure Failure(TUpdaterFailureKind kind, int64_t a = 0, int64_t b = 0,
+                        const QString& detail = {}) {
+    return TUpdaterFailure{kind, a, b, detail, {}, {}};
+}
+
+TUpdaterFailure HttpFailure(TUpdaterFailureKind kind, const THttpResult& r) {
+    return Failure(kind, static_cast<int64_t>(r.Failure), r.FailureValue, r.Error);
+}
+
+QString ArchiveFailureText(int64_t failure) {
+    switch (static_cast<TZipFailure>(failure)) {
+        case TZipFailure::zfCannotOpen:
+            return QStringLiteral("cannot open the package");
+        case TZipFailure::zfNotZip:
+            return QStringLiteral("the package is not a ZIP archive");
+        case TZipFailure::zfDamaged:
+            return QStringLiteral("the package is damaged");
+        case TZipFailure::zfTooLarge:
+            return QStringLiteral("entry too large");
+    }
+    return {};
+}
+
+QString VersionOrNone(int64_t v) {
+    return v < 0 ? QStringLiteral("(none)")
+                 : TUpdaterEngine::FormatVersionNum(static_cast<uint32_t>(v));
+}
+
+QString OrElse(const QString& detail, const QString& fallback) {
+    return detail.isEmpty() ? fallback : detail;
+}
+
+QString HttpText(const TUpdaterFailure& f) {
+    return OrElse(f.Detail,
+                  HttpFailureText(static_cast<THttpFailure>(f.A), static_cast<long>(f.B)));
+}
+
 }  // namespace
 
-TUpdaterEngine::TUpdaterEngine(const QString& installPath)
+QString StatusText(TUpdaterStatus status) {
+    switch (status) {
+        case TUpdaterStatus::usFetching:
+            return QStringLiteral("Fetching manifest...");
+        case TUpdaterStatus::usDownloading:
+            return QStringLiteral("Downloading...");
+        case TUpdaterStatus::usVerifying:
+            return QStringLiteral("Verifying...");
+        case TUpdaterStatus::usInstalling:
+            return QStringLiteral("Installing...");
+        case TUpdaterStatus::usAborted:
+            return QStringLiteral("Aborted by user");
+    }
+    return {};
+}
+
+QString FailureText(const TUpdaterFailure& f) {
+    using K = TUpdaterFailureKind;
+    const QString error = SystemMessage(static_cast<int>(f.A));
+    switch (f.Kind) {
+        case K::fkNetwork:
+            return QStringLiteral("Network: ") + HttpText(f);
+        case K::fkHttpStatus:
+            return QStringLiteral("HTTP %1: %2")
+                .arg(f.A)
+                .arg(OrElse(f.Detail, HttpReasonPhrase(f.A)));
+        case K::fkInvalidManifest:
+            return QStringLiteral("Invalid JSON manifest");
+        case K::fkManifestFields:
+            return QStringLiteral("Manifest missing required fields");
+        case K::fkNoTempFolder:
+            return QStringLiteral("Download: cannot create the temporary folder");
+        case K::fkTempReplaced:
+            return QStringLiteral("Download: the temporary folder was replaced");
+        case K::fkDownloadSystem:
+            return QStringLiteral("Download: ") + error;
+        case K::fkDownloadTooLarge:
+            return QStringLiteral("Download: package too large");
+        case K::fkDownloadNetwork:
+            return QStringLiteral("Download: ") + HttpText(f);
+        case K::fkDownloadStatus:
+            return QStringLiteral("Download HTTP %1").arg(f.A);
+        case K::fkHashRead:
+            return QStringLiteral("Hash: ") + error;
+        case K::fkChecksum:
+            return QStringLiteral("Checksum mismatch\r\nExpected: %1\r\nGot:      %2")
+                .arg(f.Expected, f.Got);
+        case K::fkNotFound:
+            return QStringLiteral("Korvane not found inside the downloaded package");
+        case K::fkExtractArchive:
+            return QStringLiteral("Extract: ") + OrElse(f.Detail, ArchiveFailureText(f.A));
+        case K::fkExtractTooLarge:
+            return QStringLiteral("Extract: entry too large");
+        case K::fkExtractSystem:
+            return QStringLiteral("Extract: ") + error;
+        case K::fkNotRegular:
+            return QStringLiteral("Extract: Korvane is not a regular file in the package");
+        case K::fkEmptyProgram:
+            return QStringLiteral("Extract: Korvane is empty in the package");
+        case K::fkWrongVersion:
+            return QStringLiteral("Extract: Korvane in the package is version %1, not %2")
+                .arg(VersionOrNone(f.A), VersionOrNone(f.B));
+        case K::fkBackup:
+            return QStringLiteral("Cannot backup current exe (err %1)").arg(f.A);
+        case K::fkInstall:
+            return QStringLiteral("Cannot install new exe (err %1)").arg(f.A);
+        case K::fkFolderUnsafe:
+            return QStringLiteral("Install folder %1 can be changed by other users").arg(f.Detail);
+        case K::fkFolderOpen:
+            return QStringLiteral("Cannot open the install folder %1: %2").arg(f.Detail, error);
+        case K::fkLaunch:
+            return QStringLiteral("CreateProcess err %1").arg(f.A);
+        case K::fkHelperEnded:
+            return QStringLiteral("the install helper ended before the update was done");
+    }
+    return {};
+}
+
+TUpdaterEngine::TUpdaterEngine(const QString& installPath, TEngineRights rights)
     : fInstallPath(installPath.endsWith(u'/') ? installPath : installPath + u'/'),
-      fElevated(AppProcesses().Privilege() != TPrivilege::prUser),
+      fElevated(rights == TEngineRights::erAdministrator),
       fHttp(std::make_unique<THttpClient>(QStringLiteral("KorvaneUpdater/1.0"), kConnectTimeoutMs,
                                           kResponseTimeoutMs)) {
     RemoveStaleTempFolders(QDir::tempPath());
@@ -145,6 +274,7 @@ TUpdaterEngine::~TUpdaterEngine() {
     if (!fTempPath.isEmpty()) QDir(fTempPath).removeRecursively();
     if (fTempLock >= 0) close(fTempLock);
     if (fInstallDir >= 0) close(fInstallDir);
+    if (fPackage >= 0) close(fPackage);
 }
 
 void TUpdaterEngine::RemoveStaleTempFolders(const QString& folder) {
@@ -164,70 +294,94 @@ void TUpdaterEngine::RemoveStaleTempFolders(const QString& folder) {
 
 // The folder is used by its name for the package; the name must still lead to
 // the folder this run made and locked.
-bool TUpdaterEngine::TempFolderIntact(const QString& step) {
+bool TUpdaterEngine::TempFolderIntact() {
     struct stat locked {};
     struct stat named {};
     if (fTempLock >= 0 && fstat(fTempLock, &locked) == 0 &&
         lstat(Native(fTempPath).constData(), &named) == 0 && SameFile(locked, named))
         return true;
-    DoError(step + QStringLiteral("the temporary folder was replaced"));
+    DoError(Failure(TUpdaterFailureKind::fkTempReplaced));
     return false;
 }
 
-void TUpdaterEngine::DoStatus(const QString& text) {
-    if (OnStatus) OnStatus(*this, text);
+void TUpdaterEngine::DoStatus(TUpdaterStatus status) {
+    if (OnStatusCode) OnStatusCode(status);
+    if (OnStatus) OnStatus(*this, StatusText(status));
 }
 
-void TUpdaterEngine::DoError(const QString& text) {
-    if (OnError) OnError(*this, text);
+void TUpdaterEngine::DoError(const TUpdaterFailure& failure) {
+    if (OnFailure) OnFailure(failure);
+    if (OnError) OnError(*this, FailureText(failure));
 }
 
 bool TUpdaterEngine::FetchManifest() {
-    DoStatus(QStringLiteral("Fetching manifest..."));
+    DoStatus(TUpdaterStatus::usFetching);
     QByteArray body;
     fHttp->SetSchemes(THttpSchemes::hsHttpsOnly);
     fHttp->SetTotalTimeoutMs(fHttp->ResponseTimeoutMs());
     fHttp->OnWait = [this] { return HttpWait(true); };
-    const THttpResult r = fHttp->Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    const QString url = fElevated ? SystemUpdateManifestURL() : UpdateManifestURL();
+    const THttpResult r = fHttp->Get(url, body, kMaxManifestBytes);
     fHttp->OnWait = nullptr;
     fHttp->SetTotalTimeoutMs(0);
     if (fAbort) {
-        DoStatus(QStringLiteral("Aborted by user"));
+        DoStatus(TUpdaterStatus::usAborted);
         return false;
     }
     if (r.TooLarge) {
-        DoError(QStringLiteral("Invalid JSON manifest"));
+        DoError(Failure(TUpdaterFailureKind::fkInvalidManifest));
         return false;
     }
     if (!r.Completed) {
-        DoError(QStringLiteral("Network: ") + r.Error);
+        DoError(HttpFailure(TUpdaterFailureKind::fkNetwork, r));
         return false;
     }
     if (r.StatusCode != 200) {
-        DoError(QStringLiteral("HTTP %1: %2").arg(r.StatusCode).arg(r.StatusText));
+        DoError(Failure(TUpdaterFailureKind::fkHttpStatus, r.StatusCode, 0, r.StatusText));
         return false;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const std::optional<TVersionManifest> manifest =
         doc.isObject() ? ReadManifest(doc.object()) : std::nullopt;
     if (!manifest) {
-        DoError(QStringLiteral("Invalid JSON manifest"));
+        DoError(Failure(TUpdaterFailureKind::fkInvalidManifest));
         return false;
     }
     fManifest = *manifest;
     if (fManifest.URL.isEmpty() || fManifest.SHA256.isEmpty() || fManifest.VersionNum == 0) {
-        DoError(QStringLiteral("Manifest missing required fields"));
+        DoError(Failure(TUpdaterFailureKind::fkManifestFields));
         return false;
     }
     return true;
 }
 
 bool TUpdaterEngine::NeedsUpdate(uint32_t& currentVer) {
-    currentVer = GetLocalVersionNum(fInstallPath + kMainProgramName);
+    currentVer =
+        fElevated ? TrustedProgramVersion() : GetLocalVersionNum(fInstallPath + kMainProgramName);
     return fManifest.VersionNum > currentVer;
 }
 
+// With administrator rights the program is read only from a folder no one else can
+// change, through its descriptor, and only when it is a plain file: nothing put in
+// its place holds the reader. 0 (no program) otherwise; the install then says why.
+uint32_t TUpdaterEngine::TrustedProgramVersion() {
+    const TOwnedFd dir(OpenTrustedFolder(fInstallPath));
+    if (!dir.Valid()) return 0;
+    const TOwnedFd program(
+        openat(dir.Get(), kProgramFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!program.Valid() || fstat(program.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const std::optional<QByteArray> bytes = ReadToEnd(program.Get(), kMaxPackageBytes);
+    const std::optional<TFileVersion> v = bytes ? FindFileVersionRecord(*bytes) : std::nullopt;
+    if (!v) return bytes ? 0xFFFFFFFFu : 0;
+    return (static_cast<uint32_t>(v->Major) << 16) | v->Minor;
+}
+
 bool TUpdaterEngine::WaitMainAppExit(uint32_t timeoutMs) {
+    return WaitForMainProgramExit(timeoutMs);
+}
+
+bool WaitForMainProgramExit(uint32_t timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (!NamedMutex::Exists(kMainInstanceMutex)) return true;
@@ -258,23 +412,26 @@ bool TUpdaterEngine::HttpReceiveData(int64_t contentLength, int64_t readCount) {
 }
 
 bool TUpdaterEngine::DownloadPackage() {
-    DoStatus(QStringLiteral("Downloading..."));
+    DoStatus(TUpdaterStatus::usDownloading);
     if (fTempPath.isEmpty()) {
-        DoError(QStringLiteral("Download: cannot create the temporary folder"));
+        DoError(Failure(TUpdaterFailureKind::fkNoTempFolder));
         return false;
     }
-    if (!TempFolderIntact(QStringLiteral("Download: "))) return false;
+    if (!TempFolderIntact()) return false;
     const QString name = FileNameFromURL(fManifest.URL);
     fDownloadedFile = fTempPath + name;
     const QByteArray nativeName = Native(name);
+    if (fPackage >= 0) close(fPackage);
+    fPackage = -1;
     if (unlinkat(fTempLock, nativeName.constData(), 0) != 0 && errno != ENOENT) {
-        DoError(QStringLiteral("Download: ") + SystemMessage(errno));
+        DoError(Failure(TUpdaterFailureKind::fkDownloadSystem, errno));
         return false;
     }
-    const TOwnedFd file(openat(fTempLock, nativeName.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Kept open: the digest and the entries are read from the very file written.
+    TOwnedFd file(openat(fTempLock, nativeName.constData(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid()) {
-        DoError(QStringLiteral("Download: ") + SystemMessage(errno));
+        DoError(Failure(TUpdaterFailureKind::fkDownloadSystem, errno));
         return false;
     }
     fHttp->SetSchemes(THttpSchemes::hsHttpOrHttps);
@@ -290,37 +447,39 @@ bool TUpdaterEngine::DownloadPackage() {
     fHttp->OnReceiveData = nullptr;
     fHttp->OnWait = nullptr;
     if (fAbort) {
-        DoStatus(QStringLiteral("Aborted by user"));
+        DoStatus(TUpdaterStatus::usAborted);
         return false;
     }
     if (r.TooLarge) {
-        DoError(QStringLiteral("Download: package too large"));
+        DoError(Failure(TUpdaterFailureKind::fkDownloadTooLarge));
         return false;
     }
     if (!r.Completed) {
-        DoError(QStringLiteral("Download: ") + r.Error);
+        DoError(HttpFailure(TUpdaterFailureKind::fkDownloadNetwork, r));
         return false;
     }
     if (r.StatusCode != 200) {
-        DoError(QStringLiteral("Download HTTP %1").arg(r.StatusCode));
+        DoError(Failure(TUpdaterFailureKind::fkDownloadStatus, r.StatusCode));
         return false;
     }
+    fPackage = file.Release();
     return true;
 }
 
 bool TUpdaterEngine::VerifyChecksum() {
-    DoStatus(QStringLiteral("Verifying..."));
-    if (!TempFolderIntact(QStringLiteral("Hash: "))) return false;
-    QFile file(fDownloadedFile);
+    DoStatus(TUpdaterStatus::usVerifying);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        DoError(QStringLiteral("Hash: ") + file.errorString());
+    const int error = HashDescriptor(fPackage, hash);
+    if (error != 0) {
+        DoError(Failure(TUpdaterFailureKind::fkHashRead, error));
         return false;
     }
     const QString got = QString::fromLatin1(hash.result().toHex());
     if (got == fManifest.SHA256.toLower()) return true;
-    DoError(QStringLiteral("Checksum mismatch\r\nExpected: %1\r\nGot:      %2")
-                .arg(fManifest.SHA256, got));
+    TUpdaterFailure mismatch = Failure(TUpdaterFailureKind::fkChecksum);
+    mismatch.Expected = fManifest.SHA256;
+    mismatch.Got = got;
+    DoError(mismatch);
     return false;
 }
 
@@ -330,8 +489,7 @@ int TUpdaterEngine::Step(TInstallStep step) {
 
 // Writes the whole new program beside the old one with the old one's mode, and syncs
 // it, so that the rename that installs it never exposes a partial file.
-bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newName,
-                                     QString& error) {
+bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newName, int& error) {
     struct stat exe {};
     const bool hasExe =
         fstatat(fInstallDir, kProgramFile, &exe, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(exe.st_mode);
@@ -352,39 +510,39 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
         err = errno;
     if (err == 0) err = Step(TInstallStep::isSyncNew);
     if (err == 0 && fsync(fd.Get()) != 0) err = errno;
-    if (err != 0) error = SystemMessage(err);
+    error = err;
     return err == 0;
 }
 
 // The first entry named like the program, whatever folder its name gives with "\"
 // or ":", is written as the new program and nowhere else.
 bool TUpdaterEngine::ExtractNewProgram(const char* newName) {
-    if (!TempFolderIntact(QStringLiteral("Extract: "))) return false;
     QByteArray content;
     try {
-        const TZipReader zip(fDownloadedFile);
+        const TZipReader zip(fPackage);
         const std::vector<TZipEntry>& entries = zip.Entries();
         const auto entry = std::find_if(entries.begin(), entries.end(), [](const TZipEntry& e) {
             return EntryFileName(e.Name).compare(kMainProgramName, Qt::CaseInsensitive) == 0;
         });
         if (entry == entries.end()) {
-            DoError(QStringLiteral("Korvane not found inside the downloaded package"));
+            DoError(Failure(TUpdaterFailureKind::fkNotFound));
             return false;
         }
         content = zip.Read(entry->Index, kMaxPackageBytes);
         if (!CheckNewProgram(*entry, content)) return false;
     } catch (const EZip& e) {
         DoError(e.Failure() == TZipFailure::zfTooLarge
-                    ? QStringLiteral("Extract: entry too large")
-                    : QStringLiteral("Extract: ") + QString::fromUtf8(e.what()));
+                    ? Failure(TUpdaterFailureKind::fkExtractTooLarge)
+                    : Failure(TUpdaterFailureKind::fkExtractArchive,
+                              static_cast<int64_t>(e.Failure()), 0, QString::fromUtf8(e.what())));
         return false;
-    } catch (const std::exception& e) {
-        DoError(QStringLiteral("Extract: ") + QString::fromUtf8(e.what()));
+    } catch (const std::bad_alloc&) {
+        DoError(Failure(TUpdaterFailureKind::fkExtractSystem, ENOMEM));
         return false;
     }
-    QString error;
+    int error = 0;
     if (!WriteNewProgram(content, newName, error)) {
-        DoError(QStringLiteral("Extract: ") + error);
+        DoError(Failure(TUpdaterFailureKind::fkExtractSystem, error));
         return false;
     }
     return true;
@@ -394,21 +552,18 @@ bool TUpdaterEngine::ExtractNewProgram(const char* newName) {
 // offered a repair: it is refused before anything is replaced.
 bool TUpdaterEngine::CheckNewProgram(const TZipEntry& entry, const QByteArray& content) {
     const uint32_t type = entry.UnixMode & S_IFMT;
-    QString problem;
     if (type != 0 && type != S_IFREG) {
-        problem = QStringLiteral("Korvane is not a regular file in the package");
-    } else if (content.isEmpty()) {
-        problem = QStringLiteral("Korvane is empty in the package");
-    } else {
-        const std::optional<TFileVersion> v = FindFileVersionRecord(content);
-        const uint32_t found = v ? (static_cast<uint32_t>(v->Major) << 16) | v->Minor : 0;
-        if (!v || found != fManifest.VersionNum)
-            problem = QStringLiteral("Korvane in the package is version %1, not %2")
-                          .arg(v ? FormatVersionNum(found) : QStringLiteral("(none)"),
-                               FormatVersionNum(fManifest.VersionNum));
+        DoError(Failure(TUpdaterFailureKind::fkNotRegular));
+        return false;
     }
-    if (problem.isEmpty()) return true;
-    DoError(QStringLiteral("Extract: ") + problem);
+    if (content.isEmpty()) {
+        DoError(Failure(TUpdaterFailureKind::fkEmptyProgram));
+        return false;
+    }
+    const std::optional<TFileVersion> v = FindFileVersionRecord(content);
+    const int64_t found = v ? int64_t{(static_cast<uint32_t>(v->Major) << 16) | v->Minor} : -1;
+    if (found == int64_t{fManifest.VersionNum}) return true;
+    DoError(Failure(TUpdaterFailureKind::fkWrongVersion, found, fManifest.VersionNum));
     return false;
 }
 
@@ -450,32 +605,29 @@ int TUpdaterEngine::BackupCurrentProgram() {
 // the folder is used only when no one but root can change it or the way to it.
 bool TUpdaterEngine::OpenInstallFolder() {
     if (fInstallDir >= 0) return true;
-    const bool elevated = AppProcesses().Privilege() != TPrivilege::prUser;
-    fInstallDir = OpenFolder(fInstallPath, elevated);
+    fInstallDir = OpenFolder(fInstallPath, fElevated);
     if (fInstallDir >= 0) return true;
-    if (elevated && errno == EPERM)
-        DoError(
-            QStringLiteral("Install folder %1 can be changed by other users").arg(fInstallPath));
+    if (fElevated && errno == EPERM)
+        DoError(Failure(TUpdaterFailureKind::fkFolderUnsafe, 0, 0, fInstallPath));
     else
-        DoError(QStringLiteral("Cannot open the install folder %1: %2")
-                    .arg(fInstallPath, SystemMessage(errno)));
+        DoError(Failure(TUpdaterFailureKind::fkFolderOpen, errno, 0, fInstallPath));
     return false;
 }
 
 bool TUpdaterEngine::InstallAtomic() {
-    DoStatus(QStringLiteral("Installing..."));
+    DoStatus(TUpdaterStatus::usInstalling);
     fBackupMade = false;
     if (!OpenInstallFolder()) return false;
     if (!ExtractNewProgram(kNewFile)) return false;
     if (const int err = BackupCurrentProgram()) {
-        DoError(QStringLiteral("Cannot backup current exe (err %1)").arg(err));
+        DoError(Failure(TUpdaterFailureKind::fkBackup, err));
         return false;
     }
     fBackupMade = ExistsIn(fInstallDir, kBackupFile);
     int err = Step(TInstallStep::isReplace);
     if (err == 0 && renameat(fInstallDir, kNewFile, fInstallDir, kProgramFile) != 0) err = errno;
     if (err != 0) {
-        DoError(QStringLiteral("Cannot install new exe (err %1)").arg(err));
+        DoError(Failure(TUpdaterFailureKind::fkInstall, err));
         return false;
     }
     // Durability only: the rename has happened either way.
@@ -496,22 +648,20 @@ void TUpdaterEngine::Rollback() {
 
 bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
     const QString exe = fInstallPath + kMainProgramName;
-    // The saved arguments are the user's: they never reach a program running as root.
-    const bool asUser = AppProcesses().Privilege() != TPrivilege::prElevated;
-    // A program that runs as root comes only from a folder that no one else can change.
-    if (!asUser && !OpenInstallFolder()) return false;
-    const QStringList arguments = asUser ? SplitCommandLine(executeParam) : QStringList();
-    const int err = AppProcesses().StartDetached(exe, arguments, fInstallPath);
+    const int err = AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
     if (err != 0) {
-        DoError(QStringLiteral("CreateProcess err %1").arg(err));
+        DoError(Failure(TUpdaterFailureKind::fkLaunch, err));
         return false;
     }
-    // Not worth a box when the folder cannot be had: the backup only stays.
-    const bool elevated = AppProcesses().Privilege() != TPrivilege::prUser;
-    const int dir = fInstallDir >= 0 ? fInstallDir : OpenFolder(fInstallPath, elevated);
+    RemoveBackup();
+    return true;
+}
+
+// Not worth a box when the folder cannot be had: the backup only stays.
+void TUpdaterEngine::RemoveBackup() {
+    const int dir = fInstallDir >= 0 ? fInstallDir : OpenFolder(fInstallPath, fElevated);
     if (dir >= 0 && ExistsIn(dir, kBackupFile)) unlinkat(dir, kBackupFile, 0);
     if (dir >= 0 && dir != fInstallDir) close(dir);
-    return true;
 }
 
 uint32_t TUpdaterEngine::GetLocalVersionNum(const QString& exePath) {

@@ -13,13 +13,16 @@
 // the complete old or the complete new program: the new one is written and synced
 // beside it, the backup is a hard link (or a copy), and one rename replaces it.
 //
-// Run elevated for a user (AppProcesses().Privilege()), the engine trusts nothing
-// that user can write: the manifest comes from the server of the system-wide
-// settings (or the maker's), over HTTPS only; the install folder is used only when
-// it and every folder above it are root's and no one else can write them, and
-// then only through one descriptor; the main program is looked for among that
-// user's locks; and the restarted program gets the saved arguments only when it
-// runs as that user again.
+// The engine with administrator rights (erAdministrator, in korvane-install-update
+// only) trusts nothing a user can write: the manifest comes from the server of the
+// system-wide settings (or the maker's), over HTTPS only; the install folder is used
+// only when it and every folder above it are root's and no one else can write them,
+// and then only through one descriptor. It never waits for the main program nor
+// starts it: the user's own window does that.
+//
+// Every status and every failure is a code (with numbers), so that the install
+// helper can hand it to the window as such; the English texts are made of the codes
+// in one place (StatusText, FailureText).
 //
 // Each engine's download folder is locked while the engine lives; a new engine
 // removes the unlocked folders that earlier runs of this user left behind (after
@@ -62,6 +65,68 @@ enum class TInstallStep {
     isRestore,  // roll-back: "Korvane.bak" over "Korvane"
 };
 
+// The steps the engine reports as its status.
+enum class TUpdaterStatus {
+    usFetching,
+    usDownloading,
+    usVerifying,
+    usInstalling,
+    usAborted,
+};
+// "Fetching manifest...", "Downloading...", "Verifying...", "Installing...",
+// "Aborted by user".
+QString StatusText(TUpdaterStatus status);
+
+// Why a step failed. A and B are its numbers (a system error code, a status code,
+// versions); Detail is what only the engine of the window itself knows in words
+// (libcurl's and libzip's own, the reason phrase); the failure reads well without it.
+enum class TUpdaterFailureKind {
+    fkNetwork,     // A: THttpFailure, B: its value
+    fkHttpStatus,  // A: the status code
+    fkInvalidManifest,
+    fkManifestFields,
+    fkNoTempFolder,
+    fkTempReplaced,
+    fkDownloadSystem,  // A: errno
+    fkDownloadTooLarge,
+    fkDownloadNetwork,  // A: THttpFailure, B: its value
+    fkDownloadStatus,   // A: the status code
+    fkHashRead,         // A: errno
+    fkChecksum,         // Expected, Got
+    fkNotFound,
+    fkExtractArchive,  // A: TZipFailure
+    fkExtractTooLarge,
+    fkExtractSystem,  // A: errno
+    fkNotRegular,
+    fkEmptyProgram,
+    fkWrongVersion,  // A: the version found (-1: none), B: the one announced
+    fkBackup,        // A: errno
+    fkInstall,       // A: errno
+    fkFolderUnsafe,  // Detail: the folder
+    fkFolderOpen,    // A: errno, Detail: the folder
+    fkLaunch,        // A: errno
+    fkHelperEnded,   // the install helper ended or spoke out of turn
+};
+inline constexpr int kUpdaterFailureKinds =
+    static_cast<int>(TUpdaterFailureKind::fkHelperEnded) + 1;
+
+struct TUpdaterFailure {
+    TUpdaterFailureKind Kind = TUpdaterFailureKind::fkHelperEnded;
+    int64_t A = 0;
+    int64_t B = 0;
+    QString Detail;
+    QString Expected;  // the manifest's digest as written
+    QString Got;       // the package's digest
+};
+// The one English text of a failure.
+QString FailureText(const TUpdaterFailure& failure);
+
+// Whose rights the engine runs with.
+enum class TEngineRights {
+    erUser,           // the window's own engine: the user's folder, the user's settings
+    erAdministrator,  // the install helper's: nothing of any user's
+};
+
 class TUpdaterEngine;
 using TUpdaterProgressEvent =
     std::function<void(TUpdaterEngine& sender, int64_t currentBytes, int64_t totalBytes)>;
@@ -77,11 +142,16 @@ inline constexpr int64_t kMaxPackageBytes = int64_t{512} * 1024 * 1024;
 // The private download folders are named this followed by six random characters.
 inline const QString kTempFolderPrefix = QStringLiteral("KorvaneUpdater-");
 
+// True as soon as no main program of this user holds the main-instance lock; false
+// after timeoutMs.
+bool WaitForMainProgramExit(uint32_t timeoutMs);
+
 class TUpdaterEngine {
   public:
     // installPath gets a trailing "/"; stale download folders are removed and a
     // private folder for this run's download is made.
-    explicit TUpdaterEngine(const QString& installPath);
+    explicit TUpdaterEngine(const QString& installPath,
+                            TEngineRights rights = TEngineRights::erUser);
     // Removes the private download folder with what it holds.
     ~TUpdaterEngine();
     TUpdaterEngine(const TUpdaterEngine&) = delete;
@@ -99,6 +169,9 @@ class TUpdaterEngine {
     TUpdaterStatusEvent OnStatus;
     TUpdaterErrorEvent OnError;
     TUpdaterWaitEvent OnWaiting;
+    // The same reports as codes, before the texts above.
+    std::function<void(TUpdaterStatus)> OnStatusCode;
+    std::function<void(const TUpdaterFailure&)> OnFailure;
     // Runs before every file operation of InstallAtomic and Rollback; a non-zero
     // result fails that operation with it as the system error code.
     std::function<int(TInstallStep)> OnFileOperation;
@@ -116,9 +189,10 @@ class TUpdaterEngine {
     // made; a backup left by an earlier run is never put over the program.
     void Rollback();
     // Starts the main program in its folder with the arguments of executeParam
-    // (SplitCommandLine), which go only to a program that runs as the user; the
-    // backup is removed once it has started.
+    // (SplitCommandLine); the backup is removed once it has started.
     bool LaunchMainApp(const QString& executeParam);
+    // Removes the backup once the new program has started.
+    void RemoveBackup();
     void RequestAbort() { fAbort = true; }
 
     // 0 when the file does not exist; 0xFFFFFFFF when it carries no version record;
@@ -134,18 +208,19 @@ class TUpdaterEngine {
     // that is empty, "." or "..".
     static QString FileNameFromURL(const QString& url);
 
-    void DoStatus(const QString& text);
-    void DoError(const QString& text);
+    void DoStatus(TUpdaterStatus status);
+    void DoError(const TUpdaterFailure& failure);
 
   private:
     bool HttpReceiveData(int64_t contentLength, int64_t readCount);
     bool HttpWait(bool stopOnAbort);
     bool CheckNewProgram(const TZipEntry& entry, const QByteArray& content);
     int Step(TInstallStep step);
-    bool TempFolderIntact(const QString& step);
+    uint32_t TrustedProgramVersion();
+    bool TempFolderIntact();
     bool OpenInstallFolder();
     bool ExtractNewProgram(const char* newName);
-    bool WriteNewProgram(const QByteArray& content, const char* newName, QString& error);
+    bool WriteNewProgram(const QByteArray& content, const char* newName, int& error);
     int BackupCurrentProgram();
     int CopyFile(const char* from, const char* to);
 
@@ -158,6 +233,7 @@ class TUpdaterEngine {
     bool fElevated = false;
     int fTempLock = -1;    // the download folder, locked while the engine lives
     int fInstallDir = -1;  // the install folder, once an install opened it
+    int fPackage = -1;     // the package as written, read again for its digest and entries
     std::unique_ptr<THttpClient> fHttp;
 };
 

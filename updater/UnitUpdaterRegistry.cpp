@@ -1,8 +1,5 @@
 #include "updater/UnitUpdaterRegistry.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "platform/Process.h"
 
 namespace korvane {
@@ -19,39 +16,10 @@ QString WithTrailingSlash(QString path) {
 
 }  // namespace
 
-QString OwnExecutableFolder() {
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return WithTrailingSlash(QFileInfo(exe).path());
-}
-
-TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName)
-    : fReg(fileName), fFileName(fileName) {}
-
-void TKorvaneUpdaterRegistry::WithReadable(
-    const std::function<void(const TSettingsStore&)>& read) const {
-    switch (AppProcesses().Privilege()) {
-        case TPrivilege::prUser:
-            read(fReg);
-            return;
-        case TPrivilege::prElevated:
-            return;
-        case TPrivilege::prElevatedForUser:
-            break;
-    }
-    const std::optional<TUserAccount> user = AppProcesses().InvokingUser();
-    if (!user) return;
-    const QString file =
-        fFileName.isEmpty() ? TSettingsStore::UserFileNameIn(user->ConfigFolder()) : fFileName;
-    if (const std::unique_ptr<TSettingsFileCopy> copy = TSettingsFileCopy::Take(file, user->Uid))
-        read(copy->Store());
-}
+TKorvaneUpdaterRegistry::TKorvaneUpdaterRegistry(const QString& fileName) : fReg(fileName) {}
 
 QString TKorvaneUpdaterRegistry::ReadStr(const QString& key, const QString& name) const {
-    QString value;
-    WithReadable([&](const TSettingsStore& store) {
-        value = store.ReadString(key, name).value_or(QString());
-    });
-    return value;
+    return fReg.ReadString(key, name).value_or(QString());
 }
 
 void TKorvaneUpdaterRegistry::WriteStr(const QString& key, const QString& name,
@@ -60,14 +28,10 @@ void TKorvaneUpdaterRegistry::WriteStr(const QString& key, const QString& name,
 }
 
 int TKorvaneUpdaterRegistry::ReadInt(const QString& key, const QString& name) const {
-    int value = 0;
-    WithReadable([&](const TSettingsStore& store) { value = store.ReadInt(key, name).value_or(0); });
-    return value;
+    return fReg.ReadInt(key, name).value_or(0);
 }
 
 QString TKorvaneUpdaterRegistry::GetInstallPath() const {
-    // Elevated, the user's file must not choose where root writes a program.
-    if (AppProcesses().Privilege() != TPrivilege::prUser) return OwnExecutableFolder();
     const QString stored = ReadStr(kKeyUpdate, QStringLiteral("InstallPath"));
     return stored.isEmpty() ? OwnExecutableFolder() : WithTrailingSlash(stored);
 }

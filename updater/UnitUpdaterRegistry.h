@@ -1,14 +1,10 @@
 #pragma once
 // What the main program left for the updater in the user's settings: its folder,
 // its command-line arguments (as one text, JoinCommandLine) and the interface language.
-// An elevated updater (AppProcesses().Privilege()) takes no folder from the user's
-// file: it updates the program beside itself; the arguments only go back to the
-// program restarted as the user. Root finds the user's file from the password entry
-// (never from its environment), reads it only through one descriptor of the user's
-// own regular file (TSettingsFileCopy), and not at all when the user is unknown.
+// The updater runs as the user who started it, and only as that user: these are read
+// by that user's own process from that user's own file.
 
 #include <QString>
-#include <functional>
 
 #include "platform/SettingsStore.h"
 
@@ -21,8 +17,7 @@ class TKorvaneUpdaterRegistry {
     // A fixed settings file, for tests.
     explicit TKorvaneUpdaterRegistry(const QString& fileName);
 
-    // Always with a trailing "/"; the updater's own folder when missing or empty,
-    // and always when elevated.
+    // Always with a trailing "/"; the updater's own folder when missing or empty.
     QString GetInstallPath() const;
     void SetInstallPath(const QString& value);
     QString GetExecuteParam() const;
@@ -35,18 +30,11 @@ class TKorvaneUpdaterRegistry {
     int LanguageIndex() const { return GetLanguageIndex(); }
 
   private:
-    // Runs read on the values this process may read: the user's own file as it is;
-    // run as root for a user, a copy of that user's file; none otherwise.
-    void WithReadable(const std::function<void(const TSettingsStore&)>& read) const;
     QString ReadStr(const QString& key, const QString& name) const;
     void WriteStr(const QString& key, const QString& name, const QString& value);
     int ReadInt(const QString& key, const QString& name) const;
 
     TSettingsStore fReg;
-    QString fFileName;  // empty: the user's file
 };
-
-// The real folder of the running executable (links resolved), with a trailing "/".
-QString OwnExecutableFolder();
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <chrono>
+#include <optional>
 
 #include "app/UnitMain.h"
 #include "document/KorvaneClasses.h"
@@ -97,8 +98,7 @@ TEST_F(VersionCheckTest, YesLeavesFolderAndArgumentsAndStartsTheUpdater) {
     ASSERT_EQ(fProcesses.Starts.size(), 1u);
     EXPECT_EQ(fProcesses.Starts[0].Program, fProgram.path() + "/KorvaneUpdater");
     EXPECT_EQ(fProcesses.Starts[0].Arguments, QStringList{});
-    EXPECT_EQ(fProcesses.Starts[0].Folder, fProgram.path() + "/");
-    EXPECT_TRUE(fProcesses.Starts[0].Elevated);
+    EXPECT_TRUE(fProcesses.Starts[0].Announced);
 }
 
 TEST_F(VersionCheckTest, TwoArgumentsWithoutBlanksAreStoredWithOneBlank) {
@@ -118,7 +118,7 @@ TEST_F(VersionCheckTest, WithoutAStartedUpdaterTheProgramGoesOn) {
     EXPECT_EQ(fDialogs.Boxes.size(), 1u);  // the question, no message
 
     PlaceUpdater();
-    fProcesses.ElevatedResult = false;  // the elevation was refused
+    fProcesses.AnnouncedResult = false;  // its install helper's elevation was refused
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     EXPECT_FALSE(OfferUpdate(fSetup));
     EXPECT_EQ(fProcesses.Starts.size(), 1u);
@@ -127,35 +127,27 @@ TEST_F(VersionCheckTest, WithoutAStartedUpdaterTheProgramGoesOn) {
     EXPECT_EQ(fDialogs.Boxes[2].Kind, TMsgKind::mkWarning);
 }
 
-// Like Debian's, a stand-in pkexec that refuses when its parent is not the program
-// that started it (an orphan's parent is init): "Refusing to render service to dead
-// parents."; otherwise it grants the elevation.
-QByteArray GrantingPkexec() {
-    return "if [ \"$PPID\" = 1 ] || [ \"$PPID\" != " + QByteArray::number(getpid()) +
-           " ]; then\n  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
-           "exec \"$@\"";
-}
-
-// The real starts with a pkexec of the test's own, for a program folder that this
-// process (root in the tests) is made to believe it cannot write.
-class FakePkexec {
+// The real starts, with a pkexec of the test's own first in PATH that notes when it
+// runs: the version check must never run it.
+class RecordingPkexec {
   public:
-    explicit FakePkexec(const QByteArray& script) {
+    // body: what the stand-in does once it has noted that it ran.
+    explicit RecordingPkexec(const QByteArray& body = "exec \"$@\"") {
         fOldPath = qgetenv("PATH");
         QFile file(fDir.filePath("pkexec"));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + script + "\n");
+        file.write("#!/bin/sh\ntouch '" + QFile::encodeName(fDir.filePath("ran")) + "'\n" + body + "\n");
         file.close();
         chmod(QFile::encodeName(file.fileName()).constData(), 0755);
         qputenv("PATH", QFile::encodeName(fDir.path()) + ":" + fOldPath);
-        fLauncher.CanWrite = [](const QString&) { return false; };
         fLauncher.StartWaitMs = 3000;
         SetAppProcesses(&fLauncher);
     }
-    ~FakePkexec() {
+    ~RecordingPkexec() {
         qputenv("PATH", fOldPath);
         SetAppProcesses(nullptr);
     }
+    bool Ran() const { return QFileInfo::exists(fDir.filePath("ran")); }
 
   private:
     QTemporaryDir fDir;
@@ -171,19 +163,22 @@ void WriteProgram(const QString& path, const QByteArray& script) {
     chmod(QFile::encodeName(path).constData(), 0755);
 }
 
-TEST_F(VersionCheckTest, ARefusedElevationIsNoLaunch) {
-    WriteProgram(fProgram.filePath("KorvaneUpdater"),
-                 "touch \"$(dirname \"$0\")/ran\"; printf 'korvane-started\\n'");
-    for (const char* refusal : {"exit 126", "exit 127"}) {
-        const FakePkexec pkexec(refusal);
-        EXPECT_FALSE(LaunchUpdater(fSetup)) << refusal;
-        EXPECT_FALSE(QFileInfo::exists(fProgram.filePath("ran"))) << refusal;
-    }
-    const FakePkexec granted(GrantingPkexec());
-    EXPECT_TRUE(LaunchUpdater(fSetup));
-    EXPECT_TRUE(QFileInfo::exists(fProgram.filePath("ran")));
-    ASSERT_EQ(fDialogs.Boxes.size(), 2u);  // the two refusals
+// The updater runs as the user who runs Korvane, never through pkexec; one that ends
+// without saying that it runs (its install helper's elevation refused) is no launch.
+TEST_F(VersionCheckTest, TheUpdaterStartsAsTheUserAndCountsOnlyOnceItSaysSo) {
+    const RecordingPkexec pkexec;
+    WriteProgram(fProgram.filePath("KorvaneUpdater"), "id -u > \"$(dirname \"$0\")/ran\"; exit 1");
+    EXPECT_FALSE(LaunchUpdater(fSetup));
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
     EXPECT_EQ(fDialogs.Boxes[0].Text, kNotStarted);
+    WriteProgram(fProgram.filePath("KorvaneUpdater"),
+                 "id -u > \"$(dirname \"$0\")/ran\"; printf 'korvane-started\\n'");
+    EXPECT_TRUE(LaunchUpdater(fSetup));
+    EXPECT_EQ(fDialogs.Boxes.size(), 1u);
+    QFile ran(fProgram.filePath("ran"));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), QByteArray::number(geteuid()) + "\n");
+    EXPECT_FALSE(pkexec.Ran());
 }
 
 // Start-up may wait on this request: one byte every 200 ms must not hold it past
@@ -309,7 +304,7 @@ TEST_F(VersionCheckStartUpTest, AnAcceptedUpdateHandsOverBeforeTheProjectOpens) 
 // stand-in updater lies there is not this test's to decide: a refused elevation
 // and a missing updater both let the start-up go on.
 TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenTheProject) {
-    fProcesses.ElevatedResult = false;
+    fProcesses.AnnouncedResult = false;
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();
     EXPECT_EQ(fDialogs.Boxes.size(), QFileInfo::exists(StandInUpdater()) ? 2u : 1u);
@@ -317,24 +312,30 @@ TEST_F(VersionCheckStartUpTest, AnUpdaterThatDoesNotStartLetsStartUpGoOnAndOpenT
     EXPECT_EQ(CurrentProject()->FileName(), fProject);
 }
 
-// A user who declines the elevation prompt: the program goes on and opens its project.
+// A user who declines the elevation prompt, which the updater shows for its install
+// helper before it says that it runs: the program goes on and opens its project.
 TEST_F(VersionCheckStartUpTest, ADeclinedElevationLetsStartUpOpenTheProject) {
-    // Another test may have put a stand-in there already; one placed here is removed.
-    struct TRemoveOnExit {
+    // The folder is held by this test (see the fixture); what lay there comes back.
+    struct TRestoreOnExit {
         QString Path;
-        ~TRemoveOnExit() {
-            if (!Path.isEmpty()) QFile::remove(Path);
+        std::optional<QByteArray> Before;
+        ~TRestoreOnExit() {
+            QFile::remove(Path);
+            if (Before) WriteProgram(Path, *Before);
         }
-    } placed;
-    if (!QFileInfo::exists(StandInUpdater())) {
-        WriteProgram(StandInUpdater(), "printf 'korvane-started\\n'");
-        placed.Path = StandInUpdater();
-    }
-    const FakePkexec declined("exit 126");
+    } restore{StandInUpdater(), {}};
+    QFile before(StandInUpdater());
+    if (before.open(QIODevice::ReadOnly)) restore.Before = before.readAll().mid(10);  // past "#!/bin/sh\n"
+    before.close();
+    // Like the real updater: it announces itself only once pkexec granted its helper.
+    QFile::remove(StandInUpdater());
+    WriteProgram(StandInUpdater(), "pkexec /bin/true || exit 1\nprintf 'korvane-started\\n'");
+    const RecordingPkexec declined("exit 126");
     fDialogs.Answers.push_back(TDialogAnswer::daYes);
     StartWindow();
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
     EXPECT_EQ(fDialogs.Boxes[1].Text, kNotStarted);
+    EXPECT_TRUE(declined.Ran());
     ASSERT_NE(CurrentProject(), nullptr);
     EXPECT_EQ(CurrentProject()->FileName(), fProject);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Runs one of the programs as pkexec leaves it: as root (the tests' user) with
-// PKEXEC_UID naming another user, so that it believes itself elevated for that user.
+// PKEXEC_UID naming another user, so that it knows itself elevated.
 
 #include <gtest/gtest.h>
 #include <pwd.h>

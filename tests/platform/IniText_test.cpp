@@ -47,7 +47,18 @@ INSTANTIATE_TEST_SUITE_P(
                  QString("https://a, \"b\"")},
         TIniCase{"a list", "[Update]\nServerURL=https://a, https://b\n", std::nullopt},
         TIniCase{"a typed value", "[Update]\nServerURL=@ByteArray(x)\n", std::nullopt},
-        TIniCase{"empty", "[Update]\nServerURL=\n", QString("")}),
+        TIniCase{"empty", "[Update]\nServerURL=\n", QString("")},
+        TIniCase{"a comment after the value", "[Update]\nServerURL=https://a ; note\n",
+                 QString("https://a")},
+        TIniCase{"a semicolon in quotes", "[Update]\nServerURL=\"https://a;b\" ; note\n",
+                 QString("https://a;b")},
+        TIniCase{"a hexadecimal escape", "[Update]\nServerURL=https://a\\x2f\n",
+                 QString("https://a/")},
+        TIniCase{"a continued line", "[Update]\nServerURL=https://a\\\n/b\n",
+                 QString("https://a/b")},
+        TIniCase{"the section twice",
+                 "[Update]\nServerURL=https://a\n[Other]\n[Update]\nServerURL=https://b\n",
+                 QString("https://b")}),
     [](const ::testing::TestParamInfo<TIniCase>& info) {
         std::string name = info.param.Name;
         for (char& ch : name)

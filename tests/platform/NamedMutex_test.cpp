@@ -133,38 +133,38 @@ TEST_F(NamedMutexTest, WithoutRuntimeFolderUsesAPrivateFolderThatMustBeOurs) {
     qputenv("TMPDIR", oldTmp);
 }
 
-// Root for a user (pkexec's PKEXEC_UID) whose lock folder is in the temporary
-// folder, for want of a /run/user/<uid>: the user's lock there is what counts.
-TEST(NamedMutexElevatedTest, RootWorkingForAUserSeesHisLockInTheTemporaryFolder) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
-    constexpr uid_t kUser = 64999;  // a user without a runtime folder
-    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/run/user/%1").arg(kUser)));
+// Only the user's own process waits for the main program, so a lock is looked for
+// in our own folder alone: whatever PKEXEC_UID names, another user's lock folder is
+// never looked into.
+TEST(NamedMutexOwnLocksTest, OnlyOurOwnLocksCountWhateverPkexecLeft) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", tmp.path().toUtf8());
+    qunsetenv("XDG_RUNTIME_DIR");
+    constexpr uid_t kUser = 64999;
     qputenv("PKEXEC_UID", QByteArray::number(kUser));
     const QString name = QStringLiteral("Local\\Korvane_MainInstance");
-    EXPECT_FALSE(NamedMutex::Exists(name));  // no folder of his: nothing runs
-
-    const QString folder = tmp.path() + QStringLiteral("/korvane-locks-%1").arg(kUser);
-    const QByteArray nativeFolder = QFile::encodeName(folder);
-    ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
-    ASSERT_EQ(::chown(nativeFolder.constData(), kUser, kUser), 0);
-    const QByteArray lockFile = QFile::encodeName(folder + "/Korvane_MainInstance.lock");
-    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString theirs = tmp.path() + QStringLiteral("/korvane-locks-%1").arg(kUser);
+    ASSERT_EQ(::mkdir(QFile::encodeName(theirs).constData(), 0700), 0);
+    const int fd = ::open(QFile::encodeName(theirs + "/Korvane_MainInstance.lock").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
     EXPECT_FALSE(NamedMutex::Exists(name));
-    ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // his main program runs
-    EXPECT_TRUE(NamedMutex::Exists(name));
-    // Root's own folder is not where the user's program leaves its lock.
-    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/korvane-locks-0/Korvane_MainInstance.lock"));
-    // A folder of that name that is not his is not looked at.
-    ASSERT_EQ(::chown(nativeFolder.constData(), kUser + 1, kUser + 1), 0);
+    {
+        const NamedMutex ours(name, NamedMutex::TMode::mmShared);
+        ASSERT_TRUE(ours.Held());
+        EXPECT_TRUE(NamedMutex::Exists(name));
+        EXPECT_TRUE(ours.LockFilePath(name).startsWith(
+            tmp.path() + QStringLiteral("/korvane-locks-%1/").arg(::getuid())));
+    }
     EXPECT_FALSE(NamedMutex::Exists(name));
     ::close(fd);
     qunsetenv("PKEXEC_UID");
     qputenv("TMPDIR", oldTmp);
+    if (!oldRuntime.isEmpty()) qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 }  // namespace

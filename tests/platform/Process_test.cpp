@@ -91,7 +91,7 @@ TEST(ProcessTest, AFailedStartGivesTheSystemErrorCode) {
     EXPECT_EQ(launcher.StartDetached(dir.filePath("plain"), {}, dir.path()), EACCES);
 }
 
-TEST(ProcessTest, StartsDirectlyWhenTheTargetFolderIsWritable) {
+TEST(ProcessTest, AnAnnouncedStartRunsTheProgramAsWeAreAndWaitsForItsWord) {
     QTemporaryDir dir;
     TSystemProcessLauncher launcher;
     const QString script = dir.filePath("run.sh");
@@ -101,8 +101,10 @@ TEST(ProcessTest, StartsDirectlyWhenTheTargetFolderIsWritable) {
                QByteArray(kStartedAnnouncement).trimmed() + "\\n'\n");
     file.close();
     ASSERT_EQ(chmod(QFile::encodeName(script).constData(), 0755), 0);
-    ASSERT_TRUE(launcher.StartElevated(script, {"arg"}, dir.path()));
-    EXPECT_TRUE(ReadWhenWritten(dir.filePath("out.txt")).startsWith("arg|"));
+    ASSERT_TRUE(launcher.StartAnnounced(script, {"arg"}));
+    EXPECT_EQ(ReadWhenWritten(dir.filePath("out.txt")),
+              "arg|" + QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath()) + "\n" +
+                  QByteArray::number(geteuid()) + "\nEND\n");
 }
 
 // PATH holding only a folder of ours for one test.
@@ -133,51 +135,23 @@ QString AnnouncingProgram(const QTemporaryDir& dir) {
                            "\\n'; sleep 1");
 }
 
-TEST_F(PkexecPathTest, AFolderWeCannotWriteGoesThroughPkexecOrNowhere) {
-    QTemporaryDir dir;
-    const QString unwritable = dir.filePath("not-there");  // not writable for anyone
-    TSystemProcessLauncher launcher;
-    qputenv("PATH", QFile::encodeName(dir.path()));
-    EXPECT_FALSE(launcher.StartElevated("/bin/true", {}, unwritable));
-
-    // A granted elevation: pkexec becomes the program.
-    WriteScript(
-        dir, "pkexec",
-        "printf '%s|' \"$@\" > '" + QFile::encodeName(dir.path()) + "/pkexec.txt'; exec \"$@\"");
-    const QString updater = AnnouncingProgram(dir);
-    ASSERT_TRUE(launcher.StartElevated(updater, {"a b"}, unwritable));
-    EXPECT_EQ(FileBytes(dir.filePath("pkexec.txt")), QFile::encodeName(updater) + "|a b|");
-    EXPECT_EQ(ReadWhenWritten(dir.filePath("updater.txt")), "a b|END\n");
-}
-
-// The start counts only once the program said that it runs: pkexec refusing the
-// elevation (126: the prompt dismissed, 127: not authorised) or a program that ends
-// or hangs without a word is no start.
-TEST_F(PkexecPathTest, ARefusedElevationOrASilentProgramIsNoStart) {
+// The start counts only once the program said that it runs: a program that ends or
+// hangs without a word (an updater whose install helper was refused) is no start.
+TEST(AnnouncedStartTest, ASilentProgramIsNoStart) {
     QTemporaryDir dir;
     TSystemProcessLauncher launcher;
     launcher.StartWaitMs = 500;
-    launcher.CanWrite = [](const QString&) { return false; };
-    qputenv("PATH", QFile::encodeName(dir.path()));
-    const QString announcing = AnnouncingProgram(dir);
-    const QString silent = WriteScript(dir, "silent", "exit 0");
-    const QString hanging = WriteScript(dir, "hanging", "sleep 5");
     const struct {
         const char* Name;
-        QByteArray Pkexec;
         QString Program;
         bool Started;
     } cases[] = {
-        {"prompt dismissed", "exit 126", announcing, false},
-        {"not authorised", "exit 127", announcing, false},
-        {"granted, ends silently", "exec \"$@\"", silent, false},
-        {"granted, hangs silently", "exec \"$@\"", hanging, false},
-        {"granted, announces", "exec \"$@\"", announcing, true},
+        {"ends silently", WriteScript(dir, "silent", "exit 1"), false},
+        {"hangs silently", WriteScript(dir, "hanging", "sleep 5"), false},
+        {"announces", AnnouncingProgram(dir), true},
     };
-    for (const auto& c : cases) {
-        WriteScript(dir, "pkexec", c.Pkexec);
-        EXPECT_EQ(launcher.StartElevated(c.Program, {}, dir.path()), c.Started) << c.Name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(launcher.StartAnnounced(c.Program, {}), c.Started) << c.Name;
 }
 
 // Whether a process of ours has gone entirely: ended and reaped, no zombie left.
@@ -185,29 +159,52 @@ bool GoneWithin(const QByteArray& pid, int ms) {
     return QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + pid.trimmed()); }, ms);
 }
 
+// All the child says on its standard output, until it closes it.
+QByteArray ReadToClose(int fd) {
+    QByteArray received;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) received.append(buffer, n);
+    return received;
+}
+
 // pkexec asks polkit about its parent and, as Debian's does, refuses when that is init
 // ("Refusing to render service to dead parents."); this one refuses any parent but
-// the starter. Both it and the program it becomes are reaped once they end.
-TEST_F(PkexecPathTest, PkexecIsTheStartersOwnChildAndIsReaped) {
+// the starter. It gets the program's path alone, becomes the program with our pipes
+// as its input and output, and is reaped when the child is let go.
+TEST_F(PkexecPathTest, TheHelperRunsThroughPkexecAsOurOwnChildWithOurPipes) {
     QTemporaryDir dir;
-    TSystemProcessLauncher launcher;
-    launcher.CanWrite = [](const QString&) { return false; };
     qputenv("PATH", QFile::encodeName(dir.path()) + ":" + fOldPath);
     const QByteArray folder = QFile::encodeName(dir.path());
     WriteScript(dir, "pkexec",
                 "echo $$ > '" + folder + "/pkexec.pid'\n"
+                "printf '%s|' \"$@\" > '" + folder + "/pkexec.txt'\n"
                 "if [ \"$PPID\" = 1 ] || [ \"$PPID\" != " + QByteArray::number(getpid()) +
                     " ]; then\n"
                 "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
                 "exec \"$@\"");
-    const QString updater = AnnouncingProgram(dir);
-    ASSERT_TRUE(launcher.StartElevated(updater, {}, dir.path()));
-    EXPECT_EQ(ReadWhenWritten(dir.filePath("updater.txt")), "|END\n");
+    const QString helper = WriteScript(dir, "helper", "read line; echo \"got $line\"");
+    {
+        TElevatedChild child(helper);
+        ASSERT_TRUE(child.Started());
+        ASSERT_EQ(write(child.Input(), "go\n", 3), 3);
+        EXPECT_EQ(ReadToClose(child.Output()), "got go\n");
+    }
+    EXPECT_EQ(FileBytes(dir.filePath("pkexec.txt")), QFile::encodeName(helper) + "|");
     EXPECT_TRUE(GoneWithin(FileBytes(dir.filePath("pkexec.pid")), 10000));
 
+    // Refused (126: the prompt dismissed): the output closes without a word.
     WriteScript(dir, "pkexec", "echo $$ > '" + folder + "/pkexec.pid'; exit 126");
-    EXPECT_FALSE(launcher.StartElevated(updater, {}, dir.path()));
+    {
+        TElevatedChild child(helper);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(ReadToClose(child.Output()), "");
+    }
     EXPECT_TRUE(GoneWithin(FileBytes(dir.filePath("pkexec.pid")), 10000));
+
+    qputenv("PATH", folder + "/none");
+    EXPECT_FALSE(TElevatedChild(helper).Started());
 }
 
 // Counts its paintings.
@@ -219,15 +216,13 @@ class TPaintCounter : public QWidget {
     void paintEvent(QPaintEvent*) override { ++Paints; }
 };
 
-// The elevation prompt may stay up for a minute: the starter's windows paint meanwhile.
-TEST_F(PkexecPathTest, TheStartersWindowsPaintWhileItWaitsForTheProgram) {
+// The updater's elevation prompt may stay up for a minute: the starter's windows paint
+// meanwhile.
+TEST(AnnouncedStartTest, TheStartersWindowsPaintWhileItWaitsForTheProgram) {
     test::WidgetApp();
     QTemporaryDir dir;
     TSystemProcessLauncher launcher;
-    launcher.CanWrite = [](const QString&) { return false; };
     launcher.StartWaitMs = 20000;
-    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + fOldPath);
-    WriteScript(dir, "pkexec", "exec \"$@\"");
     const QString gate = dir.filePath("gate");
     // The program announces itself only once the window has painted during the wait.
     const QString program = WriteScript(dir, "KorvaneUpdater",
@@ -247,7 +242,7 @@ TEST_F(PkexecPathTest, TheStartersWindowsPaintWhileItWaitsForTheProgram) {
         window.update();
     });
     repaint.start(20);
-    EXPECT_TRUE(launcher.StartElevated(program, {}, dir.path()));
+    EXPECT_TRUE(launcher.StartAnnounced(program, {}));
     EXPECT_GT(window.Paints, paintsBefore);
     EXPECT_TRUE(QFileInfo::exists(gate));
 }
@@ -277,83 +272,48 @@ TEST(AnnounceStartedTest, TellsTheStarterOnceAndThenWritesNothingMoreToIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// Sets PKEXEC_UID for one test, as pkexec leaves it for the program it starts.
-class InvokingUserTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root, as under pkexec";
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody) GTEST_SKIP() << "no user nobody";
-        fUid = nobody->pw_uid;
-        fHome = QFile::decodeName(nobody->pw_dir);
-        qputenv("PKEXEC_UID", QByteArray::number(fUid));
-        fOldConfig = qgetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
+// Korvane stops waiting after a minute; an updater whose elevation prompt stayed up
+// longer announces itself into a closed pipe, and goes on.
+TEST(AnnounceStartedTest, ALateAnnouncementDoesNotEndTheProgram) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // the starter gave up
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        AnnounceStarted();
+        _exit(7);
     }
-    void TearDown() override {
-        qunsetenv("PKEXEC_UID");
-        if (fOldConfig.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", fOldConfig);
-    }
-    uid_t fUid = 0;
-    QString fHome;
-    QByteArray fOldConfig;
-};
-
-// All a root process takes of the invoking user comes from the password database:
-// the environment it found stays exactly as it was.
-TEST_F(InvokingUserTest, TheInvokingUserComesFromThePasswordEntryAndTheEnvironmentStays) {
-    const QStringList before = QProcess::systemEnvironment();
-    const std::optional<TUserAccount> user = TSystemProcessLauncher().InvokingUser();
-    ASSERT_TRUE(user.has_value());
-    EXPECT_EQ(user->Uid, fUid);
-    EXPECT_EQ(user->Home, fHome);
-    EXPECT_EQ(user->ConfigFolder(), fHome + "/.config");
-    EXPECT_FALSE(user->Groups.empty());
-    EXPECT_EQ(QProcess::systemEnvironment(), before);
-    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
 }
 
-TEST_F(InvokingUserTest, StartedProgramsRunAsTheInvokingUser) {
+// Whatever a pkexec would have left in our environment, a started program runs as we
+// do, with the environment we have: nothing is ever started as another user.
+TEST(StartedProgramTest, RunsAsWeDoWithOurEnvironment) {
+    qputenv("PKEXEC_UID", "65534");
+    qputenv("KORVANE_TEST_MARK", "ours");
     QTemporaryDir dir;
-    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     TSystemProcessLauncher launcher;
-    ASSERT_EQ(launcher.StartDetached("/bin/sh", {"-c", kRecorder, "sh"}, dir.path()), 0);
+    ASSERT_EQ(launcher.StartDetached("/bin/sh",
+                                     {"-c", QByteArray(kRecorder) + "; echo $KORVANE_TEST_MARK >> out2.txt",
+                                      "sh"},
+                                     dir.path()),
+              0);
     const QByteArray out = ReadWhenWritten(dir.filePath("out.txt"));
-    EXPECT_TRUE(out.endsWith("\n" + QByteArray::number(fUid) + "\nEND\n")) << out.toStdString();
-}
-
-TEST_F(InvokingUserTest, RunsElevatedForTheInvokingUser) {
-    EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevatedForUser);
-}
-
-// Root for a user the password database does not know: no program starts at all,
-// rather than one running as root.
-TEST_F(InvokingUserTest, AnUnresolvableInvokingUserStartsNoProgram) {
-    uid_t unknown = 54321;
-    while (getpwuid(unknown)) ++unknown;
-    qputenv("PKEXEC_UID", QByteArray::number(unknown));
-    ASSERT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevatedForUser);
-    QTemporaryDir dir;
-    TSystemProcessLauncher launcher;
-    EXPECT_FALSE(launcher.InvokingUser().has_value());
-    EXPECT_EQ(launcher.StartDetached("/bin/sh", {"-c", kRecorder, "sh"}, dir.path()), EPERM);
-    const QString script = WriteScript(dir, "announcing", QByteArray(kRecorder) + "; printf '" +
-                                                              QByteArray(kStartedAnnouncement).trimmed() + "\\n'");
-    EXPECT_FALSE(launcher.StartElevated(script, {}, dir.path()));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.txt")));  // nothing was forked
-}
-
-TEST(InvokingUserIdTest, NothingWithoutPkexec) {
+    EXPECT_TRUE(out.endsWith("\n" + QByteArray::number(geteuid()) + "\nEND\n")) << out.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileBytes(dir.filePath("out2.txt")) == "ours\n"; }, 5000));
     qunsetenv("PKEXEC_UID");
-    EXPECT_EQ(InvokingUserId(), std::nullopt);
+    qunsetenv("KORVANE_TEST_MARK");
 }
 
-// Root by sudo, for a user we cannot drop back to: elevated, the user unknown;
-// root in its own session: a plain user.
-TEST(PrivilegeTest, RootWithoutAnInvokingUserIsElevatedOnlyUnderSudo) {
+// Root by pkexec or sudo has administrator rights; root in its own session is that
+// session's user.
+TEST(PrivilegeTest, RootIsElevatedOnlyUnderPkexecOrSudo) {
     if (geteuid() != 0 || getuid() != 0) GTEST_SKIP() << "needs root";
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
@@ -361,6 +321,9 @@ TEST(PrivilegeTest, RootWithoutAnInvokingUserIsElevatedOnlyUnderSudo) {
     qputenv("SUDO_UID", "1000");
     EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevated);
     qunsetenv("SUDO_UID");
+    qputenv("PKEXEC_UID", "1000");
+    EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevated);
+    qunsetenv("PKEXEC_UID");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace korvane::test {
 struct TRecordedStart {
     QString Program;
     QStringList Arguments;
-    QString Folder;  // the working folder, or the target folder of an elevated start
-    bool Elevated = false;
+    QString Folder;  // the working folder; empty for an announced start
+    bool Announced = false;
 };
 
 class TRecordingProcesses : public ProcessLauncher {
@@ -25,21 +25,17 @@ class TRecordingProcesses : public ProcessLauncher {
         Starts.push_back({program, arguments, folder, false});
         return DetachedResult;
     }
-    bool StartElevated(const QString& program, const QStringList& arguments,
-                       const QString& targetFolder) override {
-        Starts.push_back({program, arguments, targetFolder, true});
-        return ElevatedResult;
+    bool StartAnnounced(const QString& program, const QStringList& arguments) override {
+        Starts.push_back({program, arguments, {}, true});
+        return AnnouncedResult;
     }
     TPrivilege Privilege() const override { return PrivilegeResult; }
-    std::optional<TUserAccount> InvokingUser() const override { return InvokingUserResult; }
 
     std::vector<TRecordedStart> Starts;
     int DetachedResult = 0;  // 0: started; else the system error code
-    bool ElevatedResult = true;
-    // A fake elevation: the program under test believes it runs as root for a user.
+    bool AnnouncedResult = true;
+    // A fake elevation: the program under test believes it runs with administrator rights.
     TPrivilege PrivilegeResult = TPrivilege::prUser;
-    // The user of a fake elevation for a user; nothing: a user that cannot be resolved.
-    std::optional<TUserAccount> InvokingUserResult;
 };
 
 }  // namespace korvane::test

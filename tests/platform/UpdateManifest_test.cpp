@@ -63,16 +63,47 @@ TEST_F(UpdateServerTest, TheUserTakesHisOwnServerThenTheSystemOneThenTheMakers) 
 TEST_F(UpdateServerTest, AnElevatedRunNeverReadsTheUsersServer) {
     WriteUserServer("http://127.0.0.1:8080");
     test::TRecordingProcesses processes;
-    for (const TPrivilege privilege : {TPrivilege::prElevatedForUser, TPrivilege::prElevated}) {
-        processes.PrivilegeResult = privilege;
-        QFile::remove(fSystemFile);
-        EXPECT_EQ(UpdateServerURL(), kDefault);
-        WriteSystemServer("https://system.example");
-        EXPECT_EQ(UpdateServerURL(), "https://system.example");
-        EXPECT_EQ(UpdateManifestURL(), "https://system.example/korvane/version.json");
-    }
+    processes.PrivilegeResult = TPrivilege::prElevated;
+    QFile::remove(fSystemFile);
+    EXPECT_EQ(UpdateServerURL(), kDefault);
+    WriteSystemServer("https://system.example");
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+    EXPECT_EQ(UpdateManifestURL(), "https://system.example/korvane/version.json");
     processes.PrivilegeResult = TPrivilege::prUser;
     EXPECT_EQ(UpdateServerURL(), "http://127.0.0.1:8080");
+    // The install helper's manifest never comes from the user's server, whoever runs it.
+    EXPECT_EQ(SystemUpdateManifestURL(), "https://system.example/korvane/version.json");
+}
+
+// What an administrator writes in the system file, as the version check (the user's
+// process, without a server of the user's) and the install helper read it: both ask
+// the same server, the one the settings store reads.
+TEST_F(UpdateServerTest, TheCheckAndTheInstallHelperReadTheSystemFileAlike) {
+    const struct {
+        QByteArray Text;
+        const char* Server;
+    } cases[] = {
+        {"[Update]\nServerURL=https://a ; note\n", "https://a"},
+        {"[Update]\nServerURL=\"https://a ; b\"\n", "https://a ; b"},
+        {"[Update]\nServerURL=https://a\\x2f\n", "https://a"},
+        {"[Update]\nServerURL=https://a\\x2fb\n", "https://a\xcb\xbb"},
+        {"[Update]\nServerURL=https://a\\\n/b\n", "https://a/b"},
+        {"[Update]\nServerURL = https://a\t\n", "https://a"},
+        {"[General]\n[Update]\nServerURL=https://a\n[Update]\nServerURL=https://c\n", "https://c"},
+        {"[update]\nServerURL=https://a\n", kDefaultUpdateServerURL},
+        {"[Update]\nServerURL=https://a, https://b\n", kDefaultUpdateServerURL},
+    };
+    for (const auto& c : cases) {
+        QFile file(fSystemFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.Text);
+        file.close();
+        Mode(fSystemFile, 0644);
+        const std::string row = c.Text.toStdString();
+        const QString manifest = QString::fromUtf8(c.Server) + "/korvane/version.json";
+        EXPECT_EQ(UpdateManifestURL(), manifest) << row;
+        EXPECT_EQ(SystemUpdateManifestURL(), manifest) << row;
+    }
 }
 
 // A system file that someone else could have written is not the administrator's.
@@ -90,7 +121,7 @@ TEST_F(UpdateServerTest, AnElevatedRunIgnoresASystemFileOthersCanChange) {
         {"folder above writable by its group", fSystem.filePath("etc"), 0775, 0755},
     };
     test::TRecordingProcesses processes;
-    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    processes.PrivilegeResult = TPrivilege::prElevated;
     for (const auto& c : cases) {
         Mode(c.Path, c.Mode);
         EXPECT_FALSE(OnlyRootCanChange(fSystemFile)) << c.Name;
@@ -128,7 +159,7 @@ TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLi
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
     WriteSystemServer("https://system.example");
     test::TRecordingProcesses processes;
-    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    processes.PrivilegeResult = TPrivilege::prElevated;
     const QString tolvern = QFileInfo(fSystemFile).path();
     const QString usersFolder = fSystem.filePath("home");
     ASSERT_TRUE(QDir().mkpath(usersFolder));
@@ -176,7 +207,7 @@ TEST_F(UpdateServerTest, AnElevatedRunRefusesASystemFileReachedThroughTheUsersLi
 TEST_F(UpdateServerTest, AFifoInPlaceOfTheSystemFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo(QFile::encodeName(fSystemFile).constData(), 0644), 0);
     test::TRecordingProcesses processes;
-    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
+    processes.PrivilegeResult = TPrivilege::prElevated;
     EXPECT_FALSE(OnlyRootCanChange(fSystemFile));
     EXPECT_EQ(UpdateServerURL(), kDefault);
 }

@@ -22,6 +22,7 @@
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/WidgetApp.h"
+#include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterFixture.h"
 
 // Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
@@ -72,6 +73,16 @@ class UpdaterWindowTest : public test::UpdaterFixture {
         return Child<QLabel>(form, name)->text();
     }
 
+    // The window after a whole update of 2.5 to 2.6, as the planner sees it.
+    static void ExpectUpdatedWindow(TFormMain& form, const QJsonObject& manifest) {
+        EXPECT_EQ(Label(form, "LabelCurrentVer"), "Current version: 2.5");
+        EXPECT_EQ(Label(form, "LabelNewVer"), "New version: 2.6");
+        EXPECT_EQ(Label(form, "LabelSize"),
+                  "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
+        EXPECT_EQ(Label(form, "LabelStatus"), "Update complete. Starting Korvane...");
+        EXPECT_EQ(Child<QProgressBar>(form, "ProgressBar")->value(), 1000);
+    }
+
     QStringList BoxTexts() const {
         QStringList texts;
         for (const TRecordedBox& box : fDialogs.Boxes) texts << box.Text;
@@ -104,18 +115,13 @@ TEST_F(UpdaterWindowTest, AnUpdateShowsTheVersionsInstallsAndRestarts) {
     auto form = MakeWindow();
     form->show();
     form->TimerStartTimer();
-    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "Current version: 2.5");
-    EXPECT_EQ(Label(*form, "LabelNewVer"), "New version: 2.6");
-    EXPECT_EQ(Label(*form, "LabelSize"),
-              "Size: " + TFormMain::FormatSize(manifest["size_bytes"].toInteger()));
-    EXPECT_EQ(Label(*form, "LabelStatus"), "Update complete. Starting Korvane...");
-    EXPECT_EQ(Child<QProgressBar>(*form, "ProgressBar")->value(), 1000);
+    ExpectUpdatedWindow(*form, manifest);
     EXPECT_FALSE(Child<QPushButton>(*form, "ButtonAbort")->isEnabled());
     EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
     ASSERT_EQ(fProcesses.Starts.size(), 1u);
     EXPECT_EQ(fProcesses.Starts[0].Arguments, kArgumentList);
-    EXPECT_FALSE(fProcesses.Starts[0].Elevated);
+    EXPECT_FALSE(fProcesses.Starts[0].Announced);
     EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
     EXPECT_EQ(fTerminated, 1);
     EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window.png"));
@@ -261,60 +267,134 @@ TEST_F(UpdaterWindowTest, AbortAnswersAtOnceWhileTheManifestTrickles) {
     EXPECT_EQ(fTerminated, 1);
 }
 
-// The user's file names another install folder and a local plain-http server;
-// the updater runs (fakely) as root for that user.
-// Even the administrator's file cannot make root fetch over plain http: the system
-// settings name the fixture's server, which an elevated run then never asks.
-class ElevatedUpdaterWindowTest : public UpdaterWindowTest {
+// An install folder the user may not write: the window starts the install helper
+// through a stand-in of Debian's pkexec and does the rest itself, as the user.
+class HelperWindowTest : public UpdaterWindowTest {
   protected:
     void SetUp() override {
         UpdaterWindowTest::SetUp();
-        const QString systemFile = fSystem.filePath("Korvane.ini");
-        TSettingsStore(systemFile).WriteString("Update", "ServerURL", fServer->URL("/files"));
-        chmod(QFile::encodeName(systemFile).constData(), 0644);
-        SetSystemSettingsFileName(systemFile);
-        ASSERT_TRUE(OnlyRootCanChange(systemFile));
-        ServePackage({{"Korvane", kNewProgram}}, 131078);
-        fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
+        fWorld =
+            std::make_unique<test::TInstallHelperWorld>(fInstall.path(), fServer->URL("/files"));
     }
     void TearDown() override {
-        SetSystemSettingsFileName({});
+        fWorld.reset();
         UpdaterWindowTest::TearDown();
     }
-    QTemporaryDir fSystem;
+    std::unique_ptr<TFormMain> MakeHelperWindow() {
+        TUpdaterSetup setup;
+        setup.CanWrite = [](const QString&) { return false; };
+        setup.HelperProgram = fWorld->HelperProgram();
+        auto form = std::make_unique<TFormMain>(nullptr, setup);
+        form->OnTerminate = [this] { ++fTerminated; };
+        return form;
+    }
+    std::unique_ptr<test::TInstallHelperWorld> fWorld;
 };
 
-TEST_F(ElevatedUpdaterWindowTest, AnElevatedRunTakesNeitherFolderNorServerFromTheUsersFile) {
-    auto form = MakeWindow();
-    EXPECT_EQ(form->Engine().InstallPath(), OwnExecutableFolder());
+// The new program records who it runs as and with what environment.
+QByteArray RecordingProgram(TFileVersion version) {
+    return "#!/bin/sh\nd=\"$(dirname \"$0\")\"\n{ id -u; env; } > \"$d/restarted.tmp\"\n"
+           "mv \"$d/restarted.tmp\" \"$d/restarted.txt\"\nexit 0\n" +
+           FileVersionRecordBytes(version);
+}
+
+TEST_F(HelperWindowTest, TheHelperInstallsAndTheWindowRestartsTheNewProgramAsTheUser) {
+    SetAppProcesses(nullptr);  // the real restart, to see its user and environment
+    const QByteArray newProgram = RecordingProgram(TFileVersion{2, 6, 0, 0});
+    const QJsonObject manifest = ServePackage({{"Korvane", newProgram}}, 131078);
+    qputenv("KORVANE_TEST_USERS_OWN", "yes");
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    ASSERT_TRUE(form->UsesInstallHelper());
+    form->show();
     form->TimerStartTimer();
-    EXPECT_EQ(BoxTexts(),
-              QStringList{QString("Update failed: Network: address must use HTTPS") + kFailedTail});
-    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+    EXPECT_TRUE(fDialogs.Boxes.empty()) << BoxTexts().join("|").toStdString();
+    ExpectUpdatedWindow(*form, manifest);
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-helper.png"));
+    EXPECT_EQ(fTerminated, 1);
+    EXPECT_EQ(FileBytes(InstalledPath()), newProgram);
+    // The helper was asked for with its path alone, has removed the backup and ended.
+    EXPECT_EQ(fWorld->PkexecArguments(), QFile::encodeName(fWorld->HelperProgram()) + "|");
+    form.reset();
+    EXPECT_TRUE(fWorld->HelperGoneWithin(10000));
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+    const QString restarted = fInstall.filePath("restarted.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(restarted); }, 10000));
+    const QByteArray record = FileBytes(restarted);
+    EXPECT_TRUE(record.startsWith(QByteArray::number(geteuid()) + "\n"));
+    EXPECT_TRUE(record.contains("\nKORVANE_TEST_USERS_OWN=yes\n")) << record.toStdString();
+    EXPECT_TRUE(record.contains("\nXDG_RUNTIME_DIR=" + QFile::encodeName(fRuntime.path()) + "\n"));
+    EXPECT_FALSE(record.contains("PKEXEC_UID")) << record.toStdString();
+    qunsetenv("KORVANE_TEST_USERS_OWN");
+}
+
+// pkexec refusing (126: the prompt dismissed, 127: not authorised): the window is
+// never shown, nothing is fetched or touched; Korvane then says so and goes on.
+TEST_F(HelperWindowTest, ARefusedElevationShowsNoWindowAndTouchesNothing) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    for (const char* refusal : {"exit 126", "exit 127"}) {
+        fWorld->SetPkexec(refusal);
+        auto form = MakeHelperWindow();
+        EXPECT_FALSE(form->Ready()) << refusal;
+    }
+    EXPECT_TRUE(fServer->Requests().isEmpty());
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
-    EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::Files), QStringList{"Korvane"});
-    EXPECT_FALSE(QFileInfo::exists(OwnExecutableFolder() + "Korvane.new"));
+    EXPECT_TRUE(fDialogs.Boxes.empty());
+    EXPECT_TRUE(fProcesses.Starts.empty());
+}
+
+// The helper's failures reach the planner in the same boxes as the window's own.
+TEST_F(HelperWindowTest, TheHelpersFailuresShowTheWindowsBoxes) {
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["sha256"] = QString(64, 'a');
+    WriteManifest(manifest);
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    form->TimerStartTimer();
+    const QString got = test::Sha256Hex(FileBytes(fFiles.filePath("Korvane_2_6.zip")));
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u) << BoxTexts().join("|").toStdString();
+    EXPECT_TRUE(fDialogs.Boxes[0].Text.contains(QString(64, 'a')));
+    EXPECT_TRUE(fDialogs.Boxes[0].Text.contains(got));
+    EXPECT_EQ(fDialogs.Boxes[1].Text,
+              "Downloaded file is corrupted (checksum mismatch). Update cancelled.");
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(fTerminated, 1);
 }
 
-// Root for a user changes no environment variable (fontconfig and every other library
-// would follow XDG_CONFIG_HOME into the user's files) and still speaks the user's
-// language, read from the settings file in the user's own home.
-TEST_F(ElevatedUpdaterWindowTest, AnElevatedRunLeavesTheEnvironmentAndSpeaksTheUsersLanguage) {
-    QTemporaryDir home;
-    const QString usersFile = TSettingsStore::UserFileNameIn(home.path() + "/.config");
-    TSettingsStore(usersFile).WriteInt("Interface", "LanguageIndex", 2);
-    TSettingsStore().WriteInt("Interface", "LanguageIndex", 3);  // root's own: not read
-    fProcesses.InvokingUserResult = TUserAccount{getuid(), getgid(), {}, "me", home.path()};
-    const QStringList environment = QProcess::systemEnvironment();
-    auto form = MakeWindow();
+// The package never sends a byte: Abort closes the helper's input, and the helper
+// stops the download and ends at once. The server would hold the request for an
+// hour, so an end within seconds is the abort's own.
+TEST_F(HelperWindowTest, AbortEndsTheHelperWhileTheDownloadReceivesNothing) {
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["url"] = fServer->URL("/hang/p.zip");
+    WriteManifest(manifest);
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    form->show();
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    std::chrono::steady_clock::time_point clicked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, abort, [&] {
+        // The download has begun once the server has the package's request.
+        if (clicked != std::chrono::steady_clock::time_point() ||
+            !fServer->Requests().join(" ").contains("/hang/p.zip"))
+            return;
+        clicked = std::chrono::steady_clock::now();
+        abort->click();
+    });
+    poll.start(20);
     form->TimerStartTimer();
-    EXPECT_EQ(form->Language(), 2);
-    EXPECT_EQ(form->windowTitle(), "Обновление Korvane");
-    EXPECT_EQ(BoxTexts(), QStringList{"Ошибка обновления: Network: address must use HTTPS\r\n"
-                                      "Предыдущая версия восстановлена."});
-    EXPECT_EQ(QProcess::systemEnvironment(), environment);
+    ASSERT_NE(clicked, std::chrono::steady_clock::time_point());
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    form.reset();  // reaps the helper
+    EXPECT_TRUE(fWorld->HelperGoneWithin(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(5));
+    EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
 }
 
 TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {

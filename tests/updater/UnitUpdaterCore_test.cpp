@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "platform/NamedMutex.h"
@@ -170,17 +171,16 @@ TEST_F(EngineTest, AnAbortWhileTheManifestIsAwaitedStopsTheRequestAtOnce) {
 
 // ---- Elevated for a user ----
 
-// An engine made while the process runs (fakely) as root for the user whose
-// settings name a local plain-http server and another install folder.
+// The install helper's engine, while the user's settings name a local plain-http
+// server and another install folder.
 class ElevatedEngineTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(fSystem.isValid());
-        fProcesses.PrivilegeResult = TPrivilege::prElevatedForUser;
         fSystemFile = fSystem.filePath("Korvane.ini");
         SetSystemSettingsFileName(fSystemFile);
-        fEngine = std::make_unique<TUpdaterEngine>(fInstall.path());
+        fEngine = std::make_unique<TUpdaterEngine>(fInstall.path(), TEngineRights::erAdministrator);
         fEngine->OnError = [this](TUpdaterEngine&, const QString& s) { fErrors << s; };
     }
     void TearDown() override {
@@ -193,7 +193,6 @@ class ElevatedEngineTest : public EngineTest {
         chmod(QFile::encodeName(fSystem.path()).constData(), 0755);
     }
 
-    test::TRecordingProcesses fProcesses;
     QTemporaryDir fSystem;
     QString fSystemFile;
 };
@@ -207,15 +206,34 @@ TEST_F(ElevatedEngineTest, FetchesNothingFromTheServerOfTheUsersSettings) {
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
 }
 
-TEST_F(ElevatedEngineTest, TheRestartGetsTheSavedArgumentsOnlyAsTheUser) {
-    const QString saved = "\"/home/me/My Files/a.korvane\" -x";
-    ASSERT_TRUE(fEngine->LaunchMainApp(saved));
-    EXPECT_EQ(fProcesses.Starts.at(0).Arguments,
-              (QStringList{"/home/me/My Files/a.korvane", "-x"}));
-    fProcesses.PrivilegeResult = TPrivilege::prElevated;  // root, the user unknown
-    ASSERT_TRUE(fEngine->LaunchMainApp(saved));
-    EXPECT_EQ(fProcesses.Starts.at(1).Arguments, QStringList{});
-    EXPECT_FALSE(fProcesses.Starts.at(1).Elevated);
+// The installed program is read for its version without following a link and
+// without waiting on what is not a plain file.
+TEST_F(ElevatedEngineTest, ReadsTheInstalledVersionOnlyFromAPlainFile) {
+    uint32_t current = 1;
+    InstallProgram(kOldProgram);
+    fEngine->NeedsUpdate(current);
+    EXPECT_EQ(current, 131077u);
+    ASSERT_TRUE(QFile::remove(InstalledPath()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(InstalledPath()).constData(), 0644), 0);
+    auto read = std::async(std::launch::async, [this] {
+        uint32_t v = 1;
+        fEngine->NeedsUpdate(v);
+        return v;
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked reader go, or the test could not end.
+        const int writer =
+            open(QFile::encodeName(InstalledPath()).constData(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "the read waits on a FIFO";
+        read.wait();
+        if (writer >= 0) close(writer);
+    }
+    EXPECT_EQ(read.get(), 0u);
+    ASSERT_TRUE(QFile::remove(InstalledPath()));
+    test::WriteAll(fInstall.filePath("elsewhere"), kOldProgram);
+    ASSERT_TRUE(QFile::link(fInstall.filePath("elsewhere"), InstalledPath()));
+    fEngine->NeedsUpdate(current);
+    EXPECT_EQ(current, 0u);
 }
 
 // ---- Versions ----
@@ -493,40 +511,49 @@ TEST_F(EngineTest, ABackupIsACopyWhereALinkFails) {
 
 // Root writes a program only into a folder that no one else can change, nor
 // any folder above it.
-TEST_F(EngineTest, ElevatedAnInstallFolderBelowTheUsersFolderIsRefused) {
+// The install helper's engine: what a user could change, it does not install into,
+// be it a folder below the user's or a folder anyone may write, sticky or not.
+TEST_F(EngineTest, AnAdministratorsEngineRefusesAnInstallFolderOthersCanChange) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
-    QTemporaryDir top;
-    ASSERT_TRUE(top.isValid());
+    QTemporaryDir top, system;
+    ASSERT_TRUE(top.isValid() && system.isValid());
+    const QString systemFile = system.filePath("Korvane.ini");
+    TSettingsStore(systemFile).WriteString("Update", "ServerURL", fServer->URL("/files"));
+    chmod(QFile::encodeName(systemFile).constData(), 0644);
+    SetSystemSettingsFileName(systemFile);
     const QString users = top.filePath("home");
-    const QString install = users + "/opt";
-    ASSERT_TRUE(QDir().mkpath(install));
+    const QString sticky = top.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(users + "/opt") && QDir().mkpath(sticky));
+    ASSERT_EQ(chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
     ASSERT_EQ(chmod(QFile::encodeName(users).constData(), 0755), 0);
     ASSERT_EQ(chown(QFile::encodeName(users).constData(), 65534, 65534), 0);
-    test::WriteAll(install + "/Korvane", kOldProgram);
-    TUpdaterEngine below(install);
-    below.OnError = [this](TUpdaterEngine&, const QString& e) { fErrors << e; };
+    ASSERT_EQ(chmod(QFile::encodeName(sticky).constData(), 01777), 0);
     ServePackage({{"Korvane", kNewProgram}}, 131078);
-    ASSERT_TRUE(below.FetchManifest() && below.DownloadPackage() && below.VerifyChecksum());
-    DownloadAndVerify({{"Korvane", kNewProgram}});
-    InstallProgram(kOldProgram);
-
-    test::TRecordingProcesses processes;
-    processes.PrivilegeResult = TPrivilege::prElevatedForUser;
-    EXPECT_FALSE(below.InstallAtomic());
-    EXPECT_EQ(fErrors,
-              QStringList{"Install folder " + install + "/ can be changed by other users"});
-    below.Rollback();
-    EXPECT_EQ(Entries(install), QStringList{"Korvane"});
-    EXPECT_EQ(FileBytes(install + "/Korvane"), kOldProgram);
-    // Nor is a program started from there as root.
-    processes.PrivilegeResult = TPrivilege::prElevated;
-    EXPECT_FALSE(below.LaunchMainApp({}));
-    EXPECT_TRUE(processes.Starts.empty());
+    for (const QString& install : {users + "/opt", sticky}) {
+        SCOPED_TRACE(install.toStdString());
+        test::WriteAll(install + "/Korvane", kOldProgram);
+        TUpdaterEngine engine(install, TEngineRights::erAdministrator);
+        engine.Http().SetLoopbackHttpAllowed(true);
+        QStringList errors;
+        engine.OnError = [&errors](TUpdaterEngine&, const QString& e) { errors << e; };
+        ASSERT_TRUE(engine.FetchManifest() && engine.DownloadPackage() && engine.VerifyChecksum())
+            << errors.join("|").toStdString();
+        EXPECT_FALSE(engine.InstallAtomic());
+        EXPECT_EQ(errors,
+                  QStringList{"Install folder " + install + "/ can be changed by other users"});
+        engine.Rollback();
+        EXPECT_EQ(Entries(install), QStringList{"Korvane"});
+        EXPECT_EQ(FileBytes(install + "/Korvane"), kOldProgram);
+    }
     // A folder of root's own (below the sticky temporary folder) is used.
-    EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
+    InstallProgram(kOldProgram);
+    TUpdaterEngine own(fInstall.path(), TEngineRights::erAdministrator);
+    own.Http().SetLoopbackHttpAllowed(true);
+    own.OnError = [this](TUpdaterEngine&, const QString& e) { fErrors << e; };
+    ASSERT_TRUE(own.FetchManifest() && own.DownloadPackage() && own.VerifyChecksum());
+    EXPECT_TRUE(own.InstallAtomic()) << fErrors.join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
-    EXPECT_TRUE(fEngine->LaunchMainApp({}));
-    EXPECT_EQ(processes.Starts.size(), 1u);
+    SetSystemSettingsFileName({});
 }
 
 // The steps of an install over an existing program with an old backup and an old
@@ -646,7 +673,7 @@ TEST_F(EngineTest, StartsTheMainProgramWithTheSavedArgumentsAndDropsTheBackup) {
     EXPECT_EQ(processes.Starts[0].Program, fEngine->InstallPath() + "Korvane");
     EXPECT_EQ(processes.Starts[0].Arguments, (QStringList{"/home/me/My Files/a.korvane", "-x"}));
     EXPECT_EQ(processes.Starts[0].Folder, fEngine->InstallPath());
-    EXPECT_FALSE(processes.Starts[0].Elevated);
+    EXPECT_FALSE(processes.Starts[0].Announced);
     EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
 }
 
@@ -716,6 +743,22 @@ TEST_F(StaleFoldersTest, AFolderARunHasJustMadeSurvivesAConcurrentCleanUp) {
     Age(QFile::decodeName(pattern));
     TUpdaterEngine::RemoveStaleTempFolders(fTemp.path());
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pattern)));
+}
+
+// What is checked and unpacked is the file that was written, read through the
+// descriptor it was written by: another file put under its name changes nothing.
+TEST_F(EngineTest, ThePackageIsCheckedAndUnpackedFromTheFileItWroteNotFromItsName) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    InstallProgram(kOldProgram);
+    ASSERT_TRUE(fEngine->FetchManifest() && fEngine->DownloadPackage());
+    const QString swapped = fEngine->TempPath() + "swapped";
+    test::WriteZip(swapped, {{"Korvane", ProgramBytes("other", TFileVersion{2, 6, 0, 0})}});
+    ASSERT_EQ(rename(QFile::encodeName(swapped).constData(),
+                     QFile::encodeName(fEngine->DownloadedFile()).constData()),
+              0);
+    EXPECT_TRUE(fEngine->VerifyChecksum()) << fErrors.join("|").toStdString();
+    EXPECT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
 }
 
 // Should the folder's name lead elsewhere, the package is not put there.

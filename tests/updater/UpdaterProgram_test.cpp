@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/Process.h"
 #include "tests/platform/ElevatedRun.h"
+#include "tests/platform/LoopbackListener.h"
 
 namespace korvane {
 namespace {
@@ -40,6 +43,27 @@ TEST_F(UpdaterProgramTest, ElevatedItRefusesEveryArgumentAndLoadsNothingFromTheC
     }
 }
 
+// Run with administrator rights, the updater refuses before it connects to any
+// display: the one it is given here is the test's own, which sees no connection.
+TEST_F(UpdaterProgramTest, ElevatedItRefusesToRunBeforeItOpensADisplay) {
+    test::TLoopbackListener display(6050);
+    ASSERT_TRUE(display.Valid());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PKEXEC_UID", QString::number(test::NobodysUid()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromLatin1(display.Display()));
+    process.setProcessEnvironment(env);
+    process.start(kUpdater, {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError(),
+              "KorvaneUpdater: not started: it runs as the user who updates, never with "
+              "administrator rights\n");
+    EXPECT_FALSE(display.Connected());
+}
+
 // An updater that cannot open its window (here: no platform to show it on) must not
 // count as started, or the main program would end with nothing running.
 TEST(UpdaterStartTest, AnUpdaterThatFailsBeforeItsWindowIsShownIsNotStarted) {
@@ -47,8 +71,7 @@ TEST(UpdaterStartTest, AnUpdaterThatFailsBeforeItsWindowIsShownIsNotStarted) {
     qputenv("QT_QPA_PLATFORM", "no-such-platform");
     TSystemProcessLauncher launcher;
     launcher.StartWaitMs = 20000;
-    QTemporaryDir folder;  // writable: started directly
-    const bool started = launcher.StartElevated(kUpdater, {}, folder.path());
+    const bool started = launcher.StartAnnounced(kUpdater, {});
     qputenv("QT_QPA_PLATFORM", oldPlatform);
     EXPECT_FALSE(started);
 }

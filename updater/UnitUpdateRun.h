@@ -1,0 +1,66 @@
+#pragma once
+// The steps of one update as the window drives them, run either by the window's own
+// engine (an install folder the user may write) or by korvane-install-update through
+// pkexec (one the user may not), so that the window shows the same sequence either
+// way. The reports arrive as texts for the window; the steps run on its thread.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "updater/UnitUpdaterCore.h"
+
+namespace korvane {
+
+class TUpdateRun {
+  public:
+    virtual ~TUpdateRun() = default;
+
+    virtual bool FetchManifest() = 0;
+    // The new version as the new-version line shows it, and the package size.
+    virtual QString NewVersionText() const = 0;
+    virtual int64_t PackageSize() const = 0;
+    virtual bool NeedsUpdate(uint32_t& currentVer) = 0;
+    virtual bool WaitMainAppExit(uint32_t timeoutMs) = 0;
+    virtual bool DownloadPackage() = 0;
+    virtual bool Aborted() const = 0;
+    virtual bool VerifyChecksum() = 0;
+    virtual bool InstallAtomic() = 0;
+    virtual void Rollback() = 0;
+    virtual bool LaunchMainApp(const QString& executeParam) = 0;
+    virtual void RequestAbort() = 0;
+
+    std::function<void(const QString& status)> OnStatus;
+    std::function<void(int64_t currentBytes, int64_t totalBytes)> OnProgress;
+    std::function<void(const QString& errorMsg)> OnError;
+    std::function<void()> OnWaiting;
+};
+
+// Every step in this process, by the engine.
+class TLocalUpdateRun : public TUpdateRun {
+  public:
+    explicit TLocalUpdateRun(const QString& installPath);
+
+    TUpdaterEngine& Engine() { return fEngine; }
+
+    bool FetchManifest() override { return fEngine.FetchManifest(); }
+    QString NewVersionText() const override { return fEngine.Manifest().Version; }
+    int64_t PackageSize() const override { return fEngine.Manifest().SizeBytes; }
+    bool NeedsUpdate(uint32_t& currentVer) override { return fEngine.NeedsUpdate(currentVer); }
+    bool WaitMainAppExit(uint32_t timeoutMs) override { return fEngine.WaitMainAppExit(timeoutMs); }
+    bool DownloadPackage() override { return fEngine.DownloadPackage(); }
+    bool Aborted() const override { return fEngine.Aborted(); }
+    bool VerifyChecksum() override { return fEngine.VerifyChecksum(); }
+    bool InstallAtomic() override { return fEngine.InstallAtomic(); }
+    void Rollback() override { fEngine.Rollback(); }
+    bool LaunchMainApp(const QString& executeParam) override {
+        return fEngine.LaunchMainApp(executeParam);
+    }
+    void RequestAbort() override { fEngine.RequestAbort(); }
+
+  private:
+    TUpdaterEngine fEngine;
+};
+
+}  // namespace korvane
