@@ -1006,6 +1006,10 @@ void TFormDesigner::ZoomToRect(const TRect& r, double newZoom) {
     fCanvas->update();
 }
 
+std::int64_t TFormDesigner::TimetableRenders() const {
+    return fPaintCache->Renders();
+}
+
 void TFormDesigner::PaintCanvas(QPainter& painter) {
     SyncViewSize();
     TDesignerPaintState state;
