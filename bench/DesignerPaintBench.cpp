@@ -200,6 +200,8 @@ struct TWindowFigures {
     std::int64_t Renders = 0;      // timetables drawn from their grids after the first frame
     std::uint64_t Changes = 0;     // the project's count of changes over the frames
     QSize Canvas;
+    // How far the gesture took the timetable or the view, page pixels.
+    double MovedX = 0, MovedY = 0;
 };
 
 void SendMouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -242,6 +244,7 @@ TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& projec
     const TPoint s = form.PageToScreen(grip.X, grip.Y);
     const QPoint from(s.X, s.Y);
     SendMouse(*canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const double viewX = form.View().OriginX, viewY = form.View().OriginY;
     std::vector<double> ms;
     const double first = TimedStep(*canvas, from + QPoint(3, 2));
     const std::int64_t renders = form.TimetableRenders();
@@ -249,6 +252,8 @@ TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& projec
     for (int i = 2; i < settings.Frames + 2; ++i) ms.push_back(TimedStep(*canvas, from + QPoint(3 * i, 2 * i)));
     TWindowFigures f;
     f.Canvas = canvas->size();
+    f.MovedX = c.Pan ? viewX - form.View().OriginX : timetable.Bounds().Left - start.Left;
+    f.MovedY = c.Pan ? viewY - form.View().OriginY : timetable.Bounds().Top - start.Top;
     f.Renders = form.TimetableRenders() - renders;
     f.Changes = project.ChangeCount() - changes;
     SendMouse(*canvas, QEvent::MouseButtonRelease, from + QPoint(3 * settings.Frames + 3, 2 * settings.Frames + 3),
@@ -283,9 +288,10 @@ int main(int argc, char** argv) {
         const TWindowFigures f = MeasureWindow(settings, *project, c);
         std::printf(
             "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms (first frame %7.2f ms), "
-            "%lld timetable redraws, %llu changes counted\n",
+            "%lld timetable redraws, %llu changes counted, moved (%.0f, %.0f)\n",
             c.Name, f.Canvas.width(), f.Canvas.height(), f.Frames.Median, f.Frames.Mean, f.Frames.Max, f.Frames.First,
-            static_cast<long long>(f.Renders), static_cast<unsigned long long>(f.Changes));
+            static_cast<long long>(f.Renders), static_cast<unsigned long long>(f.Changes), f.MovedX,
+            f.MovedY);
     }
     return 0;
 }
