@@ -560,6 +560,14 @@ TEmbedPaintCache::TPicture& TEmbedPaintCache::Start(TKey key, const QSize& frame
     return fPictures.back();
 }
 
+std::int64_t TEmbedPaintCache::KeptPixels() const {
+    std::int64_t pixels = 0;
+    for (const TPicture& p : fPictures)
+        for (const auto& [tile, image] : p.Tiles)
+            pixels += static_cast<std::int64_t>(image.width()) * image.height();
+    return pixels;
+}
+
 void TEmbedPaintCache::Prune(const TKorvane_PrintLayout& layout) {
     const auto& items = layout.Items();
     std::erase_if(fPictures, [&](const TPicture& p) {

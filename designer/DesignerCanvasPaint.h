@@ -152,6 +152,8 @@ class TEmbedPaintCache {
     std::size_t Size() const { return fPictures.size(); }
     // Pictures, or parts of one, drawn from a grid since the cache was made.
     std::int64_t Renders() const { return fRenders; }
+    // The device pixels of every tile kept.
+    std::int64_t KeptPixels() const;
 
   private:
     std::vector<TPicture> fPictures;
