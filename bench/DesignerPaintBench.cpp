@@ -197,7 +197,7 @@ constexpr TWindowCase kWindowCases[] = {
 
 struct TWindowFigures {
     TFigures Frames;
-    std::int64_t Renders = 0;      // timetables drawn from their grids after the first frame
+    std::int64_t Renders = 0;      // timetables drawn from their grids during the gesture
     std::uint64_t Changes = 0;     // the project's count of changes over the frames
     QSize Canvas;
     // How far the gesture took the timetable or the view, page pixels.
@@ -246,18 +246,20 @@ TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& projec
     SendMouse(*canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
     const double viewX = form.View().OriginX, viewY = form.View().OriginY;
     std::vector<double> ms;
-    const double first = TimedStep(*canvas, from + QPoint(3, 2));
+    // The timetable goes right and down; the hand pulls the page left and up, so that
+    // the canvas moves on over the grid.
+    const QPoint step = c.Pan ? QPoint(-3, -2) : QPoint(3, 2);
     const std::int64_t renders = form.TimetableRenders();
     const std::uint64_t changes = project.ChangeCount();
-    for (int i = 2; i < settings.Frames + 2; ++i) ms.push_back(TimedStep(*canvas, from + QPoint(3 * i, 2 * i)));
+    const double first = TimedStep(*canvas, from + step);
+    for (int i = 2; i < settings.Frames + 2; ++i) ms.push_back(TimedStep(*canvas, from + step * i));
     TWindowFigures f;
     f.Canvas = canvas->size();
-    f.MovedX = c.Pan ? viewX - form.View().OriginX : timetable.Bounds().Left - start.Left;
-    f.MovedY = c.Pan ? viewY - form.View().OriginY : timetable.Bounds().Top - start.Top;
+    f.MovedX = c.Pan ? form.View().OriginX - viewX : timetable.Bounds().Left - start.Left;
+    f.MovedY = c.Pan ? form.View().OriginY - viewY : timetable.Bounds().Top - start.Top;
     f.Renders = form.TimetableRenders() - renders;
     f.Changes = project.ChangeCount() - changes;
-    SendMouse(*canvas, QEvent::MouseButtonRelease, from + QPoint(3 * settings.Frames + 3, 2 * settings.Frames + 3),
-              Qt::NoButton);
+    SendMouse(*canvas, QEvent::MouseButtonRelease, from + step * (settings.Frames + 1), Qt::NoButton);
     timetable.SetBounds(start);
     std::sort(ms.begin(), ms.end());
     f.Frames = TFigures{first, ms[ms.size() / 2], std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),

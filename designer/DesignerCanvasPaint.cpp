@@ -446,37 +446,55 @@ QImage RenderFramePart(TKorvane_GridSheet& sheet, const QSize& frame, const QRec
     QPainter painter(&image);
     TKorvaneCanvas canvas(painter);
     canvas.SetWorldTransform(QTransform::fromTranslate(-part.left(), -part.top()));
+    // The sheet lays out only the cards the part shows.
+    painter.setClipRect(part);
     DrawSheetInFrame(canvas, sheet, frame);
     return image;
 }
 
-// The tiles missing around the visible part drawn in one pass over the grid; those far
-// from it are let go, so that a picture zoomed in on keeps a few canvases' worth.
+// Missing tiles side by side in one row of the picture, drawn together.
+struct TTileRun {
+    QRect Part;
+    std::vector<std::pair<int, int>> Tiles;
+};
+
+std::vector<TTileRun> MissingTileRuns(const TEmbedPaintCache::TPicture& picture, const QRect& wanted) {
+    std::vector<TTileRun> runs;
+    ForEachTile(picture, wanted, [&](std::pair<int, int> tile) {
+        if (picture.Tiles.count(tile) != 0) return;
+        const bool extends = !runs.empty() && runs.back().Tiles.back() == std::pair{tile.first - 1, tile.second};
+        if (!extends) runs.emplace_back();
+        runs.back().Part |= TileRect(picture, tile);
+        runs.back().Tiles.push_back(tile);
+    });
+    return runs;
+}
+
+// The tiles missing around the visible part drawn from the grid, a row's neighbours in
+// one pass, so that a pan step draws the strip it uncovers and not the whole view;
+// tiles far from the view are let go, so that a picture zoomed in on keeps a few
+// canvases' worth.
 void RenderMissingTiles(TEmbedPaintCache& cache, TEmbedPaintCache::TPicture& picture,
                         TKorvane_GridSheet& sheet, const QRect& visible, double pixelRatio) {
     if (visible.isEmpty()) return;
     const QRect wanted = visible.adjusted(-kTileMargin, -kTileMargin, kTileMargin, kTileMargin);
-    std::vector<std::pair<int, int>> missing;
-    QRect drawn;
-    ForEachTile(picture, wanted, [&](std::pair<int, int> tile) {
-        if (picture.Tiles.count(tile) != 0) return;
-        missing.push_back(tile);
-        drawn |= TileRect(picture, tile);
-    });
-    if (missing.empty()) return;
-    const QImage image = RenderFramePart(sheet, picture.Frame, drawn, pixelRatio);
+    const std::vector<TTileRun> runs = MissingTileRuns(picture, wanted);
+    if (runs.empty()) return;
     cache.CountRender();
     const QRect kept = wanted.adjusted(-kTileMargin, -kTileMargin, kTileMargin, kTileMargin);
     std::erase_if(picture.Tiles, [&](const auto& tile) { return !TileRect(picture, tile.first).intersects(kept); });
-    for (const std::pair<int, int>& tile : missing) {
-        const QRect r = TileRect(picture, tile);
-        if (r == drawn) {
-            picture.Tiles[tile] = image;
-            continue;
+    for (const TTileRun& run : runs) {
+        const QImage image = RenderFramePart(sheet, picture.Frame, run.Part, pixelRatio);
+        for (const std::pair<int, int>& tile : run.Tiles) {
+            const QRect r = TileRect(picture, tile);
+            if (r == run.Part) {
+                picture.Tiles[tile] = image;
+                continue;
+            }
+            QImage part = image.copy(QRect((r.topLeft() - run.Part.topLeft()) * pixelRatio, r.size() * pixelRatio));
+            part.setDevicePixelRatio(pixelRatio);
+            picture.Tiles[tile] = std::move(part);
         }
-        QImage part = image.copy(QRect((r.topLeft() - drawn.topLeft()) * pixelRatio, r.size() * pixelRatio));
-        part.setDevicePixelRatio(pixelRatio);
-        picture.Tiles[tile] = std::move(part);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "document/KorvaneGridSheet.h"
 
+#include <QPainter>
+#include <QRectF>
 #include <algorithm>
 #include <limits>
 
@@ -459,8 +461,19 @@ void TKorvane_GridSheet::Draw(TKorvaneCanvas& canvas) {
     DrawSideBand(canvas);
     DrawHeaderBand(canvas);
     DrawGridLines(canvas);
+    // A card's texts cost their layout even where the clip hides them all: a canvas
+    // zoomed in on a large grid, or a part of one drawn on its own, shows a few of its
+    // cards. A card is skipped only when even text spilling a card's size past its
+    // edges could not reach the clip.
+    QPainter& painter = canvas.Painter();
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const auto shown = [&](const TRect& b) {
+        return clip.isNull() ||
+               clip.intersects(QRectF(b.Left - double(b.Width()), b.Top - double(b.Height()),
+                                      3.0 * b.Width(), 3.0 * b.Height()));
+    };
     for (const auto& card : fAtomCards)
-        if (card->Visible()) card->DrawWithStyle(canvas, fStyle);
+        if (card->Visible() && shown(card->Bounds())) card->DrawWithStyle(canvas, fStyle);
     DrawDragFrames(canvas);
 }
 
