@@ -33,8 +33,8 @@
 
 #include "designer/DesignerCanvasPaint.h"
 #include "designer/UnitFormDesigner.h"
-#include "platform/widgets/PaintBox.h"
 #include "engine/UnitVyTableBuilder.h"
+#include "platform/widgets/PaintBox.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
@@ -197,8 +197,8 @@ constexpr TWindowCase kWindowCases[] = {
 
 struct TWindowFigures {
     TFigures Frames;
-    std::int64_t Renders = 0;      // timetables drawn from their grids during the gesture
-    std::uint64_t Changes = 0;     // the project's count of changes over the frames
+    std::int64_t Renders = 0;   // timetables drawn from their grids during the gesture
+    std::uint64_t Changes = 0;  // the project's count of changes over the frames
     QSize Canvas;
     // How far the gesture took the timetable or the view, page pixels.
     double MovedX = 0, MovedY = 0;
@@ -259,11 +259,12 @@ TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& projec
     f.MovedY = c.Pan ? form.View().OriginY - viewY : timetable.Bounds().Top - start.Top;
     f.Renders = form.TimetableRenders() - renders;
     f.Changes = project.ChangeCount() - changes;
-    SendMouse(*canvas, QEvent::MouseButtonRelease, from + step * (settings.Frames + 1), Qt::NoButton);
+    SendMouse(*canvas, QEvent::MouseButtonRelease, from + step * (settings.Frames + 1),
+              Qt::NoButton);
     timetable.SetBounds(start);
     std::sort(ms.begin(), ms.end());
-    f.Frames = TFigures{first, ms[ms.size() / 2], std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),
-                        ms.back()};
+    f.Frames = TFigures{first, ms[ms.size() / 2],
+                        std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
     return f;
 }
 
@@ -289,11 +290,12 @@ int main(int argc, char** argv) {
     for (const TWindowCase& c : kWindowCases) {
         const TWindowFigures f = MeasureWindow(settings, *project, c);
         std::printf(
-            "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms (first frame %7.2f ms), "
-            "%lld timetable redraws, %llu changes counted, moved (%.0f, %.0f)\n",
-            c.Name, f.Canvas.width(), f.Canvas.height(), f.Frames.Median, f.Frames.Mean, f.Frames.Max, f.Frames.First,
-            static_cast<long long>(f.Renders), static_cast<unsigned long long>(f.Changes), f.MovedX,
-            f.MovedY);
+            "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
+            "(first frame %7.2f ms), %lld timetable redraws, %llu changes counted, "
+            "moved (%.0f, %.0f)\n",
+            c.Name, f.Canvas.width(), f.Canvas.height(), f.Frames.Median, f.Frames.Mean,
+            f.Frames.Max, f.Frames.First, static_cast<long long>(f.Renders),
+            static_cast<unsigned long long>(f.Changes), f.MovedX, f.MovedY);
     }
     return 0;
 }

@@ -433,7 +433,8 @@ void ForEachTile(const TEmbedPaintCache::TPicture& picture, const QRect& part, V
 
 bool HasTilesOf(const TEmbedPaintCache::TPicture& picture, const QRect& part) {
     bool all = true;
-    ForEachTile(picture, part, [&](std::pair<int, int> tile) { all = all && picture.Tiles.count(tile) != 0; });
+    ForEachTile(picture, part,
+                [&](std::pair<int, int> tile) { all = all && picture.Tiles.count(tile) != 0; });
     return all;
 }
 
@@ -458,11 +459,13 @@ struct TTileRun {
     std::vector<std::pair<int, int>> Tiles;
 };
 
-std::vector<TTileRun> MissingTileRuns(const TEmbedPaintCache::TPicture& picture, const QRect& wanted) {
+std::vector<TTileRun> MissingTileRuns(const TEmbedPaintCache::TPicture& picture,
+                                      const QRect& wanted) {
     std::vector<TTileRun> runs;
     ForEachTile(picture, wanted, [&](std::pair<int, int> tile) {
         if (picture.Tiles.count(tile) != 0) return;
-        const bool extends = !runs.empty() && runs.back().Tiles.back() == std::pair{tile.first - 1, tile.second};
+        const bool extends =
+            !runs.empty() && runs.back().Tiles.back() == std::pair{tile.first - 1, tile.second};
         if (!extends) runs.emplace_back();
         runs.back().Part |= TileRect(picture, tile);
         runs.back().Tiles.push_back(tile);
@@ -482,7 +485,9 @@ void RenderMissingTiles(TEmbedPaintCache& cache, TEmbedPaintCache::TPicture& pic
     if (runs.empty()) return;
     cache.CountRender();
     const QRect kept = wanted.adjusted(-kTileMargin, -kTileMargin, kTileMargin, kTileMargin);
-    std::erase_if(picture.Tiles, [&](const auto& tile) { return !TileRect(picture, tile.first).intersects(kept); });
+    std::erase_if(picture.Tiles, [&](const auto& tile) {
+        return !TileRect(picture, tile.first).intersects(kept);
+    });
     for (const TTileRun& run : runs) {
         const QImage image = RenderFramePart(sheet, picture.Frame, run.Part, pixelRatio);
         for (const std::pair<int, int>& tile : run.Tiles) {
@@ -491,21 +496,23 @@ void RenderMissingTiles(TEmbedPaintCache& cache, TEmbedPaintCache::TPicture& pic
                 picture.Tiles[tile] = image;
                 continue;
             }
-            QImage part = image.copy(QRect((r.topLeft() - run.Part.topLeft()) * pixelRatio, r.size() * pixelRatio));
+            QImage part = image.copy(
+                QRect((r.topLeft() - run.Part.topLeft()) * pixelRatio, r.size() * pixelRatio));
             part.setDevicePixelRatio(pixelRatio);
             picture.Tiles[tile] = std::move(part);
         }
     }
 }
 
-void DrawTiles(TKorvaneCanvas& canvas, const QRect& frame, const TEmbedPaintCache::TPicture& picture,
-               const QRect& visible) {
+void DrawTiles(TKorvaneCanvas& canvas, const QRect& frame,
+               const TEmbedPaintCache::TPicture& picture, const QRect& visible) {
     TTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform());
     ForEachTile(picture, visible, [&](std::pair<int, int> tile) {
         const auto it = picture.Tiles.find(tile);
         if (it != picture.Tiles.end())
-            canvas.Painter().drawImage(frame.topLeft() + TileRect(picture, tile).topLeft(), it->second);
+            canvas.Painter().drawImage(frame.topLeft() + TileRect(picture, tile).topLeft(),
+                                       it->second);
     });
 }
 
@@ -530,7 +537,8 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     std::optional<TEmbedPaintCache::TKey> key;
     QRect visible;
     if (cache != nullptr) {
-        key = CacheKeyOf(embed, r, *project, canvas.WorldTransform().m11(), device->devicePixelRatioF());
+        key = CacheKeyOf(embed, r, *project, canvas.WorldTransform().m11(),
+                         device->devicePixelRatioF());
         visible = VisiblePart(frame, *device);
         if (const TEmbedPaintCache::TPicture* picture = cache->Find(*key);
             picture != nullptr && HasTilesOf(*picture, visible)) {
@@ -550,7 +558,8 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     if (key) {
         TEmbedPaintCache::TPicture* picture = cache->Find(*key);
         if (picture == nullptr)
-            picture = &cache->Start(std::move(*key), frame.size(), TileSizeFor(frame.size(), *device));
+            picture =
+                &cache->Start(std::move(*key), frame.size(), TileSizeFor(frame.size(), *device));
         RenderMissingTiles(*cache, *picture, sheet, visible, device->devicePixelRatioF());
         DrawTiles(canvas, frame, *picture, visible);
         return;

@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
-#include <utility>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "document/KorvaneCommands.h"
 #include "document/KorvaneValueStream.h"
@@ -459,8 +459,8 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
 // few canvases' worth, not the whole element.
 TEST_F(DesignerPaint, ZoomedInTimetableIsKeptInTilesAroundTheView) {
     auto project = ShiftSchool();
-    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0],
-                                                  TRect{40, 40, 754, 560});
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{40, 40, 754, 560});
     TEmbedPaintCache cache;
     // At zoom 5 the element is 3570 x 2600 device pixels and covers the whole canvas.
     TDesignerPaintState state = StateOf(*project, ViewAt(5, -300, -200));
@@ -475,7 +475,9 @@ TEST_F(DesignerPaint, ZoomedInTimetableIsKeptInTilesAroundTheView) {
     ASSERT_EQ(cache.Renders(), 1);
     const std::pair<const char*, std::function<void(int)>> gestures[] = {
         {"the element moved",
-         [&](int i) { embed.SetBounds(TRect{40 + 3 * i, 40 + 2 * i, 754 + 3 * i, 560 + 2 * i}); }},
+         [&](int i) {
+             embed.SetBounds(TRect{40 + 3 * i, 40 + 2 * i, 754 + 3 * i, 560 + 2 * i});
+         }},
         {"the page panned", [&](int) { PanView(state.View, -7, -5); }},
     };
     for (const auto& [name, step] : gestures) {
@@ -483,7 +485,8 @@ TEST_F(DesignerPaint, ZoomedInTimetableIsKeptInTilesAroundTheView) {
             step(i);
             const QImage cached = Paint(state);
             EXPECT_EQ(cache.Renders(), 1) << name << ", step " << i;
-            if (i % 4 == 0) EXPECT_LE(ChannelDistance(cached, direct()), 1) << name << ", step " << i;
+            if (i % 4 == 0)
+                EXPECT_LE(ChannelDistance(cached, direct()), 1) << name << ", step " << i;
         }
     }
     const std::int64_t whole = std::int64_t{3570} * 2600;
@@ -491,7 +494,8 @@ TEST_F(DesignerPaint, ZoomedInTimetableIsKeptInTilesAroundTheView) {
     EXPECT_LT(cache.KeptPixels(), whole / 2);
 
     // To the second class's Tuesday lesson, far right and down on the grid.
-    const TPoint lesson = PageToScreen(state.View, embed.Bounds().Left + 550, embed.Bounds().Top + 170);
+    const TPoint lesson =
+        PageToScreen(state.View, embed.Bounds().Left + 550, embed.Bounds().Top + 170);
     PanView(state.View, 500 - lesson.X, 400 - lesson.Y);
     const QImage far = Paint(state, QStringLiteral("designer_zoomed_timetable_tiles.png"));
     EXPECT_EQ(cache.Renders(), 2);

@@ -246,7 +246,8 @@ TEST_F(DesignerCanvasTools, ADraggedTimetableCountsNoChangeAndRedrawsNoTimetable
     fForm.reset();
     fProject = MakeSmallSchool();
     fProject->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
-    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*fProject->PrintLayouts()[0], TRect{40, 40, 754, 560});
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*fProject->PrintLayouts()[0], TRect{40, 40, 754, 560});
     fForm = ShowDesigner(*fProject->PrintLayouts()[0], *fProject, 760);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
     const auto& x = *fForm->findChild<QSpinBox*>(QStringLiteral("fSpinX"));
@@ -268,7 +269,8 @@ TEST_F(DesignerCanvasTools, ADraggedTimetableCountsNoChangeAndRedrawsNoTimetable
         EXPECT_EQ(embed.Bounds(), (TRect{60, 50, 774, 570})) << zoom;
         EXPECT_EQ(x.value(), 60) << zoom;
         const QImage canvas = Canvas().grab().toImage();
-        canvas.save(OutputPath(QStringLiteral("designer_window_timetable_dragged_zoom%1.png").arg(zoom)));
+        canvas.save(
+            OutputPath(QStringLiteral("designer_window_timetable_dragged_zoom%1.png").arg(zoom)));
         TDesignerPaintState state;
         state.Layout = fForm->Layout();
         state.Project = fProject.get();
@@ -281,7 +283,8 @@ TEST_F(DesignerCanvasTools, ADraggedTimetableCountsNoChangeAndRedrawsNoTimetable
             QPainter painter(&direct);
             PaintDesignerCanvas(painter, state);
         }
-        EXPECT_LE(ChannelDistance(canvas, direct), 1) << zoom << ": the canvas shows the timetable at its new place";
+        EXPECT_LE(ChannelDistance(canvas, direct), 1)
+            << zoom << ": the canvas shows the timetable at its new place";
         EXPECT_EQ(fProject->ChangeCount(), changes) << zoom;
         EXPECT_EQ(fForm->TimetableRenders(), renders) << zoom;
     }

@@ -1,12 +1,13 @@
 #pragma once
 // Projects, layouts and picture helpers shared by the designer tests.
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
 #include <QString>
-#include <gtest/gtest.h>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
@@ -77,8 +78,8 @@ inline int ChannelDistance(const QImage& a, const QImage& b) {
     for (int y = 0; y < std::min(a.height(), b.height()); ++y)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            distance = std::max({distance, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                 std::abs(qBlue(p) - qBlue(q))});
+            distance = std::max({distance, std::abs(qRed(p) - qRed(q)),
+                                 std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return distance;
 }

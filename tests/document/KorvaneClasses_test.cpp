@@ -159,7 +159,10 @@ TEST(ProjectTest, ChangesAreCountedWhereTheProjectIsChangedNotWhereItIsLookedAt)
         {"a lock removed", [&] { p->RemoveAtomLock(1); }, true},
         {"all locks cleared", [&] { p->ClearAllLocks(); }, true},
         {"a command",
-         [&] { p->ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true)); },
+         [&] {
+             p->ExecuteCommand(
+                 std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
+         },
          true},
         {"an undo", [&] { EXPECT_TRUE(p->Undo()); }, true},
         {"a redo", [&] { EXPECT_TRUE(p->Redo()); }, true},

@@ -238,7 +238,8 @@ TEST(KorvaneGridSheetDrawing, ClippedSheetShowsInsideTheClipWhatTheWholeSheetSho
     const QImage whole = Render(*sheet, "grid-sheet-whole.png");
     // Edges through the middle of cards in both directions, in sheet pixels.
     const TRect& card = sheet->AtomCards()[40]->Bounds();
-    const QRect clip(QPoint((card.Left + card.Right) / 2, (card.Top + card.Bottom) / 2), QSize(333, 222));
+    const QRect clip(QPoint((card.Left + card.Right) / 2, (card.Top + card.Bottom) / 2),
+                     QSize(333, 222));
     const QPoint shift(-clip.left() + 7, -clip.top() + 5);
     QImage part(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
     part.fill(Qt::white);
@@ -259,7 +260,8 @@ TEST(KorvaneGridSheetDrawing, ClippedSheetShowsInsideTheClipWhatTheWholeSheetSho
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(ink, clip.width() * clip.height() / 4) << "cards inside the clip are drawn";
-    EXPECT_EQ(part.pixel(clip.right() + shift.x() + 5, clip.bottom() + shift.y() + 5), qRgb(255, 255, 255))
+    EXPECT_EQ(part.pixel(clip.right() + shift.x() + 5, clip.bottom() + shift.y() + 5),
+              qRgb(255, 255, 255))
         << "nothing outside it";
 }
 
