@@ -10,12 +10,17 @@
 // fitted and zoomed in, and while the hand tool pans the page (a whole repaint per
 // frame), and zooming in step by step, when no painted timetable can be reused; and
 // while the all-classes timetable itself is dragged (its picture moves with it) and
-// the page is panned at zoom x5. A timing harness only: it never fails on a slow result.
+// the page is panned at zoom x5. Then the same through the designer window itself: the
+// all-classes timetable dragged with the mouse at zoom 1, 3 and 5, and the page panned
+// with the hand tool at zoom 5, each frame a mouse move and the paint it asks for,
+// with the timetables drawn from their grids and the project's count of changes over
+// the frames. A timing harness only: it never fails on a slow result.
 //
 //   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
@@ -27,7 +32,9 @@
 #include <vector>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "designer/UnitFormDesigner.h"
 #include "engine/UnitVyTableBuilder.h"
+#include "platform/widgets/PaintBox.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
@@ -173,11 +180,99 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
                     std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
 }
 
+// The designer window maximised on a 1920 × 1080 screen: its canvas is about the
+// 1460 × 968 of the cases above.
+struct TWindowCase {
+    const char* Name;
+    double Zoom;
+    bool Pan = false;  // the hand tool moves the page; otherwise the timetable is dragged
+};
+
+constexpr TWindowCase kWindowCases[] = {
+    {"window, timetable dragged, zoom 1", 1.0},
+    {"window, timetable dragged, zoom 3", 3.0},
+    {"window, timetable dragged, zoom 5", 5.0},
+    {"window, panning, zoom 5", 5.0, true},
+};
+
+struct TWindowFigures {
+    TFigures Frames;
+    std::int64_t Renders = 0;   // timetables drawn from their grids during the gesture
+    std::uint64_t Changes = 0;  // the project's count of changes over the frames
+    QSize Canvas;
+    // How far the gesture took the timetable or the view, page pixels.
+    double MovedX = 0, MovedY = 0;
+};
+
+void SendMouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &event);
+}
+
+// The mouse moved and the paint it asked for done, as the event loop does it.
+double TimedStep(QWidget& canvas, QPoint at) {
+    const auto begin = Clock::now();
+    SendMouse(canvas, QEvent::MouseMove, at, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& project,
+                             const TWindowCase& c) {
+    TKorvane_PrintLayout& layout = *project.PrintLayouts()[0];
+    TKorvane_GraphicItem& timetable = *layout.Items().front();
+    const TRect start = timetable.Bounds();
+    TFormDesigner form;
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1920, 1080);
+    form.Setup(&layout, &project);
+    form.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    auto* canvas = form.findChild<TPaintBox*>(QStringLiteral("fCanvas"));
+    if (canvas == nullptr) return {};
+    // Zoomed in on the timetable's top-left part, where its grid has lessons.
+    const TPoint grip{start.Left + 150, start.Top + 100};
+    form.ZoomToRect(TRect{grip.X - 1, grip.Y - 1, grip.X + 1, grip.Y + 1}, c.Zoom);
+    QCoreApplication::processEvents();
+    if (c.Pan) {
+        form.SetTool(tkHand);
+    } else {
+        form.SelectItem(&timetable);
+    }
+    const TPoint s = form.PageToScreen(grip.X, grip.Y);
+    const QPoint from(s.X, s.Y);
+    SendMouse(*canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const double viewX = form.View().OriginX, viewY = form.View().OriginY;
+    std::vector<double> ms;
+    // The timetable goes right and down; the hand pulls the page left and up, so that
+    // the canvas moves on over the grid.
+    const QPoint step = c.Pan ? QPoint(-3, -2) : QPoint(3, 2);
+    const std::int64_t renders = form.TimetableRenders();
+    const std::uint64_t changes = project.ChangeCount();
+    const double first = TimedStep(*canvas, from + step);
+    for (int i = 2; i < settings.Frames + 2; ++i) ms.push_back(TimedStep(*canvas, from + step * i));
+    TWindowFigures f;
+    f.Canvas = canvas->size();
+    f.MovedX = c.Pan ? form.View().OriginX - viewX : timetable.Bounds().Left - start.Left;
+    f.MovedY = c.Pan ? form.View().OriginY - viewY : timetable.Bounds().Top - start.Top;
+    f.Renders = form.TimetableRenders() - renders;
+    f.Changes = project.ChangeCount() - changes;
+    SendMouse(*canvas, QEvent::MouseButtonRelease, from + step * (settings.Frames + 1),
+              Qt::NoButton);
+    timetable.SetBounds(start);
+    std::sort(ms.begin(), ms.end());
+    f.Frames = TFigures{first, ms[ms.size() / 2],
+                        std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const TSettings settings = ParseArgs(argc, argv);
     const auto project = MakeProject(settings);
     const TScheduleResult& result = *project->Result();
@@ -191,6 +286,16 @@ int main(int argc, char** argv) {
             "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
             "(first frame %7.2f ms)\n",
             c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max, f.First);
+    }
+    for (const TWindowCase& c : kWindowCases) {
+        const TWindowFigures f = MeasureWindow(settings, *project, c);
+        std::printf(
+            "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
+            "(first frame %7.2f ms), %lld timetable redraws, %llu changes counted, "
+            "moved (%.0f, %.0f)\n",
+            c.Name, f.Canvas.width(), f.Canvas.height(), f.Frames.Median, f.Frames.Mean,
+            f.Frames.Max, f.Frames.First, static_cast<long long>(f.Renders),
+            static_cast<unsigned long long>(f.Changes), f.MovedX, f.MovedY);
     }
     return 0;
 }

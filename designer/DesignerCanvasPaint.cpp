@@ -22,6 +22,10 @@ namespace {
 constexpr std::int32_t kMinGridFontPoints = 1;
 // A cached timetable up to this many pixels is kept whole whatever the canvas shows.
 constexpr qint64 kWholeFramePixels = 4LL * 1024 * 1024;
+// A larger one is kept in tiles of this side, device pixels, for the part the canvas
+// shows and this much around it: a drag or pan step of a few pixels finds its tiles.
+constexpr int kTileSide = 256;
+constexpr int kTileMargin = 256;
 // Room around an element for a border drawn across its edge (up to 20 pixels wide),
 // page pixels, and for the selection's handles and rotation knob, screen pixels.
 constexpr double kBorderRoom = 11;
@@ -370,14 +374,12 @@ void DrawSheetInFrame(TKorvaneCanvas& canvas, TKorvane_GridSheet& sheet, const Q
 }
 
 TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRect& r,
-                                  const TKorvane_Project& project, double zoom, const QRect& part,
-                                  double pixelRatio) {
+                                  const TKorvane_Project& project, double zoom, double pixelRatio) {
     TEmbedPaintCache::TKey key;
     key.Embed = &embed;
     key.Width = r.Width();
     key.Height = r.Height();
     key.Zoom = zoom;
-    key.Part = part;
     key.PixelRatio = pixelRatio;
     key.WeekIndex = embed.WeekIndex();
     key.Perspective = embed.Perspective();
@@ -396,17 +398,44 @@ TEmbedPaintCache::TKey CacheKeyOf(const TKorvane_ScheduleEmbed& embed, const TRe
     return key;
 }
 
-// The part of the frame a picture is kept of, from its top-left corner: the whole frame,
-// so that panning and dragging the element itself find it again, unless that would be
-// far larger than the canvas (zoomed in on a large element); then what the canvas shows.
-QRect CachedPart(const QRect& frame, const QPaintDevice* device, bool cached) {
-    const QRect whole(QPoint(0, 0), frame.size());
-    if (!cached || device == nullptr) return whole;
+// A picture up to this size is kept whole, so that a drag or a pan never redraws it;
+// a larger one in tiles (zoomed in on a large element).
+QSize TileSizeFor(const QSize& frame, const QPaintDevice& device) {
     const qint64 area = static_cast<qint64>(frame.width()) * frame.height();
-    const qint64 canvas = static_cast<qint64>(device->width()) * device->height();
-    if (area <= std::max(kWholeFramePixels, 2 * canvas)) return whole;
-    return frame.intersected(QRect(0, 0, device->width(), device->height()))
+    const qint64 canvas = static_cast<qint64>(device.width()) * device.height();
+    if (area <= std::max(kWholeFramePixels, 2 * canvas)) return frame;
+    return QSize(kTileSide, kTileSide);
+}
+
+// The part of the frame the canvas shows, from the frame's top-left corner.
+QRect VisiblePart(const QRect& frame, const QPaintDevice& device) {
+    return frame.intersected(QRect(0, 0, device.width(), device.height()))
         .translated(-frame.topLeft());
+}
+
+// Tile (column, row) within the frame.
+QRect TileRect(const TEmbedPaintCache::TPicture& picture, std::pair<int, int> tile) {
+    const QSize& t = picture.TileSize;
+    return QRect(QPoint(tile.first * t.width(), tile.second * t.height()), t)
+        .intersected(QRect(QPoint(0, 0), picture.Frame));
+}
+
+// Every tile that part of the frame touches.
+template <typename Visit>
+void ForEachTile(const TEmbedPaintCache::TPicture& picture, const QRect& part, Visit visit) {
+    const QRect inside = part.intersected(QRect(QPoint(0, 0), picture.Frame));
+    if (inside.isEmpty()) return;
+    const QSize& t = picture.TileSize;
+    for (int row = inside.top() / t.height(); row <= inside.bottom() / t.height(); ++row)
+        for (int column = inside.left() / t.width(); column <= inside.right() / t.width(); ++column)
+            visit(std::pair{column, row});
+}
+
+bool HasTilesOf(const TEmbedPaintCache::TPicture& picture, const QRect& part) {
+    bool all = true;
+    ForEachTile(picture, part,
+                [&](std::pair<int, int> tile) { all = all && picture.Tiles.count(tile) != 0; });
+    return all;
 }
 
 // A part of the frame drawn once into a picture of its own.
@@ -418,8 +447,73 @@ QImage RenderFramePart(TKorvane_GridSheet& sheet, const QSize& frame, const QRec
     QPainter painter(&image);
     TKorvaneCanvas canvas(painter);
     canvas.SetWorldTransform(QTransform::fromTranslate(-part.left(), -part.top()));
+    // The sheet lays out only the cards the part shows.
+    painter.setClipRect(part);
     DrawSheetInFrame(canvas, sheet, frame);
     return image;
+}
+
+// Missing tiles side by side in one row of the picture, drawn together.
+struct TTileRun {
+    QRect Part;
+    std::vector<std::pair<int, int>> Tiles;
+};
+
+std::vector<TTileRun> MissingTileRuns(const TEmbedPaintCache::TPicture& picture,
+                                      const QRect& wanted) {
+    std::vector<TTileRun> runs;
+    ForEachTile(picture, wanted, [&](std::pair<int, int> tile) {
+        if (picture.Tiles.count(tile) != 0) return;
+        const bool extends =
+            !runs.empty() && runs.back().Tiles.back() == std::pair{tile.first - 1, tile.second};
+        if (!extends) runs.emplace_back();
+        runs.back().Part |= TileRect(picture, tile);
+        runs.back().Tiles.push_back(tile);
+    });
+    return runs;
+}
+
+// The tiles missing around the visible part drawn from the grid, a row's neighbours in
+// one pass, so that a pan step draws the strip it uncovers and not the whole view;
+// tiles far from the view are let go, so that a picture zoomed in on keeps a few
+// canvases' worth.
+void RenderMissingTiles(TEmbedPaintCache& cache, TEmbedPaintCache::TPicture& picture,
+                        TKorvane_GridSheet& sheet, const QRect& visible, double pixelRatio) {
+    if (visible.isEmpty()) return;
+    const QRect wanted = visible.adjusted(-kTileMargin, -kTileMargin, kTileMargin, kTileMargin);
+    const std::vector<TTileRun> runs = MissingTileRuns(picture, wanted);
+    if (runs.empty()) return;
+    cache.CountRender();
+    const QRect kept = wanted.adjusted(-kTileMargin, -kTileMargin, kTileMargin, kTileMargin);
+    std::erase_if(picture.Tiles, [&](const auto& tile) {
+        return !TileRect(picture, tile.first).intersects(kept);
+    });
+    for (const TTileRun& run : runs) {
+        const QImage image = RenderFramePart(sheet, picture.Frame, run.Part, pixelRatio);
+        for (const std::pair<int, int>& tile : run.Tiles) {
+            const QRect r = TileRect(picture, tile);
+            if (r == run.Part) {
+                picture.Tiles[tile] = image;
+                continue;
+            }
+            QImage part = image.copy(
+                QRect((r.topLeft() - run.Part.topLeft()) * pixelRatio, r.size() * pixelRatio));
+            part.setDevicePixelRatio(pixelRatio);
+            picture.Tiles[tile] = std::move(part);
+        }
+    }
+}
+
+void DrawTiles(TKorvaneCanvas& canvas, const QRect& frame,
+               const TEmbedPaintCache::TPicture& picture, const QRect& visible) {
+    TTransformScope scope(canvas);
+    canvas.SetWorldTransform(QTransform());
+    ForEachTile(picture, visible, [&](std::pair<int, int> tile) {
+        const auto it = picture.Tiles.find(tile);
+        if (it != picture.Tiles.end())
+            canvas.Painter().drawImage(frame.topLeft() + TileRect(picture, tile).topLeft(),
+                                       it->second);
+    });
 }
 
 }  // namespace
@@ -439,16 +533,16 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     }
     const QRect frame = DeviceFrame(canvas, r);
     const QPaintDevice* device = canvas.Painter().device();
-    const QRect part = CachedPart(frame, device, cache != nullptr);
-    const double zoom = canvas.WorldTransform().m11();
-    const double pixelRatio = device != nullptr ? device->devicePixelRatioF() : 1.0;
+    if (device == nullptr) cache = nullptr;
     std::optional<TEmbedPaintCache::TKey> key;
+    QRect visible;
     if (cache != nullptr) {
-        key = CacheKeyOf(embed, r, *project, zoom, part, pixelRatio);
-        if (const QImage* image = cache->Find(*key)) {
-            TTransformScope scope(canvas);
-            canvas.SetWorldTransform(QTransform());
-            canvas.Painter().drawImage(frame.topLeft() + part.topLeft(), *image);
+        key = CacheKeyOf(embed, r, *project, canvas.WorldTransform().m11(),
+                         device->devicePixelRatioF());
+        visible = VisiblePart(frame, *device);
+        if (const TEmbedPaintCache::TPicture* picture = cache->Find(*key);
+            picture != nullptr && HasTilesOf(*picture, visible)) {
+            DrawTiles(canvas, frame, *picture, visible);
             return;
         }
     }
@@ -459,44 +553,53 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
         placeholder();
         return;
     }
-    if (frame.isEmpty() || part.isEmpty()) return;
+    if (frame.isEmpty()) return;
     FitSheetToFrame(sheet, project->GridStyle(), frame.width(), frame.height());
-
-    TTransformScope scope(canvas);
     if (key) {
-        const QImage& image = cache->Store(std::move(*key),
-                                           RenderFramePart(sheet, frame.size(), part, pixelRatio));
-        canvas.SetWorldTransform(QTransform());
-        canvas.Painter().drawImage(frame.topLeft() + part.topLeft(), image);
+        TEmbedPaintCache::TPicture* picture = cache->Find(*key);
+        if (picture == nullptr)
+            picture =
+                &cache->Start(std::move(*key), frame.size(), TileSizeFor(frame.size(), *device));
+        RenderMissingTiles(*cache, *picture, sheet, visible, device->devicePixelRatioF());
+        DrawTiles(canvas, frame, *picture, visible);
         return;
     }
+    TTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform::fromTranslate(frame.left(), frame.top()));
     DrawSheetInFrame(canvas, sheet, frame.size());
 }
 
-const QImage* TEmbedPaintCache::Find(const TKey& key) const {
-    for (const TEntry& e : fEntries)
-        if (e.Key == key) return &e.Image;
+TEmbedPaintCache::TPicture* TEmbedPaintCache::Find(const TKey& key) {
+    for (TPicture& p : fPictures)
+        if (p.Key == key) return &p;
     return nullptr;
 }
 
-const QImage& TEmbedPaintCache::Store(TKey key, QImage image) {
-    ++fRenders;
-    for (TEntry& e : fEntries)
-        if (e.Key.Embed == key.Embed) {
-            e.Key = std::move(key);
-            e.Image = std::move(image);
-            return e.Image;
+TEmbedPaintCache::TPicture& TEmbedPaintCache::Start(TKey key, const QSize& frame,
+                                                    const QSize& tileSize) {
+    TPicture picture{std::move(key), frame, tileSize, {}};
+    for (TPicture& p : fPictures)
+        if (p.Key.Embed == picture.Key.Embed) {
+            p = std::move(picture);
+            return p;
         }
-    fEntries.push_back(TEntry{std::move(key), std::move(image)});
-    return fEntries.back().Image;
+    fPictures.push_back(std::move(picture));
+    return fPictures.back();
+}
+
+std::int64_t TEmbedPaintCache::KeptPixels() const {
+    std::int64_t pixels = 0;
+    for (const TPicture& p : fPictures)
+        for (const auto& [tile, image] : p.Tiles)
+            pixels += static_cast<std::int64_t>(image.width()) * image.height();
+    return pixels;
 }
 
 void TEmbedPaintCache::Prune(const TKorvane_PrintLayout& layout) {
     const auto& items = layout.Items();
-    std::erase_if(fEntries, [&](const TEntry& e) {
+    std::erase_if(fPictures, [&](const TPicture& p) {
         return std::none_of(items.begin(), items.end(),
-                            [&](const auto& item) { return item.get() == e.Key.Embed; });
+                            [&](const auto& item) { return item.get() == p.Key.Embed; });
     });
 }
 

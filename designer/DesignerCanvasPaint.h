@@ -9,6 +9,8 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "designer/DesignerView.h"
@@ -104,16 +106,17 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
 // The painted timetables of the page's elements, kept between paints: a frame that
 // changes something else (a text dragged over the page) copies them instead of
 // rebuilding their grids. An entry holds for its element, its size in page pixels at
-// the zoom, its settings, the visible part of its frame, the project's count of
-// changes, style and times, and the language: moving an element keeps its picture,
-// and every change draws it again.
+// the zoom, its settings, the project's count of changes, style and times, and the
+// language: moving an element or panning the page keeps its picture, and every change
+// draws it again. A picture is kept whole up to a size; a larger one (zoomed in on a
+// large element) in tiles of the part around what the canvas shows, so that moving and
+// panning find it again until they reach past that part.
 class TEmbedPaintCache {
   public:
     struct TKey {
         const TKorvane_ScheduleEmbed* Embed = nullptr;
         std::int32_t Width = 0, Height = 0;  // Bounds, page pixels
         double Zoom = 0;
-        QRect Part;  // the frame's visible part, device pixels from its top-left corner
         double PixelRatio = 1;
         std::int32_t WeekIndex = 0, Perspective = 0, SortOrder = 0, ShiftFilter = 0;
         std::vector<std::int32_t> FilterIDs;
@@ -129,23 +132,31 @@ class TEmbedPaintCache {
         std::vector<std::int32_t> BreakDurations;
         friend bool operator==(const TKey&, const TKey&) = default;
     };
+    // The picture of one element: tiles of TileSize device pixels, numbered from the
+    // frame's top-left corner; one tile the size of the frame when it is kept whole.
+    struct TPicture {
+        TKey Key;
+        QSize Frame;
+        QSize TileSize;
+        std::map<std::pair<int, int>, QImage> Tiles;
+    };
     // The picture of the key, or nil.
-    const QImage* Find(const TKey& key) const;
-    // Keeps the picture of the element, replacing the element's older one.
-    const QImage& Store(TKey key, QImage image);
+    TPicture* Find(const TKey& key);
+    // An empty picture for the key, replacing the element's older one.
+    TPicture& Start(TKey key, const QSize& frame, const QSize& tileSize);
+    // A picture (or some of its tiles) was drawn from a grid.
+    void CountRender() { ++fRenders; }
     // Forgets the elements that are no longer on the layout.
     void Prune(const TKorvane_PrintLayout& layout);
-    void Clear() { fEntries.clear(); }
-    std::size_t Size() const { return fEntries.size(); }
-    // Pictures drawn from a grid since the cache was made.
+    void Clear() { fPictures.clear(); }
+    std::size_t Size() const { return fPictures.size(); }
+    // Pictures, or parts of one, drawn from a grid since the cache was made.
     std::int64_t Renders() const { return fRenders; }
+    // The device pixels of every tile kept.
+    std::int64_t KeptPixels() const;
 
   private:
-    struct TEntry {
-        TKey Key;
-        QImage Image;
-    };
-    std::vector<TEntry> fEntries;
+    std::vector<TPicture> fPictures;
     std::int64_t fRenders = 0;
 };
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "designer/DesignerClipboard.h"
 #include "designer/UnitFormDesigner.h"
@@ -640,7 +641,7 @@ void TFormDesigner::LoadScheduleValues(const TKorvane_ScheduleEmbed& e) {
     }
     fComboEmbedShift->clear();
     fComboEmbedShift->addItem(QStringLiteral("— ") + TextOf(kRowAll) + QStringLiteral(" —"));
-    const int shifts = fProjectRef ? fProjectRef->Input().Options().ShiftCount : 1;
+    const int shifts = fProjectRef ? std::as_const(*fProjectRef).Input().Options().ShiftCount : 1;
     for (int n = 1; n <= shifts; ++n)
         fComboEmbedShift->addItem(
             TextOf(kRowShiftN).replace(QLatin1String("%d"), QString::number(n)));

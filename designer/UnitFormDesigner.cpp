@@ -1006,6 +1006,10 @@ void TFormDesigner::ZoomToRect(const TRect& r, double newZoom) {
     fCanvas->update();
 }
 
+std::int64_t TFormDesigner::TimetableRenders() const {
+    return fPaintCache->Renders();
+}
+
 void TFormDesigner::PaintCanvas(QPainter& painter) {
     SyncViewSize();
     TDesignerPaintState state;
@@ -1083,8 +1087,10 @@ std::int32_t RotationOf(double degrees, bool snap) {
     return n;
 }
 
-bool IsResizeOrRotateHandle(int handle) {
-    return (handle >= 0 && handle < kHandleCentre) || handle == kHandleRotate;
+// A press of either button on one of the selection's handles, its centre among them,
+// keeps the selection, wherever other elements lie.
+bool IsSelectionHandle(int handle) {
+    return (handle >= 0 && handle <= kHandleCentre) || handle == kHandleRotate;
 }
 
 bool LiesWithin(const TRect& inner, const TRect& outer) {
@@ -1164,28 +1170,24 @@ void TFormDesigner::RightPress(QMouseEvent& event) {
     CommitInplaceEdit();
     const QPoint at = event.position().toPoint();
     const TPoint p = ScreenToPage(TPoint{at.x(), at.y()});
-    // Only a resize or rotation handle lies outside what the elements answer for;
-    // anywhere else the press picks the topmost element, as a left press would.
-    if (fSelected != nullptr && IsResizeOrRotateHandle(HandleAt(p))) return;
+    // What a left press at the point would select.
+    if (IsSelectionHandle(HandleAt(p))) return;
     SelectItem(ItemAt(p));
 }
 
 void TFormDesigner::StartSelectPress(TPoint p) {
-    if (fSelected != nullptr) {
-        const int h = HandleAt(p);
+    if (const int h = HandleAt(p); IsSelectionHandle(h)) {
         if (h == kHandleRotate) {
             fRotating = true;
             fDragOrig = fSelected->Bounds();
             fRotateOffset = AngleDegrees(p, fDragOrig) - fSelected->Rotation();
             return;
         }
-        if (h >= 0 && h <= kHandleCentre) {
-            fDragging = true;
-            fDragHandle = h;
-            fDragStart = p;
-            fDragOrig = fSelected->Bounds();
-            return;
-        }
+        fDragging = true;
+        fDragHandle = h;
+        fDragStart = p;
+        fDragOrig = fSelected->Bounds();
+        return;
     }
     TKorvane_GraphicItem* e = ItemAt(p);
     if (e == nullptr || e != fSelected) {

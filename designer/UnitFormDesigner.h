@@ -91,6 +91,8 @@ class TFormDesigner : public QDialog {
     void SendToBack();
     // The screen-cursor number the canvas shows.
     int CanvasCursor() const { return fCanvasCursor; }
+    // How often the canvas drew a timetable from its grid rather than from its cache.
+    std::int64_t TimetableRenders() const;
 
     void SelectItem(TKorvane_GraphicItem* item);
     // The property panel: which controls the selection shows, and their values.

@@ -451,7 +451,7 @@ void TFormImportMapping::DoImport() {
     }
     if (fProject == nullptr) return;
     fMemoErrors->clear();
-    const TScheduleInput& input = fProject->Input();
+    const TScheduleInput& input = std::as_const(*fProject).Input();
     const bool hasData = input.ClassCount() > 0 || input.SubjectCount() > 0 ||
                          input.TeacherCount() > 0 || input.LoadCount() > 0;
     if (hasData && !AppDialogs().AskYesNo(TextOf(335))) return;
@@ -464,7 +464,7 @@ void TFormImportMapping::DoImport() {
         ShowErrors(errors);
         return;
     }
-    const TScheduleInput& imported = fProject->Input();
+    const TScheduleInput& imported = std::as_const(*fProject).Input();
     AppDialogs().Message(QString::asprintf(TextOf(334).toUtf8().constData(), imported.ClassCount(),
                                            imported.SubjectCount(), imported.TeacherCount(),
                                            imported.LoadCount()));

@@ -42,17 +42,12 @@ class TKorvane_Project {
     TKorvane_Project(const TKorvane_Project&) = delete;
     TKorvane_Project& operator=(const TKorvane_Project&) = delete;
 
-    // A writable look at the input or the result counts as a change (see ChangeCount).
-    TScheduleInput& Input() {
-        ++fChangeCount;
-        return *fScheduleInput;
-    }
+    // Who writes through the writable forms calls SetIsModified(true) when done, which
+    // counts the change (see ChangeCount); who only looks takes the const forms.
+    TScheduleInput& Input() { return *fScheduleInput; }
     const TScheduleInput& Input() const { return *fScheduleInput; }
     // Nil until a run or a file brings a timetable.
-    TScheduleResult* Result() {
-        ++fChangeCount;
-        return fScheduleResult.get();
-    }
+    TScheduleResult* Result() { return fScheduleResult.get(); }
     const TScheduleResult* Result() const { return fScheduleResult.get(); }
     // Replaces the result and hands the previous one back; dropping it frees it.
     std::unique_ptr<TScheduleResult> SetResult(std::unique_ptr<TScheduleResult> result);
@@ -67,13 +62,15 @@ class TKorvane_Project {
     const QString& FileName() const { return fFileName; }
     void SetFileName(const QString& fileName) { fFileName = fileName; }
     bool IsModified() const { return fIsModified; }
+    // True after a change counts it; a save, which changes nothing, does not.
     void SetIsModified(bool value) {
         fIsModified = value;
-        ++fChangeCount;
+        if (value) ++fChangeCount;
     }
-    // Grows with every change that can alter what the project's timetables show: a
-    // writable look at the input or result, a new result or input, a lock, a command.
-    // A picture drawn from the project holds while the count stays.
+    // Grows with every change that can alter what the project's timetables show: an
+    // edit of the school's data or the timetable (SetIsModified), a new result or
+    // input, a file read, a lock, a command, an ID swap. Looking never counts, so a
+    // picture drawn from the project holds while the count stays.
     std::uint64_t ChangeCount() const { return fChangeCount; }
 
     // One sheet per week of the cycle while there is a result; the project owns them.

@@ -1,5 +1,7 @@
 #include "document/KorvaneGridSheet.h"
 
+#include <QPainter>
+#include <QRectF>
 #include <algorithm>
 #include <limits>
 
@@ -459,8 +461,21 @@ void TKorvane_GridSheet::Draw(TKorvaneCanvas& canvas) {
     DrawSideBand(canvas);
     DrawHeaderBand(canvas);
     DrawGridLines(canvas);
+    // A card's texts cost their layout even where the clip hides them all: a canvas
+    // zoomed in on a large grid, or a part of one drawn on its own, shows a few of its
+    // cards. A card is skipped only when even text spilling past its edges (by its own
+    // size, or a long word at the smallest font) could not reach the clip.
+    constexpr double kSpillRoom = 64;
+    QPainter& painter = canvas.Painter();
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const auto shown = [&](const TRect& b) {
+        const double dx = std::max<double>(b.Width(), kSpillRoom);
+        const double dy = std::max<double>(b.Height(), kSpillRoom);
+        return clip.isNull() || clip.intersects(QRectF(b.Left - dx, b.Top - dy, b.Width() + 2 * dx,
+                                                       b.Height() + 2 * dy));
+    };
     for (const auto& card : fAtomCards)
-        if (card->Visible()) card->DrawWithStyle(canvas, fStyle);
+        if (card->Visible() && shown(card->Bounds())) card->DrawWithStyle(canvas, fStyle);
     DrawDragFrames(canvas);
 }
 

@@ -211,6 +211,9 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
     if (v < kProjectFileMinVersion || v > kKorvaneFileFormatVersion)
         throw EProjectFile(UnsupportedVersionMessage(v));
     SetFileFormatVersion(v);
+    // Whatever is read from here on, also when an error stops it part-way, replaces
+    // what the project showed.
+    ++fChangeCount;
 
     fUseRoomMode = (reader.ReadInteger() & kFlagUseRoomMode) != 0;
     fName = reader.ReadString();

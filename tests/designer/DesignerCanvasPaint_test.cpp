@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
-#include <utility>
 #include <limits>
 #include <set>
+#include <utility>
 
+#include "document/KorvaneCommands.h"
+#include "document/KorvaneValueStream.h"
 #include "document/UnitTranslate.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/platform/WidgetApp.h"
@@ -317,28 +320,35 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-// A lesson of the first class moved, in the same timetable object, to a free hour.
-void MoveFirstLessonInPlace(TKorvane_Project& project) {
-    TScheduleResult& result = *project.Result();
-    TSchedule& schedule = result.Schedule();
+// The first lesson of the timetable and a free hour of its class.
+std::pair<TSlotKey, TSlotKey> FirstLessonMove(const TKorvane_Project& project) {
+    const TScheduleResult& result = *project.Result();
+    const TSchedule& schedule = result.Schedule();
     const TAtomLesson& atom = result.Atoms().front();
     const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
     const auto at = std::find(row.begin(), row.end(), atom.AtomID);
-    ASSERT_NE(at, row.end());
+    EXPECT_NE(at, row.end());
     const TSlotKey from = schedule.SlotFromIndex(static_cast<std::int32_t>(at - row.begin()));
-    schedule.Unplace(atom, from);
     for (std::int32_t i = 0; i < schedule.SlotsPerWeek(); ++i) {
         const TSlotKey to = schedule.SlotFromIndex(i);
-        if (!(to == from) && schedule.IsClassFree(atom.ClassID, to)) {
-            schedule.Place(atom, to);
-            return;
-        }
+        if (!(to == from) && schedule.IsClassFree(atom.ClassID, to)) return {from, to};
     }
-    FAIL() << "no free hour";
+    ADD_FAILURE() << "no free hour";
+    return {from, from};
+}
+
+// The first lesson moved, in the same timetable object, to a free hour.
+void MoveFirstLessonInPlace(TKorvane_Project& project) {
+    const auto [from, to] = FirstLessonMove(project);
+    TScheduleResult& result = *project.Result();
+    const TAtomLesson atom = result.Atoms().front();
+    result.Schedule().Unplace(atom, from);
+    result.Schedule().Place(atom, to);
 }
 
 // Moving a timetable element keeps its picture at any zoom; every kind of change to
-// what it shows draws it again, also one made inside the same timetable object.
+// what it shows draws it again, once, also one made inside the same timetable object,
+// and a look at the project draws nothing.
 TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
     auto project = ShiftSchool();
     auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0],
@@ -354,16 +364,53 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
     }
     EXPECT_EQ(cache.Renders(), 1) << "a move at a fractional zoom keeps the picture";
 
+    QByteArray file;
+    const auto renameFirstClass = [&](const char* name) {
+        TClassInfo info = std::as_const(*project).Input().AllClasses().front();
+        info.Name = name;
+        project->Input().UpdateClass(info.ID, info);
+    };
     const int language = CurrentLanguage();
-    const std::pair<const char*, std::function<void()>> changes[] = {
-        {"a lesson moved in place", [&] { MoveFirstLessonInPlace(*project); }},
+    struct TChange {
+        const char* Name;
+        std::function<void()> Make;
+        bool Redraws = true;
+    };
+    const TChange changes[] = {
+        {"the writable input and result looked at",
+         [&] {
+             EXPECT_GT(project->Input().ClassCount(), 0);
+             EXPECT_NE(project->Result(), nullptr);
+         },
+         false},
+        // As the run's lock step moves a locked lesson back, then marks the project.
+        {"a lesson moved in place",
+         [&] {
+             MoveFirstLessonInPlace(*project);
+             project->SetIsModified(true);
+         }},
+        {"a lesson moved by a command",
+         [&] {
+             const auto [from, to] = FirstLessonMove(*project);
+             project->ExecuteCommand(std::make_unique<TKorvaneMoveAtomCommand>(
+                 std::as_const(*project).Result()->Atoms().front().AtomID, from, to));
+         }},
+        {"the move undone", [&] { EXPECT_TRUE(project->Undo()); }},
+        // As the editors do: the change, then the project marked modified.
         {"a class renamed",
          [&] {
-             TClassInfo info = project->Input().AllClasses().front();
-             info.Name = "Renamed";
-             project->Input().UpdateClass(info.ID, info);
+             renameFirstClass("Renamed");
+             project->SetIsModified(true);
+         }},
+        {"a shift's hours",
+         [&] {
+             TSolverOptions options = std::as_const(*project).Input().Options();
+             options.ShiftHours = {3, 4, 0};
+             project->Input().SetOptions(options);
+             project->SetIsModified(true);
          }},
         {"a lock", [&] { project->SetAtomLock(1, TSlotKey{}); }},
+        {"a class ID swap", [&] { project->SwapClassIDsInProject(kClass5A, kClass5B); }},
         {"the language", [&] { SetCurrentLanguage((language + 1) % kLanguageCount); }},
         {"the grid style",
          [&] {
@@ -371,6 +418,7 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
              style.HeaderBgColor = RGBColor(250, 230, 200);
              project->SetGridStyle(style);
          }},
+        {"the lesson times", [&] { project->SetStartTimeMinutes(500); }},
         {"a new timetable",
          [&] {
              const TScheduleResult& old = *std::as_const(*project).Result();
@@ -378,18 +426,84 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
              copy->SetAtoms(old.Atoms());
              copy->SetStatus(old.Status());
              project->SetResult(std::move(copy));
+             // Kept for the file read below, with a name the picture does not show yet.
+             renameFirstClass("From the file");
+             TKorvaneValueWriter writer(file);
+             project->WriteTo(writer);
+             renameFirstClass("Renamed");
+         }},
+        {"a file read",
+         [&] {
+             TKorvaneValueReader reader(file);
+             project->ReadFrom(reader);
          }},
     };
     std::int64_t renders = cache.Renders();
-    for (const auto& [name, change] : changes) {
-        change();
+    for (const auto& change : changes) {
+        change.Make();
         state.Cache = nullptr;
         const QImage direct = Paint(state);
         state.Cache = &cache;
-        EXPECT_EQ(Paint(state), direct) << name;
-        EXPECT_EQ(cache.Renders(), ++renders) << name;
+        EXPECT_EQ(Paint(state), direct) << change.Name;
+        if (change.Redraws) ++renders;
+        EXPECT_EQ(cache.Renders(), renders) << change.Name;
+        Paint(state);
+        EXPECT_EQ(cache.Renders(), renders) << change.Name << ": drawn once";
     }
     SetCurrentLanguage(language);
+}
+
+// Zoomed in on a large timetable, its picture is kept in tiles around what the canvas
+// shows: moving the element or panning the page draws from them and shows what a direct
+// paint shows; a pan far past them draws the new part once, and what is kept stays a
+// few canvases' worth, not the whole element.
+TEST_F(DesignerPaint, ZoomedInTimetableIsKeptInTilesAroundTheView) {
+    auto project = ShiftSchool();
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], TRect{40, 40, 754, 560});
+    TEmbedPaintCache cache;
+    // At zoom 5 the element is 3570 x 2600 device pixels and covers the whole canvas.
+    TDesignerPaintState state = StateOf(*project, ViewAt(5, -300, -200));
+    const auto direct = [&] {
+        state.Cache = nullptr;
+        const QImage image = Paint(state);
+        state.Cache = &cache;
+        return image;
+    };
+    state.Cache = &cache;
+    Paint(state);
+    ASSERT_EQ(cache.Renders(), 1);
+    const std::pair<const char*, std::function<void(int)>> gestures[] = {
+        {"the element moved",
+         [&](int i) {
+             embed.SetBounds(TRect{40 + 3 * i, 40 + 2 * i, 754 + 3 * i, 560 + 2 * i});
+         }},
+        {"the page panned", [&](int) { PanView(state.View, -7, -5); }},
+    };
+    for (const auto& [name, step] : gestures) {
+        for (int i = 1; i <= 8; ++i) {
+            step(i);
+            const QImage cached = Paint(state);
+            EXPECT_EQ(cache.Renders(), 1) << name << ", step " << i;
+            if (i % 4 == 0)
+                EXPECT_LE(ChannelDistance(cached, direct()), 1) << name << ", step " << i;
+        }
+    }
+    const std::int64_t whole = std::int64_t{3570} * 2600;
+    EXPECT_GE(cache.KeptPixels(), std::int64_t{kCanvasW} * kCanvasH);
+    EXPECT_LT(cache.KeptPixels(), whole / 2);
+
+    // To the second class's Tuesday lesson, far right and down on the grid.
+    const TPoint lesson =
+        PageToScreen(state.View, embed.Bounds().Left + 550, embed.Bounds().Top + 170);
+    PanView(state.View, 500 - lesson.X, 400 - lesson.Y);
+    const QImage far = Paint(state, QStringLiteral("designer_zoomed_timetable_tiles.png"));
+    EXPECT_EQ(cache.Renders(), 2);
+    EXPECT_LE(ChannelDistance(far, direct()), 1);
+    EXPECT_NE(far.pixelColor(500, 400), Rgb(kDeskColor)) << "the timetable is drawn";
+    Paint(state);
+    EXPECT_EQ(cache.Renders(), 2) << "the new part is kept";
+    EXPECT_LT(cache.KeptPixels(), whole);
 }
 
 // A centred picture larger than its frame draws past it; a drag step repaints all it

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -235,6 +237,57 @@ TEST_F(DesignerCanvasTools, DraggingMovesAndAHandleResizesDownToTheMinimum) {
     Drag(TPoint{430, 100});
     Release(TPoint{430, 100});
     EXPECT_EQ(text.Bounds(), (TRect{330, 325, 530, 335}));
+}
+
+// A timetable dragged with the mouse at zoom 1, 3 and 5 follows the mouse, and the
+// panel with it, while the project counts no change and the canvas draws the
+// timetable from its paint cache, at the new place.
+TEST_F(DesignerCanvasTools, ADraggedTimetableCountsNoChangeAndRedrawsNoTimetable) {
+    fForm.reset();
+    fProject = MakeSmallSchool();
+    fProject->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    auto& embed =
+        AddItem<TKorvane_ScheduleEmbed>(*fProject->PrintLayouts()[0], TRect{40, 40, 754, 560});
+    fForm = ShowDesigner(*fProject->PrintLayouts()[0], *fProject, 760);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
+    const auto& x = *fForm->findChild<QSpinBox*>(QStringLiteral("fSpinX"));
+    for (double zoom : {1.0, 3.0, 5.0}) {
+        SetZoom(zoom);
+        embed.SetBounds(TRect{40, 40, 754, 560});
+        fForm->SelectItem(&embed);
+        QCoreApplication::processEvents();
+        const std::int64_t renders = fForm->TimetableRenders();
+        ASSERT_GT(renders, 0) << zoom;
+        const std::uint64_t changes = fProject->ChangeCount();
+        Press(TPoint{100, 80});
+        ASSERT_EQ(fForm->DragHandle(), kHandleBody) << zoom;
+        for (int i = 1; i <= 5; ++i) {
+            Drag(TPoint{100 + 4 * i, 80 + 2 * i});
+            QCoreApplication::processEvents();
+        }
+        Release(TPoint{120, 90});
+        EXPECT_EQ(embed.Bounds(), (TRect{60, 50, 774, 570})) << zoom;
+        EXPECT_EQ(x.value(), 60) << zoom;
+        const QImage canvas = Canvas().grab().toImage();
+        canvas.save(
+            OutputPath(QStringLiteral("designer_window_timetable_dragged_zoom%1.png").arg(zoom)));
+        TDesignerPaintState state;
+        state.Layout = fForm->Layout();
+        state.Project = fProject.get();
+        state.View = fForm->View();
+        state.ShowGrid = fForm->ShowGrid();
+        state.GridStep = GridStepPx();
+        state.Selected = fForm->Selected();
+        QImage direct(canvas.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&direct);
+            PaintDesignerCanvas(painter, state);
+        }
+        EXPECT_LE(ChannelDistance(canvas, direct), 1)
+            << zoom << ": the canvas shows the timetable at its new place";
+        EXPECT_EQ(fProject->ChangeCount(), changes) << zoom;
+        EXPECT_EQ(fForm->TimetableRenders(), renders) << zoom;
+    }
 }
 
 TEST_F(DesignerCanvasTools, PressAndReleaseOnAnElementCountsAsAChange) {

@@ -485,6 +485,41 @@ TEST_F(DesignerEditing, ARightPressOnAnElementLyingOnTheSelectionActsOnThatEleme
     EXPECT_EQ(fForm->Selected(), &shape);
 }
 
+// A right press selects exactly what a left press at the same point would: on a
+// handle of the selection, its centre among them, the selection stays even where
+// another element lies on top; anywhere else the topmost element there, or none.
+TEST_F(DesignerEditing, ARightPressSelectsWhatALeftPressAtThePointWould) {
+    auto& shape = Add<TKorvane_ShapeElement>(TRect{100, 100, 500, 400});
+    auto& text = AddText(TRect{250, 230, 350, 270}, "Over the centre");
+    OpenActive();
+    const TSelectionPoints points = SelectionFramePoints(shape, fForm->View());
+    const auto at = [](TPoint p) { return QPoint(p.X, p.Y); };
+    struct TCase {
+        const char* Name;
+        QPoint At;
+        TKorvane_GraphicItem* Selected;
+    };
+    const TCase cases[] = {
+        {"the centre handle, over the element on top", at(points.Handles[kHandleCentre]), &shape},
+        {"a corner handle", at(points.Handles[0]), &shape},
+        {"the rotation knob", at(points.Rotate), &shape},
+        {"the element on top, off the handles", Screen(TPoint{335, 262}), &text},
+        {"the selection's body", Screen(TPoint{150, 350}), &shape},
+        {"the empty page", Screen(TPoint{600, 700}), nullptr},
+    };
+    for (const TCase& c : cases) {
+        fForm->SelectItem(&shape);
+        QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, c.At);
+        EXPECT_EQ(fForm->Selected(), c.Selected) << c.Name << ", left";
+        fForm->SelectItem(&shape);
+        QTest::mousePress(&Canvas(), Qt::RightButton, {}, c.At);
+        QTest::mouseRelease(&Canvas(), Qt::RightButton, {}, c.At);
+        EXPECT_EQ(fForm->Selected(), c.Selected) << c.Name << ", right";
+    }
+    EXPECT_EQ(shape.Bounds(), (TRect{100, 100, 500, 400})) << "a click moves nothing";
+    EXPECT_EQ(shape.Rotation(), 0);
+}
+
 TEST_F(DesignerEditing, AnElementAtThe32BitLimitsIsShownAndDuplicatedWithinThem) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();

@@ -1,12 +1,16 @@
 #pragma once
 // Projects, layouts and picture helpers shared by the designer tests.
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "document/KorvaneClasses.h"
@@ -63,6 +67,21 @@ inline QString RunTool(const QString& program, const QStringList& args) {
 
 inline QString OutputPath(const QString& name) {
     return QStringLiteral(KORVANE_BINARY_DIR) + QStringLiteral("/") + name;
+}
+
+// The largest difference of one colour channel between two pictures of one size. A
+// rounded corner drawn at another device offset may differ by one step of its edge's
+// antialiasing; anything drawn in the wrong place differs by far more.
+inline int ChannelDistance(const QImage& a, const QImage& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int distance = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            distance = std::max({distance, std::abs(qRed(p) - qRed(q)),
+                                 std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return distance;
 }
 
 }  // namespace korvane::test

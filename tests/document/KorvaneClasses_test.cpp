@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/KorvaneCommands.h"
+#include "document/KorvaneValueStream.h"
 #include "document/UnitTranslate.h"
 #include "tests/document/MarkSchool.h"
 #include "tests/document/SmallSchool.h"
@@ -115,6 +118,75 @@ TEST(ProjectTest, ResultSetterHandsThePreviousResultBack) {
     auto previous = p.SetResult(nullptr);
     EXPECT_EQ(previous.get(), firstRaw);
     EXPECT_EQ(p.Result(), nullptr);
+}
+
+// A picture drawn from the project holds while its count of changes stays: every
+// operation that changes the school's data or the timetable counts once, a look
+// through the writable accessors and a save's unmarking do not.
+TEST(ProjectTest, ChangesAreCountedWhereTheProjectIsChangedNotWhereItIsLookedAt) {
+    auto p = MakeSmallSchool();
+    QByteArray file;
+    {
+        TKorvaneValueWriter writer(file);
+        p->WriteTo(writer);
+    }
+    const auto copyOfResult = [&] {
+        const TScheduleResult& old = *std::as_const(*p).Result();
+        auto copy = std::make_unique<TScheduleResult>(old.Schedule().Clone());
+        copy->SetAtoms(old.Atoms());
+        return copy;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Step;
+        bool Counts;
+    };
+    const TCase cases[] = {
+        {"the writable input looked at", [&] { EXPECT_EQ(p->Input().ClassCount(), 2); }, false},
+        {"the writable result looked at", [&] { EXPECT_NE(p->Result(), nullptr); }, false},
+        {"a save's unmarking", [&] { p->SetIsModified(false); }, false},
+        {"an editor's change, then marked",
+         [&] {
+             TClassInfo info;
+             ASSERT_TRUE(p->Input().FindClass(kClass5A, info));
+             info.Name = "Renamed";
+             p->Input().UpdateClass(kClass5A, info);
+             p->SetIsModified(true);
+         },
+         true},
+        {"a new timetable", [&] { p->SetResult(copyOfResult()); }, true},
+        {"a lock", [&] { p->SetAtomLock(1, Slot(wdMonday, 0)); }, true},
+        {"a lock removed", [&] { p->RemoveAtomLock(1); }, true},
+        {"all locks cleared", [&] { p->ClearAllLocks(); }, true},
+        {"a command",
+         [&] {
+             p->ExecuteCommand(
+                 std::make_unique<TKorvaneToggleLockCommand>(1, Slot(wdMonday, 0), true));
+         },
+         true},
+        {"an undo", [&] { EXPECT_TRUE(p->Undo()); }, true},
+        {"a redo", [&] { EXPECT_TRUE(p->Redo()); }, true},
+        {"a class ID swap", [&] { p->SwapClassIDsInProject(kClass5A, kClass5B); }, true},
+        {"a teacher ID swap", [&] { p->SwapTeacherIDsInProject(kAliyev, kBabayev); }, true},
+        {"a file read",
+         [&] {
+             TKorvaneValueReader reader(file);
+             p->ReadFrom(reader);
+         },
+         true},
+        {"an imported school",
+         [&] {
+             TScheduleInput school;
+             FillSmallSchoolInput(school);
+             p->ReplaceInput(std::move(school));
+         },
+         true},
+    };
+    for (const TCase& c : cases) {
+        const std::uint64_t before = p->ChangeCount();
+        c.Step();
+        EXPECT_EQ(p->ChangeCount() > before, c.Counts) << c.Name;
+    }
 }
 
 TEST(ProjectTest, CurrentProjectIsNilUntilSetAndReplacedByTheNextOne) {

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
 #include <memory>
 
 #include "document/KorvaneClasses.h"
@@ -224,6 +226,43 @@ TEST(KorvaneGridSheetDrawing, ClassSheetShowsBandsGridCardsAndMarks) {
     const TRect free = sheet->CellRect(0, wdFriday, 6);
     ASSERT_EQ(sheet->CardAt({free.Left + 5, free.Top + 5}), nullptr);
     EXPECT_EQ(image.pixel(free.Left + 5, free.Top + 5), qRgb(255, 255, 255));
+}
+
+// A sheet drawn under a clip (a part of a grid drawn on its own, shifted as a canvas
+// zoomed in on it shifts it) shows inside the clip exactly what the whole sheet shows,
+// also the cards the clip's edges cut through, which it leaves out elsewhere.
+TEST(KorvaneGridSheetDrawing, ClippedSheetShowsInsideTheClipWhatTheWholeSheetShows) {
+    const TSampleTimetable timetable(false);
+    auto sheet = timetable.Sheet(gpClass, {}, false);
+    const TSize size = sheet->ContentSize();
+    const QImage whole = Render(*sheet, "grid-sheet-whole.png");
+    // Edges through the middle of cards in both directions, in sheet pixels.
+    const TRect& card = sheet->AtomCards()[40]->Bounds();
+    const QRect clip(QPoint((card.Left + card.Right) / 2, (card.Top + card.Bottom) / 2),
+                     QSize(333, 222));
+    const QPoint shift(-clip.left() + 7, -clip.top() + 5);
+    QImage part(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::white);
+    {
+        QPainter painter(&part);
+        TKorvaneCanvas canvas(painter);
+        canvas.SetWorldTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+        painter.setClipRect(clip);
+        sheet->Draw(canvas);
+    }
+    part.save(QStringLiteral(KORVANE_BINARY_DIR "/grid-sheet-clipped.png"));
+    int differing = 0, ink = 0;
+    for (int y = clip.top(); y <= clip.bottom(); ++y)
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            const QRgb p = part.pixel(x + shift.x(), y + shift.y());
+            differing += p != whole.pixel(x, y);
+            ink += p != qRgb(255, 255, 255);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, clip.width() * clip.height() / 4) << "cards inside the clip are drawn";
+    EXPECT_EQ(part.pixel(clip.right() + shift.x() + 5, clip.bottom() + shift.y() + 5),
+              qRgb(255, 255, 255))
+        << "nothing outside it";
 }
 
 TEST(KorvaneGridSheetDrawing, TeacherSheetShowsTheSplitLessonUnderBothTeachers) {
