@@ -370,9 +370,23 @@ struct TLockCase {
     std::int32_t NotEnforced;
     std::vector<std::int32_t> KeptLocks;
     std::map<std::int32_t, TSlotKey> Moved;  // atoms in other cells afterwards
+    std::vector<TSlotKey> AliyevAway = {};   // hours Aliyev is unavailable
 };
 
-constexpr TLockedLesson kMathOf5A{1, 1}, kPhysicsOf5A{1, 2}, kMathOf5B{2, 1}, kArtOf5A{1, 9};
+// A lesson as the replaced result had it; its number there does not matter.
+TLockedLesson Noted(std::int32_t classID, std::int32_t subjectID, std::int32_t teacherID) {
+    TLockedLesson noted;
+    noted.Lesson.AtomID = 1000;
+    noted.Lesson.ClassID = classID;
+    noted.Lesson.SubjectID = subjectID;
+    noted.Lesson.Groups = {{0, teacherID}};
+    noted.Lesson.RoomID = classID;  // the class's own room, made with it
+    noted.Placed = true;
+    return noted;
+}
+
+const TLockedLesson kMathOf5A = Noted(1, 1, 1), kPhysicsOf5A = Noted(1, 2, 2), kMathOf5B = Noted(2, 1, 3),
+                    kArtOf5A = Noted(1, 9, 1), kMathOf5ABabayev = Noted(1, 1, 2);
 
 const TLockCase kLockCases[] = {
     {"InPlace", {{4, At(0, wdMonday, 1)}}, {{4, kPhysicsOf5A}}, 1, 0, {4}, {}},
@@ -431,6 +445,41 @@ const TLockCase kLockCases[] = {
      0,
      {6},
      {{6, At(0, wdMonday, 1)}}},
+    // The same class and subject by another teacher is another lesson.
+    {"AnotherTeachersLessonUnderTheNumberIsNotItsLesson",
+     {{0, At(0, wdMonday, 0)}},
+     {{0, kMathOf5ABabayev}},
+     0,
+     0,
+     {},
+     {}},
+    // 5B's Math came back as atoms 0-3 would have: the lock goes to the first of them.
+    {"ALockFollowsItsLessonToItsNewNumber",
+     {{7, At(0, wdMonday, 1)}},
+     {{7, kPhysicsOf5A}},
+     1,
+     0,
+     {4},
+     {}},
+    // Another hour of the same Math lesson sits in the locked cell; a swap would put
+    // Aliyev into an hour he is away, but swapping the two changes nothing.
+    {"TheSameLessonInTheCellIsKept",
+     {{0, At(0, wdTuesday, 0)}},
+     {{0, kMathOf5A}},
+     1,
+     0,
+     {0},
+     {{0, At(0, wdTuesday, 0)}, {1, At(0, wdMonday, 0)}},
+     {At(0, wdTuesday, 0), At(0, wdMonday, 0)}},
+    // The same with a lesson of another kind: the check holds.
+    {"AnotherLessonInTheCellIsChecked",
+     {{0, At(0, wdMonday, 1)}},
+     {{0, kMathOf5A}},
+     0,
+     1,
+     {0},
+     {},
+     {At(0, wdMonday, 1)}},
 };
 
 class LockStep : public SolverDialog, public ::testing::WithParamInterface<TLockCase> {};
@@ -438,6 +487,7 @@ class LockStep : public SolverDialog, public ::testing::WithParamInterface<TLock
 TEST_P(LockStep, CountsAndCells) {
     const TLockCase& c = GetParam();
     auto project = TwoWeekSchool();
+    for (const TSlotKey& away : c.AliyevAway) project->Input().AddTeacherUnavailable(1, away.Week, away.Day, away.Hour);
     project->SetResult(TwoWeekResult(project->Input()));
     for (const auto& [atom, slot] : c.Locks) project->SetAtomLock(atom, slot);
     std::map<std::int32_t, TSlotKey> expected = CellsOf(*project->Result());
@@ -465,15 +515,15 @@ TEST_F(SolverDialog, TheStatusLineNamesTheLessonsWhoseLocksCouldNotBeEnforced) {
     project->SetAtomLock(4, At(0, wdMonday, 1));   // in place
     const TLockStepCounts counts = ReapplyLocks(*project, {});
     ASSERT_EQ(counts.NotEnforcedLessons,
-              (QStringList{"5A Physics (Week 2, Mon 8)", "5B Physics (Week 1, Mon 1)"}));
+              (QStringList{"5A Physics (Babayev, Week 2, Mon 8)", "5B Physics (Aliyev, Week 1, Mon 1)"}));
     TScheduleResult result(std::make_unique<TSchedule>(1, 6));
     result.SetStatus(srOK);
     EXPECT_EQ(SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
               "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
-              "Locks not enforced: 5A Physics (Week 2, Mon 8), 5B Physics (Week 1, Mon 1)");
+              "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon 1)");
     SetCurrentLanguage(2);
     const QString lesson = LockedLessonName(project->Input(), project->Result()->Atoms()[10], At(0, wdMonday, 0));
-    EXPECT_EQ(lesson, "5B Physics (" + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
+    EXPECT_EQ(lesson, "5B Physics (Aliyev, " + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
     EXPECT_TRUE(SolverStatusText(result, 0, 1, {lesson}).endsWith(" | " + FillPlaceholders(TextOf(389, 2), {lesson})));
     SetCurrentLanguage(0);
 }
@@ -485,14 +535,19 @@ INSTANTIATE_TEST_SUITE_P(TwoWeeks, LockStep, ::testing::ValuesIn(kLockCases),
 
 TEST_F(SolverDialog, LockedLessonsAreNotedFromTheResultBeingReplaced) {
     auto project = TwoWeekSchool();
-    EXPECT_TRUE(NoteLockedLessons(*project).empty());
+    EXPECT_TRUE(project->NoteLockedLessons().empty());
     project->SetResult(TwoWeekResult(project->Input()));
     project->SetAtomLock(4, At(0, wdMonday, 1));
     project->SetAtomLock(99, At(0, wdMonday, 1));
-    const TLockedLessons noted = NoteLockedLessons(*project);
-    ASSERT_EQ(noted.size(), 1u);
-    EXPECT_EQ(noted.at(4).ClassID, kPhysicsOf5A.ClassID);
-    EXPECT_EQ(noted.at(4).SubjectID, kPhysicsOf5A.SubjectID);
+    project->Result()->Schedule().Unplace(project->Result()->Atoms()[5], At(1, wdMonday, 1));
+    project->SetAtomLock(5, At(1, wdMonday, 1));
+    const TLockedLessons noted = project->NoteLockedLessons();
+    ASSERT_EQ(noted.size(), 3u);
+    EXPECT_TRUE(SameLesson(noted.at(4).Lesson, kPhysicsOf5A.Lesson));
+    EXPECT_TRUE(noted.at(4).Placed);
+    EXPECT_TRUE(SameLesson(noted.at(5).Lesson, kPhysicsOf5A.Lesson));
+    EXPECT_FALSE(noted.at(5).Placed);
+    EXPECT_EQ(noted.at(99).Lesson.AtomID, -1);  // the result does not know it
 }
 
 // ---- the outcome ----
