@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
@@ -673,6 +675,42 @@ class MainWindowRun : public test::MainWindowFixture {
 
     TScriptedDialogs fDialogs;
 };
+
+// A narrow window cuts the status line: the lessons whose locks were not enforced
+// stay on it after an edit and after Save, and its tip lists each on a line.
+TEST_F(MainWindowRun, At1024PixelsTheLocksNotEnforcedStayWithinReach) {
+    SetCurrentLanguage(0);
+    ASSERT_TRUE(ShowWindow());
+    fWindow->resize(1024, 700);
+    SetCurrentProject(TwoWeekSchool());
+    TKorvane_Project& project = *CurrentProject();
+    project.SetResult(TwoWeekResult(project.Input()));
+    project.SetAtomLock(10, At(0, wdMonday, 0));  // refused: Aliyev teaches 5A then
+    project.SetAtomLock(5, At(1, wdMonday, 7));   // outside the grid
+    TSolverRunWindow window;
+    window.RebuildSchedulePages = [this] { fWindow->RebuildSchedulePages(); };
+    window.SetStatusText = [this](const QString& text) { fWindow->SetStatusText(text); };
+    TSolverRunOutcome outcome;
+    outcome.Accepted = true;
+    outcome.Result = TwoWeekResult(project.Input());
+    ApplySolverOutcome(project, std::move(outcome), fDialogs, window);
+    const QString names = "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon 1)";
+    ASSERT_TRUE(fWindow->StatusText().endsWith(names)) << fWindow->StatusText().toStdString();
+
+    fWindow->RefreshAfterEdit();  // what every editor ends with
+    EXPECT_TRUE(fWindow->StatusText().endsWith(names)) << fWindow->StatusText().toStdString();
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("two-weeks.korvane"));
+    ASSERT_TRUE(fWindow->SaveProjectFile(path));
+    EXPECT_TRUE(fWindow->StatusText().startsWith("Saved: " + path + " | Solver: OK | hard=")) << fWindow->StatusText().toStdString();
+    EXPECT_TRUE(fWindow->StatusText().endsWith(names));
+    const QLabel& panel = *fWindow->StatusBar->Panel(0);
+    EXPECT_LT(panel.width(), panel.fontMetrics().horizontalAdvance(panel.text()));  // cut off
+    EXPECT_TRUE(panel.toolTip().endsWith(
+        "\nLocks not enforced: 5A Physics (Babayev, Week 2, Mon 8)\n  5B Physics (Aliyev, Week 1, Mon 1)"))
+        << panel.toolTip().toStdString();
+    EXPECT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-locks-not-enforced-1024.png")));
+}
 
 TEST_F(MainWindowRun, TestDataThenF5ReplacesTheTimetable) {
     ASSERT_TRUE(ShowWindow());
