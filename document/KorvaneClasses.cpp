@@ -600,10 +600,15 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     // both must describe the schedule as it is now, after a hand edit, an edit of the
     // school's data, or a file that keeps none of them.
     const TLockedLessons locked = NoteLockedLessons();
+    const std::size_t placedBefore = fScheduleResult->Atoms().size() -
+                                     std::min(fScheduleResult->Atoms().size(), fScheduleResult->UnplacedAtoms().size());
     TAtomRenumbering renumbering;
     const bool rechecked = RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering);
     const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
-    if (rechecked && ChangesANumber(renumbering)) {
+    // A lesson the recheck dropped (its class is gone) keeps no number: the commands
+    // that name it must not meet the number again, and its cards go.
+    const bool lessonsLost = renumbering.size() < placedBefore;
+    if (rechecked && (ChangesANumber(renumbering) || lessonsLost)) {
         std::vector<std::pair<std::int32_t, std::int32_t>> selected;  // (week, new number)
         for (const auto& sheet : fGridSheets)
             for (const auto& card : sheet->AtomCards()) {
