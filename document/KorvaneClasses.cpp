@@ -279,6 +279,14 @@ void TKorvane_Project::ClearAllLocks() {
 
 namespace {
 
+// Every lock looks its lesson up after every edit: one index instead of a scan each.
+std::unordered_map<std::int32_t, const TAtomLesson*> AtomsByID(const TScheduleResult& result) {
+    std::unordered_map<std::int32_t, const TAtomLesson*> atoms;
+    atoms.reserve(result.Atoms().size());
+    for (const TAtomLesson& atom : result.Atoms()) atoms.emplace(atom.AtomID, &atom);
+    return atoms;
+}
+
 bool HasCell(const TSchedule& schedule, const TAtomLesson& atom) {
     const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
     return std::find(row.begin(), row.end(), atom.AtomID) != row.end();
@@ -303,13 +311,15 @@ std::optional<std::int32_t> AtomForLesson(const TScheduleResult& result, std::in
 
 TLockedLessons TKorvane_Project::NoteLockedLessons() const {
     TLockedLessons lessons;
+    if (fLockedSlots.empty()) return lessons;
+    const auto atoms = fScheduleResult ? AtomsByID(*fScheduleResult)
+                                       : std::unordered_map<std::int32_t, const TAtomLesson*>{};
     for (const auto& [atomID, slot] : fLockedSlots) {
         TLockedLesson& noted = lessons[atomID];
-        if (fScheduleResult && fScheduleResult->FindAtom(atomID, noted.Lesson)) {
-            noted.Placed = HasCell(fScheduleResult->Schedule(), noted.Lesson);
-        } else {
-            noted.Lesson = TAtomLesson{};
-        }
+        const auto it = atoms.find(atomID);
+        if (it == atoms.end()) continue;
+        noted.Lesson = *it->second;
+        noted.Placed = HasCell(fScheduleResult->Schedule(), noted.Lesson);
     }
     return lessons;
 }
@@ -358,12 +368,13 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
 
 std::vector<std::pair<TAtomLesson, TSlotKey>> TKorvane_Project::MissedLocks() const {
     std::vector<std::pair<TAtomLesson, TSlotKey>> missed;
-    if (!fScheduleResult) return missed;
+    if (!fScheduleResult || fLockedSlots.empty()) return missed;
     const TSchedule& schedule = fScheduleResult->Schedule();
+    const auto atoms = AtomsByID(*fScheduleResult);
     for (const auto& [atomID, slot] : fLockedSlots) {
-        TAtomLesson atom;
-        if (!fScheduleResult->FindAtom(atomID, atom)) continue;
-        if (schedule.CheckedClassAtom(atom.ClassID, slot) != atomID) missed.emplace_back(std::move(atom), slot);
+        const auto it = atoms.find(atomID);
+        if (it == atoms.end()) continue;
+        if (schedule.CheckedClassAtom(it->second->ClassID, slot) != atomID) missed.emplace_back(*it->second, slot);
     }
     return missed;
 }
