@@ -115,8 +115,10 @@ TLockFate PutLessonBack(const TKorvane_Project& project, TScheduleResult& result
     // The solver put another hour of the same lesson there: changing the two changes
     // nothing a check could refuse, unless that hour holds the cell by a lock of its own.
     TSlotKey otherLock;
-    const bool sameUnheld = SameLesson(atom, other) && !(project.TryGetLockSlot(there, otherLock) && otherLock == locked);
-    if (!sameUnheld && !CanSwapCards(project, atom, other, current, locked)) return TLockFate::lfNotEnforced;
+    const bool sameUnheld = SameLesson(atom, other) &&
+                            !(project.TryGetLockSlot(there, otherLock) && otherLock == locked);
+    if (!sameUnheld && !CanSwapCards(project, atom, other, current, locked))
+        return TLockFate::lfNotEnforced;
     s.Unplace(atom, current);
     s.Unplace(other, locked);
     s.Place(atom, locked);
@@ -521,7 +523,8 @@ QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, c
 
 QStringList MissedLockNames(const TKorvane_Project& project) {
     QStringList names;
-    for (const auto& [lesson, slot] : project.MissedLocks()) names << LockedLessonName(project.Input(), lesson, slot);
+    for (const auto& [lesson, slot] : project.MissedLocks())
+        names << LockedLessonName(project.Input(), lesson, slot);
     return names;
 }
 
@@ -531,7 +534,8 @@ QString DroppedLocksText(const TKorvane_Project& project) {
     for (const TDroppedLock& lock : project.DroppedLocks())
         names << LockedLessonName(project.Input(), lock.Lesson, lock.Slot);
     return QLatin1String(kStatusPartSeparator) +
-           FillPlaceholders(TextOf(kRowLocksRemoved), {names.join(QLatin1String(kStatusListSeparator))});
+           FillPlaceholders(TextOf(kRowLocksRemoved),
+                            {names.join(QLatin1String(kStatusListSeparator))});
 }
 
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
@@ -541,10 +545,12 @@ QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
                             QString::number(result.HardViolations().size()),
                             QString::number(result.SoftViolations().size()));
     const QLatin1String part(kStatusPartSeparator);
-    if (preserved > 0 || notEnforced > 0) text += part + FillNumbers(TextOf(kRowLockedCards), {preserved, notEnforced});
+    if (preserved > 0 || notEnforced > 0)
+        text += part + FillNumbers(TextOf(kRowLockedCards), {preserved, notEnforced});
     if (!notEnforcedLessons.isEmpty()) {
-        text += part + FillPlaceholders(TextOf(kRowLocksNotEnforced),
-                                        {notEnforcedLessons.join(QLatin1String(kStatusListSeparator))});
+        text +=
+            part + FillPlaceholders(TextOf(kRowLocksNotEnforced),
+                                    {notEnforcedLessons.join(QLatin1String(kStatusListSeparator))});
     }
     return text;
 }
@@ -646,7 +652,8 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
                                 window.RefreshStatsPanel, window.UpdateCommandStates}) {
         if (refresh) refresh();
     }
-    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons) +
+    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced,
+                            counts.NotEnforcedLessons) +
            DroppedLocksText(project));
 }
 

@@ -333,7 +333,8 @@ QString UnmarkedViolationText(const TKorvane_Project& project, const TViolation&
     const std::vector<std::int32_t>& unplaced = result->UnplacedAtoms();
     if (std::find(unplaced.begin(), unplaced.end(), lesson.AtomID) != unplaced.end())
         return LessonName(project.Input(), lesson) + QStringLiteral(": ") + TextOf(kRowNotPlaced);
-    return LessonName(project.Input(), lesson, violation.Slot) + QStringLiteral(": ") + TextOf(kRowNotInSchool);
+    return LessonName(project.Input(), lesson, violation.Slot) + QStringLiteral(": ") +
+           TextOf(kRowNotInSchool);
 }
 
 QString StatusHintText(const QString& text) {
@@ -593,7 +594,8 @@ void TFormMain::ShowOutcomeStatus(const QString& done) {
         return;
     }
     // The locks not held now, not the run's count: an edit since may have changed both.
-    const QString outcome = SolverStatusText(*result, 0, 0, MissedLockNames(*project)) + DroppedLocksText(*project);
+    const QString outcome =
+        SolverStatusText(*result, 0, 0, MissedLockNames(*project)) + DroppedLocksText(*project);
     SetStatusText(done.isEmpty() ? outcome : done + QLatin1String(kStatusPartSeparator) + outcome);
 }
 

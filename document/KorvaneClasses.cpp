@@ -331,7 +331,8 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
     std::map<std::int32_t, TSlotKey> locks;
     std::vector<std::pair<std::int32_t, TSlotKey>> open;
     for (const auto& [atomID, slot] : fLockedSlots) {
-        const auto it = renumbering ? renumbering->find(atomID) : TAtomRenumbering::const_iterator{};
+        const auto it =
+            renumbering ? renumbering->find(atomID) : TAtomRenumbering::const_iterator{};
         if (renumbering && it != renumbering->end()) {
             locks.emplace(it->second, slot);
         } else {
@@ -340,16 +341,20 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
     }
     // After a recheck the placed atoms are the placed lessons renumbered above: an
     // unplaced lesson can only be one of the unplaced ones.
-    const std::set<std::int32_t> unplaced(result.UnplacedAtoms().begin(), result.UnplacedAtoms().end());
+    const std::set<std::int32_t> unplaced(result.UnplacedAtoms().begin(),
+                                          result.UnplacedAtoms().end());
     const auto isFree = [&](const TAtomLesson& atom) {
-        return locks.count(atom.AtomID) == 0 && (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
+        return locks.count(atom.AtomID) == 0 &&
+               (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
     };
     for (const auto& [atomID, slot] : open) {
         const auto noted = before.find(atomID);
-        const TAtomLesson* lesson =
-            noted != before.end() && noted->second.Lesson.AtomID >= 0 ? &noted->second.Lesson : nullptr;
+        const TAtomLesson* lesson = noted != before.end() && noted->second.Lesson.AtomID >= 0
+                                        ? &noted->second.Lesson
+                                        : nullptr;
         // A recheck keeps every placed lesson whose class remains.
-        const bool lostWithClass = renumbering != nullptr && lesson != nullptr && noted->second.Placed;
+        const bool lostWithClass =
+            renumbering != nullptr && lesson != nullptr && noted->second.Placed;
         const std::optional<std::int32_t> to =
             lostWithClass ? std::nullopt : AtomForLesson(result, atomID, lesson, isFree);
         if (to) {
@@ -374,7 +379,8 @@ std::vector<std::pair<TAtomLesson, TSlotKey>> TKorvane_Project::MissedLocks() co
     for (const auto& [atomID, slot] : fLockedSlots) {
         const auto it = atoms.find(atomID);
         if (it == atoms.end()) continue;
-        if (schedule.CheckedClassAtom(it->second->ClassID, slot) != atomID) missed.emplace_back(*it->second, slot);
+        if (schedule.CheckedClassAtom(it->second->ClassID, slot) != atomID)
+            missed.emplace_back(*it->second, slot);
     }
     return missed;
 }
@@ -611,8 +617,9 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     // both must describe the schedule as it is now, after a hand edit, an edit of the
     // school's data, or a file that keeps none of them.
     const TLockedLessons locked = NoteLockedLessons();
-    const std::size_t placedBefore = fScheduleResult->Atoms().size() -
-                                     std::min(fScheduleResult->Atoms().size(), fScheduleResult->UnplacedAtoms().size());
+    const std::size_t placedBefore =
+        fScheduleResult->Atoms().size() -
+        std::min(fScheduleResult->Atoms().size(), fScheduleResult->UnplacedAtoms().size());
     TAtomRenumbering renumbering;
     const bool rechecked = RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering);
     const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
@@ -635,7 +642,8 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     }
     if (locksMoved)
         for (const auto& sheet : fGridSheets)
-            for (const auto& card : sheet->AtomCards()) card->SetLocked(IsAtomLocked(card->AtomID()));
+            for (const auto& card : sheet->AtomCards())
+                card->SetLocked(IsAtomLocked(card->AtomID()));
     MarkCardConflicts();
 }
 
@@ -685,7 +693,8 @@ QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle) {
     return name;
 }
 
-QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson, const std::optional<TSlotKey>& cell) {
+QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
+                   const std::optional<TSlotKey>& cell) {
     QStringList head;
     TClassInfo cls;
     if (input.FindClass(lesson.ClassID, cls)) head << QString::fromStdString(cls.Name);
@@ -702,7 +711,9 @@ QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson, const
     if (!teachers.isEmpty()) detail << teachers.join(u'/');
     if (cell) detail << CellName(*cell, input.Options().WeeksInCycle());
     QString name = head.join(u' ');
-    if (!detail.isEmpty()) name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + detail.join(QStringLiteral(", ")) + u')';
+    if (!detail.isEmpty())
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' +
+                detail.join(QStringLiteral(", ")) + u')';
     return name;
 }
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "document/KorvaneGridSheet.h"
-#include "engine/UnitVyTableBuilder.h"
 #include "document/KorvaneGridStyle.h"
 #include "document/KorvaneReport.h"
 #include "document/KorvaneValueStream.h"
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableTypes.h"
 #include "platform/KorvaneCanvas.h"
@@ -185,7 +185,6 @@ class TKorvane_Project {
     bool FollowLockedLessons(const TLockedLessons& before, const TAtomRenumbering* renumbering);
     // Locks dropped since the last card edit or run, oldest first, for the status line.
     const std::vector<TDroppedLock>& DroppedLocks() const { return fDroppedLocks; }
-    void ClearDroppedLocks() { fDroppedLocks.clear(); }
     // The locks whose lesson is not in its locked cell now, with those lessons.
     std::vector<std::pair<TAtomLesson, TSlotKey>> MissedLocks() const;
 

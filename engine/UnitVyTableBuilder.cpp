@@ -385,7 +385,8 @@ std::vector<std::int32_t> MatchLessons(const std::vector<TPlacedLesson>& lessons
     std::vector<std::int32_t> atomOf(lessons.size(), -1);
     for (std::size_t i = 0; i < lessons.size(); ++i) {
         const TAtomLesson* own = decomp.FindAtom(lessons[i].Atom->AtomID);
-        if (own == nullptr || taken[static_cast<std::size_t>(own->AtomID)] || !SameLesson(*own, *lessons[i].Atom))
+        if (own == nullptr || taken[static_cast<std::size_t>(own->AtomID)] ||
+            !SameLesson(*own, *lessons[i].Atom))
             continue;
         taken[static_cast<std::size_t>(own->AtomID)] = true;
         atomOf[i] = own->AtomID;

@@ -176,7 +176,8 @@ struct TAtomLesson {
 // the teacher of each group (every atom is one lesson hour). Two such lessons can
 // change cells without anyone seeing it.
 inline bool SameLesson(const TAtomLesson& a, const TAtomLesson& b) {
-    return a.ClassID == b.ClassID && a.SubjectID == b.SubjectID && a.RoomID == b.RoomID && a.Groups == b.Groups;
+    return a.ClassID == b.ClassID && a.SubjectID == b.SubjectID && a.RoomID == b.RoomID &&
+           a.Groups == b.Groups;
 }
 
 struct TViolation {

@@ -100,7 +100,8 @@ TEST_F(EditorCommands, DeletingAClassDropsTheLockOfItsLessonAndSaysSo) {
         return card->ClassID() == test::kClass5A && card->SubjectID() == test::kMath;
     });
     ASSERT_NE(math5A, cards.end());
-    project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>((*math5A)->AtomID(), (*math5A)->Slot(), true));
+    project.ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>((*math5A)->AtomID(), (*math5A)->Slot(), true));
     OnDialog<TFormEditClasses>([this](TFormEditClasses& dialog) {
         ClickRow(List(dialog), 0);
         fDialogs.Answers.push_back(TDialogAnswer::daYes);
@@ -111,10 +112,13 @@ TEST_F(EditorCommands, DeletingAClassDropsTheLockOfItsLessonAndSaysSo) {
     ASSERT_FALSE(CurrentProject()->Input().HasClass(test::kClass5A));
     EXPECT_TRUE(project.LockedSlots().empty());
     for (const auto& card : project.GridSheets().at(0)->AtomCards()) EXPECT_FALSE(card->Locked());
-    const QString removed = "Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)";
-    EXPECT_TRUE(fWindow->StatusText().endsWith(" | " + removed)) << fWindow->StatusText().toStdString();
+    const QString removed =
+        "Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)";
+    EXPECT_TRUE(fWindow->StatusText().endsWith(" | " + removed))
+        << fWindow->StatusText().toStdString();
     EXPECT_TRUE(fWindow->StatusBar->Panel(0)->toolTip().endsWith("\n" + removed));
-    EXPECT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-class-deleted-lock-removed.png")));
+    EXPECT_TRUE(fWindow->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/main-class-deleted-lock-removed.png")));
 }
 
 // One edit in the Classes or Teachers editor, and the Filter list the window offers after

@@ -50,7 +50,8 @@ std::unique_ptr<TKorvane_Project> ThreeClassSchool() {
     EXPECT_EQ(atoms.size(), 9u);
     auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, 4));
     for (std::size_t i = 0; i < atoms.size(); ++i)
-        if (i != 5) result->Schedule().Place(atoms[i], At(wdMonday, static_cast<std::int32_t>(i % 3)));
+        if (i != 5)
+            result->Schedule().Place(atoms[i], At(wdMonday, static_cast<std::int32_t>(i % 3)));
     result->SetAtoms(atoms);
     result->SetStatus(srOK);
     project->SetResult(std::move(result));
@@ -83,7 +84,8 @@ TLockViews LockedLessons(const TKorvane_Project& project) {
     TLockViews lessons;
     for (const auto& [atomID, slot] : project.LockedSlots()) {
         TAtomLesson atom;
-        EXPECT_TRUE(project.Result()->FindAtom(atomID, atom)) << "lock " << atomID << " names no lesson";
+        EXPECT_TRUE(project.Result()->FindAtom(atomID, atom))
+            << "lock " << atomID << " names no lesson";
         lessons.emplace(NamesOf(project.Input(), atom), slot.ToString());
     }
     return lessons;
@@ -114,16 +116,20 @@ struct TEditCase {
 
 const TEditCase kEditCases[] = {
     // 5B's lessons take the numbers 5A's had.
-    {"DeleteTheLockedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5A); }, false, true,
-     " | Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)"},
-    {"DeleteTheUnplacedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5B); }, true, false,
+    {"DeleteTheLockedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5A); }, false,
+     true, " | Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)"},
+    {"DeleteTheUnplacedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5B); }, true,
+     false,
      " | Locks removed, their lessons are no longer in the school: Physics (Babayev, Mon 3)"},
     {"DeleteAnotherClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5C); }, true, true, ""},
-    {"ReorderClasses", [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5C); }, true, true, ""},
-    {"ReorderTheUnplacedLessonsClass", [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5B); }, true, true,
+    {"ReorderClasses", [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5C); }, true, true,
      ""},
-    {"RaiseALoadBeforeTheLessons", [](TKorvane_Project& p) { SetHours(p, k5A, 4); }, true, true, ""},
-    {"RaiseTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 4); }, true, true, ""},
+    {"ReorderTheUnplacedLessonsClass",
+     [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5B); }, true, true, ""},
+    {"RaiseALoadBeforeTheLessons", [](TKorvane_Project& p) { SetHours(p, k5A, 4); }, true, true,
+     ""},
+    {"RaiseTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 4); }, true, true,
+     ""},
     // Both Physics hours left have their cells: the one without is gone.
     {"LowerTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 2); }, true, false,
      " | Locks removed, their lessons are no longer in the school: 5B Physics (Babayev, Mon 3)"},
@@ -149,8 +155,8 @@ TEST_P(LocksFollowLessons, ThroughAnEditAndTheNextRun) {
     ASSERT_EQ(project->Result()->UnplacedAtoms(), std::vector<std::int32_t>{5});
     project->SetAtomLock(0, kPlacedCell);
     project->SetAtomLock(5, kUnplacedCell);
-    ASSERT_EQ(LockedLessons(*project),
-              (TLockViews{{kPlacedLesson, kPlacedCell.ToString()}, {kUnplacedLesson, kUnplacedCell.ToString()}}));
+    ASSERT_EQ(LockedLessons(*project), (TLockViews{{kPlacedLesson, kPlacedCell.ToString()},
+                                                   {kUnplacedLesson, kUnplacedCell.ToString()}}));
 
     c.Edit(*project);
     project->RebuildGraphicsFromResult();  // as the window does after an edit of the school
@@ -161,12 +167,14 @@ TEST_P(LocksFollowLessons, ThroughAnEditAndTheNextRun) {
     EXPECT_EQ(DroppedLocksText(*project), QString::fromUtf8(c.RemovedLine));
     for (const auto& sheet : project->GridSheets())
         for (const auto& card : sheet->AtomCards())
-            EXPECT_EQ(card->Locked(), project->IsAtomLocked(card->AtomID())) << "card of atom " << card->AtomID();
+            EXPECT_EQ(card->Locked(), project->IsAtomLocked(card->AtomID()))
+                << "card of atom " << card->AtomID();
 
     // The next run applies exactly those locks to their own lessons.
     std::unique_ptr<TScheduleResult> fresh = RunOnce(project->Input());
     ASSERT_EQ(static_cast<int>(fresh->Status()), static_cast<int>(srOK))
-        << (fresh->HardViolations().empty() ? std::string() : fresh->HardViolations()[0].Description);
+        << (fresh->HardViolations().empty() ? std::string()
+                                            : fresh->HardViolations()[0].Description);
     const TLockedLessons previous = project->NoteLockedLessons();
     project->SetResult(std::move(fresh));
     const TLockStepCounts counts = ReapplyLocks(*project, previous);
@@ -177,12 +185,15 @@ TEST_P(LocksFollowLessons, ThroughAnEditAndTheNextRun) {
         TAtomLesson atom;
         ASSERT_TRUE(project->Result()->FindAtom(atomID, atom));
         const bool held = project->Result()->Schedule().ClassAtom(atom.ClassID, slot) == atomID;
-        EXPECT_EQ(held, !counts.NotEnforcedLessons.contains(LockedLessonName(project->Input(), atom, slot)));
+        EXPECT_EQ(held, !counts.NotEnforcedLessons.contains(
+                            LockedLessonName(project->Input(), atom, slot)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeClasses, LocksFollowLessons, ::testing::ValuesIn(kEditCases),
-                         [](const ::testing::TestParamInfo<TEditCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TEditCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // A run that meets a deleted class before any recheck did does not hand the class's
 // lock to the lesson that now has its number; the status line names the lesson gone
@@ -199,7 +210,8 @@ TEST_F(LocksFollowLessons, ARunDropsTheLockOfADeletedClassAndSaysSoInEachLanguag
         EXPECT_EQ(counts.Preserved + counts.NotEnforced, 0);
         EXPECT_TRUE(project->LockedSlots().empty());
         const QString lesson = "Math (Aliyev, " + TextOf(271, language) + " 1)";
-        EXPECT_EQ(DroppedLocksText(*project), " | " + FillPlaceholders(TextOf(397, language), {lesson}));
+        EXPECT_EQ(DroppedLocksText(*project),
+                  " | " + FillPlaceholders(TextOf(397, language), {lesson}));
         EXPECT_NE(TextOf(397, language), TextOf(397, 0 + (language == 0)));
     }
 }

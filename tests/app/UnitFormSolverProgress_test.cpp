@@ -387,8 +387,9 @@ TLockedLesson Noted(std::int32_t classID, std::int32_t subjectID, std::int32_t t
     return noted;
 }
 
-const TLockedLesson kMathOf5A = Noted(1, 1, 1), kPhysicsOf5A = Noted(1, 2, 2), kMathOf5B = Noted(2, 1, 3),
-                    kArtOf5A = Noted(1, 9, 1), kMathOf5ABabayev = Noted(1, 1, 2);
+const TLockedLesson kMathOf5A = Noted(1, 1, 1), kPhysicsOf5A = Noted(1, 2, 2),
+                    kMathOf5B = Noted(2, 1, 3), kArtOf5A = Noted(1, 9, 1),
+                    kMathOf5ABabayev = Noted(1, 1, 2);
 
 const TLockCase kLockCases[] = {
     {"InPlace", {{4, At(0, wdMonday, 1)}}, {{4, kPhysicsOf5A}}, 1, 0, {4}, {}},
@@ -489,7 +490,8 @@ class LockStep : public SolverDialog, public ::testing::WithParamInterface<TLock
 TEST_P(LockStep, CountsAndCells) {
     const TLockCase& c = GetParam();
     auto project = TwoWeekSchool();
-    for (const TSlotKey& away : c.AliyevAway) project->Input().AddTeacherUnavailable(1, away.Week, away.Day, away.Hour);
+    for (const TSlotKey& away : c.AliyevAway)
+        project->Input().AddTeacherUnavailable(1, away.Week, away.Day, away.Hour);
     project->SetResult(TwoWeekResult(project->Input()));
     for (const auto& [atom, slot] : c.Locks) project->SetAtomLock(atom, slot);
     std::map<std::int32_t, TSlotKey> expected = CellsOf(*project->Result());
@@ -516,13 +518,15 @@ TEST_F(SolverDialog, TheStatusLineNamesTheLessonsWhoseLocksCouldNotBeEnforced) {
     project->SetAtomLock(5, At(1, wdMonday, 7));   // outside the grid
     project->SetAtomLock(4, At(0, wdMonday, 1));   // in place
     const TLockStepCounts counts = ReapplyLocks(*project, {});
-    ASSERT_EQ(counts.NotEnforcedLessons,
-              (QStringList{"5A Physics (Babayev, Week 2, Mon 8)", "5B Physics (Aliyev, Week 1, Mon 1)"}));
+    ASSERT_EQ(counts.NotEnforcedLessons, (QStringList{"5A Physics (Babayev, Week 2, Mon 8)",
+                                                      "5B Physics (Aliyev, Week 1, Mon 1)"}));
     TScheduleResult result(std::make_unique<TSchedule>(1, 6));
     result.SetStatus(srOK);
-    EXPECT_EQ(SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
-              "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
-              "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon 1)");
+    EXPECT_EQ(
+        SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
+        "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
+        "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon "
+        "1)");
     SetCurrentLanguage(2);
     const QString lesson = LockedLessonName(project->Input(), project->Result()->Atoms()[10], At(0, wdMonday, 0));
     EXPECT_EQ(lesson, "5B Physics (Aliyev, " + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
@@ -694,7 +698,9 @@ TEST_F(MainWindowRun, At1024PixelsTheLocksNotEnforcedStayWithinReach) {
     outcome.Accepted = true;
     outcome.Result = TwoWeekResult(project.Input());
     ApplySolverOutcome(project, std::move(outcome), fDialogs, window);
-    const QString names = "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon 1)";
+    const QString names =
+        "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon "
+        "1)";
     ASSERT_TRUE(fWindow->StatusText().endsWith(names)) << fWindow->StatusText().toStdString();
 
     fWindow->RefreshAfterEdit();  // what every editor ends with
@@ -702,14 +708,17 @@ TEST_F(MainWindowRun, At1024PixelsTheLocksNotEnforcedStayWithinReach) {
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("two-weeks.korvane"));
     ASSERT_TRUE(fWindow->SaveProjectFile(path));
-    EXPECT_TRUE(fWindow->StatusText().startsWith("Saved: " + path + " | Solver: OK | hard=")) << fWindow->StatusText().toStdString();
+    EXPECT_TRUE(fWindow->StatusText().startsWith("Saved: " + path + " | Solver: OK | hard="))
+        << fWindow->StatusText().toStdString();
     EXPECT_TRUE(fWindow->StatusText().endsWith(names));
     const QLabel& panel = *fWindow->StatusBar->Panel(0);
     EXPECT_LT(panel.width(), panel.fontMetrics().horizontalAdvance(panel.text()));  // cut off
-    EXPECT_TRUE(panel.toolTip().endsWith(
-        "\nLocks not enforced: 5A Physics (Babayev, Week 2, Mon 8)\n  5B Physics (Aliyev, Week 1, Mon 1)"))
+    EXPECT_TRUE(
+        panel.toolTip().endsWith("\nLocks not enforced: 5A Physics (Babayev, Week 2, Mon 8)\n  5B "
+                                 "Physics (Aliyev, Week 1, Mon 1)"))
         << panel.toolTip().toStdString();
-    EXPECT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-locks-not-enforced-1024.png")));
+    EXPECT_TRUE(fWindow->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/main-locks-not-enforced-1024.png")));
 }
 
 TEST_F(MainWindowRun, TestDataThenF5ReplacesTheTimetable) {

@@ -656,7 +656,8 @@ TEST_F(ConflictNavigationTest, OneConflictStaysSelectedAndNoneResetsTheFocus) {
 }
 
 // "5A Math (Aliyev)" or "5A Math (Aliyev, Mon 3)": a lesson as a planner reads it.
-QString NamedLesson(const TKorvane_Project& project, const TViolation& v, const QString& cell = {}) {
+QString NamedLesson(const TKorvane_Project& project, const TViolation& v,
+                    const QString& cell = {}) {
     const TScheduleInput& input = project.Input();
     TAtomLesson atom;
     EXPECT_TRUE(project.Result()->FindAtom(v.AtomID, atom));
@@ -667,7 +668,8 @@ QString NamedLesson(const TKorvane_Project& project, const TViolation& v, const 
     QStringList teachers;
     for (const TGroupAssignment& group : atom.Groups) {
         TTeacherInfo teacher;
-        if (input.FindTeacher(group.TeacherID, teacher) && !teachers.contains(QString::fromStdString(teacher.Name)))
+        if (input.FindTeacher(group.TeacherID, teacher) &&
+            !teachers.contains(QString::fromStdString(teacher.Name)))
             teachers << QString::fromStdString(teacher.Name);
     }
     return QString::fromStdString(cls.Name + " " + subject.Name) + " (" + teachers.join(u'/') +
@@ -709,9 +711,10 @@ TEST_F(ConflictNavigationTest, F8WalksUnplacedLessonsAndEmptyDaysAfterTheMarkedC
         EXPECT_EQ(window.FocusedViolation(), static_cast<std::int32_t>(violation));
         const TViolation& v = result.HardViolations()[violation];
         // An unplaced lesson is named; the engine's line, with its number, is for the rest.
-        EXPECT_EQ(window.StatusText(), position + (v.Kind == vkLoadNotPlaced
-                                                       ? NamedLesson(*CurrentProject(), v) + ": " + TextOf(398)
-                                                       : QString::fromStdString(v.Description)));
+        EXPECT_EQ(window.StatusText(),
+                  position + (v.Kind == vkLoadNotPlaced
+                                  ? NamedLesson(*CurrentProject(), v) + ": " + TextOf(398)
+                                  : QString::fromStdString(v.Description)));
     }
     window.GotoNextConflict();  // round to the first again
     EXPECT_TRUE(window.StatusText().startsWith(QStringLiteral("[1/%1] ").arg(total)));
@@ -721,7 +724,8 @@ TEST_F(ConflictNavigationTest, F8WalksUnplacedLessonsAndEmptyDaysAfterTheMarkedC
 // A lesson without a cell and one the school no longer has, whose class no sheet
 // shows: F8 names each by class, subject, teacher (and its cell) in the interface's
 // language, never by its number in the engine's.
-class UnmarkedLessonLines : public ConflictNavigationTest, public ::testing::WithParamInterface<int> {};
+class UnmarkedLessonLines : public ConflictNavigationTest,
+                            public ::testing::WithParamInterface<int> {};
 
 TEST_P(UnmarkedLessonLines, NameTheLessonInTheInterfaceLanguage) {
     const int language = GetParam();
@@ -735,11 +739,12 @@ TEST_P(UnmarkedLessonLines, NameTheLessonInTheInterfaceLanguage) {
     std::int32_t lowered = -1;
     for (std::size_t i = 0; i < input.AllLoads().size() && lowered < 0; ++i) {
         const TLoad load = input.AllLoads()[i];
-        const auto placed = std::count_if(before.Atoms().begin(), before.Atoms().end(), [&](const TAtomLesson& a) {
-            return a.ClassID == load.ClassID && a.SubjectID == load.SubjectID &&
-                   std::find(before.UnplacedAtoms().begin(), before.UnplacedAtoms().end(), a.AtomID) ==
-                       before.UnplacedAtoms().end();
-        });
+        const auto placed =
+            std::count_if(before.Atoms().begin(), before.Atoms().end(), [&](const TAtomLesson& a) {
+                return a.ClassID == load.ClassID && a.SubjectID == load.SubjectID &&
+                       std::find(before.UnplacedAtoms().begin(), before.UnplacedAtoms().end(),
+                                 a.AtomID) == before.UnplacedAtoms().end();
+            });
         if (load.HoursPerCycle < 2 || placed != load.HoursPerCycle) continue;
         TLoad less = load;
         less.HoursPerCycle -= 1;
@@ -763,7 +768,8 @@ TEST_P(UnmarkedLessonLines, NameTheLessonInTheInterfaceLanguage) {
     for (std::int32_t step = 0; step < total; ++step) {
         window.GotoNextConflict();
         if (window.FocusedViolation() < 0) continue;
-        const TViolation& v = result.HardViolations()[static_cast<std::size_t>(window.FocusedViolation())];
+        const TViolation& v =
+            result.HardViolations()[static_cast<std::size_t>(window.FocusedViolation())];
         if (v.Kind != vkLoadNotPlaced) continue;
         const QString line = window.StatusText().section(QStringLiteral("] "), 1);
         EXPECT_FALSE(line.contains(u'#')) << line.toStdString();
