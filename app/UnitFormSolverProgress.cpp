@@ -599,14 +599,11 @@ TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& pr
     TLockStepCounts counts;
     TScheduleResult* result = project.Result();
     if (!result || project.LockedSlots().empty()) return counts;
+    // The locks of lessons the result lacks go here: each lock left names an atom.
     project.FollowLockedLessons(previous, nullptr);
-    std::vector<std::int32_t> removed;
     for (const auto& [atomID, slot] : project.LockedSlots()) {
         TAtomLesson atom;
-        if (!result->FindAtom(atomID, atom)) {
-            removed.push_back(atomID);
-            continue;
-        }
+        if (!result->FindAtom(atomID, atom)) continue;
         switch (PutLessonBack(project, *result, atom, slot)) {
             case TLockFate::lfMoved:
                 counts.ScheduleChanged = true;
@@ -620,7 +617,6 @@ TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& pr
                 break;
         }
     }
-    for (std::int32_t atomID : removed) project.RemoveAtomLock(atomID);
     return counts;
 }
 
