@@ -41,6 +41,7 @@ constexpr int kRowSolver = 310;
 constexpr int kRowNoLoads = 324;
 constexpr int kRowLockedCards = 332;
 constexpr int kRowLocksNotEnforced = 389;
+constexpr int kRowLocksRemoved = 397;
 constexpr int kRowBuild = 340;
 constexpr int kRowRebuild = 341;
 
@@ -110,22 +111,19 @@ TLockFate PutLessonBack(const TKorvane_Project& project, TScheduleResult& result
         return TLockFate::lfMoved;
     }
     TAtomLesson other;
-    if (!result.FindAtom(there, other) || !CanSwapCards(project, atom, other, current, locked)) {
+    if (!result.FindAtom(there, other)) return TLockFate::lfNotEnforced;
+    // The solver put another hour of the same lesson there: changing the two changes
+    // nothing a check could refuse, unless that hour holds the cell by a lock of its own.
+    TSlotKey otherLock;
+    const bool sameUnheld = SameLesson(atom, other) &&
+                            !(project.TryGetLockSlot(there, otherLock) && otherLock == locked);
+    if (!sameUnheld && !CanSwapCards(project, atom, other, current, locked))
         return TLockFate::lfNotEnforced;
-    }
     s.Unplace(atom, current);
     s.Unplace(other, locked);
     s.Place(atom, locked);
     s.Place(other, current);
     return TLockFate::lfMoved;
-}
-
-// The ID now names another lesson: inputs renumber atoms when a load before them
-// is added or removed.
-bool IsReissued(const TLockedLessons& previous, const TAtomLesson& atom) {
-    const auto it = previous.find(atom.AtomID);
-    return it != previous.end() &&
-           (it->second.ClassID != atom.ClassID || it->second.SubjectID != atom.SubjectID);
 }
 
 void CentreOnMainWindow(QWidget& dialog) {
@@ -520,11 +518,24 @@ QString FailureReportText(const TScheduleResult& result, const TScheduleInput& i
 }
 
 QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& locked) {
-    TClassInfo cls;
-    TSubjectInfo subject;
-    QString name = input.FindClass(atom.ClassID, cls) ? QString::fromStdString(cls.Name) : QStringLiteral("?");
-    if (input.FindSubject(atom.SubjectID, subject)) name += u' ' + QString::fromStdString(subject.Name);
-    return name + QStringLiteral(" (") + CellName(locked, input.Options().WeeksInCycle()) + u')';
+    return LessonName(input, atom, locked);
+}
+
+QStringList MissedLockNames(const TKorvane_Project& project) {
+    QStringList names;
+    for (const auto& [lesson, slot] : project.MissedLocks())
+        names << LockedLessonName(project.Input(), lesson, slot);
+    return names;
+}
+
+QString DroppedLocksText(const TKorvane_Project& project) {
+    if (project.DroppedLocks().empty()) return {};
+    QStringList names;
+    for (const TDroppedLock& lock : project.DroppedLocks())
+        names << LockedLessonName(project.Input(), lock.Lesson, lock.Slot);
+    return QLatin1String(kStatusPartSeparator) +
+           FillPlaceholders(TextOf(kRowLocksRemoved),
+                            {names.join(QLatin1String(kStatusListSeparator))});
 }
 
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
@@ -533,13 +544,13 @@ QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
                        .arg(TextOf(kRowSolver), ResultStatusText(result.Status()),
                             QString::number(result.HardViolations().size()),
                             QString::number(result.SoftViolations().size()));
-    if (preserved > 0 || notEnforced > 0) {
-        text +=
-            QStringLiteral(" | ") + FillNumbers(TextOf(kRowLockedCards), {preserved, notEnforced});
-    }
+    const QLatin1String part(kStatusPartSeparator);
+    if (preserved > 0 || notEnforced > 0)
+        text += part + FillNumbers(TextOf(kRowLockedCards), {preserved, notEnforced});
     if (!notEnforcedLessons.isEmpty()) {
-        text += QStringLiteral(" | ") +
-                FillPlaceholders(TextOf(kRowLocksNotEnforced), {notEnforcedLessons.join(QStringLiteral(", "))});
+        text +=
+            part + FillPlaceholders(TextOf(kRowLocksNotEnforced),
+                                    {notEnforcedLessons.join(QLatin1String(kStatusListSeparator))});
     }
     return text;
 }
@@ -584,28 +595,15 @@ TSolverRunOutcome RunSolverWithProgress(const TScheduleInput& input, const TBuil
     return outcome;
 }
 
-TLockedLessons NoteLockedLessons(const TKorvane_Project& project) {
-    TLockedLessons lessons;
-    const TScheduleResult* result = project.Result();
-    if (!result) return lessons;
-    for (const auto& [atomID, slot] : project.LockedSlots()) {
-        TAtomLesson atom;
-        if (result->FindAtom(atomID, atom)) lessons[atomID] = {atom.ClassID, atom.SubjectID};
-    }
-    return lessons;
-}
-
 TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& previous) {
     TLockStepCounts counts;
     TScheduleResult* result = project.Result();
     if (!result || project.LockedSlots().empty()) return counts;
-    std::vector<std::int32_t> removed;
+    // The locks of lessons the result lacks go here: each lock left names an atom.
+    project.FollowLockedLessons(previous, nullptr);
     for (const auto& [atomID, slot] : project.LockedSlots()) {
         TAtomLesson atom;
-        if (!result->FindAtom(atomID, atom) || IsReissued(previous, atom)) {
-            removed.push_back(atomID);
-            continue;
-        }
+        if (!result->FindAtom(atomID, atom)) continue;
         switch (PutLessonBack(project, *result, atom, slot)) {
             case TLockFate::lfMoved:
                 counts.ScheduleChanged = true;
@@ -619,7 +617,6 @@ TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& pr
                 break;
         }
     }
-    for (std::int32_t atomID : removed) project.RemoveAtomLock(atomID);
     return counts;
 }
 
@@ -639,7 +636,7 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
         dialogs.Message(FailureReportText(*outcome.Result, project.Input()), TMsgKind::mkWarning);
         return;
     }
-    const TLockedLessons previous = NoteLockedLessons(project);
+    const TLockedLessons previous = project.NoteLockedLessons();
     project.SetResult(std::move(outcome.Result));  // the previous result goes here
     const TLockStepCounts counts = ReapplyLocks(project, previous);
     // The run's counts were made before the locks moved lessons: the sheets' rebuild
@@ -651,7 +648,9 @@ void ApplySolverOutcome(TKorvane_Project& project, TSolverRunOutcome outcome, Di
                                 window.RefreshStatsPanel, window.UpdateCommandStates}) {
         if (refresh) refresh();
     }
-    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons));
+    status(SolverStatusText(*project.Result(), counts.Preserved, counts.NotEnforced,
+                            counts.NotEnforcedLessons) +
+           DroppedLocksText(project));
 }
 
 void RunScheduleCommand(TKorvane_Project* project, Dialogs& dialogs, const TSolverRunWindow& window,

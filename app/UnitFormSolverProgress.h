@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "document/KorvaneClasses.h"
 #include "engine/UnitVyTableBuilder.h"
 
 class QLabel;
@@ -171,11 +172,20 @@ int CompareHardViolations(const TViolation& left, const TViolation& right);
 // the names of their class, subject and teacher, then "... (+n)".
 QString FailureReportText(const TScheduleResult& result, const TScheduleInput& input);
 // "Solver: OK | hard=0 soft=12", with " | Locked cards: …" when any lock counted and
-// " | Locks not enforced: 5A Math (Mon 3), …" naming the lessons left out of their cells.
+// " | Locks not enforced: 5A Math (Aliyev, Mon 3); …" naming the lessons left out of
+// their cells.
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
                          std::int32_t notEnforced, const QStringList& notEnforcedLessons = {});
-// "5A Math (Mon 3)": the lesson of a lock and the cell it is locked to.
+// "5A Math (Aliyev, Mon 3)": the lesson of a lock and the cell it is locked to.
 QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& locked);
+// The lessons of the locks that do not hold their cell now, as LockedLessonName.
+QStringList MissedLockNames(const TKorvane_Project& project);
+// " | Locks removed, their lessons are no longer in the school: …" for the locks the
+// project dropped; empty when it dropped none.
+QString DroppedLocksText(const TKorvane_Project& project);
+// Between the parts of a status line and between the lessons it lists.
+inline constexpr const char* kStatusPartSeparator = " | ";
+inline constexpr const char* kStatusListSeparator = "; ";
 
 // The checks and questions before a run, then the project's quality preset in its
 // input's options. False: stop (every message shown).
@@ -194,26 +204,19 @@ using TBuilderSetup = std::function<void(TScheduleBuilder&)>;
 TSolverRunOutcome RunSolverWithProgress(const TScheduleInput& input,
                                         const TBuilderSetup& setup = {});
 
-// The class and subject of each locked lesson in the result a run is about to
-// replace: a lock whose atom ID comes back with another lesson is not applied.
-struct TLockedLesson {
-    std::int32_t ClassID = -1;
-    std::int32_t SubjectID = -1;
-};
-using TLockedLessons = std::map<std::int32_t, TLockedLesson>;
-TLockedLessons NoteLockedLessons(const TKorvane_Project& project);
-
 struct TLockStepCounts {
     std::int32_t Preserved = 0;
     std::int32_t NotEnforced = 0;
     QStringList NotEnforcedLessons;  // LockedLessonName of each
     bool ScheduleChanged = false;  // a lesson was moved or swapped
 };
-// Moves each locked lesson of the project's new result back to its locked cell,
-// where the card checks allow it, in lock order, so later locks see earlier moves.
-// Locks of lessons the result no longer has (or has under another lesson) are
-// removed and counted in neither number; a lock outside the grid stays and counts
-// as not enforced.
+// Each lock first follows its lesson (previous: the lessons as the replaced result had
+// them) into the project's new result; locks of lessons it no longer has are removed
+// (the project notes them) and counted in neither number. Then each locked lesson goes
+// back to its locked cell, where the card checks allow it, in lock order, so later
+// locks see earlier moves; a lesson of the same kind in that cell is swapped with it
+// unchecked, as nothing changes to see. A lock outside the grid stays and counts as
+// not enforced.
 TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& previous);
 
 // What the main window refreshes after a run.

@@ -52,6 +52,8 @@ constexpr int kRowAlreadyOpen = 342;
 constexpr int kRowStartupFileMissing = 347;
 constexpr int kRowStartupFileUnreadable = 348;
 constexpr int kRowConflicts = 170;
+constexpr int kRowNotInSchool = 391;
+constexpr int kRowNotPlaced = 398;
 constexpr int kScrollMargin = 60;
 
 const QString kMainInstanceMutex = QStringLiteral("Local\\Korvane_MainInstance");
@@ -324,6 +326,25 @@ std::optional<TConflictStep> NextConflict(const TKorvane_Project& project,
     return TConflictStep{{}, violation, position, count};
 }
 
+QString UnmarkedViolationText(const TKorvane_Project& project, const TViolation& violation) {
+    const TScheduleResult* result = project.Result();
+    TAtomLesson lesson;
+    if (violation.Kind != vkLoadNotPlaced || !result || !result->FindAtom(violation.AtomID, lesson))
+        return QString::fromStdString(violation.Description);
+    const std::vector<std::int32_t>& unplaced = result->UnplacedAtoms();
+    if (std::find(unplaced.begin(), unplaced.end(), lesson.AtomID) != unplaced.end())
+        return LessonName(project.Input(), lesson) + QStringLiteral(": ") + TextOf(kRowNotPlaced);
+    return LessonName(project.Input(), lesson, violation.Slot) + QStringLiteral(": ") +
+           TextOf(kRowNotInSchool);
+}
+
+QString StatusHintText(const QString& text) {
+    QString hint = text;
+    hint.replace(QLatin1String(kStatusPartSeparator), QStringLiteral("\n"));
+    hint.replace(QLatin1String(kStatusListSeparator), QStringLiteral("\n  "));
+    return hint;
+}
+
 int ScrollToShow(int position, int clientSize, int low, int high) {
     if (low - kScrollMargin < position) return std::max(0, low - kScrollMargin);
     if (position + clientSize < high + kScrollMargin) return high - clientSize + kScrollMargin;
@@ -570,6 +591,7 @@ void TFormMain::UpdateCaption() {
 
 void TFormMain::SetStatusText(const QString& text) {
     StatusBar->SetPanelText(0, text);
+    StatusBar->Panel(0)->setToolTip(StatusHintText(text));
 }
 
 void TFormMain::ShowOutcomeStatus(const QString& done) {
@@ -579,8 +601,10 @@ void TFormMain::ShowOutcomeStatus(const QString& done) {
         if (!done.isEmpty()) SetStatusText(done);
         return;
     }
-    const QString outcome = SolverStatusText(*result, 0, 0);
-    SetStatusText(done.isEmpty() ? outcome : done + QStringLiteral(" | ") + outcome);
+    // The locks not held now, not the run's count: an edit since may have changed both.
+    const QString outcome =
+        SolverStatusText(*result, 0, 0, MissedLockNames(*project)) + DroppedLocksText(*project);
+    SetStatusText(done.isEmpty() ? outcome : done + QLatin1String(kStatusPartSeparator) + outcome);
 }
 
 QString TFormMain::StatusText() const {
@@ -639,7 +663,7 @@ void TFormMain::GotoViolation(const TConflictStep& step) {
     SetStatusText(QStringLiteral("[%1/%2] %3")
                       .arg(step.Position + 1)
                       .arg(step.Count)
-                      .arg(QString::fromStdString(violation.Description)));
+                      .arg(UnmarkedViolationText(*CurrentProject(), violation)));
 }
 
 void TFormMain::ScrollToCard(const TConflictRef& ref) {

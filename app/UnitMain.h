@@ -93,6 +93,13 @@ std::vector<TConflictRef> CollectConflicts(const TKorvane_Project& project,
 std::optional<TConflictStep> NextConflict(const TKorvane_Project& project,
                                           std::int32_t focusedAtomID,
                                           std::int32_t focusedViolation = -1);
+// The line F8 shows for a hard violation no card shows. A lesson without a cell, or
+// one the school no longer has, is named by class, subject, teachers (and its cell)
+// in the interface language; any other violation by its own description.
+QString UnmarkedViolationText(const TKorvane_Project& project, const TViolation& violation);
+// The tip of status panel 0, which a narrow window cuts: each part of the line, and
+// each lesson a part lists, on a line of its own.
+QString StatusHintText(const QString& text);
 // The scroll position that shows low..high with a 60-pixel margin, moving as little
 // as it can.
 int ScrollToShow(int position, int clientSize, int low, int high);

@@ -208,7 +208,7 @@ bool TFormMain::SaveProjectFile(const QString& fileName) {
     if (newLock) fOpenFileMutex = std::move(newLock);
     KeepFileIdentityLock(path);
     UpdateCaption();
-    SetStatusText(TextOf(kRowSaved) + QStringLiteral(": ") + path);
+    ShowOutcomeStatus(TextOf(kRowSaved) + QStringLiteral(": ") + path);
     // After the status text: a settings write that has to wait says so there.
     AppRegistry().AddRecentFile(path);
     return true;

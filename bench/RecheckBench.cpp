@@ -53,9 +53,25 @@ void BM_RecomputeAtomConflicts(benchmark::State& state) {
     state.counters["cards"] = static_cast<double>(project.GridSheets().front()->AtomCards().size());
 }
 
+// The same with every lesson locked to its cell: each lock follows its lesson.
+void BM_RecomputeAtomConflictsAllLocked(benchmark::State& state) {
+    TKorvane_Project& project = ProjectOf(static_cast<int>(state.range(0)));
+    for (const auto& sheet : project.GridSheets())
+        for (const auto& card : sheet->AtomCards())
+            project.SetAtomLock(card->AtomID(), card->Slot());
+    for (auto _ : state) project.RecomputeAtomConflicts();
+    state.counters["locks"] = static_cast<double>(project.LockedSlots().size());
+    project.ClearAllLocks();
+}
+
 // 0 = the sample school.
 BENCHMARK(BM_RecheckResult)->Arg(0)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeAtomConflicts)->Arg(0)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeAtomConflictsAllLocked)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane

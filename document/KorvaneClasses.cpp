@@ -236,6 +236,7 @@ std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
     std::unique_ptr<TScheduleResult> result) {
     ++fChangeCount;
     std::swap(fScheduleResult, result);
+    fDroppedLocks.clear();  // the new result's own are noted as its locks follow it
     return result;
 }
 
@@ -276,6 +277,114 @@ void TKorvane_Project::ClearAllLocks() {
     fLockedSlots.clear();
 }
 
+namespace {
+
+// Every lock looks its lesson up after every edit: one index instead of a scan each.
+std::unordered_map<std::int32_t, const TAtomLesson*> AtomsByID(const TScheduleResult& result) {
+    std::unordered_map<std::int32_t, const TAtomLesson*> atoms;
+    atoms.reserve(result.Atoms().size());
+    for (const TAtomLesson& atom : result.Atoms()) atoms.emplace(atom.AtomID, &atom);
+    return atoms;
+}
+
+bool HasCell(const TSchedule& schedule, const TAtomLesson& atom) {
+    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
+    return std::find(row.begin(), row.end(), atom.AtomID) != row.end();
+}
+
+// The atom a lock's lesson is in the result: its own number when that is still the
+// same lesson, else the first free atom of its kind; a lesson the result did not know
+// keeps its number. isFree says which atoms a lock may still take.
+template <typename IsFree>
+std::optional<std::int32_t> AtomForLesson(const TScheduleResult& result, std::int32_t lockID,
+                                          const TAtomLesson* lesson, const IsFree& isFree) {
+    TAtomLesson own;
+    const bool hasOwn = result.FindAtom(lockID, own) && isFree(own);
+    if (lesson == nullptr) return hasOwn ? std::optional(lockID) : std::nullopt;
+    if (hasOwn && SameLesson(own, *lesson)) return lockID;
+    for (const TAtomLesson& atom : result.Atoms())
+        if (SameLesson(atom, *lesson) && isFree(atom)) return atom.AtomID;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TLockedLessons TKorvane_Project::NoteLockedLessons() const {
+    TLockedLessons lessons;
+    if (fLockedSlots.empty()) return lessons;
+    const auto atoms = fScheduleResult ? AtomsByID(*fScheduleResult)
+                                       : std::unordered_map<std::int32_t, const TAtomLesson*>{};
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        TLockedLesson& noted = lessons[atomID];
+        const auto it = atoms.find(atomID);
+        if (it == atoms.end()) continue;
+        noted.Lesson = *it->second;
+        noted.Placed = HasCell(fScheduleResult->Schedule(), noted.Lesson);
+    }
+    return lessons;
+}
+
+bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
+                                           const TAtomRenumbering* renumbering) {
+    if (fLockedSlots.empty() || !fScheduleResult) return false;
+    const TScheduleResult& result = *fScheduleResult;
+    std::map<std::int32_t, TSlotKey> locks;
+    std::vector<std::pair<std::int32_t, TSlotKey>> open;
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        const auto it =
+            renumbering ? renumbering->find(atomID) : TAtomRenumbering::const_iterator{};
+        if (renumbering && it != renumbering->end()) {
+            locks.emplace(it->second, slot);
+        } else {
+            open.emplace_back(atomID, slot);
+        }
+    }
+    // After a recheck the placed atoms are the placed lessons renumbered above: an
+    // unplaced lesson can only be one of the unplaced ones.
+    const std::set<std::int32_t> unplaced(result.UnplacedAtoms().begin(),
+                                          result.UnplacedAtoms().end());
+    const auto isFree = [&](const TAtomLesson& atom) {
+        return locks.count(atom.AtomID) == 0 &&
+               (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
+    };
+    for (const auto& [atomID, slot] : open) {
+        const auto noted = before.find(atomID);
+        const TAtomLesson* lesson = noted != before.end() && noted->second.Lesson.AtomID >= 0
+                                        ? &noted->second.Lesson
+                                        : nullptr;
+        // A recheck keeps every placed lesson whose class remains.
+        const bool lostWithClass =
+            renumbering != nullptr && lesson != nullptr && noted->second.Placed;
+        const std::optional<std::int32_t> to =
+            lostWithClass ? std::nullopt : AtomForLesson(result, atomID, lesson, isFree);
+        if (to) {
+            locks.emplace(*to, slot);
+        } else {
+            TAtomLesson gone = lesson ? *lesson : TAtomLesson{};
+            gone.AtomID = atomID;
+            fDroppedLocks.push_back({gone, slot});
+        }
+    }
+    if (locks == fLockedSlots) return false;
+    fLockedSlots = std::move(locks);
+    ++fChangeCount;
+    return true;
+}
+
+std::vector<std::pair<TAtomLesson, TSlotKey>> TKorvane_Project::MissedLocks() const {
+    std::vector<std::pair<TAtomLesson, TSlotKey>> missed;
+    if (!fScheduleResult || fLockedSlots.empty()) return missed;
+    const TSchedule& schedule = fScheduleResult->Schedule();
+    const auto atoms = AtomsByID(*fScheduleResult);
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        const auto it = atoms.find(atomID);
+        if (it == atoms.end()) continue;
+        if (schedule.CheckedClassAtom(it->second->ClassID, slot) != atomID)
+            missed.emplace_back(*it->second, slot);
+    }
+    return missed;
+}
+
 // ---------------------------------------------------------------------------
 // Undo and redo
 
@@ -309,6 +418,7 @@ bool TKorvane_Project::Redo() {
 }
 
 void TKorvane_Project::AfterCommandRun() {
+    fDroppedLocks.clear();  // told once; the planner has gone on editing
     fIsModified = true;
     ++fChangeCount;
     RecomputeAtomConflicts();
@@ -506,8 +616,17 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     // The marks follow the result's hard violations, and every view reads its counts:
     // both must describe the schedule as it is now, after a hand edit, an edit of the
     // school's data, or a file that keeps none of them.
+    const TLockedLessons locked = NoteLockedLessons();
+    const std::size_t placedBefore =
+        fScheduleResult->Atoms().size() -
+        std::min(fScheduleResult->Atoms().size(), fScheduleResult->UnplacedAtoms().size());
     TAtomRenumbering renumbering;
-    if (RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering) && ChangesANumber(renumbering)) {
+    const bool rechecked = RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering);
+    const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
+    // A lesson the recheck dropped (its class is gone) keeps no number: the commands
+    // that name it must not meet the number again, and its cards go.
+    const bool lessonsLost = renumbering.size() < placedBefore;
+    if (rechecked && (ChangesANumber(renumbering) || lessonsLost)) {
         std::vector<std::pair<std::int32_t, std::int32_t>> selected;  // (week, new number)
         for (const auto& sheet : fGridSheets)
             for (const auto& card : sheet->AtomCards()) {
@@ -521,23 +640,14 @@ void TKorvane_Project::RecomputeAtomConflicts() {
                 if (TKorvane_AtomCard* card = sheet->FindCardByAtomID(atomID)) card->SetSelected(true);
         return;
     }
+    if (locksMoved)
+        for (const auto& sheet : fGridSheets)
+            for (const auto& card : sheet->AtomCards())
+                card->SetLocked(IsAtomLocked(card->AtomID()));
     MarkCardConflicts();
 }
 
 void TKorvane_Project::RenumberAtoms(const TAtomRenumbering& renumbering) {
-    std::map<std::int32_t, TSlotKey> locks;
-    std::vector<std::pair<std::int32_t, TSlotKey>> unmatched;
-    for (const auto& [atomID, slot] : fLockedSlots) {
-        const auto it = renumbering.find(atomID);
-        if (it == renumbering.end()) {
-            unmatched.emplace_back(atomID, slot);
-        } else {
-            locks[it->second] = slot;
-        }
-    }
-    // A lock of a lesson without a cell keeps its number unless a placed lesson took it.
-    for (const auto& [atomID, slot] : unmatched) locks.emplace(atomID, slot);
-    fLockedSlots = std::move(locks);
     for (const auto& cmd : fUndoStack) cmd->RenumberAtoms(renumbering);
     for (const auto& cmd : fRedoStack) cmd->RenumberAtoms(renumbering);
 }
@@ -583,6 +693,30 @@ QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle) {
     return name;
 }
 
+QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
+                   const std::optional<TSlotKey>& cell) {
+    QStringList head;
+    TClassInfo cls;
+    if (input.FindClass(lesson.ClassID, cls)) head << QString::fromStdString(cls.Name);
+    TSubjectInfo subject;
+    if (input.FindSubject(lesson.SubjectID, subject)) head << QString::fromStdString(subject.Name);
+    QStringList teachers;
+    for (const TGroupAssignment& group : lesson.Groups) {
+        TTeacherInfo teacher;
+        if (!input.FindTeacher(group.TeacherID, teacher)) continue;
+        const QString name = QString::fromStdString(teacher.Name);
+        if (!teachers.contains(name)) teachers << name;
+    }
+    QStringList detail;
+    if (!teachers.isEmpty()) detail << teachers.join(u'/');
+    if (cell) detail << CellName(*cell, input.Options().WeeksInCycle());
+    QString name = head.join(u' ');
+    if (!detail.isEmpty())
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' +
+                detail.join(QStringLiteral(", ")) + u')';
+    return name;
+}
+
 QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card) {
     QStringList lines;
     if (card.HasConflict()) lines << card.ConflictReason();
@@ -602,6 +736,7 @@ void TKorvane_Project::ReplaceInput(TScheduleInput input) {
     fScheduleResult.reset();
     ClearGraphics();
     ClearAllLocks();
+    fDroppedLocks.clear();
     // An undone lock would come back for a lesson of the old timetable.
     ClearUndoRedo();
     fScheduleFilterIDs.clear();

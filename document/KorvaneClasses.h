@@ -12,14 +12,15 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "document/KorvaneGridSheet.h"
-#include "engine/UnitVyTableBuilder.h"
 #include "document/KorvaneGridStyle.h"
 #include "document/KorvaneReport.h"
 #include "document/KorvaneValueStream.h"
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableInput.h"
 #include "engine/UnitVyTableTypes.h"
 #include "platform/KorvaneCanvas.h"
@@ -28,6 +29,20 @@
 namespace korvane {
 
 class TKorvaneCommand;
+
+// What a locked lesson was before its result changed, so that the lock follows the
+// lesson and not its number (numbers follow the order of classes and loads).
+struct TLockedLesson {
+    TAtomLesson Lesson;  // AtomID -1: the result did not know it (a file keeps placed lessons only)
+    bool Placed = false;  // it had a cell
+};
+using TLockedLessons = std::map<std::int32_t, TLockedLesson>;  // by the lock's atom number
+
+// A lock whose lesson the school no longer has: what the lesson was and its cell.
+struct TDroppedLock {
+    TAtomLesson Lesson;
+    TSlotKey Slot;
+};
 
 enum TProjectStatus : std::uint8_t { psNew = 0, psModified, psSolving, psSolved, psError };
 enum TSolverQuality : std::uint8_t { sqFast = 0, sqBalanced, sqThorough, sqCustom };
@@ -156,6 +171,19 @@ class TKorvane_Project {
     bool IsAtomLocked(std::int32_t atomID) const;
     bool TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const;
     void ClearAllLocks();
+    // The lessons of the locks as the result has them now.
+    TLockedLessons NoteLockedLessons() const;
+    // After the result changed: every lock goes to the atom that is its lesson (same
+    // class, subject, room and teachers), matched as placed lessons are. With the
+    // recheck's renumbering a placed lesson goes where it went and an unplaced one to
+    // an unplaced atom of its kind (its own number first); without, to any atom of its
+    // kind, its own number first. A lock whose lesson is gone is dropped and noted in
+    // DroppedLocks. True when a lock changed.
+    bool FollowLockedLessons(const TLockedLessons& before, const TAtomRenumbering* renumbering);
+    // Locks dropped since the last card edit or run, oldest first, for the status line.
+    const std::vector<TDroppedLock>& DroppedLocks() const { return fDroppedLocks; }
+    // The locks whose lesson is not in its locked cell now, with those lessons.
+    std::vector<std::pair<TAtomLesson, TSlotKey>> MissedLocks() const;
 
     // The project owns the command from here on; nil is ignored.
     void ExecuteCommand(std::unique_ptr<TKorvaneCommand> cmd);
@@ -252,6 +280,7 @@ class TKorvane_Project {
     std::int32_t fLessonDurationMin = 45;
     std::vector<std::int32_t> fBreakDurations;
     std::map<std::int32_t, TSlotKey> fLockedSlots;
+    std::vector<TDroppedLock> fDroppedLocks;
     std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
     TReportPageSetup fPage;
     // Top = back.
@@ -292,6 +321,11 @@ struct TCardConflict {
 
 // "Mon 3" in the current language, "Week 2, Mon 3" in a cycle of more weeks.
 QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle);
+// "5A Math (Aliyev, Mon 3)" in the current language: the lesson's class, subject and
+// teachers as the input names them (a name it no longer has is left out), then the
+// cell when one is given.
+QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
+                   const std::optional<TSlotKey>& cell = std::nullopt);
 // The tip of a card in the current language: its conflict reason, and for a lock it
 // does not hold the cell it is locked to; empty when there is neither.
 QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card);

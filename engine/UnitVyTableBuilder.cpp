@@ -353,12 +353,6 @@ std::unique_ptr<TScheduleResult> TScheduleBuilder::Finalize(TRun& run) {
 
 namespace {
 
-// What a lesson is, whatever number it carries: the class, the subject, the room and
-// the teacher of each group (every atom is one lesson hour).
-bool SameContent(const TAtomLesson& a, const TAtomLesson& b) {
-    return a.ClassID == b.ClassID && a.SubjectID == b.SubjectID && a.RoomID == b.RoomID && a.Groups == b.Groups;
-}
-
 struct TPlacedLesson {
     const TAtomLesson* Atom = nullptr;
     std::int32_t Cell = -1;
@@ -391,7 +385,8 @@ std::vector<std::int32_t> MatchLessons(const std::vector<TPlacedLesson>& lessons
     std::vector<std::int32_t> atomOf(lessons.size(), -1);
     for (std::size_t i = 0; i < lessons.size(); ++i) {
         const TAtomLesson* own = decomp.FindAtom(lessons[i].Atom->AtomID);
-        if (own == nullptr || taken[static_cast<std::size_t>(own->AtomID)] || !SameContent(*own, *lessons[i].Atom))
+        if (own == nullptr || taken[static_cast<std::size_t>(own->AtomID)] ||
+            !SameLesson(*own, *lessons[i].Atom))
             continue;
         taken[static_cast<std::size_t>(own->AtomID)] = true;
         atomOf[i] = own->AtomID;
@@ -401,7 +396,7 @@ std::vector<std::int32_t> MatchLessons(const std::vector<TPlacedLesson>& lessons
         const TAtomLesson& lesson = *lessons[i].Atom;
         for (const std::int32_t id : decomp.AtomsForClassSubject(lesson.ClassID, lesson.SubjectID)) {
             const auto at = static_cast<std::size_t>(id);
-            if (taken[at] || !SameContent(decomp.Atoms[at], lesson)) continue;
+            if (taken[at] || !SameLesson(decomp.Atoms[at], lesson)) continue;
             taken[at] = true;
             atomOf[i] = id;
             break;

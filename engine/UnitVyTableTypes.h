@@ -172,6 +172,14 @@ struct TAtomLesson {
     std::int32_t RoomID = -1;
 };
 
+// What a lesson is, whatever number it carries: the class, the subject, the room and
+// the teacher of each group (every atom is one lesson hour). Two such lessons can
+// change cells without anyone seeing it.
+inline bool SameLesson(const TAtomLesson& a, const TAtomLesson& b) {
+    return a.ClassID == b.ClassID && a.SubjectID == b.SubjectID && a.RoomID == b.RoomID &&
+           a.Groups == b.Groups;
+}
+
 struct TViolation {
     TViolationKind Kind = vkClassDayGap;
     std::int32_t AtomID = -1;

@@ -2,9 +2,11 @@
 // current project and the window shows what the edit changed.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <utility>
@@ -15,8 +17,10 @@
 #include "app/UnitFormEditNamedItems.h"
 #include "app/UnitMain.h"
 #include "document/KorvaneAtomCard.h"
+#include "document/KorvaneCommands.h"
 #include "document/UnitRegistry.h"
 #include "platform/widgets/Ribbon.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/ListEditorFixture.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/document/SmallSchool.h"
@@ -79,6 +83,42 @@ TEST_F(EditorCommands, ClassesMoveAClassAndThePagesFollow) {
     EXPECT_EQ(first.Name, "5B");
     EXPECT_TRUE(fWindow->windowTitle().endsWith(" *"));
     EXPECT_EQ(fWindow->PageControl->count(), 1);
+}
+
+// 5A's lessons go with 5A, and so does the lock of its Math: no card of 5B takes it,
+// and the status line, cut at 1024 pixels, and its tip say which lock went.
+TEST_F(EditorCommands, DeletingAClassDropsTheLockOfItsLessonAndSaysSo) {
+    TKorvane_Project& project = *CurrentProject();
+    // A workload, so that the timetable's lessons are the school's (5A's split Physics
+    // has none and stands on its own).
+    project.Input().AddLoad(test::kAliyev, test::kMath, test::kClass5A, 1);
+    project.Input().AddLoad(test::kAliyev, test::kMath, test::kClass5B, 1);
+    project.Input().AddLoad(test::kCavadov, test::kPhysics, test::kClass5B, 1);
+    fWindow->RebuildScheduleView();
+    const auto& cards = project.GridSheets().at(0)->AtomCards();
+    const auto math5A = std::find_if(cards.begin(), cards.end(), [](const auto& card) {
+        return card->ClassID() == test::kClass5A && card->SubjectID() == test::kMath;
+    });
+    ASSERT_NE(math5A, cards.end());
+    project.ExecuteCommand(
+        std::make_unique<TKorvaneToggleLockCommand>((*math5A)->AtomID(), (*math5A)->Slot(), true));
+    OnDialog<TFormEditClasses>([this](TFormEditClasses& dialog) {
+        ClickRow(List(dialog), 0);
+        fDialogs.Answers.push_back(TDialogAnswer::daYes);
+        Click(dialog, "BtnDelete");
+    });
+    fWindow->resize(1024, 700);
+    fWindow->fBtnClasses->click();
+    ASSERT_FALSE(CurrentProject()->Input().HasClass(test::kClass5A));
+    EXPECT_TRUE(project.LockedSlots().empty());
+    for (const auto& card : project.GridSheets().at(0)->AtomCards()) EXPECT_FALSE(card->Locked());
+    const QString removed =
+        "Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)";
+    EXPECT_TRUE(fWindow->StatusText().endsWith(" | " + removed))
+        << fWindow->StatusText().toStdString();
+    EXPECT_TRUE(fWindow->StatusBar->Panel(0)->toolTip().endsWith("\n" + removed));
+    EXPECT_TRUE(fWindow->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/main-class-deleted-lock-removed.png")));
 }
 
 // One edit in the Classes or Teachers editor, and the Filter list the window offers after

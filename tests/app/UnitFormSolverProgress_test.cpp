@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
+#include "platform/widgets/StatusBar.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ScriptedBoxesFixture.h"
 #include "tests/app/WidgetApp.h"
@@ -370,9 +372,24 @@ struct TLockCase {
     std::int32_t NotEnforced;
     std::vector<std::int32_t> KeptLocks;
     std::map<std::int32_t, TSlotKey> Moved;  // atoms in other cells afterwards
+    std::vector<TSlotKey> AliyevAway = {};   // hours Aliyev is unavailable
 };
 
-constexpr TLockedLesson kMathOf5A{1, 1}, kPhysicsOf5A{1, 2}, kMathOf5B{2, 1}, kArtOf5A{1, 9};
+// A lesson as the replaced result had it; its number there does not matter.
+TLockedLesson Noted(std::int32_t classID, std::int32_t subjectID, std::int32_t teacherID) {
+    TLockedLesson noted;
+    noted.Lesson.AtomID = 1000;
+    noted.Lesson.ClassID = classID;
+    noted.Lesson.SubjectID = subjectID;
+    noted.Lesson.Groups = {{0, teacherID}};
+    noted.Lesson.RoomID = classID;  // the class's own room, made with it
+    noted.Placed = true;
+    return noted;
+}
+
+const TLockedLesson kMathOf5A = Noted(1, 1, 1), kPhysicsOf5A = Noted(1, 2, 2),
+                    kMathOf5B = Noted(2, 1, 3), kArtOf5A = Noted(1, 9, 1),
+                    kMathOf5ABabayev = Noted(1, 1, 2);
 
 const TLockCase kLockCases[] = {
     {"InPlace", {{4, At(0, wdMonday, 1)}}, {{4, kPhysicsOf5A}}, 1, 0, {4}, {}},
@@ -431,6 +448,41 @@ const TLockCase kLockCases[] = {
      0,
      {6},
      {{6, At(0, wdMonday, 1)}}},
+    // The same class and subject by another teacher is another lesson.
+    {"AnotherTeachersLessonUnderTheNumberIsNotItsLesson",
+     {{0, At(0, wdMonday, 0)}},
+     {{0, kMathOf5ABabayev}},
+     0,
+     0,
+     {},
+     {}},
+    // 5B's Math came back as atoms 0-3 would have: the lock goes to the first of them.
+    {"ALockFollowsItsLessonToItsNewNumber",
+     {{7, At(0, wdMonday, 1)}},
+     {{7, kPhysicsOf5A}},
+     1,
+     0,
+     {4},
+     {}},
+    // Another hour of the same Math lesson sits in the locked cell; a swap would put
+    // Aliyev into an hour he is away, but swapping the two changes nothing.
+    {"TheSameLessonInTheCellIsKept",
+     {{0, At(0, wdTuesday, 0)}},
+     {{0, kMathOf5A}},
+     1,
+     0,
+     {0},
+     {{0, At(0, wdTuesday, 0)}, {1, At(0, wdMonday, 0)}},
+     {At(0, wdTuesday, 0), At(0, wdMonday, 0)}},
+    // The same with a lesson of another kind: the check holds.
+    {"AnotherLessonInTheCellIsChecked",
+     {{0, At(0, wdMonday, 1)}},
+     {{0, kMathOf5A}},
+     0,
+     1,
+     {0},
+     {},
+     {At(0, wdMonday, 1)}},
 };
 
 class LockStep : public SolverDialog, public ::testing::WithParamInterface<TLockCase> {};
@@ -438,6 +490,8 @@ class LockStep : public SolverDialog, public ::testing::WithParamInterface<TLock
 TEST_P(LockStep, CountsAndCells) {
     const TLockCase& c = GetParam();
     auto project = TwoWeekSchool();
+    for (const TSlotKey& away : c.AliyevAway)
+        project->Input().AddTeacherUnavailable(1, away.Week, away.Day, away.Hour);
     project->SetResult(TwoWeekResult(project->Input()));
     for (const auto& [atom, slot] : c.Locks) project->SetAtomLock(atom, slot);
     std::map<std::int32_t, TSlotKey> expected = CellsOf(*project->Result());
@@ -464,16 +518,18 @@ TEST_F(SolverDialog, TheStatusLineNamesTheLessonsWhoseLocksCouldNotBeEnforced) {
     project->SetAtomLock(5, At(1, wdMonday, 7));   // outside the grid
     project->SetAtomLock(4, At(0, wdMonday, 1));   // in place
     const TLockStepCounts counts = ReapplyLocks(*project, {});
-    ASSERT_EQ(counts.NotEnforcedLessons,
-              (QStringList{"5A Physics (Week 2, Mon 8)", "5B Physics (Week 1, Mon 1)"}));
+    ASSERT_EQ(counts.NotEnforcedLessons, (QStringList{"5A Physics (Babayev, Week 2, Mon 8)",
+                                                      "5B Physics (Aliyev, Week 1, Mon 1)"}));
     TScheduleResult result(std::make_unique<TSchedule>(1, 6));
     result.SetStatus(srOK);
-    EXPECT_EQ(SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
-              "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
-              "Locks not enforced: 5A Physics (Week 2, Mon 8), 5B Physics (Week 1, Mon 1)");
+    EXPECT_EQ(
+        SolverStatusText(result, counts.Preserved, counts.NotEnforced, counts.NotEnforcedLessons),
+        "Solver: OK | hard=0 soft=0 | Locked cards: 1 preserved, 2 could not be enforced. | "
+        "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon "
+        "1)");
     SetCurrentLanguage(2);
     const QString lesson = LockedLessonName(project->Input(), project->Result()->Atoms()[10], At(0, wdMonday, 0));
-    EXPECT_EQ(lesson, "5B Physics (" + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
+    EXPECT_EQ(lesson, "5B Physics (Aliyev, " + TextOf(102, 2) + " 1, " + TextOf(271, 2) + " 1)");
     EXPECT_TRUE(SolverStatusText(result, 0, 1, {lesson}).endsWith(" | " + FillPlaceholders(TextOf(389, 2), {lesson})));
     SetCurrentLanguage(0);
 }
@@ -485,14 +541,19 @@ INSTANTIATE_TEST_SUITE_P(TwoWeeks, LockStep, ::testing::ValuesIn(kLockCases),
 
 TEST_F(SolverDialog, LockedLessonsAreNotedFromTheResultBeingReplaced) {
     auto project = TwoWeekSchool();
-    EXPECT_TRUE(NoteLockedLessons(*project).empty());
+    EXPECT_TRUE(project->NoteLockedLessons().empty());
     project->SetResult(TwoWeekResult(project->Input()));
     project->SetAtomLock(4, At(0, wdMonday, 1));
     project->SetAtomLock(99, At(0, wdMonday, 1));
-    const TLockedLessons noted = NoteLockedLessons(*project);
-    ASSERT_EQ(noted.size(), 1u);
-    EXPECT_EQ(noted.at(4).ClassID, kPhysicsOf5A.ClassID);
-    EXPECT_EQ(noted.at(4).SubjectID, kPhysicsOf5A.SubjectID);
+    project->Result()->Schedule().Unplace(project->Result()->Atoms()[5], At(1, wdMonday, 1));
+    project->SetAtomLock(5, At(1, wdMonday, 1));
+    const TLockedLessons noted = project->NoteLockedLessons();
+    ASSERT_EQ(noted.size(), 3u);
+    EXPECT_TRUE(SameLesson(noted.at(4).Lesson, kPhysicsOf5A.Lesson));
+    EXPECT_TRUE(noted.at(4).Placed);
+    EXPECT_TRUE(SameLesson(noted.at(5).Lesson, kPhysicsOf5A.Lesson));
+    EXPECT_FALSE(noted.at(5).Placed);
+    EXPECT_EQ(noted.at(99).Lesson.AtomID, -1);  // the result does not know it
 }
 
 // ---- the outcome ----
@@ -618,6 +679,47 @@ class MainWindowRun : public test::MainWindowFixture {
 
     TScriptedDialogs fDialogs;
 };
+
+// A narrow window cuts the status line: the lessons whose locks were not enforced
+// stay on it after an edit and after Save, and its tip lists each on a line.
+TEST_F(MainWindowRun, At1024PixelsTheLocksNotEnforcedStayWithinReach) {
+    SetCurrentLanguage(0);
+    ASSERT_TRUE(ShowWindow());
+    fWindow->resize(1024, 700);
+    SetCurrentProject(TwoWeekSchool());
+    TKorvane_Project& project = *CurrentProject();
+    project.SetResult(TwoWeekResult(project.Input()));
+    project.SetAtomLock(10, At(0, wdMonday, 0));  // refused: Aliyev teaches 5A then
+    project.SetAtomLock(5, At(1, wdMonday, 7));   // outside the grid
+    TSolverRunWindow window;
+    window.RebuildSchedulePages = [this] { fWindow->RebuildSchedulePages(); };
+    window.SetStatusText = [this](const QString& text) { fWindow->SetStatusText(text); };
+    TSolverRunOutcome outcome;
+    outcome.Accepted = true;
+    outcome.Result = TwoWeekResult(project.Input());
+    ApplySolverOutcome(project, std::move(outcome), fDialogs, window);
+    const QString names =
+        "Locks not enforced: 5A Physics (Babayev, Week 2, Mon 8); 5B Physics (Aliyev, Week 1, Mon "
+        "1)";
+    ASSERT_TRUE(fWindow->StatusText().endsWith(names)) << fWindow->StatusText().toStdString();
+
+    fWindow->RefreshAfterEdit();  // what every editor ends with
+    EXPECT_TRUE(fWindow->StatusText().endsWith(names)) << fWindow->StatusText().toStdString();
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("two-weeks.korvane"));
+    ASSERT_TRUE(fWindow->SaveProjectFile(path));
+    EXPECT_TRUE(fWindow->StatusText().startsWith("Saved: " + path + " | Solver: OK | hard="))
+        << fWindow->StatusText().toStdString();
+    EXPECT_TRUE(fWindow->StatusText().endsWith(names));
+    const QLabel& panel = *fWindow->StatusBar->Panel(0);
+    EXPECT_LT(panel.width(), panel.fontMetrics().horizontalAdvance(panel.text()));  // cut off
+    EXPECT_TRUE(
+        panel.toolTip().endsWith("\nLocks not enforced: 5A Physics (Babayev, Week 2, Mon 8)\n  5B "
+                                 "Physics (Aliyev, Week 1, Mon 1)"))
+        << panel.toolTip().toStdString();
+    EXPECT_TRUE(fWindow->grab().save(
+        QStringLiteral(KORVANE_BINARY_DIR "/main-locks-not-enforced-1024.png")));
+}
 
 TEST_F(MainWindowRun, TestDataThenF5ReplacesTheTimetable) {
     ASSERT_TRUE(ShowWindow());

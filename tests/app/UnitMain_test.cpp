@@ -18,6 +18,7 @@
 #include "document/KorvaneCommands.h"
 #include "document/UnitRegistry.h"
 #include "document/UnitTranslate.h"
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "platform/EmbedFileVersion.h"  // the test program carries the version, as Korvane does
 #include "platform/FileVersion.h"
@@ -715,6 +716,27 @@ TEST_F(ConflictNavigationTest, OneConflictStaysSelectedAndNoneResetsTheFocus) {
     EXPECT_EQ(window.FocusedConflictAtomID(), -1);
 }
 
+// "5A Math (Aliyev)" or "5A Math (Aliyev, Mon 3)": a lesson as a planner reads it.
+QString NamedLesson(const TKorvane_Project& project, const TViolation& v,
+                    const QString& cell = {}) {
+    const TScheduleInput& input = project.Input();
+    TAtomLesson atom;
+    EXPECT_TRUE(project.Result()->FindAtom(v.AtomID, atom));
+    TClassInfo cls;
+    TSubjectInfo subject;
+    input.FindClass(atom.ClassID, cls);
+    input.FindSubject(atom.SubjectID, subject);
+    QStringList teachers;
+    for (const TGroupAssignment& group : atom.Groups) {
+        TTeacherInfo teacher;
+        if (input.FindTeacher(group.TeacherID, teacher) &&
+            !teachers.contains(QString::fromStdString(teacher.Name)))
+            teachers << QString::fromStdString(teacher.Name);
+    }
+    return QString::fromStdString(cls.Name + " " + subject.Name) + " (" + teachers.join(u'/') +
+           (cell.isEmpty() ? QString() : ", " + cell) + ")";
+}
+
 // A run cut short leaves lessons without a cell and working days without a lesson:
 // no card shows them, yet they count, and F8 reaches each after the marked cards.
 TEST_F(ConflictNavigationTest, F8WalksUnplacedLessonsAndEmptyDaysAfterTheMarkedCards) {
@@ -748,13 +770,85 @@ TEST_F(ConflictNavigationTest, F8WalksUnplacedLessonsAndEmptyDaysAfterTheMarkedC
         const std::size_t violation = unmarked[static_cast<std::size_t>(step - cards - 1)];
         EXPECT_EQ(window.FocusedConflictAtomID(), -1);
         EXPECT_EQ(window.FocusedViolation(), static_cast<std::int32_t>(violation));
+        const TViolation& v = result.HardViolations()[violation];
+        // An unplaced lesson is named; the engine's line, with its number, is for the rest.
         EXPECT_EQ(window.StatusText(),
-                  position + QString::fromStdString(result.HardViolations()[violation].Description));
+                  position + (v.Kind == vkLoadNotPlaced
+                                  ? NamedLesson(*CurrentProject(), v) + ": " + TextOf(398)
+                                  : QString::fromStdString(v.Description)));
     }
     window.GotoNextConflict();  // round to the first again
     EXPECT_TRUE(window.StatusText().startsWith(QStringLiteral("[1/%1] ").arg(total)));
     EXPECT_EQ(window.FocusedViolation(), cards > 0 ? -1 : static_cast<std::int32_t>(unmarked.front()));
 }
+
+// A lesson without a cell and one the school no longer has, whose class no sheet
+// shows: F8 names each by class, subject, teacher (and its cell) in the interface's
+// language, never by its number in the engine's.
+class UnmarkedLessonLines : public ConflictNavigationTest,
+                            public ::testing::WithParamInterface<int> {};
+
+TEST_P(UnmarkedLessonLines, NameTheLessonInTheInterfaceLanguage) {
+    const int language = GetParam();
+    TFormMain& window = StartWindow();  // the window takes the language of the settings
+    SetCurrentLanguage(language);
+    auto school = test::PartialSampleSchool();
+    school->RebuildGraphicsFromResult();
+    // One hour less of a load whose hours all have cells: one of its lessons is left over.
+    TScheduleInput& input = school->Input();
+    const TScheduleResult& before = *school->Result();
+    std::int32_t lowered = -1;
+    for (std::size_t i = 0; i < input.AllLoads().size() && lowered < 0; ++i) {
+        const TLoad load = input.AllLoads()[i];
+        const auto placed =
+            std::count_if(before.Atoms().begin(), before.Atoms().end(), [&](const TAtomLesson& a) {
+                return a.ClassID == load.ClassID && a.SubjectID == load.SubjectID &&
+                       std::find(before.UnplacedAtoms().begin(), before.UnplacedAtoms().end(),
+                                 a.AtomID) == before.UnplacedAtoms().end();
+            });
+        if (load.HoursPerCycle < 2 || placed != load.HoursPerCycle) continue;
+        TLoad less = load;
+        less.HoursPerCycle -= 1;
+        input.UpdateLoadAt(static_cast<std::int32_t>(i), less);
+        lowered = load.ClassID;
+    }
+    ASSERT_GE(lowered, 0);
+    std::vector<std::int32_t> shown;
+    for (const TClassInfo& cls : input.AllClasses())
+        if (cls.ID != lowered) shown.push_back(cls.ID);
+    school->SetScheduleFilterIDs(shown);
+    school->RebuildGraphicsFromResult();
+    ASSERT_EQ(LessonsNotInSchool(*school->Result()).size(), 1u);
+    const std::int32_t total = ConflictTotal(*school);
+    SetCurrentProject(std::move(school));
+    BuildPages(window);
+
+    const TScheduleResult& result = *CurrentProject()->Result();
+    const std::int32_t foreign = LessonsNotInSchool(result).front();
+    bool sawUnplaced = false, sawForeign = false;
+    for (std::int32_t step = 0; step < total; ++step) {
+        window.GotoNextConflict();
+        if (window.FocusedViolation() < 0) continue;
+        const TViolation& v =
+            result.HardViolations()[static_cast<std::size_t>(window.FocusedViolation())];
+        if (v.Kind != vkLoadNotPlaced) continue;
+        const QString line = window.StatusText().section(QStringLiteral("] "), 1);
+        EXPECT_FALSE(line.contains(u'#')) << line.toStdString();
+        if (v.AtomID == foreign) {
+            sawForeign = true;
+            const QString cell = CellName(v.Slot, input.Options().WeeksInCycle());
+            EXPECT_EQ(line, NamedLesson(*CurrentProject(), v, cell) + ": " + TextOf(391, language));
+        } else {
+            sawUnplaced = true;
+            EXPECT_EQ(line, NamedLesson(*CurrentProject(), v) + ": " + TextOf(398, language));
+        }
+    }
+    EXPECT_TRUE(sawUnplaced);
+    EXPECT_TRUE(sawForeign);
+    SetCurrentLanguage(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourLanguages, UnmarkedLessonLines, ::testing::Values(0, 1, 2, 3));
 
 // Hard violations the cards do not show are no reason for a tick: the counter says how
 // many there are even when no card is marked.

@@ -872,6 +872,33 @@ TEST(KorvaneProjectFile, AReopenedPartialTimetableShowsItsUnplacedLessonsAndViol
     EXPECT_EQ(reopened->Result()->Atoms().size(), result.Atoms().size());
 }
 
+// The file keeps only the placed lessons: a lock of a lesson without a cell is read
+// before the school's atoms are, and must still name that lesson afterwards.
+TEST(KorvaneProjectFile, AReopenedLockOfAnUnplacedLessonNamesThatLesson) {
+    QTemporaryDir dir;
+    auto project = test::PartialSampleSchool();
+    project->RebuildGraphicsFromResult();
+    const TScheduleResult& result = *project->Result();
+    ASSERT_FALSE(result.UnplacedAtoms().empty());
+    TAtomLesson unplaced;
+    ASSERT_TRUE(result.FindAtom(result.UnplacedAtoms().back(), unplaced));
+    const TAtomLesson placed = result.Atoms().front();
+    project->SetAtomLock(unplaced.AtomID, TSlotKey::Make(0, wdFriday, 5));
+    project->SetAtomLock(placed.AtomID, TSlotKey::Make(0, wdMonday, 0));
+
+    auto reopened = Reopened(*project, dir);
+    ASSERT_EQ(reopened->LockedSlots(), project->LockedSlots());
+    const TScheduleResult& again = *reopened->Result();
+    for (const TAtomLesson& lesson : {unplaced, placed}) {
+        TAtomLesson named;
+        ASSERT_TRUE(again.FindAtom(lesson.AtomID, named));
+        EXPECT_TRUE(SameLesson(named, lesson)) << "lock " << lesson.AtomID;
+    }
+    const auto& stillUnplaced = again.UnplacedAtoms();
+    EXPECT_NE(std::find(stillUnplaced.begin(), stillUnplaced.end(), unplaced.AtomID), stillUnplaced.end());
+    EXPECT_TRUE(reopened->DroppedLocks().empty());
+}
+
 TEST(KorvaneProjectFile, AReopenedSolvedSampleSchoolShowsItsSoftViolationsAndCost) {
     QTemporaryDir dir;
     auto project = test::SolvedSampleSchool();
