@@ -436,6 +436,8 @@ TEST_F(DesignerPaint, CachedTimetableHoldsWhileMovedAndRedrawsOnEveryChange) {
          [&] {
              TKorvaneValueReader reader(file);
              project->ReadFrom(reader);
+             // The read replaces the layouts: the page painted is the one read.
+             state.Layout = project->PrintLayouts()[0].get();
          }},
     };
     std::int64_t renders = cache.Renders();
