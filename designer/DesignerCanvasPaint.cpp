@@ -1,6 +1,7 @@
 #include "designer/DesignerCanvasPaint.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QRectF>
 #include <QTransform>
@@ -230,27 +231,23 @@ double LabelFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle&
     return f;
 }
 
-// The same for the card font and the texts of every card.
+// The same for the card font and the texts of every card, each card in the arrangement
+// its cell's shape lets it fit at the largest font. Cards with the same texts are
+// measured once.
 double CardFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
                      const TKorvane_GridStyle& laid) {
-    TCanvasFont cardFont{natural.CardFontName, natural.CardFontSize, TFontStyles{}, clBlack};
-    const QFontMetricsF card = MetricsOf(cardFont);
-    cardFont.Style = natural.CardSubjectFontStyle;
-    const QFontMetricsF subject = MetricsOf(cardFont);
-    const double lineH = TextExtent(card, QStringLiteral("Mg")).height();
-    // The card's border and the title's own margins take a few pixels more.
-    const double width = laid.CellWidth - 2.0 * laid.CardPadding - 4;
+    TKorvane_GridStyle measured = laid;
+    measured.CardFontSize = natural.CardFontSize;
+    QHash<QString, double> known;
     double f = std::numeric_limits<double>::infinity();
     for (const auto& c : sheet.AtomCards()) {
-        const qsizetype teachers = natural.ShowTeachers ? c->TeacherTexts().size() : 0;
-        // The subject band and the lines below it, as a card shrinks its font.
-        f = std::min(f, (laid.CellHeight - 4.0) / ((std::max<qsizetype>(teachers, 1) + 1) * lineH));
-        f = std::min(f, FitFactor(TextExtent(subject, c->SubjectText()), width, laid.CellHeight));
-        const double room =
-            natural.ShowRoom && !c->RoomText().isEmpty() ? laid.RoomBoxWidth + 2.0 : 0.0;
-        for (qsizetype i = 0; i < teachers; ++i)
-            f = std::min(f, FitFactor(TextExtent(card, c->TeacherTexts()[i]), width - room,
-                                      laid.CellHeight));
+        const QString texts = c->SubjectText() + QChar(0) + c->TeacherTexts().join(QChar(0)) +
+                              QChar(1) + c->RoomText();
+        auto it = known.constFind(texts);
+        if (it == known.constEnd())
+            it = known.insert(texts, CardTextFitFactor(*c, measured, laid.CellWidth,
+                                                       laid.CellHeight));
+        f = std::min(f, *it);
     }
     return f;
 }
@@ -303,13 +300,17 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     laid.CellWidth = across.Cell;
     laid.HeaderHeight = down.Band;
     laid.CellHeight = down.Cell;
+    laid.CardsTakeCellShape = true;
     sheet.SetStyle(laid);
     const double grown = std::max(k.Across, k.Down);
+    const double labels = LabelFitFactor(sheet, style, laid);
+    // The cards grow no more than the labels above them do.
+    const double labelGrowth = std::isfinite(labels) ? std::min(labels, grown) : grown;
+    const double cardGrowth = std::min(grown, std::max(labelGrowth, 1.0));
     const double cards = CardFitFactor(sheet, style, laid);
-    k.Font = std::isfinite(cards) ? std::min(cards, grown) : grown;
-    laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, grown);
-    laid.HeaderFontSize =
-        FittedFontSize(style.HeaderFontSize, LabelFitFactor(sheet, style, laid), grown);
+    k.Font = std::isfinite(cards) ? std::min(cards, cardGrowth) : cardGrowth;
+    laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, cardGrowth);
+    laid.HeaderFontSize = FittedFontSize(style.HeaderFontSize, labels, grown);
     sheet.SetStyle(laid);
     sheet.RelayoutCards();
     return k;
