@@ -10,11 +10,17 @@
 #include <QPainter>
 #include <QImage>
 #include <QRegularExpression>
+#include <QPaintEngine>
+#include <QPicture>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableSampleSchool.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/platform/WidgetApp.h"
 
@@ -411,6 +417,217 @@ INSTANTIATE_TEST_SUITE_P(
                                      {57, 38, 737, 838}, 4, true},
                       TTimetableCase{"TurnedOneClassPortrait", rpoPortrait, true,
                                      {57, 38, 737, 838}, 5, false, 30}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The texts a drawing draws, each with its font size in points of the printed page (a
+// pixel of 96 dpi prints 0.75 point) and the box it takes on the page, in pixels.
+class TTextRecorder : public QPaintDevice {
+  public:
+    struct TText {
+        QString Text;
+        double Points = 0;
+        QRectF Box;
+    };
+
+    TTextRecorder() : fEngine(this) {}
+    ~TTextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &fEngine; }
+    const std::vector<TText>& Texts() const { return fTexts; }
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight:
+                return 20000;
+            case PdmWidthMM:
+            case PdmHeightMM:
+                return 20000 * 254 / 960;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmNumColors:
+                return std::numeric_limits<int>::max();
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+  private:
+    class TEngine : public QPaintEngine {
+      public:
+        explicit TEngine(TTextRecorder* owner) : fOwner(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const QTransform t = painter()->combinedTransform();
+            const double scale = std::sqrt(std::abs(t.determinant()));
+            const QRectF box(p.x(), p.y() - item.ascent(), item.width(),
+                             item.ascent() + item.descent());
+            fOwner->fTexts.push_back(
+                {item.text(), item.font().pixelSize() * scale * 0.75, t.mapRect(box)});
+        }
+        Type type() const override { return User; }
+
+      private:
+        TTextRecorder* fOwner;
+    };
+
+    mutable TEngine fEngine;
+    std::vector<TText> fTexts;
+};
+
+// The texts of an element as the PDF export records it.
+std::vector<TTextRecorder::TText> RecordedTexts(TKorvane_GraphicItem& item,
+                                                const TKorvane_Project& project) {
+    const QPicture picture = RenderItemToMetafile(item, project);
+    TTextRecorder recorder;
+    QPainter painter(&recorder);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    return recorder.Texts();
+}
+
+// The sample school with its own subjects, teachers and classes, every lesson placed in
+// order into the first hour of the week where its class and its teachers are free.
+std::unique_ptr<TKorvane_Project> PlacedSampleSchool(TReportPageOrientation orientation) {
+    auto project = std::make_unique<TKorvane_Project>(psNew, "Sample school");
+    project->SetPageSize(rpsA4);
+    project->SetPageOrientation(orientation);
+    project->ApplyPagePreset();
+    TScheduleInput& input = project->Input();
+    FillSampleSchool(input);
+    const std::int32_t hours = input.Options().HoursPerDay;
+    const TAtomDecomposition decomposition = TAtomDecomposer(&input).Decompose();
+    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, hours));
+    TSchedule& schedule = result->Schedule();
+    std::vector<TAtomLesson> placed;
+    for (const TAtomLesson& atom : decomposition.Atoms) {
+        for (std::int32_t slot = 0; slot < 5 * hours; ++slot) {
+            const TSlotKey key = TSlotKey::Make(0, static_cast<TWeekDay>(slot / hours), slot % hours);
+            const bool free = schedule.IsClassFree(atom.ClassID, key) &&
+                              std::all_of(atom.Groups.begin(), atom.Groups.end(), [&](const auto& g) {
+                                  return schedule.IsTeacherFree(g.TeacherID, key);
+                              });
+            if (!free) continue;
+            schedule.Place(atom, key);
+            placed.push_back(atom);
+            break;
+        }
+    }
+    result->SetAtoms(std::move(placed));
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    return project;
+}
+
+std::int32_t ClassNamed(const TScheduleInput& input, const std::string& name) {
+    for (const TClassInfo& c : input.AllClasses())
+        if (c.Name == name) return c.ID;
+    return -1;
+}
+
+std::int32_t TeacherNamed(const TScheduleInput& input, const std::string& name) {
+    for (const TTeacherInfo& t : input.AllTeachers())
+        if (t.Name == name) return t.ID;
+    return -1;
+}
+
+struct TSampleCase {
+    const char* Name;
+    TReportPageOrientation Orientation;
+    TRect Bounds;
+    bool Teacher;  // otherwise the class
+    bool Transposed;
+};
+
+class PdfSampleTimetable : public PdfExport, public ::testing::WithParamInterface<TSampleCase> {};
+
+// The class with the longest subject names ("Çağırışaqədərki hazırlıq") and the teacher
+// of that subject and of the split "Fiziki tərbiyə", in the frames a page is given.
+TEST_P(PdfSampleTimetable, CardsPrintLegiblyInsideTheirCells) {
+    const TSampleCase& c = GetParam();
+    auto project = PlacedSampleSchool(c.Orientation);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+    const QString entity = c.Teacher ? QStringLiteral("M14") : QStringLiteral("XI");
+    const std::int32_t id = c.Teacher ? TeacherNamed(project->Input(), "M14")
+                                      : ClassNamed(project->Input(), "XI");
+    ASSERT_GE(id, 0);
+    embed.SetPerspective(c.Teacher ? 1 : 0);
+    embed.SetFilterIDs({id});
+    embed.SetTransposed(c.Transposed);
+
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, *project);
+    FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
+    ASSERT_GE(sheet.AtomCards().size(), 8u);
+    const TKorvane_GridStyle& laid = sheet.Style();
+    const auto texts = RecordedTexts(embed, *project);
+    std::vector<int> textsOfCard(sheet.AtomCards().size(), 0);
+    for (const auto& t : texts) {
+        const QPointF centre = t.Box.center();
+        if (centre.x() < laid.SidebarWidth || centre.y() < laid.HeaderHeight) continue;
+        const auto& cards = sheet.AtomCards();
+        const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& card) {
+            return ToQRect(card->Bounds()).contains(centre.toPoint());
+        });
+        ASSERT_NE(card, cards.end()) << t.Text.toStdString() << " lies in no card";
+        ++textsOfCard[card - cards.begin()];
+        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
+        const QRectF cell = QRectF(ToQRect((*card)->Bounds())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        EXPECT_TRUE(cell.contains(t.Box))
+            << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
+            << t.Box.width() << "x" << t.Box.height();
+        EXPECT_FALSE(t.Text.contains(QChar(0x2026))) << t.Text.toStdString() << " is cut";
+    }
+    for (std::size_t i = 0; i < textsOfCard.size(); ++i)
+        EXPECT_GT(textsOfCard[i], 0) << sheet.AtomCards()[i]->SubjectText().toStdString();
+
+    const QString file = PathOf(QStringLiteral("sample_%1.pdf").arg(c.Name));
+    ExportProjectToPdf(project.get(), file);
+    RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_sample_%1.png").arg(c.Name)));
+    // The label keeps the height-to-width ratio its font has on the screen.
+    const auto label = FindWord(file, entity);
+    ASSERT_TRUE(label.has_value());
+    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    const QFontMetricsF metrics(
+        MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)}));
+    const double screen =
+        (metrics.ascent() + metrics.descent()) / metrics.horizontalAdvance(entity);
+    EXPECT_NEAR(printed / screen, 1.0, 0.1) << printed << " against " << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PdfSampleTimetable,
+    ::testing::Values(
+        TSampleCase{"ClassPortrait", rpoPortrait, {57, 38, 737, 838}, false, false},
+        TSampleCase{"ClassPortraitTransposed", rpoPortrait, {57, 38, 737, 838}, false, true},
+        TSampleCase{"TeacherPortrait", rpoPortrait, {57, 38, 737, 838}, true, false},
+        TSampleCase{"TeacherPortraitTransposed", rpoPortrait, {57, 38, 737, 838}, true, true},
+        TSampleCase{"ClassLandscape", rpoLandscape, {60, 60, 1060, 660}, false, false},
+        TSampleCase{"ClassLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, false, true},
+        TSampleCase{"TeacherLandscape", rpoLandscape, {60, 60, 1060, 660}, true, false},
+        TSampleCase{"TeacherLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, true, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
