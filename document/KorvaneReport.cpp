@@ -198,6 +198,7 @@ void TKorvane_ImageElement::Clear() {
 
 void TKorvane_ImageElement::InvalidateCache() {
     fCachedBitmap.reset();
+    fPictureSize = QSize();
     fCacheValid = false;
     fDecodeFailed = false;
     fDecodeError.clear();

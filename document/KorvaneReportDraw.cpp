@@ -53,20 +53,13 @@ void DrawElement(const TKorvane_GraphicItem& item, TKorvaneCanvas& canvas,
     DrawRotated(canvas, item.Bounds(), item.Rotation(), content);
 }
 
-QImage DecodePicture(const std::vector<std::uint8_t>& data, TReportImageFormat format) {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()),
-                               static_cast<qsizetype>(data.size()));
-    switch (format) {
-        case rifPng:
-            return DecodePngPicture(bytes);
-        case rifJpeg:
-            return DecodeJpegPicture(bytes);
-        case rifBmp:
-            return DecodeBmpPicture(bytes);
-        case rifNone:
-            break;
-    }
-    return QImage();
+QByteArrayView BytesOf(const std::vector<std::uint8_t>& data) {
+    return QByteArrayView(reinterpret_cast<const char*>(data.data()),
+                          static_cast<qsizetype>(data.size()));
+}
+
+TPictureCodec CodecOf(TReportImageFormat format) {
+    return format == rifJpeg ? pcJpeg : format == rifBmp ? pcBmp : pcPng;
 }
 
 }  // namespace
@@ -233,12 +226,43 @@ TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportI
     return b;
 }
 
+QSize PrintPictureSize(QSize picture, const TRect& dest) {
+    const auto most = [](std::int32_t pixels) {
+        return static_cast<int>(std::ceil(pixels * kMaxPrintDpi / 96.0));
+    };
+    return QSize(std::min(picture.width(), std::max(1, most(dest.Width()))),
+                 std::min(picture.height(), std::max(1, most(dest.Height()))));
+}
+
+QSize TKorvane_ImageElement::DecodeSize() const {
+    if (fPictureSize.isEmpty()) return QSize();
+    const TRect dest = PictureDestRect(Bounds(), fPictureSize.width(), fPictureSize.height(),
+                                       fFitMode, 1);
+    return dest.IsEmpty() ? QSize(1, 1) : PrintPictureSize(fPictureSize, dest);
+}
+
+bool TKorvane_ImageElement::CachedPictureTooSmall() const {
+    if (!fCachedBitmap || fCachedBitmap->isNull() || fPictureSize.isEmpty()) return false;
+    const QSize wanted = DecodeSize();
+    return fCachedBitmap->width() < std::min(wanted.width(), fPictureSize.width()) ||
+           fCachedBitmap->height() < std::min(wanted.height(), fPictureSize.height());
+}
+
 void TKorvane_ImageElement::RebuildCache() const {
-    if (fCacheValid) return;
+    if (fCacheValid && !CachedPictureTooSmall()) return;
     fCachedBitmap.reset();
+    fCacheValid = false;
     if (fImageData.empty()) return;
     try {
-        fCachedBitmap = std::make_unique<QImage>(DecodePicture(fImageData, fImageFormat));
+        if (fImageFormat == rifNone) {
+            fCachedBitmap = std::make_unique<QImage>();
+        } else {
+            const QByteArrayView bytes = BytesOf(fImageData);
+            const TPictureCodec codec = CodecOf(fImageFormat);
+            fPictureSize = korvane::PictureSize(bytes, codec);
+            fCachedBitmap = std::make_unique<QImage>(DecodePicture(bytes, codec, DecodeSize()));
+            if (fPictureSize.isEmpty()) fPictureSize = fCachedBitmap->size();
+        }
     } catch (const EInvalidGraphic& e) {
         // Remembered, so that a repaint does not decode the same bytes again.
         fDecodeFailed = true;
@@ -247,12 +271,22 @@ void TKorvane_ImageElement::RebuildCache() const {
     fCacheValid = true;
 }
 
+const QImage* TKorvane_ImageElement::Picture() const {
+    RebuildCache();
+    return fCachedBitmap && !fCachedBitmap->isNull() ? fCachedBitmap.get() : nullptr;
+}
+
+QSize TKorvane_ImageElement::PictureSize() const {
+    RebuildCache();
+    return fCachedBitmap ? fPictureSize : QSize();
+}
+
 TRect TKorvane_ImageElement::DrawnBounds() const {
     const TRect& b = Bounds();
     if (fFitMode != rifCenter) return b;
-    RebuildCache();
+    const QSize size = PictureSize();
     if (!fCachedBitmap) return b;
-    const TRect d = PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, 1);
+    const TRect d = PictureDestRect(b, size.width(), size.height(), fFitMode, 1);
     return TRect{std::min(b.Left, d.Left), std::min(b.Top, d.Top), std::max(b.Right, d.Right),
                  std::max(b.Bottom, d.Bottom)};
 }
@@ -266,7 +300,7 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
         return;
     }
     const TRect d =
-        PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, scale);
+        PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
     canvas.StretchDraw(d, *fCachedBitmap);
 }
 
