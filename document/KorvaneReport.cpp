@@ -201,7 +201,7 @@ void TKorvane_ImageElement::InvalidateCache() {
     fPictureSize = QSize();
     fCacheValid = false;
     fDecodeFailed = false;
-    fDecodeError.clear();
+    fDecodeError = nullptr;
 }
 
 void TKorvane_ImageElement::WriteTo(TKorvaneValueWriter& writer) const {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -212,7 +213,8 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     mutable QSize fPictureSize;
     mutable bool fCacheValid = false;
     mutable bool fDecodeFailed = false;
-    mutable std::string fDecodeError;
+    // What the decoder raised, raised again by every drawing that must not go without it.
+    mutable std::exception_ptr fDecodeError;
 };
 
 class TKorvane_ShapeElement : public TKorvane_GraphicItem {

@@ -263,10 +263,10 @@ void TKorvane_ImageElement::RebuildCache() const {
             fCachedBitmap = std::make_unique<QImage>(DecodePicture(bytes, codec, DecodeSize()));
             if (fPictureSize.isEmpty()) fPictureSize = fCachedBitmap->size();
         }
-    } catch (const EInvalidGraphic& e) {
+    } catch (const EInvalidGraphic&) {
         // Remembered, so that a repaint does not decode the same bytes again.
         fDecodeFailed = true;
-        fDecodeError = e.what();
+        fDecodeError = std::current_exception();
     }
     fCacheValid = true;
 }
@@ -307,7 +307,7 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
 void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure) {
     if (!Visible()) return;
     RebuildCache();
-    if (fDecodeFailed && raiseOnDecodeFailure) throw EInvalidGraphic(fDecodeError);
+    if (fDecodeFailed && raiseOnDecodeFailure) std::rethrow_exception(fDecodeError);
     DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
         DrawContent(c, b, scale);
     });

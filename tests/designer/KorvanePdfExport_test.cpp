@@ -21,7 +21,9 @@
 #include "designer/DesignerCanvasPaint.h"
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableSampleSchool.h"
+#include "document/KorvanePictureDecode.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/document/LargePictures.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -726,6 +728,63 @@ TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
 
     EXPECT_EQ(PrintPictureSize(QSize(100, 80), TRect{0, 0, 400, 300}), QSize(100, 80));
     EXPECT_EQ(PrintPictureSize(QSize(4000, 80), TRect{0, 0, 96, 300}), QSize(300, 80));
+}
+
+// A centred picture far larger than the page prints the part of it on the page, at
+// no more pixels than 300 dpi of that part.
+TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
+    const QString jpeg = PathOf("huge.jpg");
+    {
+        QFile file(jpeg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HalvesJpeg(8000, 8000));
+    }
+    auto project = MakePageProject(210, 297);
+    auto& image =
+        AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400});
+    image.LoadFromFile(jpeg);
+    image.SetFitMode(rifCenter);
+    const QString file = PathOf("huge.pdf");
+    ExportProjectToPdf(project.get(), file);
+
+    const std::vector<TPdfImage> images = Images(file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_LE(images[0].Width, 794);
+    EXPECT_LE(images[0].Height, 1123);
+    // The picture's middle lies at the element's: red to its left, blue to its right,
+    // over the whole page.
+    const QImage page = RenderPage(file);
+    page.save(OutputPath("designer_pdf_huge_centred.png"));
+    for (const QPoint p : {QPoint(20, 20), QPoint(290, 600), QPoint(20, 1100)}) {
+        EXPECT_GT(page.pixelColor(p).red(), 180) << p.x() << "," << p.y();
+        EXPECT_LT(page.pixelColor(p).blue(), 60) << p.x() << "," << p.y();
+    }
+    for (const QPoint p : {QPoint(310, 20), QPoint(770, 600), QPoint(770, 1100)}) {
+        EXPECT_GT(page.pixelColor(p).blue(), 180) << p.x() << "," << p.y();
+        EXPECT_LT(page.pixelColor(p).red(), 60) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(PdfExport, TooLargePictureStopsTheExportWithItsOwnMessage) {
+    const QString png = PathOf("huge.png");
+    {
+        QFile file(png);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BlackPng(30000, 30000));
+    }
+    auto project = MakePageProject(210, 297);
+    AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400})
+        .LoadFromFile(png);
+    const QString file = PathOf("too_large.pdf");
+    try {
+        ExportProjectToPdf(project.get(), file);
+        ADD_FAILURE() << "no error";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("The picture is too large: 30000 × 30000 pixels")))
+            << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // ---------------------------------------------------------------------------------

@@ -4,14 +4,21 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "tests/document/LargePictures.h"
+
 namespace korvane {
 namespace {
+
+using test::BlackPng;
+using test::HalvesJpeg;
 
 QByteArray Saved(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -132,6 +139,45 @@ TEST(KorvanePictureDecode, TruncatedJpegHeaderFails) {
     const QByteArray jpeg = RotatedJpeg();
     EXPECT_EQ(DecodeError(DecodeJpegPicture, jpeg.left(40)),
               "JPEG error: JPEG datastream contains no image");
+}
+
+// A JPEG decodes at the smallest of its scales that keeps the size asked for, and
+// whole without one; its size is read from the header alone.
+TEST(KorvanePictureDecode, JpegDecodesAtTheSizeItIsDrawnAt) {
+    const QByteArray jpeg = HalvesJpeg(2000, 1600);
+    EXPECT_EQ(PictureSize(jpeg, pcJpeg), QSize(2000, 1600));
+    struct TCase {
+        QSize AtLeast, Decoded;
+    };
+    for (const TCase& c : {TCase{QSize(), QSize(2000, 1600)}, TCase{QSize(300, 300), QSize(500, 400)},
+                           TCase{QSize(1, 1), QSize(250, 200)},
+                           TCase{QSize(1200, 100), QSize(2000, 1600)},
+                           TCase{QSize(900, 700), QSize(1000, 800)}}) {
+        const QImage image = DecodePicture(jpeg, pcJpeg, c.AtLeast);
+        EXPECT_EQ(image.size(), c.Decoded) << c.AtLeast.width() << "x" << c.AtLeast.height();
+        EXPECT_GT(qRed(image.pixel(image.width() / 4, 5)), 200);
+        EXPECT_GT(qBlue(image.pixel(image.width() * 3 / 4, 5)), 200);
+    }
+    EXPECT_EQ(PictureSize(QByteArray("no picture"), pcJpeg), QSize());
+}
+
+// A picture past what its decoder may allocate is named too large, with its size and
+// the limit, in the current language; a smaller one of the same kind decodes.
+TEST(KorvanePictureDecode, TooLargePictureSaysSoWithItsSizeAndTheLimit) {
+    const QByteArray huge = BlackPng(30000, 30000);
+    EXPECT_EQ(PictureSize(huge, pcPng), QSize(30000, 30000));
+    const long long limit =
+        std::min<long long>(kMaxPicturePixels, QImageReader::allocationLimit() * 1024LL * 1024 / 4);
+    try {
+        DecodePicture(huge, pcPng, QSize(100, 100));
+        ADD_FAILURE() << "no error";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("The picture is too large: 30000 × 30000 pixels (at most %1 "
+                                 "megapixels)")
+                      .arg(limit / 1000000));
+    }
+    EXPECT_EQ(DecodePicture(BlackPng(300, 200), pcPng).size(), QSize(300, 200));
 }
 
 }  // namespace
