@@ -632,6 +632,59 @@ INSTANTIATE_TEST_SUITE_P(
         TSampleCase{"TeacherLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, true, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A class named with Arabic letters and digits, and a teacher whose name mixes Latin,
+// a digit and Arabic: the page's text reads in the order the screen shows them.
+TEST_F(PdfExport, MixedDirectionNamesPrintInTheOrderOfTheScreen) {
+    const QString className = QString::fromUtf8("10_أ");
+    const QString teacherName = QString::fromUtf8("Ali 2 علي");
+    auto project = MakePageProject(210, 297);
+    TScheduleInput& input = project->Input();
+    const std::int32_t cls = input.AddClass(className.toStdString(), DefaultWorkingDays(), 1, 7);
+    const std::int32_t teacher = input.AddTeacher(teacherName.toStdString());
+    const std::int32_t subject = input.AddSubject("Riyaziyyat");
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(1, input.Options().HoursPerDay));
+    const TAtomLesson atom = Atom(1, cls, subject, {teacher});
+    result->Schedule().Place(atom, Slot(wdMonday, 0));
+    result->SetAtoms({atom});
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 38, 737, 838}).SetFilterIDs({cls});
+
+    // On the screen the digits stand left of the Arabic letter, the Latin name left of
+    // the Arabic one.
+    TTextRecorder screen;
+    {
+        QPainter painter(&screen);
+        TDesignerPaintState state;
+        state.Layout = &layout;
+        state.Project = project.get();
+        state.View = TDesignerView{1, 397, 561.5, 794, 1123};
+        state.ShowGrid = false;
+        PaintDesignerCanvas(painter, state);
+    }
+    const auto leftOf = [&](const QString& a, const QString& b) {
+        double xa = -1, xb = -1;
+        for (const auto& t : screen.Texts()) {
+            if (t.Text.contains(a)) xa = t.Box.left();
+            if (t.Text.contains(b)) xb = t.Box.left();
+        }
+        return xa >= 0 && xb >= 0 && xa < xb;
+    };
+    EXPECT_TRUE(leftOf(QStringLiteral("10"), QString::fromUtf8("أ")));
+    EXPECT_TRUE(leftOf(QStringLiteral("Ali"), QString::fromUtf8("علي")));
+
+    const QString file = PathOf("mixed.pdf");
+    ExportProjectToPdf(project.get(), file);
+    // The text in the page's own order, the letters in their plain forms, without the
+    // direction marks and spaces the reader puts around a right-to-left run.
+    QString text = RunTool("pdftotext", {"-raw", file, "-"}).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("10_أ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Ali2علي"))) << text.toStdString();
+}
+
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
     auto project = TwoShiftSchool(rpoPortrait);
     auto& embed =
