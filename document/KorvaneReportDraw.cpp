@@ -32,8 +32,15 @@ class TWorldTransformRestore {
     QTransform fSaved;
 };
 
+// Room around the double-size content for the outer half of a border drawn across the
+// element's edge (borders of up to 20 pixels, doubled), so that the turned element shows
+// the whole border, as the page prints it.
+constexpr std::int32_t kDoubleSizeRoom = 22;
+
 QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
-    QImage picture(2 * r.Width(), 2 * r.Height(), QImage::Format_ARGB32_Premultiplied);
+    const std::int32_t room = kDoubleSizeRoom;
+    QImage picture(2 * r.Width() + 2 * room, 2 * r.Height() + 2 * room,
+                   QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) return picture;
     // A transparent ground: what the content leaves unpainted shows the page, and what
     // it paints keeps its own colour, as the printed page has it.
@@ -41,7 +48,7 @@ QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     TKorvaneCanvas canvas(painter);
-    drawProc(canvas, TRect{0, 0, picture.width(), picture.height()}, 2);
+    drawProc(canvas, TRect{room, room, room + 2 * r.Width(), room + 2 * r.Height()}, 2);
     painter.end();
     return picture;
 }
@@ -99,7 +106,7 @@ void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
     ApplyRotationTransform(canvas, r, angle, saved);
     TWorldTransformRestore restore(canvas, saved);
     canvas.SetStretchMode(smHalftone);
-    canvas.StretchDraw(r, picture);
+    canvas.StretchDraw(r.Inflated(kDoubleSizeRoom / 2, kDoubleSizeRoom / 2), picture);
 }
 
 // ---------------------------------------------------------------------------------

@@ -24,7 +24,8 @@ bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t
                             QTransform& saved);
 
 // Angle 0: drawProc directly in r. Otherwise the content is drawn at twice the size on
-// a transparent ground, in its own colours, and stretched into r under the rotation.
+// a transparent ground, in its own colours, with room around it for a border across its
+// edge, and stretched into r (and that room) under the rotation.
 void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
                  const TDrawProc& drawProc);
 

@@ -916,6 +916,35 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     }
 }
 
+// A turned element's border is as thick on the screen as on the printed page.
+TEST_F(PdfExport, TurnedBorderKeepsItsWidthOnScreenAndPage) {
+    for (const std::int32_t rotation : {90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        auto project = MakePageProject(210, 297);
+        TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+        // Turned by a quarter it covers 250..350 × 150..350.
+        auto& shape = AddItem<TKorvane_ShapeElement>(layout, TRect{200, 200, 400, 300});
+        shape.SetBorderWidth(4);
+        shape.SetRotation(rotation);
+        const QString file = PathOf("border.pdf");
+        ExportProjectToPdf(project.get(), file);
+        const QImage pdf = RenderPage(file);
+        const QImage screen = ScreenPage(*project);
+        // Dark pixels across the edge that stands left of the centre, in its middle row.
+        const int left = rotation == 180 ? 200 : 250;
+        const auto thickness = [&](const QImage& image) {
+            int dark = 0;
+            for (int x = left - 15; x <= left + 15; ++x)
+                dark += qGray(image.pixel(x, 250)) < 160 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GE(thickness(pdf), 3);
+        EXPECT_LE(std::abs(thickness(screen) - thickness(pdf)), 1)
+            << thickness(screen) << " on screen, " << thickness(pdf) << " printed";
+        if (rotation == 90) screen.save(OutputPath("designer_screen_turned_border.png"));
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Failures
 
