@@ -513,13 +513,13 @@ QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView&
     const TRect grown{grow(b.Left, -kBorderRoom), grow(b.Top, -kBorderRoom),
                       grow(b.Right, kBorderRoom), grow(b.Bottom, kBorderRoom)};
     QRect extent;
-    // The element turned as it is drawn, and unturned as a timetable draws itself.
+    // The element turned as it is drawn, and unturned.
     const TPoint c = PageToScreen(view, (static_cast<double>(b.Left) + b.Right) / 2,
                                   (static_cast<double>(b.Top) + b.Bottom) / 2);
     for (const TPoint corner : {TPoint{grown.Left, grown.Top}, TPoint{grown.Right, grown.Top},
                                 TPoint{grown.Left, grown.Bottom}, TPoint{grown.Right, grown.Bottom}}) {
         const TPoint s = ClampPoint(PageToScreen(view, corner.X, corner.Y));
-        const TPoint turned = ClampPoint(RotatePoint(s, c, item.Rotation()));
+        const TPoint turned = ClampPoint(RotatePoint(s, c, item.DrawnRotation()));
         extent |= QRect(QPoint(s.X, s.Y), QSize(1, 1));
         extent |= QRect(QPoint(turned.X, turned.Y), QSize(1, 1));
     }
@@ -537,7 +537,7 @@ TSelectionPoints SelectionFramePoints(const TKorvane_GraphicItem& item, const TD
         return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + c) / 2);
     };
     const TPoint c{mid(p1.X, p2.X), mid(p1.Y, p2.Y)};
-    const double angle = item.Rotation();
+    const double angle = item.DrawnRotation();
     const auto turn = [&](std::int32_t x, std::int32_t y) {
         return ClampPoint(RotatePoint(TPoint{x, y}, c, angle));
     };

@@ -219,9 +219,7 @@ void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
     if (!IsDrawableBounds(item.Bounds())) return;
     const QPicture picture = RenderItemToMetafile(item, project);
     TPainterStateScope state(painter);
-    // A timetable stands upright whatever its rotation says, as the canvas shows it.
-    const bool upright = dynamic_cast<const TKorvane_ScheduleEmbed*>(&item) != nullptr;
-    ApplyPdfRotation(painter, item.Bounds(), upright ? 0 : item.Rotation());
+    ApplyPdfRotation(painter, item.Bounds(), item.DrawnRotation());
     painter.drawPicture(QPointF(item.Bounds().Left, item.Bounds().Top), picture);
 }
 
@@ -266,7 +264,7 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
             DrawScheduleEmbedToCanvas(canvas, *embed, project);
         } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
                    image == nullptr ||
-                   !DrawPrintPicture(canvas, *image, PageInItem(project, b, item.Rotation()))) {
+                   !DrawPrintPicture(canvas, *image, PageInItem(project, b, item.DrawnRotation()))) {
             item.Draw(canvas);
         }
     }

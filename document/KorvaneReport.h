@@ -254,6 +254,7 @@ class TKorvane_ScheduleEmbed : public TKorvane_GraphicItem {
     TKorvane_ScheduleEmbed() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitScheduleEmbed; }
+    bool StandsUpright() const override { return true; }
     // The placeholder, never rotated.
     void Draw(TKorvaneCanvas& canvas) override;
     void WriteTo(TKorvaneValueWriter& writer) const override;

@@ -57,7 +57,7 @@ QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
 void DrawElement(const TKorvane_GraphicItem& item, TKorvaneCanvas& canvas,
                  const TDrawProc& content) {
     if (!item.Visible() || item.Bounds().IsEmpty()) return;
-    DrawRotated(canvas, item.Bounds(), item.Rotation(), content);
+    DrawRotated(canvas, item.Bounds(), item.DrawnRotation(), content);
 }
 
 QByteArrayView BytesOf(const std::vector<std::uint8_t>& data) {
