@@ -316,6 +316,17 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     return k;
 }
 
+std::vector<std::int32_t> EmbedFilterOf(const TKorvane_ScheduleEmbed& embed,
+                                        const TScheduleInput& input) {
+    const std::vector<std::int32_t>& filter = embed.FilterIDs();
+    const bool anyThere = std::any_of(filter.begin(), filter.end(), [&](std::int32_t id) {
+        TClassInfo cls;
+        TTeacherInfo teacher;
+        return embed.Perspective() == 1 ? input.FindTeacher(id, teacher) : input.FindClass(id, cls);
+    });
+    return anyThere ? filter : std::vector<std::int32_t>{};
+}
+
 void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
                     const TKorvane_Project& project) {
     const TScheduleInput& input = project.Input();
@@ -333,7 +344,8 @@ void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& emb
     sheet.SetTransposed(embed.Transposed());
     const TScheduleResult& result = *project.Result();
     sheet.RebuildFromResult(input, &result.Schedule(), result.Atoms(), embed.WeekIndex(),
-                            embed.Perspective() == 1 ? gpTeacher : gpClass, embed.FilterIDs(),
+                            embed.Perspective() == 1 ? gpTeacher : gpClass,
+                            EmbedFilterOf(embed, input),
                             embed.SortOrder() == 1 ? gsByName : gsByID, shift);
 }
 

@@ -74,6 +74,12 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, TEmbedPaintCache* cache = nullptr);
 
+// The embed's filter as it applies to the input: its IDs, or none (all classes or
+// teachers) when not one of them names a class (a teacher, by its perspective) that is
+// still there, as the property panel then shows it.
+std::vector<std::int32_t> EmbedFilterOf(const TKorvane_ScheduleEmbed& embed,
+                                        const TScheduleInput& input);
+
 // The throw-away sheet of a timetable at the project's own style: the embed's week,
 // perspective, filter, order, days, transposition and shift (the hours of shift 1 and
 // up; anything else is the whole day).

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "designer/DesignerClipboard.h"
 #include "designer/UnitFormDesigner.h"
 #include "document/KorvaneClasses.h"
@@ -655,7 +656,7 @@ void TFormDesigner::FillEmbedFilterList() {
     if (e == nullptr || fProjectRef == nullptr) return;
     const QSignalBlocker block(fListEmbedFilter);
     fListEmbedFilter->clear();
-    const std::vector<std::int32_t>& filter = e->FilterIDs();
+    const std::vector<std::int32_t> filter = EmbedFilterOf(*e, fProjectRef->Input());
     for (const auto& [id, name] : FilterNames(*fProjectRef, e->Perspective())) {
         auto* item = new QListWidgetItem(name, fListEmbedFilter);
         item->setData(Qt::UserRole, id);
