@@ -421,6 +421,38 @@ INSTANTIATE_TEST_SUITE_P(
                                      {57, 38, 737, 838}, 5, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A timetable of one day, or of a few hours, has room for huge cards; they grow no
+// more than the labels above them do, and shrink no less than the room asks.
+TEST(PdfTimetableFonts, CardsGrowNoMoreThanTheLabels) {
+    WidgetApp();
+    struct TCase {
+        const char* Name;
+        bool OneDay;
+        std::int32_t Shift;
+        TRect Bounds;
+    };
+    for (const TCase& c : {TCase{"one day", true, 0, {57, 38, 737, 838}},
+                           TCase{"one day, three hours", true, 2, {57, 38, 737, 838}},
+                           TCase{"week, three hours", false, 2, {60, 40, 1060, 754}}}) {
+        SCOPED_TRACE(c.Name);
+        auto project = TwoShiftSchool(rpoPortrait);
+        auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+        embed.SetFilterIDs({c.Shift == 2 ? 4 : 1});
+        if (c.OneDay) embed.SetDayFilter(TWeekDays::FromBits(1));
+        embed.SetShiftFilter(c.Shift);
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, embed, *project);
+        const TKorvane_GridStyle& natural = project->GridStyle();
+        FitSheetToFrame(sheet, natural, c.Bounds.Width(), c.Bounds.Height());
+        const TKorvane_GridStyle& laid = sheet.Style();
+        const double labelGrowth =
+            std::max(1.0, static_cast<double>(laid.HeaderFontSize) / natural.HeaderFontSize);
+        EXPECT_LE(laid.CardFontSize, std::ceil(natural.CardFontSize * labelGrowth))
+            << laid.CardFontSize << " pt cards under " << laid.HeaderFontSize << " pt labels";
+        EXPECT_GE(laid.CardFontSize, natural.CardFontSize);
+    }
+}
+
 // The texts a drawing draws, each with its font size in points of the printed page (a
 // pixel of 96 dpi prints 0.75 point) and the box it takes on the page, in pixels.
 class TTextRecorder : public QPaintDevice {
