@@ -31,19 +31,7 @@ constexpr int kAdornmentRoom = 8;
 // damaged page or element far off the canvas cannot overflow the rasteriser.
 constexpr double kScreenLimit = 1 << 22;
 
-// Restores the canvas's world transform when the scope ends, also by an exception.
-class TTransformScope {
-  public:
-    explicit TTransformScope(TKorvaneCanvas& canvas)
-        : fCanvas(canvas), fSaved(canvas.WorldTransform()) {}
-    ~TTransformScope() { fCanvas.SetWorldTransform(fSaved); }
-    TTransformScope(const TTransformScope&) = delete;
-    TTransformScope& operator=(const TTransformScope&) = delete;
-
-  private:
-    TKorvaneCanvas& fCanvas;
-    QTransform fSaved;
-};
+using TTransformScope = TWorldTransformScope;
 
 std::int32_t ClampToScreen(double v) {
     return RoundHalfEven(std::clamp(v, -kScreenLimit, kScreenLimit));

@@ -69,11 +69,9 @@ void FitCardFont(TKorvaneCanvas& canvas, std::int32_t size, std::int32_t cardHei
     }
 }
 
-
 // ---------------------------------------------------------------- arrangements
 
-// A subject is broken onto at most this many lines, and only one of at most this many
-// words is broken at all.
+// Only a subject of at most this many words is broken onto more lines.
 constexpr qsizetype kMaxSubjectWords = 12;
 
 // The teacher lines a card shows.
@@ -235,20 +233,6 @@ TCardTextLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_G
     return layout;
 }
 
-// Puts the canvas's world transform back when the scope ends, also by an exception.
-class TTransformGuard {
-  public:
-    explicit TTransformGuard(TKorvaneCanvas& canvas)
-        : fCanvas(canvas), fSaved(canvas.WorldTransform()) {}
-    ~TTransformGuard() { fCanvas.SetWorldTransform(fSaved); }
-    TTransformGuard(const TTransformGuard&) = delete;
-    TTransformGuard& operator=(const TTransformGuard&) = delete;
-    const QTransform& Saved() const { return fSaved; }
-
-  private:
-    TKorvaneCanvas& fCanvas;
-    QTransform fSaved;
-};
 
 std::int32_t SubjectBandHeight(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
                                std::int32_t cardHeight, std::int32_t teacherLines) {
@@ -362,7 +346,7 @@ void DrawOneLineTexts(TKorvaneCanvas& canvas, const TKorvane_AtomCard& card,
 void DrawArrangedTexts(TKorvaneCanvas& canvas, const TKorvane_AtomCard& card,
                        const TKorvane_GridStyle& style, const TCardTextLayout& layout) {
     const TRect& b = card.Bounds();
-    const TTransformGuard guard(canvas);
+    const TWorldTransformScope guard(canvas);
     TRect frame = b;
     if (layout.Turned) {
         canvas.SetWorldTransform(QTransform(0, -1, 1, 0, b.Left, b.Bottom) * guard.Saved());

@@ -131,6 +131,7 @@ struct TJpegOutcome {
     QSize Size;  // the picture's own size, once the header was read
 };
 
+// Without an image only the header is read, for the picture's size.
 bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast, QImage* image,
                     TJpegOutcome* outcome) {
     TJpegMessage* message = &outcome->Message;
@@ -150,6 +151,10 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     outcome->Size = QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+    if (image == nullptr) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
     cinfo.scale_num = 1;
     cinfo.scale_denom = JpegScaleDenominator(cinfo.image_width, cinfo.image_height, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
@@ -185,22 +190,11 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
 // The size from the header alone: no pixel is decoded.
 QSize JpegPictureSize(QByteArrayView bytes) {
     if (bytes.isEmpty()) return QSize();
-    jpeg_decompress_struct cinfo;
-    TJpegErrorManager err;
-    cinfo.err = jpeg_std_error(&err.Manager);
-    err.Manager.error_exit = OnJpegError;
-    err.Manager.output_message = OnJpegWarning;
-    if (setjmp(err.Jump)) {
-        jpeg_destroy_decompress(&cinfo);
+    TJpegOutcome outcome;
+    if (!DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<unsigned long>(bytes.size()), QSize(), nullptr, &outcome))
         return QSize();
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    const QSize size(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
-    jpeg_destroy_decompress(&cinfo);
-    return size;
+    return outcome.Size;
 }
 
 QImage DecodeJpeg(QByteArrayView bytes, QSize atLeast) {

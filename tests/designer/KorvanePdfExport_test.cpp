@@ -40,13 +40,15 @@ class PdfExport : public ::testing::Test {
 
     QString PathOf(const QString& name) const { return fDir.filePath(name); }
 
-    QString WritePicture() const {
-        const QString path = PathOf("picture.png");
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = PathOf(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SmallPngBytes());
+        file.write(bytes);
         return path;
     }
+
+    QString WritePicture() const { return WriteFile("picture.png", SmallPngBytes()); }
 
     static QString Info(const QString& pdf) { return RunTool("pdfinfo", {pdf}); }
 
@@ -818,12 +820,7 @@ TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
 // A centred picture far larger than the page prints the part of it on the page, at
 // no more pixels than 300 dpi of that part.
 TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
-    const QString jpeg = PathOf("huge.jpg");
-    {
-        QFile file(jpeg);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(HalvesJpeg(8000, 8000));
-    }
+    const QString jpeg = WriteFile("huge.jpg", HalvesJpeg(8000, 8000));
     auto project = MakePageProject(210, 297);
     auto& image =
         AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400});
@@ -851,12 +848,7 @@ TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
 }
 
 TEST_F(PdfExport, TooLargePictureStopsTheExportWithItsOwnMessage) {
-    const QString png = PathOf("huge.png");
-    {
-        QFile file(png);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(BlackPng(30000, 30000));
-    }
+    const QString png = WriteFile("huge.png", BlackPng(30000, 30000));
     auto project = MakePageProject(210, 297);
     AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400})
         .LoadFromFile(png);

@@ -48,37 +48,7 @@ QByteArray ExifOrientation6() {
 
 // An 8 x 4 JPEG, left half red and right half blue, tagged with an EXIF rotation.
 QByteArray RotatedJpeg() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 4;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const QByteArray exif = ExifOrientation6();
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
-                      static_cast<unsigned>(exif.size()));
-    std::vector<unsigned char> row(8 * 3);
-    for (int x = 0; x < 8; ++x) {
-        row[3 * x] = x < 4 ? 255 : 0;
-        row[3 * x + 2] = x < 4 ? 0 : 255;
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
+    return HalvesJpeg(8, 4, 95, ExifOrientation6());
 }
 
 TEST(KorvanePictureDecode, PngKeepsItsPixelsAndAlpha) {

@@ -13,8 +13,10 @@
 namespace korvane::test {
 
 // A JPEG of width × height, its left half red and its right half blue, written row by
-// row so that a large one needs no large picture in memory.
-inline QByteArray HalvesJpeg(int width, int height) {
+// row so that a large one needs no large picture in memory; with an APP1 block (EXIF)
+// when one is given.
+inline QByteArray HalvesJpeg(int width, int height, int quality = 80,
+                             const QByteArray& app1 = QByteArray()) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -27,8 +29,11 @@ inline QByteArray HalvesJpeg(int width, int height) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 80, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!app1.isEmpty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
+                          static_cast<unsigned>(app1.size()));
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int x = 0; x < width; ++x) {
         row[3 * x] = x < width / 2 ? 230 : 0;
