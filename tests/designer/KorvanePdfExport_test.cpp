@@ -303,11 +303,11 @@ std::unique_ptr<TKorvane_Project> TwoShiftSchool(TReportPageOrientation orientat
     return project;
 }
 
-// The page as the designer's canvas paints it at zoom 1, without the snap grid.
-QImage ScreenPage(const TKorvane_Project& project) {
+// The first page as the designer's canvas paints it at zoom 1, without the snap grid,
+// on any device.
+void PaintScreenPage(QPaintDevice& device, const TKorvane_Project& project) {
     const TRect page = project.PageBoundsPx(96);
-    QImage screen(page.Width(), page.Height(), QImage::Format_RGB32);
-    QPainter painter(&screen);
+    QPainter painter(&device);
     TDesignerPaintState state;
     state.Layout = project.PrintLayouts()[0].get();
     state.Project = &project;
@@ -315,6 +315,12 @@ QImage ScreenPage(const TKorvane_Project& project) {
                                page.Height()};
     state.ShowGrid = false;
     PaintDesignerCanvas(painter, state);
+}
+
+QImage ScreenPage(const TKorvane_Project& project) {
+    const TRect page = project.PageBoundsPx(96);
+    QImage screen(page.Width(), page.Height(), QImage::Format_RGB32);
+    PaintScreenPage(screen, project);
     return screen;
 }
 
@@ -689,15 +695,7 @@ TEST_F(PdfExport, MixedDirectionNamesPrintInTheOrderOfTheScreen) {
     // On the screen the digits stand left of the Arabic letter, the Latin name left of
     // the Arabic one.
     TTextRecorder screen;
-    {
-        QPainter painter(&screen);
-        TDesignerPaintState state;
-        state.Layout = &layout;
-        state.Project = project.get();
-        state.View = TDesignerView{1, 397, 561.5, 794, 1123};
-        state.ShowGrid = false;
-        PaintDesignerCanvas(painter, state);
-    }
+    PaintScreenPage(screen, *project);
     const auto leftOf = [&](const QString& a, const QString& b) {
         double xa = -1, xb = -1;
         for (const auto& t : screen.Texts()) {
@@ -898,16 +896,7 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     const QImage pdf = RenderPage(file);
     pdf.save(OutputPath("designer_pdf_page.png"));
 
-    QImage screen(794, 1123, QImage::Format_RGB32);
-    {
-        QPainter painter(&screen);
-        TDesignerPaintState state;
-        state.Layout = &layout;
-        state.Project = project.get();
-        state.View = TDesignerView{1, 397, 561.5, 794, 1123};
-        state.ShowGrid = false;
-        PaintDesignerCanvas(painter, state);
-    }
+    const QImage screen = ScreenPage(*project);
     screen.save(OutputPath("designer_pdf_screen.png"));
     ASSERT_EQ(pdf.size(), screen.size());
 
