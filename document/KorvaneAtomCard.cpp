@@ -219,8 +219,7 @@ void ForEachCardTextLayout(const TKorvane_AtomCard& card, const TKorvane_GridSty
 }
 
 // The arrangement at the style's font, the font taken down to where one fits.
-TCardTextLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
-                                 std::int32_t& size) {
+TFittedCardLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style) {
     TKorvane_GridStyle s = style;
     const TRect& b = card.Bounds();
     TCardTextLayout layout = ChooseCardTextLayout(card, s, b.Width(), b.Height());
@@ -229,10 +228,22 @@ TCardTextLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_G
         s.CardFontSize = std::clamp(smaller, 1, s.CardFontSize - 1);
         layout = ChooseCardTextLayout(card, s, b.Width(), b.Height());
     }
-    size = s.CardFontSize;
-    return layout;
+    return TFittedCardLayout{layout, s.CardFontSize};
 }
 
+// The same, taken from the cache where a card of the same texts and size is in it.
+TFittedCardLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
+                                   TCardLayoutCache* cache) {
+    if (cache == nullptr) return FittedCardLayout(card, style);
+    const QChar separator(0);
+    const QString key = QString::number(card.Bounds().Width()) + separator +
+                        QString::number(card.Bounds().Height()) + separator + card.SubjectText() +
+                        separator + card.TeacherTexts().join(separator) + QChar(1) +
+                        card.RoomText();
+    auto it = cache->constFind(key);
+    if (it == cache->constEnd()) it = cache->insert(key, FittedCardLayout(card, style));
+    return *it;
+}
 
 std::int32_t SubjectBandHeight(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
                                std::int32_t cardHeight, std::int32_t teacherLines) {
@@ -389,8 +400,8 @@ void TKorvane_AtomCard::Draw(TKorvaneCanvas& canvas) {
     DrawWithStyle(canvas, TKorvane_GridStyle::Default());
 }
 
-void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
-                                      const TKorvane_GridStyle& style) const {
+void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
+                                      TCardLayoutCache* cache) const {
     const TRect& b = Bounds();
     if (!Visible() || b.Width() <= 0 || b.Height() <= 0) return;
     const TCanvasStateGuard guard(canvas);
@@ -407,9 +418,11 @@ void TKorvane_AtomCard::DrawWithStyle(TKorvaneCanvas& canvas,
 
     canvas.Font().Name = style.CardFontName;
     canvas.Font().Color = clBlack;
-    std::int32_t size = style.CardFontSize;
-    const TCardTextLayout layout =
-        style.CardsTakeCellShape ? FittedCardLayout(*this, style, size) : TCardTextLayout{};
+    const TFittedCardLayout fitted = style.CardsTakeCellShape
+                                         ? FittedCardLayout(*this, style, cache)
+                                         : TFittedCardLayout{TCardTextLayout{}, style.CardFontSize};
+    const TCardTextLayout& layout = fitted.Layout;
+    const std::int32_t size = fitted.FontSize;
     canvas.Brush().Style = bsClear;
     if (!layout.Plain()) {
         canvas.Font().Size = size;

@@ -3,6 +3,7 @@
 // its subject, its teachers (or its class on a teacher sheet), its room, and the
 // lock and conflict marks.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,6 +30,14 @@ struct TCardTextLayout {
     double Fit = 0;
     bool Plain() const { return !Turned && !OneLine && SubjectLines.size() <= 1; }
 };
+
+// The arrangements and font sizes of cards drawn with one style, by their texts and
+// cell size, so that a grid measures each kind of card once per drawing.
+struct TFittedCardLayout {
+    TCardTextLayout Layout;
+    std::int32_t FontSize = 0;
+};
+using TCardLayoutCache = QHash<QString, TFittedCardLayout>;
 
 // A cell is much taller than wide, and its card may turn its texts, from this ratio on.
 inline constexpr double kTurnedCardRatio = 2.0;
@@ -93,7 +102,10 @@ class TKorvane_AtomCard : public TKorvane_GraphicItem {
     TKorvane_GraphicItemType ItemType() const override { return gitAtomCard; }
     // With the default grid style.
     void Draw(TKorvaneCanvas& canvas) override;
-    void DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style) const;
+    // With a cache, the arrangement found for a card of the same texts and size drawn
+    // with the same style before is taken again.
+    void DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
+                       TCardLayoutCache* cache = nullptr) const;
 
     // Selection, hover, lock and conflict are not stored: the project recomputes
     // them. Reading clears Selected and Hover and leaves the others.

@@ -459,8 +459,10 @@ void TKorvane_GridSheet::Draw(TKorvaneCanvas& canvas) {
     DrawSideBand(canvas);
     DrawHeaderBand(canvas);
     DrawGridLines(canvas);
+    // Cards of the same texts in cells of the same size are arranged alike.
+    TCardLayoutCache layouts;
     for (const auto& card : fAtomCards)
-        if (card->Visible()) card->DrawWithStyle(canvas, fStyle);
+        if (card->Visible()) card->DrawWithStyle(canvas, fStyle, &layouts);
     DrawDragFrames(canvas);
 }
 
