@@ -229,8 +229,7 @@ double CardFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     QHash<QString, double> known;
     double f = std::numeric_limits<double>::infinity();
     for (const auto& c : sheet.AtomCards()) {
-        const QString texts = c->SubjectText() + QChar(0) + c->TeacherTexts().join(QChar(0)) +
-                              QChar(1) + c->RoomText();
+        const QString texts = CardTextsKey(*c);
         auto it = known.constFind(texts);
         if (it == known.constEnd())
             it = known.insert(texts, CardTextFitFactor(*c, measured, laid.CellWidth,

@@ -235,11 +235,8 @@ TFittedCardLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane
 TFittedCardLayout FittedCardLayout(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
                                    TCardLayoutCache* cache) {
     if (cache == nullptr) return FittedCardLayout(card, style);
-    const QChar separator(0);
-    const QString key = QString::number(card.Bounds().Width()) + separator +
-                        QString::number(card.Bounds().Height()) + separator + card.SubjectText() +
-                        separator + card.TeacherTexts().join(separator) + QChar(1) +
-                        card.RoomText();
+    const QString key = QString::number(card.Bounds().Width()) + QChar(0) +
+                        QString::number(card.Bounds().Height()) + QChar(0) + CardTextsKey(card);
     auto it = cache->constFind(key);
     if (it == cache->constEnd()) it = cache->insert(key, FittedCardLayout(card, style));
     return *it;
@@ -371,6 +368,11 @@ void DrawArrangedTexts(TKorvaneCanvas& canvas, const TKorvane_AtomCard& card,
 }
 
 }  // namespace
+
+QString CardTextsKey(const TKorvane_AtomCard& card) {
+    return card.SubjectText() + QChar(0) + card.TeacherTexts().join(QChar(0)) + QChar(1) +
+           card.RoomText();
+}
 
 double CardTextFitFactor(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
                          double width, double height) {

@@ -31,6 +31,8 @@ struct TCardTextLayout {
     bool Plain() const { return !Turned && !OneLine && SubjectLines.size() <= 1; }
 };
 
+class TKorvane_AtomCard;
+
 // The arrangements and font sizes of cards drawn with one style, by their texts and
 // cell size, so that a grid measures each kind of card once per drawing.
 struct TFittedCardLayout {
@@ -39,10 +41,11 @@ struct TFittedCardLayout {
 };
 using TCardLayoutCache = QHash<QString, TFittedCardLayout>;
 
+// The card's subject, teachers and room as one key: cards with equal keys measure alike.
+QString CardTextsKey(const TKorvane_AtomCard& card);
+
 // A cell is much taller than wide, and its card may turn its texts, from this ratio on.
 inline constexpr double kTurnedCardRatio = 2.0;
-
-class TKorvane_AtomCard;
 
 // The largest factor of the style's card font at which the card's texts fit a cell of
 // width × height in any arrangement open to it (only the plain one unless the style's
