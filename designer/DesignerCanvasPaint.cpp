@@ -1,6 +1,7 @@
 #include "designer/DesignerCanvasPaint.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QRectF>
 #include <QTransform>
@@ -34,19 +35,7 @@ constexpr int kAdornmentRoom = 8;
 // damaged page or element far off the canvas cannot overflow the rasteriser.
 constexpr double kScreenLimit = 1 << 22;
 
-// Restores the canvas's world transform when the scope ends, also by an exception.
-class TTransformScope {
-  public:
-    explicit TTransformScope(TKorvaneCanvas& canvas)
-        : fCanvas(canvas), fSaved(canvas.WorldTransform()) {}
-    ~TTransformScope() { fCanvas.SetWorldTransform(fSaved); }
-    TTransformScope(const TTransformScope&) = delete;
-    TTransformScope& operator=(const TTransformScope&) = delete;
-
-  private:
-    TKorvaneCanvas& fCanvas;
-    QTransform fSaved;
-};
+using TTransformScope = TWorldTransformScope;
 
 std::int32_t ClampToScreen(double v) {
     return RoundHalfEven(std::clamp(v, -kScreenLimit, kScreenLimit));
@@ -234,27 +223,22 @@ double LabelFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle&
     return f;
 }
 
-// The same for the card font and the texts of every card.
+// The same for the card font and the texts of every card, each card in the arrangement
+// its cell's shape lets it fit at the largest font. Cards with the same texts are
+// measured once.
 double CardFitFactor(const TKorvane_GridSheet& sheet, const TKorvane_GridStyle& natural,
                      const TKorvane_GridStyle& laid) {
-    TCanvasFont cardFont{natural.CardFontName, natural.CardFontSize, TFontStyles{}, clBlack};
-    const QFontMetricsF card = MetricsOf(cardFont);
-    cardFont.Style = natural.CardSubjectFontStyle;
-    const QFontMetricsF subject = MetricsOf(cardFont);
-    const double lineH = TextExtent(card, QStringLiteral("Mg")).height();
-    // The card's border and the title's own margins take a few pixels more.
-    const double width = laid.CellWidth - 2.0 * laid.CardPadding - 4;
+    TKorvane_GridStyle measured = laid;
+    measured.CardFontSize = natural.CardFontSize;
+    QHash<QString, double> known;
     double f = std::numeric_limits<double>::infinity();
     for (const auto& c : sheet.AtomCards()) {
-        const qsizetype teachers = natural.ShowTeachers ? c->TeacherTexts().size() : 0;
-        // The subject band and the lines below it, as a card shrinks its font.
-        f = std::min(f, (laid.CellHeight - 4.0) / ((std::max<qsizetype>(teachers, 1) + 1) * lineH));
-        f = std::min(f, FitFactor(TextExtent(subject, c->SubjectText()), width, laid.CellHeight));
-        const double room =
-            natural.ShowRoom && !c->RoomText().isEmpty() ? laid.RoomBoxWidth + 2.0 : 0.0;
-        for (qsizetype i = 0; i < teachers; ++i)
-            f = std::min(f, FitFactor(TextExtent(card, c->TeacherTexts()[i]), width - room,
-                                      laid.CellHeight));
+        const QString texts = CardTextsKey(*c);
+        auto it = known.constFind(texts);
+        if (it == known.constEnd())
+            it = known.insert(texts, CardTextFitFactor(*c, measured, laid.CellWidth,
+                                                       laid.CellHeight));
+        f = std::min(f, *it);
     }
     return f;
 }
@@ -307,16 +291,31 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     laid.CellWidth = across.Cell;
     laid.HeaderHeight = down.Band;
     laid.CellHeight = down.Cell;
+    laid.CardsTakeCellShape = true;
     sheet.SetStyle(laid);
     const double grown = std::max(k.Across, k.Down);
+    const double labels = LabelFitFactor(sheet, style, laid);
+    // The cards grow no more than the labels above them do.
+    const double labelGrowth = std::isfinite(labels) ? std::min(labels, grown) : grown;
+    const double cardGrowth = std::min(grown, std::max(labelGrowth, 1.0));
     const double cards = CardFitFactor(sheet, style, laid);
-    k.Font = std::isfinite(cards) ? std::min(cards, grown) : grown;
-    laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, grown);
-    laid.HeaderFontSize =
-        FittedFontSize(style.HeaderFontSize, LabelFitFactor(sheet, style, laid), grown);
+    k.Font = std::isfinite(cards) ? std::min(cards, cardGrowth) : cardGrowth;
+    laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, cardGrowth);
+    laid.HeaderFontSize = FittedFontSize(style.HeaderFontSize, labels, grown);
     sheet.SetStyle(laid);
     sheet.RelayoutCards();
     return k;
+}
+
+std::vector<std::int32_t> EmbedFilterOf(const TKorvane_ScheduleEmbed& embed,
+                                        const TScheduleInput& input) {
+    const std::vector<std::int32_t>& filter = embed.FilterIDs();
+    const bool anyThere = std::any_of(filter.begin(), filter.end(), [&](std::int32_t id) {
+        TClassInfo cls;
+        TTeacherInfo teacher;
+        return embed.Perspective() == 1 ? input.FindTeacher(id, teacher) : input.FindClass(id, cls);
+    });
+    return anyThere ? filter : std::vector<std::int32_t>{};
 }
 
 void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& embed,
@@ -336,7 +335,8 @@ void FillEmbedSheet(TKorvane_GridSheet& sheet, const TKorvane_ScheduleEmbed& emb
     sheet.SetTransposed(embed.Transposed());
     const TScheduleResult& result = *project.Result();
     sheet.RebuildFromResult(input, &result.Schedule(), result.Atoms(), embed.WeekIndex(),
-                            embed.Perspective() == 1 ? gpTeacher : gpClass, embed.FilterIDs(),
+                            embed.Perspective() == 1 ? gpTeacher : gpClass,
+                            EmbedFilterOf(embed, input),
                             embed.SortOrder() == 1 ? gsByName : gsByID, shift);
 }
 
@@ -615,13 +615,13 @@ QRect ElementScreenExtent(const TKorvane_GraphicItem& item, const TDesignerView&
     const TRect grown{grow(b.Left, -kBorderRoom), grow(b.Top, -kBorderRoom),
                       grow(b.Right, kBorderRoom), grow(b.Bottom, kBorderRoom)};
     QRect extent;
-    // The element turned as it is drawn, and unturned as a timetable draws itself.
+    // The element turned as it is drawn, and unturned.
     const TPoint c = PageToScreen(view, (static_cast<double>(b.Left) + b.Right) / 2,
                                   (static_cast<double>(b.Top) + b.Bottom) / 2);
     for (const TPoint corner : {TPoint{grown.Left, grown.Top}, TPoint{grown.Right, grown.Top},
                                 TPoint{grown.Left, grown.Bottom}, TPoint{grown.Right, grown.Bottom}}) {
         const TPoint s = ClampPoint(PageToScreen(view, corner.X, corner.Y));
-        const TPoint turned = ClampPoint(RotatePoint(s, c, item.Rotation()));
+        const TPoint turned = ClampPoint(RotatePoint(s, c, item.DrawnRotation()));
         extent |= QRect(QPoint(s.X, s.Y), QSize(1, 1));
         extent |= QRect(QPoint(turned.X, turned.Y), QSize(1, 1));
     }
@@ -639,7 +639,7 @@ TSelectionPoints SelectionFramePoints(const TKorvane_GraphicItem& item, const TD
         return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + c) / 2);
     };
     const TPoint c{mid(p1.X, p2.X), mid(p1.Y, p2.Y)};
-    const double angle = item.Rotation();
+    const double angle = item.DrawnRotation();
     const auto turn = [&](std::int32_t x, std::int32_t y) {
         return ClampPoint(RotatePoint(TPoint{x, y}, c, angle));
     };

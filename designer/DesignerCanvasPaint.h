@@ -76,6 +76,12 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
 void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed, const TRect& r,
                            const TKorvane_Project* project, TEmbedPaintCache* cache = nullptr);
 
+// The embed's filter as it applies to the input: its IDs, or none (all classes or
+// teachers) when not one of them names a class (a teacher, by its perspective) that is
+// still there, as the property panel then shows it.
+std::vector<std::int32_t> EmbedFilterOf(const TKorvane_ScheduleEmbed& embed,
+                                        const TScheduleInput& input);
+
 // The throw-away sheet of a timetable at the project's own style: the embed's week,
 // perspective, filter, order, days, transposition and shift (the hours of shift 1 and
 // up; anything else is the whole day).
@@ -96,10 +102,11 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridSc
 // device pixels: the bands keep at most their natural size, and the columns fill the
 // rest of the width and the rows the rest of the height, each direction on its own, in
 // whole pixels (a grid too fine for 2-pixel cells is clipped). Its texts keep their shape:
-// one card font for the whole grid, the largest at which every card's texts fit its
-// cell, and one label font, the largest at which the labels fit the bands, neither
-// larger than the grid grew in its larger direction nor below 1 point. The cards are
-// laid out; returns the factors used (Font: the cards').
+// one label font, the largest at which the labels fit the bands, and one card font for
+// the whole grid, the largest at which every card's texts fit its cell in the
+// arrangement that cell's shape allows (see CardsTakeCellShape), neither larger than the
+// grid grew in its larger direction, the cards' not grown past the labels', and neither
+// below 1 point. The cards are laid out; returns the factors used (Font: the cards').
 TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
                            double width, double height);
 

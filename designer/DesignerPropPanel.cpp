@@ -24,6 +24,7 @@
 #include <climits>
 #include <utility>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "designer/DesignerClipboard.h"
 #include "designer/UnitFormDesigner.h"
 #include "document/KorvaneClasses.h"
@@ -103,19 +104,20 @@ std::vector<std::pair<std::int32_t, QString>> FilterNames(const TKorvane_Project
 
 namespace {
 
+// Decoded at the smallest size its decoder offers: a check of the bytes, not a picture.
 void DecodeOrRaise(const TKorvane_ImageElement& e) {
     const auto& data = e.ImageData();
     const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()),
                                static_cast<qsizetype>(data.size()));
     switch (e.ImageFormat()) {
         case rifPng:
-            DecodePngPicture(bytes);
+            DecodePicture(bytes, pcPng, QSize(1, 1));
             break;
         case rifJpeg:
-            DecodeJpegPicture(bytes);
+            DecodePicture(bytes, pcJpeg, QSize(1, 1));
             break;
         case rifBmp:
-            DecodeBmpPicture(bytes);
+            DecodePicture(bytes, pcBmp, QSize(1, 1));
             break;
         default:
             throw EInvalidGraphic("Unknown picture format");
@@ -655,7 +657,7 @@ void TFormDesigner::FillEmbedFilterList() {
     if (e == nullptr || fProjectRef == nullptr) return;
     const QSignalBlocker block(fListEmbedFilter);
     fListEmbedFilter->clear();
-    const std::vector<std::int32_t>& filter = e->FilterIDs();
+    const std::vector<std::int32_t> filter = EmbedFilterOf(*e, fProjectRef->Input());
     for (const auto& [id, name] : FilterNames(*fProjectRef, e->Perspective())) {
         auto* item = new QListWidgetItem(name, fListEmbedFilter);
         item->setData(Qt::UserRole, id);

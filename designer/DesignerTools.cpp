@@ -164,7 +164,7 @@ int HandleAt(const TKorvane_GraphicItem* selected, TPoint p, double zoom) {
     const TPoint c{Sat((static_cast<std::int64_t>(b.Left) + b.Right) / 2),
                    Sat((static_cast<std::int64_t>(b.Top) + b.Bottom) / 2)};
     // The handles are tested where they lie before the element is turned.
-    const TPoint q = RotatePoint(p, c, -static_cast<double>(selected->Rotation()));
+    const TPoint q = RotatePoint(p, c, -static_cast<double>(selected->DrawnRotation()));
     for (int i = 0; i <= kHandleCentre; ++i)
         if (ContainsGrown(HandleRect(i, b, zoom), tol, q)) return i;
     if (HasRotationHandle(*selected) && ContainsGrown(HandleRect(kHandleRotate, b, zoom), tol, q))

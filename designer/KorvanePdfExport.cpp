@@ -219,9 +219,7 @@ void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
     if (!IsDrawableBounds(item.Bounds())) return;
     const QPicture picture = RenderItemToMetafile(item, project);
     TPainterStateScope state(painter);
-    // A timetable stands upright whatever its rotation says, as the canvas shows it.
-    const bool upright = dynamic_cast<const TKorvane_ScheduleEmbed*>(&item) != nullptr;
-    ApplyPdfRotation(painter, item.Bounds(), upright ? 0 : item.Rotation());
+    ApplyPdfRotation(painter, item.Bounds(), item.DrawnRotation());
     painter.drawPicture(QPointF(item.Bounds().Left, item.Bounds().Top), picture);
 }
 
@@ -233,6 +231,25 @@ void ApplyPdfRotation(QPainter& painter, const TRect& bounds, std::int32_t rotat
     painter.rotate(rotation);
     painter.translate(-cx, -cy);
 }
+
+namespace {
+
+// The page in the pixels of an item recorded unrotated from its top-left corner: the
+// box of the page's corners turned back about the item's centre.
+TRect PageInItem(const TKorvane_Project& project, const TRect& bounds, std::int32_t rotation) {
+    const QRectF page = QRectF(ToQRect(project.PageBoundsPx(96)));
+    const QPointF centre((static_cast<double>(bounds.Left) + bounds.Right) * 0.5,
+                         (static_cast<double>(bounds.Top) + bounds.Bottom) * 0.5);
+    QTransform back;
+    back.translate(centre.x(), centre.y());
+    back.rotate(-rotation);
+    back.translate(-centre.x(), -centre.y());
+    const QRectF local = back.mapRect(page).translated(-bounds.Left, -bounds.Top);
+    const QRect r = local.toAlignedRect();
+    return TRect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
+
+}  // namespace
 
 QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project) {
     QPicture picture;
@@ -246,7 +263,8 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
         if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
             DrawScheduleEmbedToCanvas(canvas, *embed, project);
         } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
-                   image == nullptr || !DrawPrintPicture(canvas, *image)) {
+                   image == nullptr ||
+                   !DrawPrintPicture(canvas, *image, PageInItem(project, b, item.DrawnRotation()))) {
             item.Draw(canvas);
         }
     }
@@ -254,43 +272,38 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
     return picture;
 }
 
-QSize PrintPictureSize(QSize picture, const TRect& dest) {
-    const auto most = [](std::int32_t pixels) {
-        return static_cast<int>(std::ceil(pixels * kMaxPrintDpi / 96.0));
-    };
-    return QSize(std::min(picture.width(), std::max(1, most(dest.Width()))),
-                 std::min(picture.height(), std::max(1, most(dest.Height()))));
-}
-
-bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image) {
-    if (image.ImageData().empty() || image.FitMode() == rifCenter) return false;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(image.ImageData().data()),
-                               static_cast<qsizetype>(image.ImageData().size()));
-    QImage picture;
-    switch (image.ImageFormat()) {
-        case rifPng:
-            picture = DecodePngPicture(bytes);
-            break;
-        case rifJpeg:
-            picture = DecodeJpegPicture(bytes);
-            break;
-        case rifBmp:
-            picture = DecodeBmpPicture(bytes);
-            break;
-        case rifNone:
-            return false;
-    }
-    const TRect b = image.Bounds();
-    const TRect dest = PictureDestRect(b, picture.width(), picture.height(), image.FitMode(), 1);
-    if (dest.IsEmpty()) return false;
-    const QSize size = PrintPictureSize(picture.size(), dest);
-    if (size == picture.size()) return false;
-    QImage smaller =
-        picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // A JPEG has no transparency; without an alpha channel no mask is written for it.
-    if (image.ImageFormat() == rifJpeg) smaller.convertTo(QImage::Format_RGB32);
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image,
+                      const TRect& visible) {
+    const QImage* picture = image.Picture();
+    const QSize natural = image.PictureSize();
+    if (picture == nullptr || natural.isEmpty()) return false;
+    const TRect dest =
+        PictureDestRect(image.Bounds(), natural.width(), natural.height(), image.FitMode(), 1);
+    const QRect shown = ToQRect(dest).intersected(ToQRect(visible));
+    if (dest.IsEmpty() || shown.isEmpty()) return true;
+    // The shown part in the decoded picture's pixels.
+    const double sx = static_cast<double>(picture->width()) / dest.Width();
+    const double sy = static_cast<double>(picture->height()) / dest.Height();
+    const QRect source = QRectF((shown.left() - dest.Left) * sx, (shown.top() - dest.Top) * sy,
+                                shown.width() * sx, shown.height() * sy)
+                             .toAlignedRect()
+                             .intersected(picture->rect());
+    if (source.isEmpty()) return true;
+    const QSize size = PrintPictureSize(source.size(), FromQRect(shown));
     canvas.SetStretchMode(smHalftone);
-    canvas.StretchDraw(dest, smaller);
+    if (source == picture->rect() && size == picture->size()) {
+        canvas.StretchDraw(dest, *picture);
+        return true;
+    }
+    QImage part = picture->copy(source).scaled(size, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+    // A JPEG has no transparency; without an alpha channel no mask is written for it.
+    if (image.ImageFormat() == rifJpeg) part.convertTo(QImage::Format_RGB32);
+    // The part covers the shown pixels that the source rectangle, rounded out, spans.
+    const QRectF covered(dest.Left + source.left() / sx, dest.Top + source.top() / sy,
+                         source.width() / sx, source.height() / sy);
+    canvas.Painter().setRenderHint(QPainter::SmoothPixmapTransform, true);
+    canvas.Painter().drawImage(covered, part);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneReport.h"
+#include "document/KorvaneReportDraw.h"
 #include "platform/KorvaneCanvas.h"
 
 namespace korvane {
@@ -76,14 +77,12 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
 void DrawScheduleEmbedToCanvas(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed,
                                const TKorvane_Project& project);
 
-// A picture is printed at no more than 300 dpi of its printed size.
-inline constexpr int kMaxPrintDpi = 300;
-// The pixels of a picture printed over dest (page pixels at 96 dpi): its own size,
-// each side cut to 300 dpi of dest where it has more.
-QSize PrintPictureSize(QSize picture, const TRect& dest);
-// A stretched or proportional picture with more pixels than that drawn from a copy
-// scaled down to them; false (nothing drawn) for any other, which draws itself.
-bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image);
+// A picture drawn from a copy of the part of it within visible (the page, in the
+// element's own pixels) at no more than 300 dpi of its printed size, whatever its fit,
+// so that a recording holds no more than the page prints; false (nothing drawn) for an
+// element without a decoded picture, which draws itself.
+bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image,
+                      const TRect& visible);
 
 // "/" and control characters become "_", so a proposed file name stays in its folder.
 QString SafePdfFileName(const QString& name, const QString& fallback);

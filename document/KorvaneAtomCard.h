@@ -3,6 +3,7 @@
 // its subject, its teachers (or its class on a teacher sheet), its room, and the
 // lock and conflict marks.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,6 +16,48 @@ namespace korvane {
 
 // The colour that marks a lesson in conflict, on screen and in exports.
 inline constexpr TColor kConflictMarkColor = 0x0000FF;
+
+// How a card whose style lets it take the shape of its cell arranges its texts.
+struct TCardTextLayout {
+    // A quarter turn: the lines run upwards, for a cell much taller than wide.
+    bool Turned = false;
+    // Subject, teachers and room side by side on one line, for a wide and low cell.
+    bool OneLine = false;
+    // Otherwise stacked: the subject broken at its spaces onto these lines, the teachers
+    // below it.
+    QStringList SubjectLines;
+    // The factor of the card font at which the texts just fit the cell.
+    double Fit = 0;
+    bool Plain() const { return !Turned && !OneLine && SubjectLines.size() <= 1; }
+};
+
+class TKorvane_AtomCard;
+
+// The arrangements and font sizes of cards drawn with one style, by their texts and
+// cell size, so that a grid measures each kind of card once per drawing.
+struct TFittedCardLayout {
+    TCardTextLayout Layout;
+    std::int32_t FontSize = 0;
+};
+using TCardLayoutCache = QHash<QString, TFittedCardLayout>;
+
+// The card's subject, teachers and room as one key: cards with equal keys measure alike.
+QString CardTextsKey(const TKorvane_AtomCard& card);
+
+// A cell is much taller than wide, and its card may turn its texts, from this ratio on.
+inline constexpr double kTurnedCardRatio = 2.0;
+
+// The largest factor of the style's card font at which the card's texts fit a cell of
+// width × height in any arrangement open to it (only the plain one unless the style's
+// CardsTakeCellShape), with the style's padding and room box.
+double CardTextFitFactor(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
+                         double width, double height);
+// The arrangement a card drawn at the style's card font takes in a width × height cell:
+// the first in the order plain, subject on more lines, one line, turned (stacked, then
+// one line) that fits, or the one that fits at the largest font when none does.
+TCardTextLayout ChooseCardTextLayout(const TKorvane_AtomCard& card,
+                                     const TKorvane_GridStyle& style, double width,
+                                     double height);
 
 class TKorvane_AtomCard : public TKorvane_GraphicItem {
   public:
@@ -62,7 +105,10 @@ class TKorvane_AtomCard : public TKorvane_GraphicItem {
     TKorvane_GraphicItemType ItemType() const override { return gitAtomCard; }
     // With the default grid style.
     void Draw(TKorvaneCanvas& canvas) override;
-    void DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style) const;
+    // With a cache, the arrangement found for a card of the same texts and size drawn
+    // with the same style before is taken again.
+    void DrawWithStyle(TKorvaneCanvas& canvas, const TKorvane_GridStyle& style,
+                       TCardLayoutCache* cache = nullptr) const;
 
     // Selection, hover, lock and conflict are not stored: the project recomputes
     // them. Reading clears Selected and Hover and leaves the others.

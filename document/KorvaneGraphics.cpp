@@ -32,8 +32,9 @@ TFileFormatVersionScope::~TFileFormatVersionScope() {
 
 bool TKorvane_GraphicItem::HitTest(const TPoint& pt) const {
     if (!fVisible) return false;
-    if (fRotation == 0) return fBounds.Contains(pt);
-    const double theta = -fRotation * std::numbers::pi / 180.0;
+    const std::int32_t rotation = DrawnRotation();
+    if (rotation == 0) return fBounds.Contains(pt);
+    const double theta = -rotation * std::numbers::pi / 180.0;
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     // Summed in 64 bits: bounds read from a file may lie near the 32-bit limits.

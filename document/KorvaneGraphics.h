@@ -62,8 +62,13 @@ public:
 
     virtual TKorvane_GraphicItemType ItemType() const = 0;
     virtual void Draw(TKorvaneCanvas& canvas) = 0;
-    // Never true for an invisible item. A rotated item turns the point back about the
-    // centre of Bounds and tests that.
+    // An item that is always drawn upright, whatever its Rotation says (a timetable,
+    // whose grid is never turned); its Rotation is kept as it was read.
+    virtual bool StandsUpright() const { return false; }
+    // The turn the item is drawn, framed and hit with, on the screen and the page.
+    std::int32_t DrawnRotation() const { return StandsUpright() ? 0 : fRotation; }
+    // Never true for an invisible item. A turned item turns the point back about the
+    // centre of Bounds by its DrawnRotation and tests that.
     bool HitTest(const TPoint& pt) const;
     // The item header: Int type code, raw 16 Bounds, Bool Visible, Int Rotation.
     // Overrides call the base first.

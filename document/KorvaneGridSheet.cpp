@@ -474,8 +474,10 @@ void TKorvane_GridSheet::Draw(TKorvaneCanvas& canvas) {
         return clip.isNull() || clip.intersects(QRectF(b.Left - dx, b.Top - dy, b.Width() + 2 * dx,
                                                        b.Height() + 2 * dy));
     };
+    // Cards of the same texts in cells of the same size are arranged alike.
+    TCardLayoutCache layouts;
     for (const auto& card : fAtomCards)
-        if (card->Visible() && shown(card->Bounds())) card->DrawWithStyle(canvas, fStyle);
+        if (card->Visible() && shown(card->Bounds())) card->DrawWithStyle(canvas, fStyle, &layouts);
     DrawDragFrames(canvas);
 }
 

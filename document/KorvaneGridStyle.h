@@ -29,13 +29,18 @@ struct TKorvane_GridStyle {
     bool ShowRoom = true;
     std::int32_t RoomBoxWidth = 32;
     bool ShowTeachers = true;
+    // Not stored: a grid laid out to fill a printed frame lets each card arrange its texts
+    // by the shape of its cell (the subject on more lines in a tall cell, everything on one
+    // line in a wide and low one, a quarter turn in one much taller than wide); the grid
+    // sheets of the main window keep the one arrangement.
+    bool CardsTakeCellShape = false;
 
     static TKorvane_GridStyle Default() { return TKorvane_GridStyle{}; }
     friend bool operator==(const TKorvane_GridStyle&, const TKorvane_GridStyle&) = default;
 };
 
-// Every field but ShowTeachers, which the project stores apart; reading leaves it
-// as it is.
+// Every field but ShowTeachers, which the project stores apart, and CardsTakeCellShape;
+// reading leaves them as they are.
 void WriteGridStyle(TKorvaneValueWriter& writer, const TKorvane_GridStyle& style);
 void ReadGridStyle(TKorvaneValueReader& reader, TKorvane_GridStyle& style);
 

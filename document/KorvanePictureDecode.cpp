@@ -6,7 +6,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <utility>
+
+#include "document/UnitTranslate.h"
 
 #include <jpeglib.h>
 
@@ -14,21 +18,58 @@ namespace korvane {
 
 namespace {
 
-QImage DecodeWithQt(QByteArrayView bytes, const char* format, const char* failure) {
-    QByteArray copy = bytes.toByteArray();
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && 1LL * size.width() * size.height() > kMaxPicturePixels) {
-        throw EInvalidGraphic(failure);
+constexpr int kRowPictureTooLarge = 392;
+
+const char* QtFormatName(TPictureCodec codec) {
+    return codec == pcBmp ? "bmp" : "png";
+}
+
+const char* QtFailure(TPictureCodec codec) {
+    return codec == pcBmp ? "Invalid BMP image" : "Invalid PNG image";
+}
+
+// Qt's readers refuse what needs more than their allocation limit at 4 bytes a pixel.
+long long QtPixelLimit() {
+    const long long megabytes = QImageReader::allocationLimit();
+    const long long pixels = megabytes > 0 ? megabytes * 1024 * 1024 / 4 : kMaxPicturePixels;
+    return std::min(pixels, kMaxPicturePixels);
+}
+
+[[noreturn]] void RaiseTooLarge(QSize size, long long limitPixels) {
+    const QString message = FillNumbers(
+        TextOf(kRowPictureTooLarge),
+        {size.width(), size.height(), static_cast<std::int32_t>(limitPixels / 1000000)});
+    throw EPictureTooLarge(message.toStdString());
+}
+
+class TQtPictureReader {
+  public:
+    TQtPictureReader(QByteArrayView bytes, TPictureCodec codec)
+        : fCopy(bytes.toByteArray()), fBuffer(&fCopy) {
+        fBuffer.open(QIODevice::ReadOnly);
+        fReader.setDevice(&fBuffer);
+        fReader.setFormat(QtFormatName(codec));
+        fReader.setAutoDetectImageFormat(false);
+        fReader.setDecideFormatFromContent(false);
+        fReader.setAutoTransform(false);
     }
+    QImageReader& Reader() { return fReader; }
+
+  private:
+    QByteArray fCopy;
+    QBuffer fBuffer;
+    QImageReader fReader;
+};
+
+QImage DecodeWithQt(QByteArrayView bytes, TPictureCodec codec) {
+    TQtPictureReader source(bytes, codec);
+    QImageReader& reader = source.Reader();
+    const QSize size = reader.size();
+    if (size.isValid() && 1LL * size.width() * size.height() > QtPixelLimit())
+        RaiseTooLarge(size, QtPixelLimit());
     QImage image;
-    if (!reader.read(&image)) throw EInvalidGraphic(failure);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!reader.read(&image)) throw EInvalidGraphic(QtFailure(codec));
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 using TJpegMessage = std::array<char, JMSG_LENGTH_MAX>;
@@ -70,8 +111,30 @@ void StoreRow(const JSAMPLE* row, QRgb* target, JDIMENSION width, bool cmyk, boo
 
 // No C++ object with a destructor lives inside this function across the jump; the
 // image belongs to the caller and is only assigned here.
-bool DecodeJpegInto(const unsigned char* data, unsigned long size, QImage* image,
-                    TJpegMessage* message) {
+// The largest of libjpeg's scales 1/1, 1/2, 1/4 and 1/8 that keeps at least the size
+// asked for; 1 without one.
+unsigned int JpegScaleDenominator(JDIMENSION width, JDIMENSION height, QSize atLeast) {
+    if (atLeast.isEmpty()) return 1;
+    unsigned int denominator = 1;
+    for (const unsigned int d : {2u, 4u, 8u}) {
+        if ((width + d - 1) / d < static_cast<JDIMENSION>(atLeast.width()) ||
+            (height + d - 1) / d < static_cast<JDIMENSION>(atLeast.height()))
+            break;
+        denominator = d;
+    }
+    return denominator;
+}
+
+struct TJpegOutcome {
+    TJpegMessage Message{};
+    bool TooLarge = false;
+    QSize Size;  // the picture's own size, once the header was read
+};
+
+// Without an image only the header is read, for the picture's size.
+bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast, QImage* image,
+                    TJpegOutcome* outcome) {
+    TJpegMessage* message = &outcome->Message;
     jpeg_decompress_struct cinfo;
     TJpegErrorManager err;
     cinfo.err = jpeg_std_error(&err.Manager);
@@ -87,14 +150,22 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QImage* image
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const JDIMENSION width = cinfo.output_width;
-    const JDIMENSION height = cinfo.output_height;
-    if (1LL * width * height > kMaxPicturePixels) {
-        std::snprintf(message->data(), message->size(), "picture too large");
+    outcome->Size = QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+    if (image == nullptr) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = JpegScaleDenominator(cinfo.image_width, cinfo.image_height, atLeast);
+    jpeg_calc_output_dimensions(&cinfo);
+    if (1LL * cinfo.output_width * cinfo.output_height > kMaxPicturePixels) {
+        outcome->TooLarge = true;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    jpeg_start_decompress(&cinfo);
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
     *image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image->isNull()) {
         std::snprintf(message->data(), message->size(), "out of memory");
@@ -116,25 +187,51 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QImage* image
     return true;
 }
 
+// The size from the header alone: no pixel is decoded.
+QSize JpegPictureSize(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return QSize();
+    TJpegOutcome outcome;
+    if (!DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<unsigned long>(bytes.size()), QSize(), nullptr, &outcome))
+        return QSize();
+    return outcome.Size;
+}
+
+QImage DecodeJpeg(QByteArrayView bytes, QSize atLeast) {
+    if (bytes.isEmpty()) throw EInvalidGraphic("JPEG error: empty data");
+    QImage image;
+    TJpegOutcome outcome;
+    if (!DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<unsigned long>(bytes.size()), atLeast, &image, &outcome)) {
+        if (outcome.TooLarge) RaiseTooLarge(outcome.Size, kMaxPicturePixels);
+        throw EInvalidGraphic("JPEG error: " + std::string(outcome.Message.data()));
+    }
+    // Converted in place: a large picture is not held twice.
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace
 
+QSize PictureSize(QByteArrayView bytes, TPictureCodec codec) {
+    if (codec == pcJpeg) return JpegPictureSize(bytes);
+    TQtPictureReader source(bytes, codec);
+    return source.Reader().size();
+}
+
+QImage DecodePicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast) {
+    return codec == pcJpeg ? DecodeJpeg(bytes, atLeast) : DecodeWithQt(bytes, codec);
+}
+
 QImage DecodePngPicture(QByteArrayView bytes) {
-    return DecodeWithQt(bytes, "png", "Invalid PNG image");
+    return DecodePicture(bytes, pcPng);
 }
 
 QImage DecodeBmpPicture(QByteArrayView bytes) {
-    return DecodeWithQt(bytes, "bmp", "Invalid BMP image");
+    return DecodePicture(bytes, pcBmp);
 }
 
 QImage DecodeJpegPicture(QByteArrayView bytes) {
-    if (bytes.isEmpty()) throw EInvalidGraphic("JPEG error: empty data");
-    QImage image;
-    TJpegMessage message{};
-    if (!DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<unsigned long>(bytes.size()), &image, &message)) {
-        throw EInvalidGraphic("JPEG error: " + std::string(message.data()));
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return DecodePicture(bytes, pcJpeg);
 }
 
 }  // namespace korvane

@@ -198,9 +198,10 @@ void TKorvane_ImageElement::Clear() {
 
 void TKorvane_ImageElement::InvalidateCache() {
     fCachedBitmap.reset();
+    fPictureSize = QSize();
     fCacheValid = false;
     fDecodeFailed = false;
-    fDecodeError.clear();
+    fDecodeError = nullptr;
 }
 
 void TKorvane_ImageElement::WriteTo(TKorvaneValueWriter& writer) const {

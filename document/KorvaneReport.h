@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -184,6 +185,12 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     void SetFitMode(TReportImageFit v) { fFitMode = v; }
     // True once drawing found that the bytes do not decode (until new bytes come).
     bool DecodeFailed() const { return fDecodeFailed; }
+    // The decoded picture, at least as many pixels as 300 dpi of the size it is drawn at
+    // (or its own size where that is smaller); nil without one or when it does not decode.
+    const QImage* Picture() const;
+    // The picture's own size in pixels, which places and sizes it, whatever size it was
+    // decoded at.
+    QSize PictureSize() const;
     // What an upright draw covers: the bounds, or more for a centred picture larger
     // than its frame, which is drawn unclipped.
     TRect DrawnBounds() const;
@@ -193,15 +200,21 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     // The decoded picture is a cache of the bytes, so a const element may fill it.
     void RebuildCache() const;
     void InvalidateCache();
+    // The pixels to decode for the current Bounds and fit; empty for the whole picture.
+    QSize DecodeSize() const;
+    // The element was made larger than its picture was decoded for.
+    bool CachedPictureTooSmall() const;
 
     std::vector<std::uint8_t> fImageData;
     TReportImageFormat fImageFormat = rifNone;
     QString fSourcePath;
     TReportImageFit fFitMode = rifProportional;
     mutable std::unique_ptr<QImage> fCachedBitmap;
+    mutable QSize fPictureSize;
     mutable bool fCacheValid = false;
     mutable bool fDecodeFailed = false;
-    mutable std::string fDecodeError;
+    // What the decoder raised, raised again by every drawing that must not go without it.
+    mutable std::exception_ptr fDecodeError;
 };
 
 class TKorvane_ShapeElement : public TKorvane_GraphicItem {
@@ -241,6 +254,7 @@ class TKorvane_ScheduleEmbed : public TKorvane_GraphicItem {
     TKorvane_ScheduleEmbed() = default;
 
     TKorvane_GraphicItemType ItemType() const override { return gitScheduleEmbed; }
+    bool StandsUpright() const override { return true; }
     // The placeholder, never rotated.
     void Draw(TKorvaneCanvas& canvas) override;
     void WriteTo(TKorvaneValueWriter& writer) const override;

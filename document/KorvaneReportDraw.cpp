@@ -32,8 +32,15 @@ class TWorldTransformRestore {
     QTransform fSaved;
 };
 
+// Room around the double-size content for the outer half of a border drawn across the
+// element's edge (borders of up to 20 pixels, doubled), so that the turned element shows
+// the whole border, as the page prints it.
+constexpr std::int32_t kDoubleSizeRoom = 22;
+
 QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
-    QImage picture(2 * r.Width(), 2 * r.Height(), QImage::Format_ARGB32_Premultiplied);
+    const std::int32_t room = kDoubleSizeRoom;
+    QImage picture(2 * r.Width() + 2 * room, 2 * r.Height() + 2 * room,
+                   QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) return picture;
     // A transparent ground: what the content leaves unpainted shows the page, and what
     // it paints keeps its own colour, as the printed page has it.
@@ -41,7 +48,7 @@ QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     TKorvaneCanvas canvas(painter);
-    drawProc(canvas, TRect{0, 0, picture.width(), picture.height()}, 2);
+    drawProc(canvas, TRect{room, room, room + 2 * r.Width(), room + 2 * r.Height()}, 2);
     painter.end();
     return picture;
 }
@@ -50,23 +57,16 @@ QImage DrawDoubleSize(const TRect& r, const TDrawProc& drawProc) {
 void DrawElement(const TKorvane_GraphicItem& item, TKorvaneCanvas& canvas,
                  const TDrawProc& content) {
     if (!item.Visible() || item.Bounds().IsEmpty()) return;
-    DrawRotated(canvas, item.Bounds(), item.Rotation(), content);
+    DrawRotated(canvas, item.Bounds(), item.DrawnRotation(), content);
 }
 
-QImage DecodePicture(const std::vector<std::uint8_t>& data, TReportImageFormat format) {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()),
-                               static_cast<qsizetype>(data.size()));
-    switch (format) {
-        case rifPng:
-            return DecodePngPicture(bytes);
-        case rifJpeg:
-            return DecodeJpegPicture(bytes);
-        case rifBmp:
-            return DecodeBmpPicture(bytes);
-        case rifNone:
-            break;
-    }
-    return QImage();
+QByteArrayView BytesOf(const std::vector<std::uint8_t>& data) {
+    return QByteArrayView(reinterpret_cast<const char*>(data.data()),
+                          static_cast<qsizetype>(data.size()));
+}
+
+TPictureCodec CodecOf(TReportImageFormat format) {
+    return format == rifJpeg ? pcJpeg : format == rifBmp ? pcBmp : pcPng;
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
     ApplyRotationTransform(canvas, r, angle, saved);
     TWorldTransformRestore restore(canvas, saved);
     canvas.SetStretchMode(smHalftone);
-    canvas.StretchDraw(r, picture);
+    canvas.StretchDraw(r.Inflated(kDoubleSizeRoom / 2, kDoubleSizeRoom / 2), picture);
 }
 
 // ---------------------------------------------------------------------------------
@@ -233,26 +233,67 @@ TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportI
     return b;
 }
 
+QSize PrintPictureSize(QSize picture, const TRect& dest) {
+    const auto most = [](std::int32_t pixels) {
+        return static_cast<int>(std::ceil(pixels * kMaxPrintDpi / 96.0));
+    };
+    return QSize(std::min(picture.width(), std::max(1, most(dest.Width()))),
+                 std::min(picture.height(), std::max(1, most(dest.Height()))));
+}
+
+QSize TKorvane_ImageElement::DecodeSize() const {
+    if (fPictureSize.isEmpty()) return QSize();
+    const TRect dest = PictureDestRect(Bounds(), fPictureSize.width(), fPictureSize.height(),
+                                       fFitMode, 1);
+    return dest.IsEmpty() ? QSize(1, 1) : PrintPictureSize(fPictureSize, dest);
+}
+
+bool TKorvane_ImageElement::CachedPictureTooSmall() const {
+    if (!fCachedBitmap || fCachedBitmap->isNull() || fPictureSize.isEmpty()) return false;
+    const QSize wanted = DecodeSize();
+    return fCachedBitmap->width() < std::min(wanted.width(), fPictureSize.width()) ||
+           fCachedBitmap->height() < std::min(wanted.height(), fPictureSize.height());
+}
+
 void TKorvane_ImageElement::RebuildCache() const {
-    if (fCacheValid) return;
+    if (fCacheValid && !CachedPictureTooSmall()) return;
     fCachedBitmap.reset();
+    fCacheValid = false;
     if (fImageData.empty()) return;
     try {
-        fCachedBitmap = std::make_unique<QImage>(DecodePicture(fImageData, fImageFormat));
-    } catch (const EInvalidGraphic& e) {
+        if (fImageFormat == rifNone) {
+            fCachedBitmap = std::make_unique<QImage>();
+        } else {
+            const QByteArrayView bytes = BytesOf(fImageData);
+            const TPictureCodec codec = CodecOf(fImageFormat);
+            fPictureSize = korvane::PictureSize(bytes, codec);
+            fCachedBitmap = std::make_unique<QImage>(DecodePicture(bytes, codec, DecodeSize()));
+            if (fPictureSize.isEmpty()) fPictureSize = fCachedBitmap->size();
+        }
+    } catch (const EInvalidGraphic&) {
         // Remembered, so that a repaint does not decode the same bytes again.
         fDecodeFailed = true;
-        fDecodeError = e.what();
+        fDecodeError = std::current_exception();
     }
     fCacheValid = true;
+}
+
+const QImage* TKorvane_ImageElement::Picture() const {
+    RebuildCache();
+    return fCachedBitmap && !fCachedBitmap->isNull() ? fCachedBitmap.get() : nullptr;
+}
+
+QSize TKorvane_ImageElement::PictureSize() const {
+    RebuildCache();
+    return fCachedBitmap ? fPictureSize : QSize();
 }
 
 TRect TKorvane_ImageElement::DrawnBounds() const {
     const TRect& b = Bounds();
     if (fFitMode != rifCenter) return b;
-    RebuildCache();
+    const QSize size = PictureSize();
     if (!fCachedBitmap) return b;
-    const TRect d = PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, 1);
+    const TRect d = PictureDestRect(b, size.width(), size.height(), fFitMode, 1);
     return TRect{std::min(b.Left, d.Left), std::min(b.Top, d.Top), std::max(b.Right, d.Right),
                  std::max(b.Bottom, d.Bottom)};
 }
@@ -266,14 +307,14 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
         return;
     }
     const TRect d =
-        PictureDestRect(b, fCachedBitmap->width(), fCachedBitmap->height(), fFitMode, scale);
+        PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
     canvas.StretchDraw(d, *fCachedBitmap);
 }
 
 void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure) {
     if (!Visible()) return;
     RebuildCache();
-    if (fDecodeFailed && raiseOnDecodeFailure) throw EInvalidGraphic(fDecodeError);
+    if (fDecodeFailed && raiseOnDecodeFailure) std::rethrow_exception(fDecodeError);
     DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
         DrawContent(c, b, scale);
     });

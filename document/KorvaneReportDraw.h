@@ -2,6 +2,7 @@
 // Drawing helpers of the print-layout elements: the rotation every rotatable element
 // goes through, the concave frame and the placement of a picture.
 
+#include <QSize>
 #include <QTransform>
 #include <array>
 #include <cstdint>
@@ -23,7 +24,8 @@ bool ApplyRotationTransform(TKorvaneCanvas& canvas, const TRect& r, std::int32_t
                             QTransform& saved);
 
 // Angle 0: drawProc directly in r. Otherwise the content is drawn at twice the size on
-// a transparent ground, in its own colours, and stretched into r under the rotation.
+// a transparent ground, in its own colours, with room around it for a border across its
+// edge, and stretched into r (and that room) under the rotation.
 void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
                  const TDrawProc& drawProc);
 
@@ -36,6 +38,12 @@ std::array<TPoint, 36> ConcavePolygonPoints(const TRect& b, std::int32_t r);
 // or, for any other kind, a rectangle. r is kept within half the shorter side.
 void DrawFrameOutline(TKorvaneCanvas& canvas, const TRect& b, TReportShapeKind kind,
                       std::int32_t r);
+
+// A picture is printed at no more than 300 dpi of its printed size.
+inline constexpr int kMaxPrintDpi = 300;
+// The pixels of a picture printed over dest (page pixels at 96 dpi): its own size,
+// each side cut to 300 dpi of dest where it has more.
+QSize PrintPictureSize(QSize picture, const TRect& dest);
 
 // Where a picture of pw x ph pixels goes in b for the fit mode; an empty rectangle when
 // nothing is drawn. A centred picture keeps its size (times scale) and is not clipped.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,7 +130,13 @@ QFont MakeQFont(const TCanvasFont& font) {
     return q;
 }
 
-TKorvaneCanvas::TKorvaneCanvas(QPainter& painter) : fPainter(painter) {}
+TKorvaneCanvas::TKorvaneCanvas(QPainter& painter) : fPainter(painter) {
+    // A painter on a picture or a PDF page guesses each text's direction from its first
+    // strong letter, so "10_أ" would run right to left there while a window, which takes
+    // the application's direction, runs it left to right: every surface takes the
+    // application's, and a recorded page replays what the window shows.
+    fPainter.setLayoutDirection(QGuiApplication::layoutDirection());
+}
 
 QPaintDevice* TKorvaneCanvas::Device() const { return fPainter.device(); }
 

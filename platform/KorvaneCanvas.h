@@ -170,4 +170,19 @@ private:
     TStretchMode fStretchMode = smColorOnColor;
 };
 
+// Puts the canvas's world transform back when the scope ends, also by an exception.
+class TWorldTransformScope {
+public:
+    explicit TWorldTransformScope(TKorvaneCanvas& canvas)
+        : fCanvas(canvas), fSaved(canvas.WorldTransform()) {}
+    ~TWorldTransformScope() { fCanvas.SetWorldTransform(fSaved); }
+    TWorldTransformScope(const TWorldTransformScope&) = delete;
+    TWorldTransformScope& operator=(const TWorldTransformScope&) = delete;
+    const QTransform& Saved() const { return fSaved; }
+
+private:
+    TKorvaneCanvas& fCanvas;
+    QTransform fSaved;
+};
+
 }  // namespace korvane

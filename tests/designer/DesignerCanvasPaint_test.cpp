@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "designer/DesignerTools.h"
 #include "document/KorvaneCommands.h"
 #include "document/KorvaneValueStream.h"
 #include "document/UnitTranslate.h"
@@ -168,6 +169,39 @@ std::unique_ptr<TKorvane_Project> ShiftSchool() {
     project->Input().SetOptions(options);
     project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
     return project;
+}
+
+// A timetable stands upright whatever its rotation says (one read from a file or a
+// copy): its frame, its handles and what hits it are upright with its grid, while a
+// text turned alike turns.
+TEST_F(DesignerPaint, TurnedTimetableIsFramedAndHitUprightWithItsGrid) {
+    const TRect bounds{100, 100, 300, 200};
+    TKorvane_ScheduleEmbed embed;
+    TKorvane_TextElement text;
+    for (TKorvane_GraphicItem* item : {static_cast<TKorvane_GraphicItem*>(&embed),
+                                       static_cast<TKorvane_GraphicItem*>(&text)}) {
+        item->SetBounds(bounds);
+        item->SetRotation(30);
+    }
+    const TDesignerView view = ViewAt(1, 0, 0);
+    const TSelectionPoints upright = SelectionFramePoints(embed, view);
+    EXPECT_EQ(upright.Handles[0], PageToScreen(view, 100, 100));
+    EXPECT_EQ(upright.Handles[2], PageToScreen(view, 300, 100));
+    EXPECT_EQ(upright.Handles[7], PageToScreen(view, 300, 200));
+    EXPECT_NE(SelectionFramePoints(text, view).Handles[0], upright.Handles[0]);
+    EXPECT_EQ(HandleAt(&embed, TPoint{100, 100}, 1), 0);
+    EXPECT_NE(HandleAt(&text, TPoint{100, 100}, 1), 0);
+    struct TCase {
+        TPoint Point;
+        bool HitsTimetable, HitsText;
+    };
+    // Inside the upright corner; inside the turned corner above the bounds.
+    for (const TCase& c : {TCase{{102, 102}, true, false}, TCase{{140, 70}, false, true},
+                           TCase{{200, 150}, true, true}}) {
+        EXPECT_EQ(embed.HitTest(c.Point), c.HitsTimetable) << c.Point.X << "," << c.Point.Y;
+        EXPECT_EQ(text.HitTest(c.Point), c.HitsText) << c.Point.X << "," << c.Point.Y;
+    }
+    EXPECT_EQ(embed.Rotation(), 30) << "the stored rotation stays";
 }
 
 TEST_F(DesignerPaint, LiveTimetableTakesTheHoursOfItsShift) {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <set>
 
+#include "designer/DesignerCanvasPaint.h"
 #include "platform/KorvaneSymbolGlyphs.h"
 #include "tests/designer/DesignerPanelFixture.h"
 #include "tests/platform/TestFiles.h"
@@ -398,6 +399,39 @@ TEST_F(DesignerPropPanel, FilterListOffersNamesInNaturalOrderAndStoresAPartialCh
     EXPECT_EQ(schedule.Perspective(), 1);
     EXPECT_TRUE(schedule.FilterIDs().empty());
     EXPECT_EQ(FilterItems(), (Items{{"Teacher 3", true}, {"Teacher 11", true}}));
+}
+
+// A filter whose classes were all removed is no filter: the list checks every class
+// and the timetable shows them all; one class still there is shown alone.
+TEST_F(DesignerPropPanel, FilterOfRemovedClassesShowsEveryClassAsTheListSays) {
+    AddSchool();
+    fProject->SetResult(std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(1, fProject->Input().Options().HoursPerDay)));
+    auto& schedule = Add<TKorvane_ScheduleEmbed>(TRect{10, 10, 400, 400});
+    Open();
+    auto& list = Child<QListWidget>("fListEmbedFilter");
+    using Items = std::vector<std::pair<QString, bool>>;
+    struct TCase {
+        bool KeepOne;  // besides the removed classes, Class 2
+        Items Listed;
+        QStringList Shown;
+    };
+    for (const TCase& c :
+         {TCase{false, {{"Class 1", true}, {"Class 2", true}, {"Class 10", true}},
+                {"Class 10", "Class 2", "Class 1"}},
+          TCase{true, {{"Class 1", false}, {"Class 2", true}, {"Class 10", false}}, {"Class 2"}}}) {
+        fForm->SelectItem(&schedule);
+        std::vector<std::int32_t> filter{12345, 54321};
+        if (c.KeepOne) filter.push_back(list.item(1)->data(Qt::UserRole).toInt());
+        schedule.SetFilterIDs(filter);
+        fForm->SelectItem(nullptr);
+        fForm->SelectItem(&schedule);
+        EXPECT_EQ(FilterItems(), c.Listed);
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, schedule, *fProject);
+        EXPECT_EQ(sheet.ClassNames(), c.Shown);
+        EXPECT_EQ(schedule.FilterIDs(), filter) << "the stored filter stays";
+    }
 }
 
 TEST_F(DesignerPropPanel, ShiftListFollowsTheShiftCountAndFallsBackToAll) {

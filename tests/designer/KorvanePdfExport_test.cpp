@@ -10,12 +10,20 @@
 #include <QPainter>
 #include <QImage>
 #include <QRegularExpression>
+#include <QPaintEngine>
+#include <QPicture>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableSampleSchool.h"
+#include "document/KorvanePictureDecode.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/document/LargePictures.h"
 #include "tests/platform/WidgetApp.h"
 
 namespace korvane {
@@ -32,13 +40,15 @@ class PdfExport : public ::testing::Test {
 
     QString PathOf(const QString& name) const { return fDir.filePath(name); }
 
-    QString WritePicture() const {
-        const QString path = PathOf("picture.png");
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = PathOf(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SmallPngBytes());
+        file.write(bytes);
         return path;
     }
+
+    QString WritePicture() const { return WriteFile("picture.png", SmallPngBytes()); }
 
     static QString Info(const QString& pdf) { return RunTool("pdfinfo", {pdf}); }
 
@@ -293,11 +303,11 @@ std::unique_ptr<TKorvane_Project> TwoShiftSchool(TReportPageOrientation orientat
     return project;
 }
 
-// The page as the designer's canvas paints it at zoom 1, without the snap grid.
-QImage ScreenPage(const TKorvane_Project& project) {
+// The first page as the designer's canvas paints it at zoom 1, without the snap grid,
+// on any device.
+void PaintScreenPage(QPaintDevice& device, const TKorvane_Project& project) {
     const TRect page = project.PageBoundsPx(96);
-    QImage screen(page.Width(), page.Height(), QImage::Format_RGB32);
-    QPainter painter(&screen);
+    QPainter painter(&device);
     TDesignerPaintState state;
     state.Layout = project.PrintLayouts()[0].get();
     state.Project = &project;
@@ -305,6 +315,12 @@ QImage ScreenPage(const TKorvane_Project& project) {
                                page.Height()};
     state.ShowGrid = false;
     PaintDesignerCanvas(painter, state);
+}
+
+QImage ScreenPage(const TKorvane_Project& project) {
+    const TRect page = project.PageBoundsPx(96);
+    QImage screen(page.Width(), page.Height(), QImage::Format_RGB32);
+    PaintScreenPage(screen, project);
     return screen;
 }
 
@@ -413,6 +429,294 @@ INSTANTIATE_TEST_SUITE_P(
                                      {57, 38, 737, 838}, 5, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A timetable of one day, or of a few hours, has room for huge cards; they grow no
+// more than the labels above them do, and shrink no less than the room asks.
+TEST(PdfTimetableFonts, CardsGrowNoMoreThanTheLabels) {
+    WidgetApp();
+    struct TCase {
+        const char* Name;
+        bool OneDay;
+        std::int32_t Shift;
+        TRect Bounds;
+    };
+    for (const TCase& c : {TCase{"one day", true, 0, {57, 38, 737, 838}},
+                           TCase{"one day, three hours", true, 2, {57, 38, 737, 838}},
+                           TCase{"week, three hours", false, 2, {60, 40, 1060, 754}}}) {
+        SCOPED_TRACE(c.Name);
+        auto project = TwoShiftSchool(rpoPortrait);
+        auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+        embed.SetFilterIDs({c.Shift == 2 ? 4 : 1});
+        if (c.OneDay) embed.SetDayFilter(TWeekDays::FromBits(1));
+        embed.SetShiftFilter(c.Shift);
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, embed, *project);
+        const TKorvane_GridStyle& natural = project->GridStyle();
+        FitSheetToFrame(sheet, natural, c.Bounds.Width(), c.Bounds.Height());
+        const TKorvane_GridStyle& laid = sheet.Style();
+        const double labelGrowth =
+            std::max(1.0, static_cast<double>(laid.HeaderFontSize) / natural.HeaderFontSize);
+        EXPECT_LE(laid.CardFontSize, std::ceil(natural.CardFontSize * labelGrowth))
+            << laid.CardFontSize << " pt cards under " << laid.HeaderFontSize << " pt labels";
+        EXPECT_GE(laid.CardFontSize, natural.CardFontSize);
+    }
+}
+
+// The texts a drawing draws, each with its font size in points of the printed page (a
+// pixel of 96 dpi prints 0.75 point) and the box it takes on the page, in pixels.
+class TTextRecorder : public QPaintDevice {
+  public:
+    struct TText {
+        QString Text;
+        double Points = 0;
+        QRectF Box;
+    };
+
+    TTextRecorder() : fEngine(this) {}
+    ~TTextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &fEngine; }
+    const std::vector<TText>& Texts() const { return fTexts; }
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight:
+                return 20000;
+            case PdmWidthMM:
+            case PdmHeightMM:
+                return 20000 * 254 / 960;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmNumColors:
+                return std::numeric_limits<int>::max();
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+  private:
+    class TEngine : public QPaintEngine {
+      public:
+        explicit TEngine(TTextRecorder* owner) : fOwner(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const QTransform t = painter()->combinedTransform();
+            const double scale = std::sqrt(std::abs(t.determinant()));
+            const QRectF box(p.x(), p.y() - item.ascent(), item.width(),
+                             item.ascent() + item.descent());
+            fOwner->fTexts.push_back(
+                {item.text(), item.font().pixelSize() * scale * 0.75, t.mapRect(box)});
+        }
+        Type type() const override { return User; }
+
+      private:
+        TTextRecorder* fOwner;
+    };
+
+    mutable TEngine fEngine;
+    std::vector<TText> fTexts;
+};
+
+// The texts of an element as the PDF export records it.
+std::vector<TTextRecorder::TText> RecordedTexts(TKorvane_GraphicItem& item,
+                                                const TKorvane_Project& project) {
+    const QPicture picture = RenderItemToMetafile(item, project);
+    TTextRecorder recorder;
+    QPainter painter(&recorder);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    return recorder.Texts();
+}
+
+// The sample school with its own subjects, teachers and classes, every lesson placed in
+// order into the first hour of the week where its class and its teachers are free.
+std::unique_ptr<TKorvane_Project> PlacedSampleSchool(TReportPageOrientation orientation) {
+    auto project = std::make_unique<TKorvane_Project>(psNew, "Sample school");
+    project->SetPageSize(rpsA4);
+    project->SetPageOrientation(orientation);
+    project->ApplyPagePreset();
+    TScheduleInput& input = project->Input();
+    FillSampleSchool(input);
+    const std::int32_t hours = input.Options().HoursPerDay;
+    const TAtomDecomposition decomposition = TAtomDecomposer(&input).Decompose();
+    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, hours));
+    TSchedule& schedule = result->Schedule();
+    std::vector<TAtomLesson> placed;
+    for (const TAtomLesson& atom : decomposition.Atoms) {
+        for (std::int32_t slot = 0; slot < 5 * hours; ++slot) {
+            const TSlotKey key = TSlotKey::Make(0, static_cast<TWeekDay>(slot / hours), slot % hours);
+            const bool free = schedule.IsClassFree(atom.ClassID, key) &&
+                              std::all_of(atom.Groups.begin(), atom.Groups.end(), [&](const auto& g) {
+                                  return schedule.IsTeacherFree(g.TeacherID, key);
+                              });
+            if (!free) continue;
+            schedule.Place(atom, key);
+            placed.push_back(atom);
+            break;
+        }
+    }
+    result->SetAtoms(std::move(placed));
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
+    return project;
+}
+
+std::int32_t ClassNamed(const TScheduleInput& input, const std::string& name) {
+    for (const TClassInfo& c : input.AllClasses())
+        if (c.Name == name) return c.ID;
+    return -1;
+}
+
+std::int32_t TeacherNamed(const TScheduleInput& input, const std::string& name) {
+    for (const TTeacherInfo& t : input.AllTeachers())
+        if (t.Name == name) return t.ID;
+    return -1;
+}
+
+struct TSampleCase {
+    const char* Name;
+    TReportPageOrientation Orientation;
+    TRect Bounds;
+    bool Teacher;  // otherwise the class
+    bool Transposed;
+};
+
+class PdfSampleTimetable : public PdfExport, public ::testing::WithParamInterface<TSampleCase> {};
+
+// The class with the longest subject names ("Çağırışaqədərki hazırlıq") and the teacher
+// of that subject and of the split "Fiziki tərbiyə", in the frames a page is given.
+TEST_P(PdfSampleTimetable, CardsPrintLegiblyInsideTheirCells) {
+    const TSampleCase& c = GetParam();
+    auto project = PlacedSampleSchool(c.Orientation);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+    const QString entity = c.Teacher ? QStringLiteral("M14") : QStringLiteral("XI");
+    const std::int32_t id = c.Teacher ? TeacherNamed(project->Input(), "M14")
+                                      : ClassNamed(project->Input(), "XI");
+    ASSERT_GE(id, 0);
+    embed.SetPerspective(c.Teacher ? 1 : 0);
+    embed.SetFilterIDs({id});
+    embed.SetTransposed(c.Transposed);
+
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, *project);
+    FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
+    ASSERT_GE(sheet.AtomCards().size(), 8u);
+    const TKorvane_GridStyle& laid = sheet.Style();
+    const auto texts = RecordedTexts(embed, *project);
+    std::vector<int> textsOfCard(sheet.AtomCards().size(), 0);
+    for (const auto& t : texts) {
+        const QPointF centre = t.Box.center();
+        if (centre.x() < laid.SidebarWidth || centre.y() < laid.HeaderHeight) continue;
+        const auto& cards = sheet.AtomCards();
+        const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto& card) {
+            return ToQRect(card->Bounds()).contains(centre.toPoint());
+        });
+        ASSERT_NE(card, cards.end()) << t.Text.toStdString() << " lies in no card";
+        ++textsOfCard[card - cards.begin()];
+        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
+        const QRectF cell = QRectF(ToQRect((*card)->Bounds())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        EXPECT_TRUE(cell.contains(t.Box))
+            << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
+            << t.Box.width() << "x" << t.Box.height();
+        EXPECT_FALSE(t.Text.contains(QChar(0x2026))) << t.Text.toStdString() << " is cut";
+    }
+    for (std::size_t i = 0; i < textsOfCard.size(); ++i)
+        EXPECT_GT(textsOfCard[i], 0) << sheet.AtomCards()[i]->SubjectText().toStdString();
+
+    const QString file = PathOf(QStringLiteral("sample_%1.pdf").arg(c.Name));
+    ExportProjectToPdf(project.get(), file);
+    RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_sample_%1.png").arg(c.Name)));
+    // The label keeps the height-to-width ratio its font has on the screen.
+    const auto label = FindWord(file, entity);
+    ASSERT_TRUE(label.has_value());
+    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    const QFontMetricsF metrics(
+        MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)}));
+    const double screen =
+        (metrics.ascent() + metrics.descent()) / metrics.horizontalAdvance(entity);
+    EXPECT_NEAR(printed / screen, 1.0, 0.1) << printed << " against " << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PdfSampleTimetable,
+    ::testing::Values(
+        TSampleCase{"ClassPortrait", rpoPortrait, {57, 38, 737, 838}, false, false},
+        TSampleCase{"ClassPortraitTransposed", rpoPortrait, {57, 38, 737, 838}, false, true},
+        TSampleCase{"TeacherPortrait", rpoPortrait, {57, 38, 737, 838}, true, false},
+        TSampleCase{"TeacherPortraitTransposed", rpoPortrait, {57, 38, 737, 838}, true, true},
+        TSampleCase{"ClassLandscape", rpoLandscape, {60, 60, 1060, 660}, false, false},
+        TSampleCase{"ClassLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, false, true},
+        TSampleCase{"TeacherLandscape", rpoLandscape, {60, 60, 1060, 660}, true, false},
+        TSampleCase{"TeacherLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, true, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A class named with Arabic letters and digits, and a teacher whose name mixes Latin,
+// a digit and Arabic: the page's text reads in the order the screen shows them.
+TEST_F(PdfExport, MixedDirectionNamesPrintInTheOrderOfTheScreen) {
+    const QString className = QString::fromUtf8("10_أ");
+    const QString teacherName = QString::fromUtf8("Ali 2 علي");
+    auto project = MakePageProject(210, 297);
+    TScheduleInput& input = project->Input();
+    const std::int32_t cls = input.AddClass(className.toStdString(), DefaultWorkingDays(), 1, 7);
+    const std::int32_t teacher = input.AddTeacher(teacherName.toStdString());
+    const std::int32_t subject = input.AddSubject("Riyaziyyat");
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(1, input.Options().HoursPerDay));
+    const TAtomLesson atom = Atom(1, cls, subject, {teacher});
+    result->Schedule().Place(atom, Slot(wdMonday, 0));
+    result->SetAtoms({atom});
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 38, 737, 838}).SetFilterIDs({cls});
+
+    // On the screen the digits stand left of the Arabic letter, the Latin name left of
+    // the Arabic one.
+    TTextRecorder screen;
+    PaintScreenPage(screen, *project);
+    const auto leftOf = [&](const QString& a, const QString& b) {
+        double xa = -1, xb = -1;
+        for (const auto& t : screen.Texts()) {
+            if (t.Text.contains(a)) xa = t.Box.left();
+            if (t.Text.contains(b)) xb = t.Box.left();
+        }
+        return xa >= 0 && xb >= 0 && xa < xb;
+    };
+    EXPECT_TRUE(leftOf(QStringLiteral("10"), QString::fromUtf8("أ")));
+    EXPECT_TRUE(leftOf(QStringLiteral("Ali"), QString::fromUtf8("علي")));
+
+    const QString file = PathOf("mixed.pdf");
+    ExportProjectToPdf(project.get(), file);
+    // The text in the page's own order, the letters in their plain forms, without the
+    // direction marks and spaces the reader puts around a right-to-left run.
+    QString text = RunTool("pdftotext", {"-raw", file, "-"}).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("10_أ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Ali2علي"))) << text.toStdString();
+}
+
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
     auto project = TwoShiftSchool(rpoPortrait);
     auto& embed =
@@ -511,6 +815,53 @@ TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
     EXPECT_EQ(PrintPictureSize(QSize(4000, 80), TRect{0, 0, 96, 300}), QSize(300, 80));
 }
 
+// A centred picture far larger than the page prints the part of it on the page, at
+// no more pixels than 300 dpi of that part.
+TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
+    const QString jpeg = WriteFile("huge.jpg", HalvesJpeg(8000, 8000));
+    auto project = MakePageProject(210, 297);
+    auto& image =
+        AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400});
+    image.LoadFromFile(jpeg);
+    image.SetFitMode(rifCenter);
+    const QString file = PathOf("huge.pdf");
+    ExportProjectToPdf(project.get(), file);
+
+    const std::vector<TPdfImage> images = Images(file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_LE(images[0].Width, 794);
+    EXPECT_LE(images[0].Height, 1123);
+    // The picture's middle lies at the element's: red to its left, blue to its right,
+    // over the whole page.
+    const QImage page = RenderPage(file);
+    page.save(OutputPath("designer_pdf_huge_centred.png"));
+    for (const QPoint p : {QPoint(20, 20), QPoint(290, 600), QPoint(20, 1100)}) {
+        EXPECT_GT(page.pixelColor(p).red(), 180) << p.x() << "," << p.y();
+        EXPECT_LT(page.pixelColor(p).blue(), 60) << p.x() << "," << p.y();
+    }
+    for (const QPoint p : {QPoint(310, 20), QPoint(770, 600), QPoint(770, 1100)}) {
+        EXPECT_GT(page.pixelColor(p).blue(), 180) << p.x() << "," << p.y();
+        EXPECT_LT(page.pixelColor(p).red(), 60) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(PdfExport, TooLargePictureStopsTheExportWithItsOwnMessage) {
+    const QString png = WriteFile("huge.png", BlackPng(30000, 30000));
+    auto project = MakePageProject(210, 297);
+    AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400})
+        .LoadFromFile(png);
+    const QString file = PathOf("too_large.pdf");
+    try {
+        ExportProjectToPdf(project.get(), file);
+        ADD_FAILURE() << "no error";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("The picture is too large: 30000 × 30000 pixels")))
+            << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 // ---------------------------------------------------------------------------------
 // The PDF page against the screen painting
 
@@ -545,16 +896,7 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
     const QImage pdf = RenderPage(file);
     pdf.save(OutputPath("designer_pdf_page.png"));
 
-    QImage screen(794, 1123, QImage::Format_RGB32);
-    {
-        QPainter painter(&screen);
-        TDesignerPaintState state;
-        state.Layout = &layout;
-        state.Project = project.get();
-        state.View = TDesignerView{1, 397, 561.5, 794, 1123};
-        state.ShowGrid = false;
-        PaintDesignerCanvas(painter, state);
-    }
+    const QImage screen = ScreenPage(*project);
     screen.save(OutputPath("designer_pdf_screen.png"));
     ASSERT_EQ(pdf.size(), screen.size());
 
@@ -584,6 +926,35 @@ TEST_F(PdfExport, PageMatchesTheScreenPainting) {
         EXPECT_NEAR(a.red(), b.red(), 6) << p.x() << "," << p.y();
         EXPECT_NEAR(a.green(), b.green(), 6) << p.x() << "," << p.y();
         EXPECT_NEAR(a.blue(), b.blue(), 6) << p.x() << "," << p.y();
+    }
+}
+
+// A turned element's border is as thick on the screen as on the printed page.
+TEST_F(PdfExport, TurnedBorderKeepsItsWidthOnScreenAndPage) {
+    for (const std::int32_t rotation : {90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        auto project = MakePageProject(210, 297);
+        TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+        // Turned by a quarter it covers 250..350 × 150..350.
+        auto& shape = AddItem<TKorvane_ShapeElement>(layout, TRect{200, 200, 400, 300});
+        shape.SetBorderWidth(4);
+        shape.SetRotation(rotation);
+        const QString file = PathOf("border.pdf");
+        ExportProjectToPdf(project.get(), file);
+        const QImage pdf = RenderPage(file);
+        const QImage screen = ScreenPage(*project);
+        // Dark pixels across the edge that stands left of the centre, in its middle row.
+        const int left = rotation == 180 ? 200 : 250;
+        const auto thickness = [&](const QImage& image) {
+            int dark = 0;
+            for (int x = left - 15; x <= left + 15; ++x)
+                dark += qGray(image.pixel(x, 250)) < 160 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GE(thickness(pdf), 3);
+        EXPECT_LE(std::abs(thickness(screen) - thickness(pdf)), 1)
+            << thickness(screen) << " on screen, " << thickness(pdf) << " printed";
+        if (rotation == 90) screen.save(OutputPath("designer_screen_turned_border.png"));
     }
 }
 

@@ -357,5 +357,69 @@ TEST(KorvaneAtomCardDrawing, ALongTitleKeepsClearOfTheLockAndConflictMarks) {
             ASSERT_EQ(marked.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
 }
 
+// ---------------------------------------------------------------- cell shapes
+
+enum class TArrangement { Plain, Wrapped, OneLine, Turned, TurnedOneLine };
+
+TArrangement KindOf(const TCardTextLayout& layout) {
+    if (layout.Turned) return layout.OneLine ? TArrangement::TurnedOneLine : TArrangement::Turned;
+    if (layout.OneLine) return TArrangement::OneLine;
+    return layout.SubjectLines.size() > 1 ? TArrangement::Wrapped : TArrangement::Plain;
+}
+
+// A card whose style lets it take its cell's shape: the plain arrangement where it fits,
+// the subject on two lines in a cell too narrow for it but tall, one line in a wide and
+// low cell, a quarter turn in a cell much taller than wide; and only the plain one for a
+// grid sheet of the main window.
+TEST(KorvaneAtomCardDrawing, TextsTakeTheShapeOfTheCell) {
+    test::GuiApp();
+    TKorvane_GridStyle style;
+    style.CardsTakeCellShape = true;
+    const QString subject = QStringLiteral("Azərbaycan dili");
+    TCanvasFont font{style.CardFontName, style.CardFontSize, style.CardSubjectFontStyle};
+    const QFontMetrics bold(MakeQFont(font));
+    // Between the longer word and the whole subject, with the padding and border.
+    const int narrow = (bold.horizontalAdvance(QStringLiteral("Azərbaycan")) +
+                        bold.horizontalAdvance(subject)) / 2 + 2 * style.CardPadding + 4;
+    struct TCase {
+        int Width, Height;
+        bool TakesShape;
+        TArrangement Expected;
+    };
+    for (const TCase& c : {TCase{140, 75, true, TArrangement::Plain},
+                           TCase{narrow, 90, true, TArrangement::Wrapped},
+                           TCase{400, 24, true, TArrangement::OneLine},
+                           TCase{24, 400, true, TArrangement::TurnedOneLine},
+                           TCase{60, 400, true, TArrangement::Turned},
+                           TCase{400, 24, false, TArrangement::Plain},
+                           TCase{24, 400, false, TArrangement::Plain}}) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        style.CardsTakeCellShape = c.TakesShape;
+        auto card = CardAt({0, 0, c.Width, c.Height}, {QStringLiteral("M26")});
+        card->SetSubjectText(subject);
+        const TCardTextLayout layout = ChooseCardTextLayout(*card, style, c.Width, c.Height);
+        EXPECT_EQ(KindOf(layout), c.Expected);
+        if (c.TakesShape) EXPECT_GE(layout.Fit, 1.0);
+        EXPECT_LE(layout.Fit, CardTextFitFactor(*card, style, c.Width, c.Height));
+    }
+}
+
+// The turned card's ink runs along its height, inside the card.
+TEST(KorvaneAtomCardDrawing, TurnedTextsRunUpTheCard) {
+    TKorvane_GridStyle style;
+    style.CardsTakeCellShape = true;
+    auto card = CardAt({10, 10, 34, 410}, {QStringLiteral("M26")});
+    card->SetSubjectText(QStringLiteral("Azərbaycan dili"));
+    const QImage image = DrawCard(*card, style, 44, 420).Image;
+    ASSERT_TRUE(image.save(QStringLiteral(KORVANE_BINARY_DIR "/atom-card-turned.png")));
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (IsDark(image.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), 5 * ink.width());
+    EXPECT_TRUE(QRect(11, 11, 22, 398).contains(ink));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -4,14 +4,21 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "tests/document/LargePictures.h"
+
 namespace korvane {
 namespace {
+
+using test::BlackPng;
+using test::HalvesJpeg;
 
 QByteArray Saved(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -41,37 +48,7 @@ QByteArray ExifOrientation6() {
 
 // An 8 x 4 JPEG, left half red and right half blue, tagged with an EXIF rotation.
 QByteArray RotatedJpeg() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 4;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const QByteArray exif = ExifOrientation6();
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
-                      static_cast<unsigned>(exif.size()));
-    std::vector<unsigned char> row(8 * 3);
-    for (int x = 0; x < 8; ++x) {
-        row[3 * x] = x < 4 ? 255 : 0;
-        row[3 * x + 2] = x < 4 ? 0 : 255;
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
+    return HalvesJpeg(8, 4, 95, ExifOrientation6());
 }
 
 TEST(KorvanePictureDecode, PngKeepsItsPixelsAndAlpha) {
@@ -132,6 +109,45 @@ TEST(KorvanePictureDecode, TruncatedJpegHeaderFails) {
     const QByteArray jpeg = RotatedJpeg();
     EXPECT_EQ(DecodeError(DecodeJpegPicture, jpeg.left(40)),
               "JPEG error: JPEG datastream contains no image");
+}
+
+// A JPEG decodes at the smallest of its scales that keeps the size asked for, and
+// whole without one; its size is read from the header alone.
+TEST(KorvanePictureDecode, JpegDecodesAtTheSizeItIsDrawnAt) {
+    const QByteArray jpeg = HalvesJpeg(2000, 1600);
+    EXPECT_EQ(PictureSize(jpeg, pcJpeg), QSize(2000, 1600));
+    struct TCase {
+        QSize AtLeast, Decoded;
+    };
+    for (const TCase& c : {TCase{QSize(), QSize(2000, 1600)}, TCase{QSize(300, 300), QSize(500, 400)},
+                           TCase{QSize(1, 1), QSize(250, 200)},
+                           TCase{QSize(1200, 100), QSize(2000, 1600)},
+                           TCase{QSize(900, 700), QSize(1000, 800)}}) {
+        const QImage image = DecodePicture(jpeg, pcJpeg, c.AtLeast);
+        EXPECT_EQ(image.size(), c.Decoded) << c.AtLeast.width() << "x" << c.AtLeast.height();
+        EXPECT_GT(qRed(image.pixel(image.width() / 4, 5)), 200);
+        EXPECT_GT(qBlue(image.pixel(image.width() * 3 / 4, 5)), 200);
+    }
+    EXPECT_EQ(PictureSize(QByteArray("no picture"), pcJpeg), QSize());
+}
+
+// A picture past what its decoder may allocate is named too large, with its size and
+// the limit, in the current language; a smaller one of the same kind decodes.
+TEST(KorvanePictureDecode, TooLargePictureSaysSoWithItsSizeAndTheLimit) {
+    const QByteArray huge = BlackPng(30000, 30000);
+    EXPECT_EQ(PictureSize(huge, pcPng), QSize(30000, 30000));
+    const long long limit =
+        std::min<long long>(kMaxPicturePixels, QImageReader::allocationLimit() * 1024LL * 1024 / 4);
+    try {
+        DecodePicture(huge, pcPng, QSize(100, 100));
+        ADD_FAILURE() << "no error";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("The picture is too large: 30000 × 30000 pixels (at most %1 "
+                                 "megapixels)")
+                      .arg(limit / 1000000));
+    }
+    EXPECT_EQ(DecodePicture(BlackPng(300, 200), pcPng).size(), QSize(300, 200));
 }
 
 }  // namespace
