@@ -162,6 +162,8 @@ QString ArchiveFailureText(int64_t failure) {
             return QStringLiteral("the package is damaged");
         case TZipFailure::zfTooLarge:
             return QStringLiteral("entry too large");
+        case TZipFailure::zfTooManyEntries:
+            return QStringLiteral("the package has too many entries");
     }
     return {};
 }
