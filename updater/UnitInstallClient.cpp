@@ -135,8 +135,7 @@ bool TInstallHelperRun::InstallAtomic() {
 }
 
 bool TInstallHelperRun::LaunchMainApp(const QString& executeParam) {
-    const int err = AppProcesses().StartDetached(fInstallFolder + kMainProgramName,
-                                                 SplitCommandLine(executeParam), fInstallFolder);
+    const int err = StartMainProgram(fInstallFolder, executeParam);
     if (err != 0 && OnError)
         OnError(FailureText(TUpdaterFailure{TUpdaterFailureKind::fkLaunch, err, 0, {}, {}, {}}));
     if (fInstalled) {

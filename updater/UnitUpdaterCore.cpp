@@ -648,9 +648,13 @@ void TUpdaterEngine::Rollback() {
         fBackupMade = false;
 }
 
+int StartMainProgram(const QString& installFolder, const QString& executeParam) {
+    return AppProcesses().StartDetached(installFolder + kMainProgramName,
+                                        SplitCommandLine(executeParam), installFolder);
+}
+
 bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
-    const QString exe = fInstallPath + kMainProgramName;
-    const int err = AppProcesses().StartDetached(exe, SplitCommandLine(executeParam), fInstallPath);
+    const int err = StartMainProgram(fInstallPath, executeParam);
     if (err != 0) {
         DoError(Failure(TUpdaterFailureKind::fkLaunch, err));
         return false;

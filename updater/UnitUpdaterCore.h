@@ -145,6 +145,9 @@ inline const QString kTempFolderPrefix = QStringLiteral("KorvaneUpdater-");
 // True as soon as no main program of this user holds the main-instance lock; false
 // after timeoutMs.
 bool WaitForMainProgramExit(uint32_t timeoutMs);
+// Starts the main program of installFolder (ending in "/") in that folder with the
+// arguments of executeParam (SplitCommandLine); 0 once started, else the system error code.
+int StartMainProgram(const QString& installFolder, const QString& executeParam);
 
 class TUpdaterEngine {
   public:

@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "tests/platform/LoopbackListener.h"
 #include "tests/updater/InstallHelperWorld.h"
+#include "tests/updater/UpdaterPrograms.h"
 #include "updater/UnitInstallHelper.h"
 #include "updater/UnitInstallProtocol.h"
 
@@ -17,10 +18,9 @@ namespace korvane {
 namespace {
 
 using test::FileBytes;
-using test::ProgramBytes;
+using test::kOldProgram;
 
-const QByteArray kOldProgram = ProgramBytes("old program", TFileVersion{2, 5, 0, 0});
-const QByteArray kNewProgram = ProgramBytes(QByteArray(200000, 'n'), TFileVersion{2, 6, 0, 0});
+const QByteArray kNewProgram = test::NewProgram(200000);
 
 // What the dynamic loader gives the program, by library file name.
 QStringList LinkedLibraries(const QString& program) {

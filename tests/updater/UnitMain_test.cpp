@@ -24,6 +24,7 @@
 #include "tests/platform/WidgetApp.h"
 #include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterFixture.h"
+#include "tests/updater/UpdaterPrograms.h"
 
 // Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
 // the process; that is not ours to free.
@@ -35,10 +36,9 @@ namespace korvane {
 namespace {
 
 using test::FileBytes;
-using test::ProgramBytes;
+using test::kOldProgram;
 
-const QByteArray kOldProgram = ProgramBytes("old program", TFileVersion{2, 5, 0, 0});
-const QByteArray kNewProgram = ProgramBytes(QByteArray(5000, 'n'), TFileVersion{2, 6, 0, 0});
+const QByteArray kNewProgram = test::NewProgram(5000);
 const QString kArguments = "\"/home/me/My Files/a.korvane\" --quiet";
 const QStringList kArgumentList = {"/home/me/My Files/a.korvane", "--quiet"};
 

@@ -20,16 +20,17 @@
 #include "platform/UpdateManifest.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/updater/UpdaterFixture.h"
+#include "tests/updater/UpdaterPrograms.h"
 
 namespace korvane {
 namespace {
 
 using test::FileBytes;
+using test::kOldProgram;
 using test::ProgramBytes;
 using test::TZipFixtureEntry;
 
-const QByteArray kOldProgram = ProgramBytes("old program", TFileVersion{2, 5, 0, 0});
-const QByteArray kNewProgram = ProgramBytes(QByteArray(300000, 'n'), TFileVersion{2, 6, 0, 0});
+const QByteArray kNewProgram = test::NewProgram(300000);
 
 // The engine with its reports recorded.
 class EngineTest : public test::UpdaterFixture {
