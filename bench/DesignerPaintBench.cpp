@@ -29,6 +29,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designer/DesignerCanvasPaint.h"
@@ -124,6 +125,13 @@ struct TFigures {
     double Median = 0, Mean = 0, Max = 0;
 };
 
+// The figures of a first frame and the frames after it.
+TFigures FiguresOf(double first, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return TFigures{first, ms[ms.size() / 2],
+                    std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
+}
+
 TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCase& c) {
     TKorvane_PrintLayout& layout = *project.PrintLayouts()[0];
     TKorvane_GraphicItem& text =
@@ -175,9 +183,7 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
         if (i == 0) first = elapsed;  // it also warms the font caches
     }
     text.SetBounds(start);
-    std::sort(ms.begin(), ms.end());
-    return TFigures{first, ms[ms.size() / 2],
-                    std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
+    return FiguresOf(first, std::move(ms));
 }
 
 // The designer window maximised on a 1920 × 1080 screen: its canvas is about the
@@ -262,9 +268,7 @@ TWindowFigures MeasureWindow(const TSettings& settings, TKorvane_Project& projec
     SendMouse(*canvas, QEvent::MouseButtonRelease, from + step * (settings.Frames + 1),
               Qt::NoButton);
     timetable.SetBounds(start);
-    std::sort(ms.begin(), ms.end());
-    f.Frames = TFigures{first, ms[ms.size() / 2],
-                        std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), ms.back()};
+    f.Frames = FiguresOf(first, std::move(ms));
     return f;
 }
 

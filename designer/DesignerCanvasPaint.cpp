@@ -35,8 +35,6 @@ constexpr int kAdornmentRoom = 8;
 // damaged page or element far off the canvas cannot overflow the rasteriser.
 constexpr double kScreenLimit = 1 << 22;
 
-using TTransformScope = TWorldTransformScope;
-
 std::int32_t ClampToScreen(double v) {
     return RoundHalfEven(std::clamp(v, -kScreenLimit, kScreenLimit));
 }
@@ -67,7 +65,7 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
     const QPaintDevice* device = canvas.Painter().device();
     if (device == nullptr || !HasPositiveArea(r)) return;
     const TRect d = DeviceRectOf(canvas, *device, r);
-    TTransformScope scope(canvas);
+    TWorldTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform());
     canvas.Brush() = brush;
     canvas.Pen() = pen;
@@ -78,7 +76,7 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
 void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
                  const TKorvane_Project* project, TEmbedPaintCache* cache) {
     if (!IsDrawableBounds(item.Bounds())) return;
-    TTransformScope scope(canvas);
+    TWorldTransformScope scope(canvas);
     QPainter& painter = canvas.Painter();
     painter.save();
     try {
@@ -132,7 +130,7 @@ void DrawDesignerGrid(TKorvaneCanvas& canvas, const TRect& r, std::int32_t step)
     const QTransform inverse = t.inverted();
     const QRectF visible = inverse.mapRect(QRectF(0, 0, device->width(), device->height()));
     const TRect d = DeviceRectOf(canvas, *device, r);
-    TTransformScope scope(canvas);
+    TWorldTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform());
     canvas.Pen() = TCanvasPen{kGridLineColor, 1, psDot};
     const auto firstK = [&](double visibleStart, std::int32_t start) {
@@ -506,7 +504,7 @@ void RenderMissingTiles(TEmbedPaintCache& cache, TEmbedPaintCache::TPicture& pic
 
 void DrawTiles(TKorvaneCanvas& canvas, const QRect& frame,
                const TEmbedPaintCache::TPicture& picture, const QRect& visible) {
-    TTransformScope scope(canvas);
+    TWorldTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform());
     ForEachTile(picture, visible, [&](std::pair<int, int> tile) {
         const auto it = picture.Tiles.find(tile);
@@ -535,13 +533,15 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     const QPaintDevice* device = canvas.Painter().device();
     if (device == nullptr) cache = nullptr;
     std::optional<TEmbedPaintCache::TKey> key;
+    TEmbedPaintCache::TPicture* picture = nullptr;
     QRect visible;
+    double pixelRatio = 1;
     if (cache != nullptr) {
-        key = CacheKeyOf(embed, r, *project, canvas.WorldTransform().m11(),
-                         device->devicePixelRatioF());
+        pixelRatio = device->devicePixelRatioF();
+        key = CacheKeyOf(embed, r, *project, canvas.WorldTransform().m11(), pixelRatio);
         visible = VisiblePart(frame, *device);
-        if (const TEmbedPaintCache::TPicture* picture = cache->Find(*key);
-            picture != nullptr && HasTilesOf(*picture, visible)) {
+        picture = cache->Find(*key);
+        if (picture != nullptr && HasTilesOf(*picture, visible)) {
             DrawTiles(canvas, frame, *picture, visible);
             return;
         }
@@ -556,15 +556,14 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
     if (frame.isEmpty()) return;
     FitSheetToFrame(sheet, project->GridStyle(), frame.width(), frame.height());
     if (key) {
-        TEmbedPaintCache::TPicture* picture = cache->Find(*key);
         if (picture == nullptr)
             picture =
                 &cache->Start(std::move(*key), frame.size(), TileSizeFor(frame.size(), *device));
-        RenderMissingTiles(*cache, *picture, sheet, visible, device->devicePixelRatioF());
+        RenderMissingTiles(*cache, *picture, sheet, visible, pixelRatio);
         DrawTiles(canvas, frame, *picture, visible);
         return;
     }
-    TTransformScope scope(canvas);
+    TWorldTransformScope scope(canvas);
     canvas.SetWorldTransform(QTransform::fromTranslate(frame.left(), frame.top()));
     DrawSheetInFrame(canvas, sheet, frame.size());
 }
@@ -695,7 +694,7 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state) {
                                         view.ClientWidth / 2.0 - view.OriginX * view.Zoom,
                                         view.ClientHeight / 2.0 - view.OriginY * view.Zoom));
     {
-        TTransformScope restore(canvas);
+        TWorldTransformScope restore(canvas);
         const TRect page = DesignerPageRect(*state.Layout, state.Project);
         const TCanvasPen noPen{clBlack, 1, psClear};
         DrawPageRect(canvas, page,

@@ -17,21 +17,6 @@ constexpr TColor kSchedulePlaceholderFill = 0xF8F4ED;
 constexpr TColor kSchedulePlaceholderInk = 0x808080;
 constexpr std::int32_t kMinFontSize = 4;
 
-// Restores the canvas's world transform when drawing leaves the scope, also by an
-// exception.
-class TWorldTransformRestore {
-  public:
-    TWorldTransformRestore(TKorvaneCanvas& canvas, const QTransform& saved)
-        : fCanvas(canvas), fSaved(saved) {}
-    ~TWorldTransformRestore() { fCanvas.SetWorldTransform(fSaved); }
-    TWorldTransformRestore(const TWorldTransformRestore&) = delete;
-    TWorldTransformRestore& operator=(const TWorldTransformRestore&) = delete;
-
-  private:
-    TKorvaneCanvas& fCanvas;
-    QTransform fSaved;
-};
-
 // Room around the double-size content for the outer half of a border drawn across the
 // element's edge (borders of up to 20 pixels, doubled), so that the turned element shows
 // the whole border, as the page prints it.
@@ -102,9 +87,9 @@ void DrawRotated(TKorvaneCanvas& canvas, const TRect& r, std::int32_t angle,
     }
     QImage picture = DrawDoubleSize(r, drawProc);
     if (picture.isNull()) return;
+    const TWorldTransformScope restore(canvas);
     QTransform saved;
     ApplyRotationTransform(canvas, r, angle, saved);
-    TWorldTransformRestore restore(canvas, saved);
     canvas.SetStretchMode(smHalftone);
     canvas.StretchDraw(r.Inflated(kDoubleSizeRoom / 2, kDoubleSizeRoom / 2), picture);
 }

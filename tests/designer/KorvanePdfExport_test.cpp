@@ -759,6 +759,12 @@ std::vector<TPdfImage> Images(const QString& pdf) {
     return images;
 }
 
+// The project exported to file, and the pictures that file holds.
+std::vector<TPdfImage> ExportedImages(TKorvane_Project* project, const QString& file) {
+    ExportProjectToPdf(project, file);
+    return Images(file);
+}
+
 TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
     // A 12-megapixel photograph.
     QImage photo(4000, 3000, QImage::Format_RGB32);
@@ -785,9 +791,7 @@ TEST_F(PdfExport, LargePictureIsEmbeddedAtThreeHundredDpiOfItsPrintedSize) {
     // A picture with fewer pixels than 300 dpi goes in as it is.
     AddItem<TKorvane_ImageElement>(layout, TRect{400, 500, 700, 800}).LoadFromFile(small);
     const QString file = PathOf("photo.pdf");
-    ExportProjectToPdf(project.get(), file);
-
-    const std::vector<TPdfImage> images = Images(file);
+    const std::vector<TPdfImage> images = ExportedImages(project.get(), file);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[0].Width, 1250);
     EXPECT_EQ(images[0].Height, 938);
@@ -825,9 +829,7 @@ TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
     image.LoadFromFile(jpeg);
     image.SetFitMode(rifCenter);
     const QString file = PathOf("huge.pdf");
-    ExportProjectToPdf(project.get(), file);
-
-    const std::vector<TPdfImage> images = Images(file);
+    const std::vector<TPdfImage> images = ExportedImages(project.get(), file);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_LE(images[0].Width, 794);
     EXPECT_LE(images[0].Height, 1123);
