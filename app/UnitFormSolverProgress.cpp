@@ -521,18 +521,25 @@ QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, c
     return LessonName(input, atom, locked);
 }
 
-QStringList MissedLockNames(const TKorvane_Project& project) {
+namespace {
+
+// Locks: each a lesson and the cell it is locked to.
+template <typename Locks>
+QStringList LockedLessonNames(const TScheduleInput& input, const Locks& locks) {
     QStringList names;
-    for (const auto& [lesson, slot] : project.MissedLocks())
-        names << LockedLessonName(project.Input(), lesson, slot);
+    for (const auto& [lesson, slot] : locks) names << LockedLessonName(input, lesson, slot);
     return names;
+}
+
+}  // namespace
+
+QStringList MissedLockNames(const TKorvane_Project& project) {
+    return LockedLessonNames(project.Input(), project.MissedLocks());
 }
 
 QString DroppedLocksText(const TKorvane_Project& project) {
     if (project.DroppedLocks().empty()) return {};
-    QStringList names;
-    for (const TDroppedLock& lock : project.DroppedLocks())
-        names << LockedLessonName(project.Input(), lock.Lesson, lock.Slot);
+    const QStringList names = LockedLessonNames(project.Input(), project.DroppedLocks());
     return QLatin1String(kStatusPartSeparator) +
            FillPlaceholders(TextOf(kRowLocksRemoved),
                             {names.join(QLatin1String(kStatusListSeparator))});

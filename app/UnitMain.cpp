@@ -48,7 +48,6 @@ constexpr int kRowLoaded = 307;
 constexpr int kRowOpenFailed = 325;
 constexpr int kRowMoreCommands = 354;
 constexpr int kRowNotAProject = 355;
-constexpr int kRowAlreadyOpen = 342;
 constexpr int kRowStartupFileMissing = 347;
 constexpr int kRowStartupFileUnreadable = 348;
 constexpr int kRowConflicts = 170;
@@ -818,24 +817,18 @@ void TFormMain::OpenProjectFile(const QString& fileName) {
         ReloadHeldFile(path);
         return;
     }
-    auto mutex = std::make_unique<NamedMutex>(mutexName, NamedMutex::TMode::mmExclusive);
-    // Another copy may hold the very file under another path: a hard link of it.
-    std::unique_ptr<NamedMutex> identity = NewFileIdentityLock(path);
-    if (!mutex->Held() || (identity && !identity->Held())) {
-        ShowMessage(
-            TextOf(kRowAlreadyOpen).replace(QStringLiteral("%s"), QFileInfo(path).fileName()));
-        return;
-    }
+    std::optional<TFileLocks> locks = TakeFileLocks(path);
+    if (!locks) return;
     auto project = std::make_unique<TKorvane_Project>(psNew, QString());
     try {
         project->LoadFromFile(path);
     } catch (const std::exception& e) {
         ShowMessage(
             ProjectOpenFailedText(path, QString::fromUtf8(e.what()), QFileInfo(path).isReadable()));
-        return;  // the new project and lock go; the current ones stay
+        return;  // the new project and locks go; the current ones stay
     }
-    fOpenFileMutex = std::move(mutex);
-    if (identity) fOpenFileIdentityMutex = std::move(identity);
+    fOpenFileMutex = std::move(locks->Path);
+    if (locks->Identity) fOpenFileIdentityMutex = std::move(locks->Identity);
     SetCurrentProject(std::move(project));
     AfterProjectOpened();
 }

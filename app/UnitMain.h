@@ -310,6 +310,14 @@ class TFormMain : public QMainWindow {
     void BuildRibbon();
     void CreateDragHint();
     bool ReloadHeldFile(const QString& fileName);
+    // The exclusive locks on the path and on the identity of the file at path, each
+    // nullptr where this window holds it already (or there is no file to identify);
+    // nothing, with the already-open message shown, when another copy holds either.
+    struct TFileLocks {
+        std::unique_ptr<NamedMutex> Path;
+        std::unique_ptr<NamedMutex> Identity;
+    };
+    std::optional<TFileLocks> TakeFileLocks(const QString& path) const;
     // The exclusive lock on the identity of the file at path, which a hard link reaches
     // under another path; nullptr when there is no file or this window holds it already.
     std::unique_ptr<NamedMutex> NewFileIdentityLock(const QString& path) const;

@@ -182,36 +182,41 @@ bool TFormMain::SaveProjectFile(const QString& fileName) {
     TKorvane_Project* project = CurrentProject();
     if (!project) return false;
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    // Writing a file this window does not hold takes its lock first: two copies of the
+    // Writing a file this window does not hold takes its locks first: two copies of the
     // program writing one file would each overwrite the other's work.
-    const QString lockName = FileMutexName(path);
-    std::unique_ptr<NamedMutex> newLock;
-    if (!fOpenFileMutex || fOpenFileMutex->Name() != lockName) {
-        newLock = std::make_unique<NamedMutex>(lockName, NamedMutex::TMode::mmExclusive);
-        if (!newLock->Held()) {
-            ShowMessage(AlreadyOpenText(path));
-            return false;
-        }
-    }
-    // A file there may be a hard link of one another copy holds under its own path.
-    const std::unique_ptr<NamedMutex> targetIdentity = NewFileIdentityLock(path);
-    if (targetIdentity && !targetIdentity->Held()) {
-        ShowMessage(AlreadyOpenText(path));
-        return false;
-    }
+    std::optional<TFileLocks> locks = TakeFileLocks(path);
+    if (!locks) return false;
     try {
         project->SaveToFile(path);
     } catch (const std::exception& e) {
         ShowMessage(TextOf(kRowSaveFailed) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        return false;  // the new lock goes, the old one stays
+        return false;  // the new locks go, the old ones stay
     }
-    if (newLock) fOpenFileMutex = std::move(newLock);
+    if (locks->Path) fOpenFileMutex = std::move(locks->Path);
+    // The save made a new file: its identity is another than the one locked above.
     KeepFileIdentityLock(path);
     UpdateCaption();
     ShowOutcomeStatus(TextOf(kRowSaved) + QStringLiteral(": ") + path);
     // After the status text: a settings write that has to wait says so there.
     AppRegistry().AddRecentFile(path);
     return true;
+}
+
+std::optional<TFormMain::TFileLocks> TFormMain::TakeFileLocks(const QString& path) const {
+    const auto heldElsewhere = [](const std::unique_ptr<NamedMutex>& lock) {
+        return lock && !lock->Held();
+    };
+    TFileLocks locks;
+    const QString pathName = FileMutexName(path);
+    if (!fOpenFileMutex || fOpenFileMutex->Name() != pathName)
+        locks.Path = std::make_unique<NamedMutex>(pathName, NamedMutex::TMode::mmExclusive);
+    // Another copy may hold the very file under another path: a hard link of it.
+    if (!heldElsewhere(locks.Path)) locks.Identity = NewFileIdentityLock(path);
+    if (heldElsewhere(locks.Path) || heldElsewhere(locks.Identity)) {
+        ShowMessage(AlreadyOpenText(path));
+        return std::nullopt;
+    }
+    return locks;
 }
 
 std::unique_ptr<NamedMutex> TFormMain::NewFileIdentityLock(const QString& path) const {

@@ -331,13 +331,13 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
     std::map<std::int32_t, TSlotKey> locks;
     std::vector<std::pair<std::int32_t, TSlotKey>> open;
     for (const auto& [atomID, slot] : fLockedSlots) {
-        const auto it =
-            renumbering ? renumbering->find(atomID) : TAtomRenumbering::const_iterator{};
-        if (renumbering && it != renumbering->end()) {
-            locks.emplace(it->second, slot);
-        } else {
-            open.emplace_back(atomID, slot);
+        if (renumbering) {
+            if (const auto it = renumbering->find(atomID); it != renumbering->end()) {
+                locks.emplace(it->second, slot);
+                continue;
+            }
         }
+        open.emplace_back(atomID, slot);
     }
     // After a recheck the placed atoms are the placed lessons renumbered above: an
     // unplaced lesson can only be one of the unplaced ones.
@@ -511,6 +511,16 @@ void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t id
 // ---------------------------------------------------------------------------
 // Sheets
 
+namespace {
+
+// A card shows the lock of its atom as the project holds it now.
+void MarkLockedCards(const TKorvane_Project& project, TKorvane_GridSheet& sheet) {
+    for (const auto& card : sheet.AtomCards())
+        card->SetLocked(project.IsAtomLocked(card->AtomID()));
+}
+
+}  // namespace
+
 TKorvane_GridSheet* TKorvane_Project::FindSheetByWeek(std::int32_t w) const {
     for (const auto& sheet : fGridSheets)
         if (sheet->WeekIndex() == w) return sheet.get();
@@ -541,7 +551,7 @@ void TKorvane_Project::RebuildGraphicsFromResult() {
         sheet->RebuildFromResult(*fScheduleInput, &fScheduleResult->Schedule(),
                                  fScheduleResult->Atoms(), w, fScheduleViewMode, fScheduleFilterIDs,
                                  fScheduleSortBy, fShiftFilter);
-        for (const auto& card : sheet->AtomCards()) card->SetLocked(IsAtomLocked(card->AtomID()));
+        MarkLockedCards(*this, *sheet);
         fGridSheets.push_back(std::move(sheet));
     }
     RecomputeAtomConflicts();
@@ -641,9 +651,7 @@ void TKorvane_Project::RecomputeAtomConflicts() {
         return;
     }
     if (locksMoved)
-        for (const auto& sheet : fGridSheets)
-            for (const auto& card : sheet->AtomCards())
-                card->SetLocked(IsAtomLocked(card->AtomID()));
+        for (const auto& sheet : fGridSheets) MarkLockedCards(*this, *sheet);
     MarkCardConflicts();
 }
 
