@@ -39,7 +39,6 @@ constexpr double kCardFontSize = 9;
 constexpr double kPrintWidthInches = 11.69 - 2 * 0.4;
 constexpr double kPrintHeightInches = 8.27 - 2 * 0.4;
 constexpr double kPrintSlack = 0.97;
-constexpr int kDefaultRowHeight = 20;
 constexpr int kPixelsPerInch = 96;
 constexpr double kOverviewCardFontSize = 8;
 
@@ -407,8 +406,8 @@ class TMasterSheetWriter {
 
     void WriteClass(const TClassInfo& cls, bool last) {
         const TWeekSheets sheets = CycleSheets(fProject, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
-        const double height = kTitleHeight + WeekHeadingHeight(sheets) * static_cast<double>(sheets.size()) +
-                              kHourHeight * static_cast<double>(HourCount(sheets));
+        double height = kTitleHeight;
+        for (const auto& sheet : sheets) height += WeekHeight(sheets, *sheet);
         if (fPages.Fits(height) || (fPages.CanBreak() && height <= fPages.PageHeight())) {
             if (!fPages.Fits(height)) fPages.Break(fRow);
             WriteClassTitle(cls, sheets);
@@ -429,10 +428,9 @@ class TMasterSheetWriter {
         return (sheets.size() > 1 ? kHeaderHeight : 0) + kHeaderHeight;
     }
 
-    static std::int32_t HourCount(const TWeekSheets& sheets) {
-        std::int32_t hours = 0;
-        for (const auto& sheet : sheets) hours += sheet->HoursPerDay();
-        return hours;
+    // A week of the class under its band (when there are several) and day header.
+    static double WeekHeight(const TWeekSheets& sheets, const TKorvane_GridSheet& sheet) {
+        return WeekHeadingHeight(sheets) + static_cast<double>(kHourHeight) * sheet.HoursPerDay();
     }
 
     void WriteClassTitle(const TClassInfo& cls, const TWeekSheets& sheets) {
@@ -470,8 +468,9 @@ class TMasterSheetWriter {
             const TKorvane_GridSheet& sheet = *sheets[w];
             const std::int32_t hours = sheet.HoursPerDay();
             const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
-            const double heading = (w == 0 ? kTitleHeight : 0) + WeekHeadingHeight(sheets);
-            const double part = heading + kHourHeight * hours;
+            const double title = w == 0 ? kTitleHeight : 0;
+            const double heading = title + WeekHeadingHeight(sheets);
+            const double part = title + WeekHeight(sheets, sheet);
             // A week that fits a page is kept whole; one that does not keeps at least
             // its first hour with its heading.
             const bool whole = fPages.Fits(part) || part <= fPages.PageHeight();
