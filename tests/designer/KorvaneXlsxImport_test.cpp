@@ -600,6 +600,18 @@ TEST_F(XlsxTemplateTest, TemplateImportsAsTheSampleSchoolInEveryLanguage) {
     }
 }
 
+// An archive comment may hold any bytes, an end record's signature among them.
+TEST_F(XlsxTemplateTest, TemplateWithAnEndRecordQuotedInItsCommentImports) {
+    const QString path = fDir.filePath("quoted.xlsx");
+    ExportXlsxTemplate(path);
+    QByteArray bytes = test::ReadAll(path);
+    ASSERT_TRUE(bytes.mid(bytes.size() - test::kEndRecordSize).startsWith("PK\x05\x06"));
+    test::SetArchiveComment(bytes, "copied from " + test::QuotedEndRecord());
+    test::WriteAll(path, bytes);
+    EXPECT_EQ(Import(path), QStringList());
+    ExpectSampleSchool();
+}
+
 TEST_F(XlsxTemplateTest, OpenpyxlFindsTheLayoutStylesAndTypes) {
     const QString path = fDir.filePath("Korvane_Template.xlsx");
     ExportXlsxTemplate(path);
