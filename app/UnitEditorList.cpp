@@ -9,12 +9,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTreeWidgetItem>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "document/KorvaneClasses.h"
-#include "document/KorvaneUtils.h"
 #include "document/UnitTranslate.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/RunGuarded.h"
@@ -261,15 +262,65 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
     close.setText(TextOf(35));
 }
 
+namespace {
+
+// The grapheme boundary of text at or before (forward: at or after) position.
+qsizetype WholeCharacterAt(const QString& text, qsizetype position, bool forward) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    if (finder.isAtBoundary()) return position;
+    const qsizetype boundary = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return boundary >= 0 ? boundary : (forward ? text.size() : 0);
+}
+
+// A name box holds at most kMaxNameLength units. A box's own length would cut what
+// goes in wherever it goes in, typed, pasted or dropped, at a unit, and so keep half
+// a character (of two units, or of several code points); here what went in keeps
+// the whole characters that fit, and the text around it stays as it was.
+class TNameLengthValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        if (input.size() > kMaxNameLength) FitInserted(input, pos);
+        fLast = input;
+        return Acceptable;
+    }
+
+  private:
+    // input is the text before (fLast) with something put in its place between what
+    // they begin and end with alike.
+    void FitInserted(QString& input, int& pos) const {
+        const qsizetype shorter = std::min(fLast.size(), input.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && fLast[prefix] == input[prefix]) ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix &&
+               fLast[fLast.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+            ++suffix;
+        const qsizetype start = WholeCharacterAt(input, prefix, false);
+        const qsizetype rest = WholeCharacterAt(input, input.size() - suffix, true);
+        const qsizetype room = kMaxNameLength - start - (input.size() - rest);
+        if (room < 0) {
+            // What stood around it is too long itself (a text set whole): cut at the end.
+            input.truncate(WholeCharacterAt(input, kMaxNameLength, false));
+            pos = std::min(pos, static_cast<int>(input.size()));
+            return;
+        }
+        const qsizetype end = std::max(start, WholeCharacterAt(input, start + room, false));
+        input = input.left(end) + input.mid(rest);
+        pos = static_cast<int>(end);
+    }
+
+    mutable QString fLast;  // the text as last accepted
+};
+
+}  // namespace
+
 QLineEdit* MakeNameEdit(QWidget* panel) {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(QStringLiteral("EditName"));
-    edit->setMaxLength(kMaxNameLength);
-    // A character of two units cut in half at the box's length goes whole.
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-        const QString cut = TKorvaneUtils::CutUnits(text, kMaxNameLength);
-        if (cut.size() != text.size()) edit->setText(cut);
-    });
+    edit->setValidator(new TNameLengthValidator(edit));
     return edit;
 }
 

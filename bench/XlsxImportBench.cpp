@@ -151,6 +151,22 @@ int main(int argc, char** argv) {
     Measure("fixed import, 200,000 entries", [&] { return FixedImport(entries); });
     Measure("mapping import, 200,000 entries", [&] { return MappedImport(entries, "S1"); });
 
+    for (const int blocks : {1, 10}) {
+        const QString path = folder.filePath(QStringLiteral("wrapped-count-%1.xlsx").arg(blocks));
+        if (!InChild([&] { test::WriteWrappedCountWorkbook(path, blocks, fixed); })) {
+            std::printf("wrapped-count workbook of %d blocks could not be written\n", blocks);
+            continue;
+        }
+        const QByteArray name = "count wrapped " + QByteArray::number(blocks) + " x 65,536";
+        std::printf("%-30s %8lld KB\n", QFileInfo(path).fileName().toUtf8().constData(),
+                    QFileInfo(path).size() / 1024);
+        Measure(("fixed import, " + name).constData(), [&] { return FixedImport(path); });
+        Measure(("mapping import, " + name).constData(), [&] { return MappedImport(path, fixed[0]); });
+        Measure(("mapping Browse, " + name).constData(),
+                [&] { return refusal([&] { return BrowseNames(path); }); });
+        QFile::remove(path);
+    }
+
     for (const test::THostileShape& shape : test::kHostileShapes) {
         const QString path = folder.filePath(QString::fromLatin1(shape.Name) + ".xlsx");
         if (!InChild([&] { test::WriteHostileWorkbook(shape, path, fixed); })) {

@@ -45,6 +45,7 @@ constexpr int kRowRoomReqsSheet = 197;
 constexpr int kRowNothingImported = 386;
 constexpr int kRowNameCut = 385;
 constexpr int kRowNoRowsRead = 387;
+constexpr int kRowRowsNotRead = 402;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -120,6 +121,30 @@ const TWorkbookSheetData* FindSheet(TXlsxImportState& state, int captionRow, boo
     return nullptr;
 }
 
+// The rows past lastRow that hold something in a column the import reads: those the
+// reader kept up to its row limit, and those past it, which it only counted.
+int RowsHoldingText(const TWorkbookSheetData& sheet, int lastRow) {
+    int rows = sheet.RowsPastLimit();
+    for (int row = lastRow + 1; row <= sheet.LastRow(); ++row) {
+        for (int column = kColA; column <= kColD; ++column) {
+            if (GetCellText(&sheet, row, column).isEmpty()) continue;
+            ++rows;
+            break;
+        }
+    }
+    return rows;
+}
+
+// Reading that went on to the last row of the sheet's range stopped only there:
+// the rows it left behind get a line.
+void ReportRowsNotRead(TXlsxImportState& state, const TWorkbookSheetData& sheet,
+                       const QString& sheetName, int lastRow) {
+    const int rows = RowsHoldingText(sheet, lastRow);
+    if (rows > 0)
+        state.Errors << FillNumbers(FillPlaceholders(TextOf(kRowRowsNotRead), {sheetName}),
+                                    {rows, lastRow});
+}
+
 TReadName CellName(TXlsxImportState& state, const TWorkbookSheetData* sheet,
                    const QString& sheetName, int row, int column) {
     return ReadName(GetCellText(sheet, row, column), sheetName, row, state.Errors);
@@ -133,13 +158,14 @@ void ReadNames(TXlsxImportState& state, const TWorkbookSheetData* sheet, const Q
     if (sheet == nullptr) return;
     for (int row = kFirstDataRow; row <= kLastNameRow; ++row) {
         const TReadName name = CellName(state, sheet, sheetName, row, kColA);
-        if (name.IsEmpty()) break;
+        if (name.IsEmpty()) return;
         if (table.NoteRepeat(name)) {
             state.Errors << WithRow(duplicateFormat, name.Stored, row);
             continue;
         }
         table.Insert(name, add(row, name.Stored));
     }
+    ReportRowsNotRead(state, *sheet, sheetName, kLastNameRow);
 }
 
 // The first name not in its table gives the row's line; false then.
@@ -379,7 +405,7 @@ void ReadLoads(TXlsxImportState& state) {
         const TReadName subject = CellName(state, sheet, sheetName, row, kColB);
         const TReadName klass = CellName(state, sheet, sheetName, row, kColC);
         const std::int32_t hours = GetCellInt(sheet, row, kColD, 0);
-        if (teacher.IsEmpty() && subject.IsEmpty() && klass.IsEmpty()) break;
+        if (teacher.IsEmpty() && subject.IsEmpty() && klass.IsEmpty()) return;
         if (!LookUpAll(state, row,
                        {{state.Teachers, teacher, "Yük (sətir %1): müəllim \"%2\" tapılmadı."},
                         {state.Subjects, subject, "Yük (sətir %1): fənn \"%2\" tapılmadı."},
@@ -392,6 +418,7 @@ void ReadLoads(TXlsxImportState& state) {
         state.Input.AddLoad(state.Teachers.Find(teacher), state.Subjects.Find(subject),
                             state.Classes.Find(klass), hours);
     }
+    ReportRowsNotRead(state, *sheet, sheetName, kLastLoadRow);
 }
 
 void ReadRoomRequirements(TXlsxImportState& state) {
@@ -402,7 +429,7 @@ void ReadRoomRequirements(TXlsxImportState& state) {
         const TReadName klass = CellName(state, sheet, sheetName, row, kColA);
         const TReadName subject = CellName(state, sheet, sheetName, row, kColB);
         const TReadName room = CellName(state, sheet, sheetName, row, kColC);
-        if (klass.IsEmpty() && subject.IsEmpty() && room.IsEmpty()) break;
+        if (klass.IsEmpty() && subject.IsEmpty() && room.IsEmpty()) return;
         if (!LookUpAll(state, row,
                        {{state.Classes, klass, "Otaq tələbi (sətir %1): sinif \"%2\" tapılmadı."},
                         {state.Subjects, subject, "Otaq tələbi (sətir %1): fənn \"%2\" tapılmadı."},
@@ -412,6 +439,7 @@ void ReadRoomRequirements(TXlsxImportState& state) {
                                        state.Rooms.Find(room));
         state.RoomsSeen = true;
     }
+    ReportRowsNotRead(state, *sheet, sheetName, kLastNameRow);
 }
 
 void ImportFromXlsx(TKorvane_Project* project, const QString& fileName, QStringList& errors) {

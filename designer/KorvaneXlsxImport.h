@@ -152,7 +152,9 @@ struct TXlsxImportState {
 };
 
 // In calling order. Each finds its sheet by name (without regard to case) and
-// raises EWorkbookRead when the sheet's part turns out damaged.
+// raises EWorkbookRead when the sheet's part turns out damaged. One that reads on to
+// the last row of its range (1001, or 5001 for loads) adds a line saying how many
+// rows past it hold something and were not read.
 void ReadClasses(TXlsxImportState& state);
 void ReadSubjects(TXlsxImportState& state);
 void ReadTeachers(TXlsxImportState& state);

@@ -247,6 +247,7 @@ class TSheetPartReader {
         std::string Value;  // of <v>
         bool InValue = false;
         bool HasInline = false;
+        bool PastLimit = false;  // in a row past the limit: read to be counted, not kept
     };
 
     void Start(TXmlScanner& xml) {
@@ -282,8 +283,9 @@ class TSheetPartReader {
         if (depth == 3 && xml.LocalName() == "c" && fInRow) {
             EndCell();
             // Cells may stand in any order: once every column asked for has been
-            // met, the rest of the row is of no use.
-            if (fRowColumns.Covers(fColumns)) xml.SkipContent();
+            // met, the rest of the row is of no use; nor is it of a row past the
+            // limit once the row has been counted.
+            if (fRowColumns.Covers(fColumns) || fRowCounted) xml.SkipContent();
         } else if (depth == 2 && xml.LocalName() == "row") {
             fInRow = false;
         } else if (fCell.Kept) {
@@ -309,7 +311,7 @@ class TSheetPartReader {
         fColumn = -1;
         fRowColumns = TColumnSet();
         fInRow = true;
-        if (rowNumber > fMaxRows) xml.SkipContent();
+        fRowCounted = false;
     }
 
     void StartCell(const TXmlScanner& xml) {
@@ -319,8 +321,11 @@ class TSheetPartReader {
         fColumn = ref.Column;
         fCell = TCellState{};
         fInline.reset();
-        if (fRow > fMaxRows || ref.Row > fMaxRows || !fColumns.Contains(ref.Column)) return;
-        fRowColumns.Add(ref.Column);
+        if (!fColumns.Contains(ref.Column)) return;
+        // A row past the limit is only looked at until it is known to hold a value.
+        fCell.PastLimit = fRow > fMaxRows;
+        if (!fCell.PastLimit && ref.Row > fMaxRows) return;
+        if (!fCell.PastLimit) fRowColumns.Add(ref.Column);
         fCell.Kept = true;
         fCell.Ref = ref;
         xml.Attribute("t", fCell.Type);
@@ -328,6 +333,12 @@ class TSheetPartReader {
 
     void EndCell() {
         if (!fCell.Kept) return;
+        if (fCell.PastLimit) {
+            if (HoldsValue()) CountRowPastLimit();
+            fCell.Kept = false;
+            fInline.reset();
+            return;
+        }
         TReadCell value = CellValue();
         fCell.Kept = false;
         fInline.reset();
@@ -375,6 +386,22 @@ class TSheetPartReader {
         return result;
     }
 
+    // Whether the cell holds more than blanks; not checked further, since it is not kept.
+    bool HoldsValue() {
+        const std::string_view type = fCell.Type;
+        if (type == "inlineStr") return fInline && !fInline->Take().trimmed().isEmpty();
+        if (!fCell.HasValue) return false;
+        int index = 0;
+        if (type == "s" && ParseDigits(fCell.Value, index) && index < static_cast<int>(fSharedStrings.size()))
+            return !fSharedStrings[static_cast<std::size_t>(index)].trimmed().isEmpty();
+        return !IsBlankText(fCell.Value);
+    }
+
+    void CountRowPastLimit() {
+        fRowCounted = true;
+        fSheet->CountRowPastLimit();
+    }
+
     void ReadMergedRange(const TXmlScanner& xml) {
         TWorkbookRange range;
         if (!xml.Attribute("ref", fScratch) || !ParseRange(fScratch, range)) RaiseDamaged(fPartName);
@@ -395,6 +422,7 @@ class TSheetPartReader {
     int fRow = 0;
     int fColumn = -1;
     TColumnSet fRowColumns;  // the columns asked for met in the row so far
+    bool fRowCounted = false;  // a row past the limit known to hold a value
     int fLastRow = 0;
     TCellState fCell;
     std::optional<TStringItemText> fInline;

@@ -94,14 +94,19 @@ class TWorkbookSheetData {
     const std::vector<TWorkbookRange>& MergedRanges() const { return fMerged; }
     // The highest row that holds a kept cell, 0 for none.
     int LastRow() const { return fLastRow; }
+    // The rows past the reader's row limit that hold a value (other than blanks) in a
+    // column asked for: counted, never kept.
+    int RowsPastLimit() const { return fRowsPastLimit; }
 
     void SetCell(int row, int column, TReadCell cell);
+    void CountRowPastLimit() { ++fRowsPastLimit; }
     void AddMergedRange(const TWorkbookRange& range) { fMerged.push_back(range); }
 
   private:
     std::unordered_map<std::uint64_t, TReadCell> fCells;
     std::vector<TWorkbookRange> fMerged;
     int fLastRow = 0;
+    int fRowsPastLimit = 0;
 };
 
 // What a workbook may take at most; past a size limit it is "too large".
@@ -109,7 +114,8 @@ struct TWorkbookLimits {
     std::int64_t PartBytes = 64LL * 1024 * 1024;    // one part, inflated
     std::int64_t TotalBytes = 256LL * 1024 * 1024;  // all parts read, inflated
     int SharedStrings = 1000000;
-    // Cells of rows past this one are dropped (not an error).
+    // Cells of rows past this one are dropped (not an error), the rows holding a
+    // value counted.
     int MaxRows = 1048576;
 };
 

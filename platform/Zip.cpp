@@ -47,32 +47,67 @@ std::uint64_t LittleEndian(const QByteArray& bytes, qsizetype at, int size) {
     return value;
 }
 
-// The most entries that an end of central directory record in the file's last
-// bytes declares, or the ZIP64 record it points to (libzip reads the directory of
-// every such record it finds there); 0 when the file cannot be read.
-std::uint64_t DeclaredEntryCount(const QString& fileName) {
-    constexpr qsizetype kEndRecord = 22;
-    constexpr qsizetype kZip64Locator = 20;
-    constexpr qsizetype kZip64Record = 56;
+constexpr qsizetype kEndRecord = 22;
+constexpr qsizetype kZip64Locator = 20;
+constexpr qsizetype kZip64Record = 56;
+constexpr std::uint64_t kCentralHeader = 46;
+
+QByteArray ReadAt(QFile& file, std::uint64_t offset, qint64 size) {
+    if (offset > static_cast<std::uint64_t>(file.size()) || !file.seek(static_cast<qint64>(offset)))
+        return QByteArray();
+    return file.read(size);
+}
+
+// Whether the central directory of size bytes at offset holds more than cap headers.
+// Every header takes at least 46 bytes, so a directory of at most 46 × cap bytes
+// cannot; a larger one is walked header by header, reading only the fixed part of
+// each, until cap + 1 are counted or the directory ends.
+bool DirectoryHoldsMore(QFile& file, std::uint64_t offset, std::uint64_t size, std::uint64_t cap) {
+    if (size / kCentralHeader <= cap) return false;
+    std::uint64_t headers = 0;
+    std::uint64_t at = 0;
+    while (headers <= cap && size - at >= kCentralHeader) {
+        const QByteArray header = ReadAt(file, offset + at, kCentralHeader);
+        if (header.size() != static_cast<qsizetype>(kCentralHeader) || !header.startsWith("PK\x01\x02"))
+            break;
+        ++headers;
+        at += kCentralHeader + LittleEndian(header, 28, 2) + LittleEndian(header, 30, 2) +
+              LittleEndian(header, 32, 2);
+        if (at > size) break;
+    }
+    return headers > cap;
+}
+
+// Whether libzip, opening the file, may take on more than cap entries. It tries the
+// directory of every end record it finds in the file's last bytes (one quoted in an
+// archive comment too): for one led by a ZIP64 locator it sets aside the count the
+// ZIP64 record declares; for any other it reads headers for the directory's whole
+// size, whatever the count says, because writers without ZIP64 give the count modulo
+// 65,536. An end record whose directory does not lie before it is refused by libzip
+// unread, so it costs nothing here either.
+bool MayHoldMoreEntries(const QString& fileName, std::uint64_t cap) {
     constexpr qsizetype kTail = kEndRecord + 0xFFFF + kZip64Locator;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    const qsizetype tailStart = std::max<qint64>(0, file.size() - kTail);
-    if (!file.seek(tailStart)) return 0;
-    const QByteArray tail = file.read(kTail);
-    std::uint64_t most = 0;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 tailStart = std::max<qint64>(0, file.size() - kTail);
+    const QByteArray tail = ReadAt(file, static_cast<std::uint64_t>(tailStart), kTail);
     for (qsizetype at = tail.lastIndexOf("PK\x05\x06"); at >= 0;
          at = at > 0 ? tail.lastIndexOf("PK\x05\x06", at - 1) : -1) {
         if (at + kEndRecord > tail.size()) continue;
-        most = std::max(most, LittleEndian(tail, at + 10, 2));
         const qsizetype locator = at - kZip64Locator;
-        if (locator < 0 || !tail.mid(locator, 4).startsWith("PK\x06\x07")) continue;
-        if (!file.seek(static_cast<qint64>(LittleEndian(tail, locator + 8, 8)))) continue;
-        const QByteArray record = file.read(kZip64Record);
-        if (record.size() == kZip64Record && record.startsWith("PK\x06\x06"))
-            most = std::max(most, LittleEndian(record, 32, 8));
+        if (locator >= 0 && tail.mid(locator, 4).startsWith("PK\x06\x07")) {
+            const QByteArray record = ReadAt(file, LittleEndian(tail, locator + 8, 8), kZip64Record);
+            if (record.size() == kZip64Record && record.startsWith("PK\x06\x06") &&
+                LittleEndian(record, 32, 8) > cap)
+                return true;
+            continue;
+        }
+        const std::uint64_t size = LittleEndian(tail, at + 12, 4);
+        const std::uint64_t offset = LittleEndian(tail, at + 16, 4);
+        const std::uint64_t recordAt = static_cast<std::uint64_t>(tailStart + at);
+        if (offset + size <= recordAt && DirectoryHoldsMore(file, offset, size, cap)) return true;
     }
-    return most;
+    return false;
 }
 
 [[noreturn]] void RaiseTooManyEntries(std::uint64_t count, std::int64_t maxEntries) {
@@ -86,10 +121,9 @@ EZip::EZip(TZipFailure failure, const QString& entryName, const QString& message
     : std::runtime_error(message.toStdString()), fFailure(failure), fEntryName(entryName) {}
 
 TZipReader::TZipReader(const QString& fileName, std::int64_t maxEntries) {
-    if (maxEntries >= 0) {
-        const std::uint64_t declared = DeclaredEntryCount(fileName);
-        if (declared > static_cast<std::uint64_t>(maxEntries)) RaiseTooManyEntries(declared, maxEntries);
-    }
+    if (maxEntries >= 0 && MayHoldMoreEntries(fileName, static_cast<std::uint64_t>(maxEntries)))
+        throw EZip(TZipFailure::zfTooManyEntries, QString(),
+                   TZipReader::DirectoryTooLargeText(maxEntries));
     int code = ZIP_ER_OK;
     fArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (fArchive == nullptr) RaiseOpenFailure(code);
@@ -130,6 +164,10 @@ TZipReader::TZipReader(QByteArray bytes) : fBytes(std::move(bytes)) {
         RaiseOpenFailure(code);
     }
     ListEntries();
+}
+
+QString TZipReader::DirectoryTooLargeText(std::int64_t maxEntries) {
+    return QStringLiteral("the central directory holds more than %1 entries").arg(maxEntries);
 }
 
 TZipReader::~TZipReader() {

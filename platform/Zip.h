@@ -69,8 +69,9 @@ class TZipReader {
   public:
     // Opens an archive file; raises EZip (zfCannotOpen or zfNotZip, or
     // zfTooManyEntries when it has more than maxEntries, if that is not negative:
-    // found before its directory is read, so that a directory of millions of
-    // entries costs nothing).
+    // found before libzip reads its directory, with DirectoryTooLargeText, so that
+    // a directory of millions of entries costs nothing, whatever its end record
+    // counts).
     explicit TZipReader(const QString& fileName, std::int64_t maxEntries = -1);
     // Opens the archive a descriptor of ours reads (a duplicate is used from its
     // start; ours stays open), so that what is read is the file that was written.
@@ -80,6 +81,9 @@ class TZipReader {
     ~TZipReader();
     TZipReader(const TZipReader&) = delete;
     TZipReader& operator=(const TZipReader&) = delete;
+
+    // The message of an archive refused before its directory was read.
+    static QString DirectoryTooLargeText(std::int64_t maxEntries);
 
     // Every entry in directory order.
     const std::vector<TZipEntry>& Entries() const { return fEntries; }

@@ -1,7 +1,9 @@
 // The editor commands of the main window's ribbon: each opens its dialog on the
 // current project and the window shows what the edit changed.
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -268,8 +270,11 @@ TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
         qsizetype typed = 0;
         qsizetype pasted = 0;
         QString halfPair;
+        QString typedInFront;
+        QString pastedInside;
         // An emoji takes two units: after 254 letters the box has room for one only.
         const QString letters(kMaxNameLength - 1, u'z');
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
         fDialogs.ModalScripts.push_back([&](QDialog& dialog) {
             dialog.show();
             auto& box = Child<QLineEdit>(dialog, "EditName");
@@ -280,8 +285,15 @@ TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
             box.insert(QString(kMaxNameLength + 45, u'y'));
             pasted = box.text().size();
             box.clear();
-            box.insert(letters + QString::fromUtf8("\xF0\x9F\x98\x80"));
+            box.insert(letters + emoji);
             halfPair = box.text();
+            box.setCursorPosition(0);
+            QTest::sendKeyEvent(QTest::Press, &box, Qt::Key_unknown, emoji, Qt::NoModifier);
+            typedInFront = box.text();
+            box.setCursorPosition(kMaxNameLength / 2);
+            QGuiApplication::clipboard()->setText(emoji);
+            QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            pastedInside = box.text();
             Click(dialog, "BtnAdd");
             return int{QDialog::Rejected};
         });
@@ -290,6 +302,8 @@ TEST_F(EditorCommands, EveryNameBoxStopsAtTheLongestName) {
         EXPECT_EQ(typed, kMaxNameLength) << button->objectName().toStdString();
         EXPECT_EQ(pasted, kMaxNameLength) << button->objectName().toStdString();
         EXPECT_EQ(halfPair, letters) << button->objectName().toStdString();
+        EXPECT_EQ(typedInFront, letters) << button->objectName().toStdString();
+        EXPECT_EQ(pastedInside, letters) << button->objectName().toStdString();
         // The stored name holds no half character either.
         EXPECT_EQ(NamesOf(button), std::vector<std::string>{letters.toStdString()})
             << button->objectName().toStdString();

@@ -541,8 +541,49 @@ TEST_F(XlsxImportTest, ReadsLoadsUpToRow5001OfAHugeSheet) {
         "<worksheet "
         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
         rows + "</sheetData></worksheet>";
-    EXPECT_EQ(Import(fixture), QStringList());
+    EXPECT_EQ(Import(fixture),
+              QStringList{"Sheet \"Loads\": 194999 rows past row 5001 were not read."});
     EXPECT_EQ(fProject.Input().LoadCount(), 5000);
+}
+
+// A sheet read to the last row of its range says how many rows it left behind; one
+// that stopped at an empty name before it, as it should, says nothing.
+TEST_F(XlsxImportTest, RowsPastASheetsRangeGetOneLineWithTheirCount) {
+    const struct {
+        int CaptionRow;
+        std::vector<const char*> SampleNames;  // the names the sample's other sheets use
+        int Rows;                              // data rows, from row 2
+        int EmptyRow;                          // 0 for none
+        int Read;
+        QStringList Lines;
+    } cases[] = {
+        {192, {"I", "II"}, 1502, 0, 1000, {"Sheet \"Classes\": 502 rows past row 1001 were not read."}},
+        {192, {"I", "II"}, 5999, 0, 1000, {"Sheet \"Classes\": 4999 rows past row 1001 were not read."}},
+        {194, {"M01", "M02"}, 1000, 0, 1000, {}},
+        {196, {"Musiqi kabineti"}, 1100, 0, 1000, {"Sheet \"Rooms\": 100 rows past row 1001 were not read."}},
+        {193, {"Azərbaycan dili", "Riyaziyyat", "Fiziki tərbiyə", "Musiqi"}, 1600, 500, 498, {}},
+    };
+    const auto countRead = [this](int captionRow) {
+        const TScheduleInput& input = fProject.Input();
+        switch (captionRow) {
+            case 192: return input.ClassCount();
+            case 193: return input.SubjectCount();
+            case 194: return input.TeacherCount();
+            default: return input.RoomCount() - input.ClassCount();  // less the class rooms
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("sheet %1, %2 rows").arg(c.CaptionRow).arg(c.Rows).toStdString());
+        std::vector<TFixtureRow> rows{{"Name"}};
+        for (int row = 2; row <= c.Rows + 1; ++row) {
+            const std::size_t i = static_cast<std::size_t>(row - 2);
+            if (row == c.EmptyRow) rows.push_back({});
+            else if (i < c.SampleNames.size()) rows.push_back({c.SampleNames[i]});
+            else rows.push_back({QStringLiteral("n%1").arg(row)});
+        }
+        EXPECT_EQ(ImportWithSheet(c.CaptionRow, rows), c.Lines);
+        EXPECT_EQ(countRead(c.CaptionRow), c.Read);
+    }
 }
 
 // The template written and read back, in every language; checked by openpyxl and
@@ -598,6 +639,18 @@ TEST_F(XlsxTemplateTest, TemplateImportsAsTheSampleSchoolInEveryLanguage) {
             ExpectSampleSchool();
         }
     }
+}
+
+// An archive comment may hold any bytes, an end record's signature among them.
+TEST_F(XlsxTemplateTest, TemplateWithAnEndRecordQuotedInItsCommentImports) {
+    const QString path = fDir.filePath("quoted.xlsx");
+    ExportXlsxTemplate(path);
+    QByteArray bytes = test::ReadAll(path);
+    ASSERT_TRUE(bytes.mid(bytes.size() - test::kEndRecordSize).startsWith("PK\x05\x06"));
+    test::SetArchiveComment(bytes, "copied from " + test::QuotedEndRecord());
+    test::WriteAll(path, bytes);
+    EXPECT_EQ(Import(path), QStringList());
+    ExpectSampleSchool();
 }
 
 TEST_F(XlsxTemplateTest, OpenpyxlFindsTheLayoutStylesAndTypes) {

@@ -230,4 +230,18 @@ inline void WriteHostileWorkbook(const THostileShape& shape, const QString& file
     WriteZip(fileName, entries);
 }
 
+// A small school (a class, a subject, a teacher and a load on the sheets named) whose
+// central directory holds blocks × 65,536 empty entries more than its end record
+// counts, as writers without ZIP64 count past 65,535 entries.
+inline void WriteWrappedCountWorkbook(const QString& fileName, int blocks,
+                                      const QStringList& sheetNames) {
+    TWorkbookFixture fixture;
+    for (const QString& name : sheetNames)
+        fixture.Sheets.push_back({name, SheetXml({{"Name"}, {"x", "x", "x", 1}})});
+    WriteWorkbook(fileName, fixture);
+    QByteArray archive = ReadAll(fileName);
+    AppendCentralHeaders(archive, blocks * kWrappedBlock);
+    WriteAll(fileName, archive);
+}
+
 }  // namespace korvane::test

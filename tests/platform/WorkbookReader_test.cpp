@@ -317,6 +317,31 @@ TEST_F(WorkbookReaderTest, ReadsMergedRangesAndOnlyRowsUpToTheCap) {
     EXPECT_EQ(sheet.MergedRanges()[1], (TWorkbookRange{1, 16380, 3, 16383}));
 }
 
+// Past the cap a row is counted, not kept, when a column asked for holds more than
+// blanks; the cells there are looked at no further.
+TEST_F(WorkbookReaderTest, CountsTheRowsPastTheCapThatHoldAValue) {
+    const QString xml = kSheetOpen +
+                        "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                        "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t> </t></is></c>"
+                        "<c r=\"B4\"><v></v></c><c r=\"E4\"><v>5</v></c></row>"
+                        "<row r=\"5\"><c r=\"C5\" t=\"s\"><v>0</v></c></row>"
+                        "<row r=\"6\"/>"
+                        "<row r=\"7\"><c r=\"D7\" t=\"s\"><v>1</v></c></row>"
+                        "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                        "<c r=\"B9\"><v>not a number</v></c></row>"
+                        "</sheetData></worksheet>";
+    const QString shared =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>  </t></si><si><t>seven</t></si></sst>";
+    TWorkbookLimits limits;
+    limits.MaxRows = 2;
+    TWorkbookReader reader(WriteOneSheet(xml, shared), limits);
+    const TWorkbookSheetData& sheet = reader.Sheet(0, TColumnSet::Of({0, 1, 2, 3}));
+    EXPECT_EQ(sheet.LastRow(), 2);
+    EXPECT_EQ(sheet.RowsPastLimit(), 3);  // rows 3, 7 and 9
+}
+
 TEST_F(WorkbookReaderTest, RefusesDamagedAndHostileFilesWithOneLine) {
     const QString sheetPart = "İş kitabı zədələnib: xl/worksheets/sheet1.xml.";
     const QString sharedPart = "İş kitabı zədələnib: xl/sharedStrings.xml.";

@@ -83,4 +83,64 @@ inline void DeclareUncompressedSize(QByteArray& archive, std::uint32_t size) {
         PutLittle32(archive, at + 24, size);
 }
 
+inline std::uint32_t GetLittle(const QByteArray& bytes, qsizetype at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+inline void PutLittle16(QByteArray& bytes, qsizetype at, std::uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// The end of central directory record of an archive without a comment.
+inline constexpr qsizetype kEndRecordSize = 22;
+
+// Adds count empty stored entries ("extra/0", "extra/1", ...) to the end of the
+// central directory of an archive without a comment or ZIP64 record, and has the
+// end record declare what writers past 65,535 entries without ZIP64 declare: the
+// entry count modulo 65,536, with the directory's true size.
+inline constexpr int kWrappedBlock = 65536;
+inline void AppendCentralHeaders(QByteArray& archive, int count) {
+    const qsizetype end = archive.size() - kEndRecordSize;
+    if (end < 0 || !archive.mid(end).startsWith("PK\x05\x06"))
+        throw std::runtime_error("AppendCentralHeaders: no end record at the end");
+    QByteArray record = archive.mid(end);
+    QByteArray headers;
+    headers.reserve(static_cast<qsizetype>(count) * 56);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "extra/" + QByteArray::number(i);
+        QByteArray header(46, '\0');
+        header.replace(0, 4, "PK\x01\x02");
+        PutLittle16(header, 4, 20);  // made by, needed: 2.0
+        PutLittle16(header, 6, 20);
+        PutLittle16(header, 28, static_cast<std::uint16_t>(name.size()));
+        headers += header + name;  // local header offset 0: the archive's first entry
+    }
+    archive.truncate(end);
+    archive += headers;
+    const std::uint32_t entries = GetLittle(record, 10, 2) + static_cast<std::uint32_t>(count);
+    PutLittle16(record, 8, static_cast<std::uint16_t>(entries & 0xFFFF));
+    PutLittle16(record, 10, static_cast<std::uint16_t>(entries & 0xFFFF));
+    PutLittle32(record, 12, GetLittle(record, 12, 4) + static_cast<std::uint32_t>(headers.size()));
+    archive += record;
+}
+
+// Gives an archive without a comment this one.
+inline void SetArchiveComment(QByteArray& archive, const QByteArray& comment) {
+    PutLittle16(archive, archive.size() - 2, static_cast<std::uint16_t>(comment.size()));
+    archive += comment;
+}
+
+// An end record as a comment may quote one: it declares 65,535 entries of a
+// directory of no bytes at the start of the file.
+inline QByteArray QuotedEndRecord() {
+    QByteArray record(kEndRecordSize, '\0');
+    record.replace(0, 4, "PK\x05\x06");
+    PutLittle16(record, 8, 0xFFFF);
+    PutLittle16(record, 10, 0xFFFF);
+    return record;
+}
+
 }  // namespace korvane::test

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "tests/platform/QStringPrinter.h"
 #include "tests/platform/ZipBuilder.h"
 
 namespace korvane {
@@ -78,8 +79,60 @@ TEST_F(ZipReaderTest, RefusesMoreEntriesThanTheCallerTakes) {
         } catch (const EZip& e) {
             EXPECT_TRUE(c.Refused) << e.what();
             EXPECT_EQ(e.Failure(), TZipFailure::zfTooManyEntries);
+            EXPECT_EQ(QString::fromUtf8(e.what()), TZipReader::DirectoryTooLargeText(c.MaxEntries));
         }
     }
+}
+
+// An end record without ZIP64 counts modulo 65,536, so its count says nothing past
+// 65,535 entries; nor does the directory's size alone, since long names take room.
+// Either way the refusal comes before libzip reads the directory (its message says so).
+TEST_F(ZipReaderTest, RefusesADirectoryPastTheCapWhateverItsEndRecordCounts) {
+    const struct {
+        const char* Name;
+        int Entries;
+        int NameLength;
+        int WrappedBlocks;  // entries past the count, in 65,536s
+        std::int64_t MaxEntries;
+        bool Refused;
+    } cases[] = {
+        {"one block past the count", 3, 1, 1, 10000, true},
+        {"ten blocks past the count", 3, 1, 10, 10000, true},
+        {"long names, entries within the cap", 5, 1000, 0, 10, false},
+        {"long names, one entry past the cap", 11, 1000, 0, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TZipFixtureEntry> entries;
+        for (int i = 0; i < c.Entries; ++i)
+            entries.push_back({QString::number(i).rightJustified(c.NameLength, u'n'), "x", false});
+        const QString path = Write(QStringLiteral("%1.zip").arg(c.Name), entries);
+        if (c.WrappedBlocks > 0) {
+            QByteArray bytes = test::ReadAll(path);
+            test::AppendCentralHeaders(bytes, c.WrappedBlocks * test::kWrappedBlock);
+            ASSERT_EQ(test::GetLittle(bytes, bytes.size() - 12, 2), static_cast<std::uint32_t>(c.Entries));
+            test::WriteAll(path, bytes);
+        }
+        try {
+            TZipReader reader(path, c.MaxEntries);
+            EXPECT_FALSE(c.Refused);
+            EXPECT_EQ(reader.Entries().size(), static_cast<std::size_t>(c.Entries));
+        } catch (const EZip& e) {
+            EXPECT_TRUE(c.Refused) << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()), TZipReader::DirectoryTooLargeText(c.MaxEntries));
+        }
+    }
+}
+
+// The comment may quote any bytes, an end record among them.
+TEST_F(ZipReaderTest, AnEndRecordQuotedInTheCommentLeavesTheCountToTheArchive) {
+    const QString path = Write("quoted.zip", {{"a.txt", "a", false}, {"b.txt", "b", false}});
+    QByteArray bytes = test::ReadAll(path);
+    test::SetArchiveComment(bytes, "made by " + test::QuotedEndRecord() + " and more");
+    test::WriteAll(path, bytes);
+    TZipReader reader(path, 2);
+    ASSERT_EQ(reader.Entries().size(), 2u);
+    EXPECT_EQ(reader.Read(reader.IndexOf("b.txt"), 10), "b");
 }
 
 TEST_F(ZipReaderTest, CapsTheInflatedBytesExactly) {
