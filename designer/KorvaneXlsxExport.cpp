@@ -248,11 +248,6 @@ QString WeekBandText(std::int32_t week) {
     return TextOf(kRowWeek) + u' ' + QString::number(week + 1);
 }
 
-// "5a — Week 2": the band of a week that is printed apart from its class's title.
-QString ClassWeekBandText(const QString& className, std::int32_t week) {
-    return className + QStringLiteral(" \u2014 ") + WeekBandText(week);
-}
-
 // A header band over columns A to lastColumn.
 void WriteBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn, const QString& text) {
     WriteHeaderCell(view, row, 0, text);
@@ -322,39 +317,144 @@ class TPrintedPages {
     bool Fits(double height) const { return fUsed + height <= fPageHeight; }
     // Whether a break here leaves something on the page besides the title.
     bool CanBreak() const { return fUsed > 0 && !fTitleAlone; }
-    void Break(std::int32_t row) {
-        fBreaks.push_back(row);
-        fUsed = 0;
-    }
+    void Break() { fUsed = 0; }
     // A row that does not fit starts a page of its own accord.
     void Place(double height) {
         fUsed = fUsed + height > fPageHeight ? height : fUsed + height;
         fTitleAlone = false;
     }
-    const std::vector<std::int32_t>& Breaks() const { return fBreaks; }
 
   private:
     double fPageHeight;
     double fUsed;
     bool fTitleAlone = true;
-    std::vector<std::int32_t> fBreaks;
 };
 
-// Every week's block from row top on, each under its band when the cycle has
-// several weeks; returns the rows written.
-std::int32_t WriteCycleBlocks(TWorksheet& view, const TKorvane_Project& project,
-                              const TWeekSheets& sheets, std::int32_t top, std::int32_t lastColumn,
-                              bool showClassName) {
-    std::int32_t row = top;
-    for (const auto& sheet : sheets) {
-        if (sheets.size() > 1) WriteWeekBand(view, row++, lastColumn, sheet->WeekIndex());
-        const std::int32_t rows = WriteEntityBlock(view, project, *sheet, row, 0, showClassName);
-        view.SetRowHeight(row, kHeaderHeight);
-        for (std::int32_t i = 1; i < rows; ++i) view.SetRowHeight(row + i, kHourHeight);
-        row += rows;
+double PrintRowHeight(TPrintRowKind kind) {
+    switch (kind) {
+        case TPrintRowKind::Title:
+            return kTitleHeight;
+        case TPrintRowKind::Hour:
+            return kHourHeight;
+        case TPrintRowKind::Spacer:
+            return kSpacerHeight;
+        case TPrintRowKind::WeekBand:
+        case TPrintRowKind::NamingBand:
+        case TPrintRowKind::DayHeader:
+            break;
     }
-    return row - top;
+    return kHeaderHeight;
 }
+
+// Fewer hour rows than this on either side of a cut would leave a page that holds
+// an hour or two of a week, which a planner reads as a stray.
+constexpr std::int32_t kMinHoursBesideCut = 2;
+
+// The rows of a sheet's blocks as LayOutPrintedRows lays them out.
+class TPrintLayout {
+  public:
+    TPrintLayout(double pageHeight, double titleHeight) : fPages(pageHeight, titleHeight) {}
+
+    void AddBlock(const TPrintBlock& block, bool last) {
+        fBlock = &block;
+        double height = block.Titled ? kTitleHeight : 0;
+        for (const std::int32_t hours : block.WeekHours) height += WeekHeight(hours);
+        if (fPages.Fits(height) || (fPages.CanBreak() && height <= fPages.PageHeight())) {
+            if (!fPages.Fits(height)) Break();
+            AddWholeBlock();
+        } else {
+            AddCutBlock();
+        }
+        if (!last) {
+            // A spacer that does not fit begins the next page itself, so that the
+            // block after it is laid out on the page it is printed on.
+            if (!fPages.Fits(kSpacerHeight) && fPages.CanBreak()) Break();
+            Add(TPrintRowKind::Spacer);
+        }
+        ++fBlockIndex;
+    }
+
+    std::vector<TPrintRow> TakeRows() { return std::move(fRows); }
+
+  private:
+    bool WeekBands() const { return fBlock->WeekHours.size() > 1; }
+
+    double WeekHeadingHeight() const { return (WeekBands() ? kHeaderHeight : 0) + kHeaderHeight; }
+
+    // A week under its band (when there are several) and day header.
+    double WeekHeight(std::int32_t hours) const {
+        return WeekHeadingHeight() + static_cast<double>(kHourHeight) * std::max(hours, 0);
+    }
+
+    void Add(TPrintRowKind kind, std::int32_t week = 0, std::int32_t hour = 0) {
+        fRows.push_back({kind, fBlockIndex, week, hour, fBreakPending});
+        fBreakPending = false;
+        fPages.Place(PrintRowHeight(kind));
+    }
+
+    void Break() {
+        fPages.Break();
+        fBreakPending = true;
+    }
+
+    void AddWholeBlock() {
+        if (fBlock->Titled) Add(TPrintRowKind::Title);
+        for (std::size_t w = 0; w < fBlock->WeekHours.size(); ++w) {
+            const auto week = static_cast<std::int32_t>(w);
+            if (WeekBands()) Add(TPrintRowKind::WeekBand, week);
+            Add(TPrintRowKind::DayHeader, week);
+            for (std::int32_t i = 0; i < fBlock->WeekHours[w]; ++i)
+                Add(TPrintRowKind::Hour, week, i);
+        }
+    }
+
+    // Whether the week goes on on the next page before hour i: when the hour does
+    // not fit, or when the week's last hours would not all fit and one of them
+    // would be left alone on the next page.
+    bool CutsBefore(std::int32_t hour, std::int32_t hours, std::int32_t onPage) const {
+        if (!fPages.Fits(kHourHeight)) return true;
+        const std::int32_t rest = hours - hour;
+        return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
+               !fPages.Fits(static_cast<double>(kHourHeight) * rest);
+    }
+
+    void AddCutBlock() {
+        for (std::size_t w = 0; w < fBlock->WeekHours.size(); ++w) {
+            const auto week = static_cast<std::int32_t>(w);
+            const std::int32_t hours = fBlock->WeekHours[w];
+            const double title = w == 0 && fBlock->Titled ? kTitleHeight : 0;
+            const double part = title + WeekHeight(hours);
+            // A week that fits a page is kept whole; one that does not keeps at least
+            // its first hours with its heading.
+            const double first =
+                title + WeekHeadingHeight() +
+                static_cast<double>(kHourHeight) * std::min(hours, kMinHoursBesideCut);
+            const bool whole = fPages.Fits(part) || part <= fPages.PageHeight();
+            if (!fPages.Fits(whole ? part : first) && fPages.CanBreak()) Break();
+            if (title > 0) Add(TPrintRowKind::Title);
+            if (WeekBands())
+                Add(w == 0 ? TPrintRowKind::WeekBand : TPrintRowKind::NamingBand, week);
+            Add(TPrintRowKind::DayHeader, week);
+            std::int32_t onPage = 0;
+            for (std::int32_t i = 0; i < hours; ++i) {
+                if (CutsBefore(i, hours, onPage) && fPages.CanBreak()) {
+                    Break();
+                    Add(TPrintRowKind::NamingBand, week);
+                    Add(TPrintRowKind::DayHeader, week);
+                    onPage = 0;
+                }
+                Add(TPrintRowKind::Hour, week, i);
+                ++onPage;
+            }
+        }
+    }
+
+    TPrintedPages fPages;
+    const TPrintBlock* fBlock = nullptr;
+    std::int32_t fBlockIndex = 0;
+    bool fBreakPending = false;
+    std::vector<TPrintRow> fRows;
+};
 
 void WriteDayHeaderRow(TWorksheet& view, const std::vector<TWeekDay>& days, std::int32_t row,
                        std::int32_t leftColumn) {
@@ -389,117 +489,77 @@ void WriteHourRows(TWorksheet& view, const TKorvane_Project& project,
                 SetThinBorders(view, hourRows[i], leftColumn + 1 + k);
 }
 
-// The master sheet's classes one below the other, laid out on the printed pages as
-// they are written. A class that does not fit on what is left of a page starts the
-// next one. A class taller than a page, or the first when it does not fit beside
-// the sheet's title, is cut instead: before a week that fits a page, or before an
-// hour; each week band after the first then names the class, and every page the
-// class goes on to begins with a band naming it (and the week) above the day
-// header. So no printed page shows hours without saying whose.
-class TMasterSheetWriter {
-  public:
-    TMasterSheetWriter(TWorksheet& view, const TKorvane_Project& project, std::int32_t dayCount)
-        : fView(view),
-          fProject(project),
-          fDayCount(dayCount),
-          fPages(PrintedPageHeight(view, dayCount), kTitleHeight + kGapHeight) {}
-
-    void WriteClass(const TClassInfo& cls, bool last) {
-        const TWeekSheets sheets = CycleSheets(fProject, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
-        double height = kTitleHeight;
-        for (const auto& sheet : sheets) height += WeekHeight(sheets, *sheet);
-        if (fPages.Fits(height) || (fPages.CanBreak() && height <= fPages.PageHeight())) {
-            if (!fPages.Fits(height)) fPages.Break(fRow);
-            WriteClassTitle(cls, sheets);
-            fRow += WriteCycleBlocks(fView, fProject, sheets, fRow, fDayCount, false);
-            fPages.Place(height - kTitleHeight);
-        } else {
-            WriteCutClass(cls, sheets);
-        }
-        if (last) return;
-        fView.SetRowHeight(fRow++, kSpacerHeight);
-        fPages.Place(kSpacerHeight);
-    }
-
-    const std::vector<std::int32_t>& Breaks() const { return fPages.Breaks(); }
-
-  private:
-    static double WeekHeadingHeight(const TWeekSheets& sheets) {
-        return (sheets.size() > 1 ? kHeaderHeight : 0) + kHeaderHeight;
-    }
-
-    // A week of the class under its band (when there are several) and day header.
-    static double WeekHeight(const TWeekSheets& sheets, const TKorvane_GridSheet& sheet) {
-        return WeekHeadingHeight(sheets) + static_cast<double>(kHourHeight) * sheet.HoursPerDay();
-    }
-
-    void WriteClassTitle(const TClassInfo& cls, const TWeekSheets& sheets) {
-        WriteTitleCell(fView, fRow, 0,
-                       QStringLiteral("%1 %2 (%3 %4)")
-                           .arg(TextOf(kRowClass), QString::fromStdString(cls.Name))
-                           .arg(CountCycleSlots(sheets))
-                           .arg(TextOf(kRowHoursPerCycle)));
-        fView.MergeCells({fRow, 0, fRow, fDayCount});
-        fView.SetRowHeight(fRow++, kTitleHeight);
-        fPages.Place(kTitleHeight);
-    }
-
-    // The band that names the class above week w on a page of its own.
-    QString NamingBandText(const TClassInfo& cls, std::size_t w, bool weekBands) const {
-        const QString name = QString::fromStdString(cls.Name);
-        return weekBands ? ClassWeekBandText(name, static_cast<std::int32_t>(w))
-                         : TextOf(kRowClass) + u' ' + name;
-    }
-
-    void WriteBandRow(const QString& text) {
-        WriteBand(fView, fRow++, fDayCount, text);
-        fPages.Place(kHeaderHeight);
-    }
-
-    void WriteDayHeader(const std::vector<TWeekDay>& days) {
-        WriteDayHeaderRow(fView, days, fRow, 0);
-        fView.SetRowHeight(fRow++, kHeaderHeight);
-        fPages.Place(kHeaderHeight);
-    }
-
-    void WriteCutClass(const TClassInfo& cls, const TWeekSheets& sheets) {
-        const bool weekBands = sheets.size() > 1;
-        for (std::size_t w = 0; w < sheets.size(); ++w) {
-            const TKorvane_GridSheet& sheet = *sheets[w];
-            const std::int32_t hours = sheet.HoursPerDay();
-            const std::vector<TWeekDay> days = WeekDaysToArray(sheet.WorkingDays());
-            const double title = w == 0 ? kTitleHeight : 0;
-            const double heading = title + WeekHeadingHeight(sheets);
-            const double part = title + WeekHeight(sheets, sheet);
-            // A week that fits a page is kept whole; one that does not keeps at least
-            // its first hour with its heading.
-            const bool whole = fPages.Fits(part) || part <= fPages.PageHeight();
-            if (!fPages.Fits(whole ? part : heading + kHourHeight) && fPages.CanBreak())
-                fPages.Break(fRow);
-            if (w == 0) WriteClassTitle(cls, sheets);
-            if (weekBands) WriteBandRow(w == 0 ? WeekBandText(0) : NamingBandText(cls, w, true));
-            WriteDayHeader(days);
-            std::vector<std::int32_t> hourRows;
-            for (std::int32_t i = 0; i < hours; ++i) {
-                if (!fPages.Fits(kHourHeight) && fPages.CanBreak()) {
-                    fPages.Break(fRow);
-                    WriteBandRow(NamingBandText(cls, w, weekBands));
-                    WriteDayHeader(days);
-                }
-                fView.SetRowHeight(fRow, kHourHeight);
-                hourRows.push_back(fRow++);
-                fPages.Place(kHourHeight);
-            }
-            WriteHourRows(fView, fProject, sheet, hourRows, 0, false);
-        }
-    }
-
-    TWorksheet& fView;
-    const TKorvane_Project& fProject;
-    std::int32_t fDayCount;
-    TPrintedPages fPages;
-    std::int32_t fRow = 2;
+// One block of a sheet as it is written: a master-sheet class, or the class or
+// teacher of its own sheet.
+struct TSheetBlock {
+    QString Title;  // the block's own title row; none when empty
+    QString Label;  // names it on a later page of a cycle of one week ("Class 5a")
+    QString Name;   // names it before the week on a later page ("5a — Week 2")
+    TWeekSheets Sheets;
 };
+
+QString NamingBandText(const TSheetBlock& block, std::int32_t week) {
+    if (block.Sheets.size() < 2) return block.Label;
+    return block.Name + QStringLiteral(" \u2014 ") + WeekBandText(week);
+}
+
+// The blocks one below the other from row 2 on, on the sheet's printed pages
+// (LayOutPrintedRows), with a page break wherever a page starts; the pages are
+// measured by the sheet's column widths, which are set first.
+void WritePrintedBlocks(TWorksheet& view, const TKorvane_Project& project,
+                        const std::vector<TSheetBlock>& blocks, std::int32_t lastColumn,
+                        bool showClassName) {
+    std::vector<TPrintBlock> plan;
+    for (const TSheetBlock& block : blocks) {
+        TPrintBlock& planned = plan.emplace_back();
+        planned.Titled = !block.Title.isEmpty();
+        for (const auto& sheet : block.Sheets) planned.WeekHours.push_back(sheet->HoursPerDay());
+    }
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::int32_t>> hourRows;
+    std::vector<std::int32_t> breaks;
+    std::int32_t r = 2;
+    for (const TPrintRow& row :
+         LayOutPrintedRows(plan, PrintedPageHeight(view, lastColumn), kTitleHeight + kGapHeight)) {
+        if (row.StartsPage) breaks.push_back(r);
+        const TSheetBlock& block = blocks[static_cast<std::size_t>(row.Block)];
+        switch (row.Kind) {
+            case TPrintRowKind::Title:
+                WriteTitleCell(view, r, 0, block.Title);
+                view.MergeCells({r, 0, r, lastColumn});
+                break;
+            case TPrintRowKind::WeekBand:
+                WriteBand(view, r, lastColumn, WeekBandText(row.Week));
+                break;
+            case TPrintRowKind::NamingBand:
+                WriteBand(view, r, lastColumn, NamingBandText(block, row.Week));
+                break;
+            case TPrintRowKind::DayHeader:
+                WriteDayHeaderRow(view, WeekDaysToArray(block.Sheets[row.Week]->WorkingDays()), r,
+                                  0);
+                break;
+            case TPrintRowKind::Hour:
+                hourRows[{row.Block, row.Week}].push_back(r);
+                break;
+            case TPrintRowKind::Spacer:
+                break;
+        }
+        view.SetRowHeight(r++, static_cast<std::int32_t>(PrintRowHeight(row.Kind)));
+    }
+    for (const auto& [week, rows] : hourRows)
+        WriteHourRows(view, project, *blocks[week.first].Sheets[week.second], rows, 0,
+                      showClassName);
+    view.SetRowBreaks(std::move(breaks));
+}
+
+// The title of a sheet of day columns over column A and its days, and the widths
+// of those columns.
+void WriteDaySheetTitle(TWorksheet& view, const QString& title, std::int32_t dayCount) {
+    WriteTitleCell(view, 0, 0, title);
+    view.MergeCells({0, 0, 0, dayCount});
+    SetTitleRows(view);
+    view.SetColumnWidth(0, 70);
+    for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
+}
 
 QString NumberedName(const QString& name, int n) {
     return QStringLiteral("%1 (%2)").arg(name).arg(n);
@@ -631,6 +691,14 @@ void ApplySheetPrintSetup(TWorksheet& sheet, const TKorvane_Project& project) {
     print.FooterCenter = QStringLiteral("&P / &N");
 }
 
+std::vector<TPrintRow> LayOutPrintedRows(const std::vector<TPrintBlock>& blocks, double pageHeight,
+                                         double titleHeight) {
+    TPrintLayout layout(pageHeight, titleHeight);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        layout.AddBlock(blocks[b], b + 1 == blocks.size());
+    return layout.TakeRows();
+}
+
 // ---------------------------------------------------------------- sheets
 
 std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
@@ -690,17 +758,21 @@ void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
         static_cast<std::int32_t>(WeekDaysToArray(input.UnionWorkingDays()).size());
     if (dayCount == 0) return;
 
-    WriteTitleCell(view, 0, 0, DashTitle(project, TextOf(kRowMasterSchedule)));
-    view.MergeCells({0, 0, 0, dayCount});
-    SetTitleRows(view);
-    view.SetColumnWidth(0, 70);
-    for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
-
-    TMasterSheetWriter writer(view, project, dayCount);
-    for (std::size_t c = 0; c < classes.size(); ++c) writer.WriteClass(classes[c], c + 1 == classes.size());
+    WriteDaySheetTitle(view, DashTitle(project, TextOf(kRowMasterSchedule)), dayCount);
+    std::vector<TSheetBlock> blocks;
+    for (const TClassInfo& cls : classes) {
+        TSheetBlock& block = blocks.emplace_back();
+        block.Sheets = CycleSheets(project, cls.WorkingDays, gpClass, cls.ID, cls.Shift);
+        block.Name = QString::fromStdString(cls.Name);
+        block.Label = TextOf(kRowClass) + u' ' + block.Name;
+        block.Title = QStringLiteral("%1 (%2 %3)")
+                          .arg(block.Label)
+                          .arg(CountCycleSlots(block.Sheets))
+                          .arg(TextOf(kRowHoursPerCycle));
+    }
+    WritePrintedBlocks(view, project, blocks, dayCount, false);
     view.FreezePanes(0, -1);
     ApplySheetPrintSetup(view, project);
-    view.SetRowBreaks(writer.Breaks());
 }
 
 void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project,
@@ -709,20 +781,20 @@ void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
                               std::int32_t shiftFilter) {
     const auto dayCount = static_cast<std::int32_t>(WeekDaysToArray(days).size());
     if (dayCount == 0) return;
-    const TWeekSheets sheets = CycleSheets(project, days, perspective, entityID, shiftFilter);
+    std::vector<TSheetBlock> blocks(1);
+    TSheetBlock& block = blocks.front();
+    block.Sheets = CycleSheets(project, days, perspective, entityID, shiftFilter);
+    block.Label = block.Name = entityLabel;
     TWorksheet& view = workbook.AddSheet(UniqueSheetName(workbook, sheetName));
-    WriteTitleCell(view, 0, 0,
-                   QStringLiteral("%1 \u2013 %2 (%3 %4)")
-                       .arg(ProjectTitleName(project), entityLabel)
-                       .arg(CountCycleSlots(sheets))
-                       .arg(TextOf(kRowHoursPerCycle)));
-    view.MergeCells({0, 0, 0, dayCount});
-    SetTitleRows(view);
-    WriteCycleBlocks(view, project, sheets, 2, dayCount, perspective == gpTeacher);
-    view.SetColumnWidth(0, 70);
-    for (std::int32_t k = 0; k < dayCount; ++k) view.SetColumnWidth(1 + k, 140);
+    WriteDaySheetTitle(view,
+                       QStringLiteral("%1 \u2013 %2 (%3 %4)")
+                           .arg(ProjectTitleName(project), entityLabel)
+                           .arg(CountCycleSlots(block.Sheets))
+                           .arg(TextOf(kRowHoursPerCycle)),
+                       dayCount);
+    WritePrintedBlocks(view, project, blocks, dayCount, perspective == gpTeacher);
     // With several weeks each week has its own day header, so only the title stays.
-    if (sheets.size() > 1) {
+    if (block.Sheets.size() > 1) {
         view.FreezePanes(1, 0);
     } else {
         view.FreezePanes(2, 0);

@@ -6,14 +6,15 @@
 // and colours are those of the screen. Every week of the cycle is exported: with
 // more than one, the weeks follow one another, each under a "Week N" band, and a
 // title counts the hours of the whole cycle. A cell that two lessons share (a
-// double booking) lists both in the conflict colour. On the master sheet a class
-// that does not fit on what is left of a printed page starts the next one; a class
-// taller than a page (or the first, when it does not fit beside the sheet's title,
-// which is never left alone on a page) is cut instead, before a week or, in a week
-// taller than a page, before an hour: each band after the first then names the
-// class ("5a — Week 2"), and a page that goes on inside a week begins with such a
-// band ("Class 5a" in a cycle of one week) over the day header, so that no printed
-// page shows hours without saying whose.
+// double booking) lists both in the conflict colour. Every sheet of day columns
+// (the master sheet and each class's and teacher's) is laid out on its printed
+// pages as it is written (LayOutPrintedRows): a master-sheet class that does not fit
+// on what is left of a page starts the next one; a class or teacher taller than a
+// page is cut instead, before a week or, in a week taller than a page, before an
+// hour, never leaving an hour alone on either side: each band after the first then
+// names whose it is ("5a — Week 2"), and a page that goes on inside a week begins
+// with such a band ("Class 5a" in a cycle of one week) over the day header, so
+// that no printed page shows hours without saying whose, which week and which day.
 // The project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
@@ -96,6 +97,43 @@ QString CardCellText(const TKorvane_Project& project, const TKorvane_AtomCard& c
 // project's name left in the header, the sheet's name in its centre, "page / pages"
 // in the footer's centre.
 void ApplySheetPrintSetup(TWorksheet& sheet, const TKorvane_Project& project);
+
+// ---------------------------------------------------------------- printed pages
+// Which rows of a sheet go on which printed page. A sheet is laid out as blocks
+// one below the other under its title: the master sheet's classes, each under a
+// title row of its own, or the one class or teacher of its own sheet.
+struct TPrintBlock {
+    bool Titled = false;                  // a title row of its own above its weeks
+    std::vector<std::int32_t> WeekHours;  // the hour rows of each week of the cycle
+};
+
+enum class TPrintRowKind {
+    Title,       // the block's title
+    WeekBand,    // "Week N", when the block has several weeks
+    NamingBand,  // names the block (and, with several weeks, the week) on a later page
+    DayHeader,
+    Hour,
+    Spacer,  // between two blocks
+};
+
+struct TPrintRow {
+    TPrintRowKind Kind = TPrintRowKind::Hour;
+    std::int32_t Block = 0;
+    std::int32_t Week = 0;
+    std::int32_t Hour = 0;    // of an hour row: the hour of the day, from 0
+    bool StartsPage = false;  // a page break before it
+    bool operator==(const TPrintRow&) const = default;
+};
+
+// The rows of the blocks from just below the sheet's title (titleHeight pixels
+// with its gap) on pages pageHeight pixels high. A block that does not fit on what
+// is left of a page starts the next. One taller than a page, or the first when it
+// does not fit beside the sheet's title (which is never left alone on a page), is
+// cut instead: before a week that fits a page, or before an hour, keeping at least
+// two hour rows of the week on each side of the cut; every page it goes on to
+// begins with a band naming it over the day header.
+std::vector<TPrintRow> LayOutPrintedRows(const std::vector<TPrintBlock>& blocks, double pageHeight,
+                                         double titleHeight);
 
 // The three cell styles of the export, and the plain grid cell.
 void WriteTitleCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text);

@@ -332,8 +332,9 @@ TEST(XlsxExportSheets, AMasterClassThatWouldNotFitOnItsPageStartsTheNext) {
         WriteMasterScheduleSheet(book, *project);
         const TWorksheet& master = book.Sheet(1);
         EXPECT_EQ(master.RowBreaks(), breaks) << weeks << " weeks";
-        if (!breaks.empty())
+        if (!breaks.empty()) {
             EXPECT_EQ(TextAt(master, breaks[0], 0), TextOf(42) + " 7B (2 " + TextOf(43) + ")");
+        }
     }
 }
 
@@ -367,35 +368,51 @@ TEST(XlsxExportSheets, AMasterClassTallerThanAPageIsCutAtItsWeekBands) {
     EXPECT_EQ(TextAt(plain, 14, 0), "1" + kCrLf + "08:00");
 }
 
-// What the printed pages of a master sheet say: for each page (from row 0 or a
-// break) whether its hours all follow a class name and, with several weeks, a
-// week; "" when they do and the page holds hours, else the first fault.
-std::string PageFaults(const TWorksheet& master, int weeks) {
+// What the printed pages of a sheet say: for each page (from row 0 or a break)
+// whether its hours all follow a name (a class's title, a band naming a class or
+// teacher, or with titleNames the sheet's own title), with several weeks a week,
+// and a day header, at least two hour rows under each header; "" when they do and
+// every page holds hours, else the first fault.
+std::string PageFaults(const TWorksheet& sheet, int weeks, bool titleNames) {
     const QRegularExpression hour("^\\d+\r\n\\d\\d:\\d\\d$");
+    const QString dashWeek = QString::fromUtf8(" \u2014 ") + TextOf(102) + " ";
     std::vector<std::int32_t> starts{0};
-    starts.insert(starts.end(), master.RowBreaks().begin(), master.RowBreaks().end());
-    const std::int32_t lastRow = master.Cells().rbegin()->first.Row;
+    starts.insert(starts.end(), sheet.RowBreaks().begin(), sheet.RowBreaks().end());
+    const std::int32_t lastRow = sheet.Cells().rbegin()->first.Row;
     for (std::size_t p = 0; p < starts.size(); ++p) {
+        const std::string page = "page " + std::to_string(p + 1) + ": ";
         const std::int32_t end = p + 1 < starts.size() ? starts[p + 1] : lastRow + 1;
-        bool named = false;
+        bool named = p == 0 && titleNames;
         bool week = weeks == 1;
-        bool hours = false;
-        for (std::int32_t row = starts[p]; row < end; ++row) {
-            const QString text = TextAt(master, row, 0);
-            if (text.startsWith(TextOf(42) + " ")) {
-                named = true;  // a class's title, or the band naming a class of one week
-                week = weeks == 1;
-            } else if (text.contains(QString::fromUtf8(" \u2014 ") + TextOf(102) + " ")) {
+        bool days = false;
+        int run = 0;
+        int hours = 0;
+        for (std::int32_t row = starts[p]; row <= end; ++row) {
+            const QString text = row < end ? TextAt(sheet, row, 0) : QString();
+            if (hour.match(text).hasMatch()) {
+                if (!named || !week || !days) return page + "hours of no owner, week or days";
+                ++run;
+                ++hours;
+                continue;
+            }
+            if (run == 1) return page + "one hour row alone under its day header";
+            run = 0;
+            if (text.contains(dashWeek)) {
                 named = week = true;
+                days = false;
+            } else if (text.startsWith(TextOf(42) + " ") || text.startsWith(TextOf(40) + " ")) {
+                named = true;  // a class's title, or the band naming one of one week
+                week = weeks == 1;
+                days = false;
             } else if (text.startsWith(TextOf(102) + " ")) {
-                if (!named) return "page " + std::to_string(p + 1) + ": a week band without its class";
+                if (!named) return page + "a week band without its owner";
                 week = true;
-            } else if (hour.match(text).hasMatch()) {
-                if (!named || !week) return "page " + std::to_string(p + 1) + ": hours of no class or week";
-                hours = true;
+                days = false;
+            } else if (row < end && TextAt(sheet, row, 1) == DayShortName(wdMonday)) {
+                days = true;
             }
         }
-        if (!hours) return "page " + std::to_string(p + 1) + ": no hours";
+        if (hours == 0) return page + "no hours";
     }
     return "";
 }
@@ -415,7 +432,7 @@ TEST(XlsxExportSheets, AWeekTallerThanAPageGoesOnUnderItsClassAndWeek) {
         WriteMasterScheduleSheet(book, *test::MakeTallExportSchool(c.Weeks, c.Hours));
         const TWorksheet& master = book.Sheet(1);
         ASSERT_FALSE(master.RowBreaks().empty());
-        EXPECT_EQ(PageFaults(master, c.Weeks), "");
+        EXPECT_EQ(PageFaults(master, c.Weeks, false), "");
         const std::int32_t cut = master.RowBreaks().front();
         EXPECT_EQ(TextAt(master, 2, 0), TextOf(42) + " 5a (" + QString::number(2 * c.Weeks) + " " +
                                             TextOf(43) + ")");
@@ -428,6 +445,234 @@ TEST(XlsxExportSheets, AWeekTallerThanAPageGoesOnUnderItsClassAndWeek) {
         EXPECT_EQ(TextAt(master, cut + 2, 0).section(kCrLf, 0, 0).toInt(),
                   TextAt(master, cut - 1, 0).section(kCrLf, 0, 0).toInt() + 1);
     }
+}
+
+// A class's or teacher's own sheet taller than a page is cut as the master sheet
+// is, under the sheet's title: every page it goes on to begins with a band naming
+// it (and its week) over the day header, and no page holds one hour row alone. A
+// week of 10 lessons fits one page and is not cut.
+TEST(XlsxExportSheets, AClassOrTeacherTallerThanAPageGoesOnUnderItsNameWeekAndDays) {
+    const QString dash = QString::fromUtf8(" \u2014 ");
+    const struct {
+        std::int32_t Weeks;
+        std::int32_t Hours;
+        TGridPerspective Perspective;
+        std::vector<std::int32_t> Breaks;
+        QString FirstBand;  // the band that begins the second page
+    } cases[] = {
+        {2, 12, gpClass, {13, 26}, TextOf(42) + " 5a" + dash + WeekBand(1)},
+        {2, 16, gpTeacher, {13, 26, 38}, TextOf(40) + " Aliyev" + dash + WeekBand(1)},
+        {2, 7, gpClass, {11}, TextOf(42) + " 5a" + dash + WeekBand(2)},
+        {1, 11, gpTeacher, {12}, TextOf(40) + " Aliyev"},
+        {1, 10, gpClass, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Weeks) + " weeks of " + std::to_string(c.Hours));
+        const auto project = test::MakeTallExportSchool(c.Weeks, c.Hours);
+        const QString label =
+            c.Perspective == gpClass ? TextOf(42) + " 5a" : TextOf(40) + " Aliyev";
+        TWorkbook book;
+        WriteEntityScheduleSheet(book, *project, "S", label, c.Perspective, 1, DefaultWorkingDays(),
+                                 0);
+        const TWorksheet& sheet = book.Sheet(1);
+        EXPECT_EQ(sheet.RowBreaks(), c.Breaks);
+        EXPECT_EQ(PageFaults(sheet, c.Weeks, true), "");
+        if (c.Breaks.empty()) continue;
+        const std::int32_t cut = c.Breaks.front();
+        EXPECT_EQ(TextAt(sheet, cut, 0), c.FirstBand);
+        EXPECT_NE(std::find(sheet.MergedCells().begin(), sheet.MergedCells().end(),
+                            TCellRange{cut, 0, cut, 5}),
+                  sheet.MergedCells().end());
+        EXPECT_EQ(TextAt(sheet, cut + 1, 5), DayShortName(wdFriday));
+    }
+}
+
+// ---------------------------------------------------------------- printed pages
+
+// An A4 landscape page of five day columns holds 695 of the sheet's pixels; the
+// sheet's title with its gap takes 44 of the first. Rows are 36 (title), 28 (band,
+// day header), 60 (hour) and 14 (spacer) high.
+constexpr double kA4Page = 695.6;
+constexpr double kSheetTitle = 44;
+
+double RowHeight(TPrintRowKind kind) {
+    switch (kind) {
+        case TPrintRowKind::Title:
+            return 36;
+        case TPrintRowKind::Hour:
+            return 60;
+        case TPrintRowKind::Spacer:
+            return 14;
+        default:
+            return 28;
+    }
+}
+
+// The rows page by page: "T" title, "W2" week band, "N2" naming band (of week 2),
+// "D" day header, "1-9" hours 1 to 9, "S" spacer; " | " between pages.
+std::string PagesText(const std::vector<TPrintRow>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TPrintRow& row = rows[i];
+        if (i > 0) text += row.StartsPage ? " | " : " ";
+        const std::string week = std::to_string(row.Week + 1);
+        switch (row.Kind) {
+            case TPrintRowKind::Title:
+                text += "T";
+                break;
+            case TPrintRowKind::WeekBand:
+                text += "W" + week;
+                break;
+            case TPrintRowKind::NamingBand:
+                text += "N" + week;
+                break;
+            case TPrintRowKind::DayHeader:
+                text += "D";
+                break;
+            case TPrintRowKind::Spacer:
+                text += "S";
+                break;
+            case TPrintRowKind::Hour: {
+                std::size_t last = i;
+                while (last + 1 < rows.size() && rows[last + 1].Kind == TPrintRowKind::Hour &&
+                       !rows[last + 1].StartsPage)
+                    ++last;
+                text += std::to_string(row.Hour + 1);
+                if (last > i) text += "-" + std::to_string(rows[last].Hour + 1);
+                i = last;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+TEST(XlsxExportPages, RowsGoOnThePagesThatNameWhoseTheyAre) {
+    const TPrintBlock classOf3x2{true, {3, 3}};
+    const TPrintBlock classOf10{true, {10}};
+    const struct {
+        const char* what;
+        std::vector<TPrintBlock> blocks;
+        std::string pages;
+    } cases[] = {
+        {"two classes that fit one page", {{true, {3}}, {true, {3}}}, "T D 1-3 S T D 1-3"},
+        {"a class starts the page it fits whole",
+         {classOf3x2, classOf3x2},
+         "T W1 D 1-3 W2 D 1-3 S | T W1 D 1-3 W2 D 1-3"},
+        {"a class taller than a page is cut before a week",
+         {{true, {7, 7}}},
+         "T W1 D 1-7 | N2 D 1-7"},
+        // The first class does not fit beside the sheet's title; its last two hours
+        // go on together rather than the last alone.
+        {"two hours go on, not one",
+         {classOf10, classOf10, classOf10},
+         "T D 1-8 | N1 D 9-10 S | T D 1-10 S | T D 1-10"},
+        {"a week that leaves no room for two hours starts the next page",
+         {{true, {7}}, {true, {16}}},
+         "T D 1-7 S | T D 1-10 | N1 D 11-16"},
+        {"a class sheet of 12 lessons",
+         {{false, {12, 12}}},
+         "W1 D 1-9 | N1 D 10-12 N2 D 1-6 | N2 D 7-12"},
+        {"a teacher sheet of 16 lessons",
+         {{false, {16, 16}}},
+         "W1 D 1-9 | N1 D 10-16 N2 D 1-2 | N2 D 3-12 | N2 D 13-16"},
+        {"one week of 11 lessons", {{false, {11}}}, "D 1-9 | N1 D 10-11"},
+        {"a sheet that fits its page is not cut", {{false, {10}}}, "D 1-10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PagesText(LayOutPrintedRows(c.blocks, kA4Page, kSheetTitle)), c.pages) << c.what;
+}
+
+// What a laid-out sheet must hold, whatever its blocks: every hour of every week
+// once and in order; pages no taller than a page; on every page, hours under a day
+// header of their week, which follows a name (the block's title, a band naming it,
+// or the sheet's title above the only block of a sheet) and a band of its week; at
+// least two hour rows under each header; no page ending in a heading, and none
+// holding the sheet's title alone. "" when it does, else the first fault.
+std::string LayoutFaults(const std::vector<TPrintBlock>& blocks, const std::vector<TPrintRow>& rows,
+                         double pageHeight) {
+    std::vector<TPrintRow> wanted;
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        for (std::size_t w = 0; w < blocks[b].WeekHours.size(); ++w)
+            for (std::int32_t i = 0; i < blocks[b].WeekHours[w]; ++i)
+                wanted.push_back({TPrintRowKind::Hour, std::int32_t(b), std::int32_t(w), i});
+    std::vector<TPrintRow> hours;
+    double used = kSheetTitle;
+    int page = 1;
+    int named = blocks.front().Titled ? -1 : 0;  // the block the page has named
+    int week = -1;
+    int days = -1;  // the block and week of the latest day header, as b * 100 + w
+    int run = 0;
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        const bool pageEnds = i == rows.size() || rows[i].StartsPage;
+        if (run == 1 && (pageEnds || rows[i].Kind != TPrintRowKind::Hour))
+            return "page " + std::to_string(page) + ": one hour row alone";
+        if (pageEnds && i > 0 && rows[i - 1].Kind != TPrintRowKind::Hour &&
+            rows[i - 1].Kind != TPrintRowKind::Spacer)
+            return "page " + std::to_string(page) + " ends in a heading";
+        if (pageEnds && page == 1 && hours.empty()) return "the sheet's title alone";
+        if (i == rows.size()) break;
+        const TPrintRow& row = rows[i];
+        if (row.StartsPage) {
+            ++page;
+            used = 0;
+            named = week = days = -1;
+        }
+        used += RowHeight(row.Kind);
+        if (used > pageHeight) return "page " + std::to_string(page) + " is too tall";
+        const auto weeks = blocks[std::size_t(row.Block)].WeekHours.size();
+        const std::string where =
+            "page " + std::to_string(page) + ", block " + std::to_string(row.Block) + ": ";
+        switch (row.Kind) {
+            case TPrintRowKind::Title:
+                named = row.Block;
+                break;
+            case TPrintRowKind::NamingBand:
+                named = row.Block;
+                week = row.Week;
+                break;
+            case TPrintRowKind::WeekBand:
+                if (named != row.Block) return where + "a week band of no name";
+                week = row.Week;
+                break;
+            case TPrintRowKind::DayHeader:
+                if (named != row.Block) return where + "a day header of no name";
+                if (weeks > 1 && week != row.Week) return where + "a day header of no week";
+                days = row.Block * 100 + row.Week;
+                break;
+            case TPrintRowKind::Hour:
+                if (days != row.Block * 100 + row.Week) return where + "hours under no day header";
+                hours.push_back({TPrintRowKind::Hour, row.Block, row.Week, row.Hour});
+                break;
+            case TPrintRowKind::Spacer:
+                days = -1;
+                break;
+        }
+        run = row.Kind == TPrintRowKind::Hour ? run + 1 : 0;
+    }
+    return hours == wanted ? "" : "hours missing, repeated or out of order";
+}
+
+TEST(XlsxExportPages, EveryLayoutNamesItsHoursAndLeavesNoHourAlone) {
+    for (const double pageHeight : {kA4Page, 1000.0})
+        for (const bool titled : {true, false})
+            for (const std::size_t blockCount : {std::size_t(1), std::size_t(3)})
+                for (std::int32_t weeks = 1; weeks <= 3; ++weeks)
+                    for (std::int32_t hours = 2; hours <= 20; ++hours) {
+                        if (!titled && blockCount > 1) continue;  // a sheet of its own
+                        // Blocks of different heights, so that each begins at another
+                        // height of its page.
+                        std::vector<TPrintBlock> blocks;
+                        for (std::size_t b = 0; b < blockCount; ++b)
+                            blocks.push_back(
+                                {titled, std::vector<std::int32_t>(std::size_t(weeks),
+                                                                   hours + std::int32_t(b) * 3)});
+                        const auto rows = LayOutPrintedRows(blocks, pageHeight, kSheetTitle);
+                        EXPECT_EQ(LayoutFaults(blocks, rows, pageHeight), "")
+                            << pageHeight << " high, " << blockCount << " blocks of " << weeks
+                            << " weeks of " << hours << (titled ? ", titled: " : ": ")
+                            << PagesText(rows);
+                    }
 }
 
 TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {

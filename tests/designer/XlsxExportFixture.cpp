@@ -14,6 +14,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "designer/KorvaneXlsxExport.h"
@@ -87,14 +88,15 @@ struct SheetExpectation {
     std::map<std::string, int> widths;
     std::string pane;  // the first unfrozen cell
     std::map<std::string, json> styles;
+    std::vector<int> breaks;  // rows (from 1) that start a printed page
 
     json ToJson() const {
         json w = json::object();
         for (const auto& [column, pixels] : widths) w[column] = pixels;
         json h = json::object();
         for (const auto& [row, pixels] : heights) h[std::to_string(row)] = pixels;
-        return {{"texts", texts}, {"merges", merges}, {"heights", h},         {"widths", w},
-                {"pane", pane},   {"styles", styles}, {"print", PrintSetup()}};
+        return {{"texts", texts}, {"merges", merges}, {"heights", h},          {"widths", w},
+                {"pane", pane},   {"styles", styles}, {"print", PrintSetup()}, {"breaks", breaks}};
     }
 };
 
@@ -103,9 +105,12 @@ const TColor kArt = PaletteColor(2);
 const json kTitle = Style("Segoe UI Semibold", 14, true, 0xC8B898, false);
 const json kHeader = Style("Segoe UI", 10, true, 0xF0E0D0, true);
 
-// The band of a week over columns A to lastColumn (from 0) at row (from 1).
-void WeekBand(SheetExpectation& e, int row, int lastColumn, int week) {
-    e.texts[Ref(0, row)] = "Week " + std::to_string(week);
+// The band of a week over columns A to lastColumn (from 0) at row (from 1), naming
+// its owner when it starts a printed page of its own.
+void WeekBand(SheetExpectation& e, int row, int lastColumn, int week,
+              const std::string& owner = {}) {
+    e.texts[Ref(0, row)] =
+        (owner.empty() ? "" : owner + " \u2014 ") + "Week " + std::to_string(week);
     e.merges.push_back(RangeRef(0, row, lastColumn, row));
     e.heights[row] = 28;
 }
@@ -159,11 +164,14 @@ void Block(SheetExpectation& e, int top, int days, int hours, int firstLesson) {
 }
 
 // Both weeks of one entity from the band of the first week at row top (from 1),
-// blocks of the given days and hours; returns the row after the second block.
-int Weeks(SheetExpectation& e, int top, int lastColumn, int days, int hours, int firstLesson) {
+// blocks of the given days and hours; returns the row after the second block. With
+// an owner the second week starts a printed page under a band naming the owner.
+int Weeks(SheetExpectation& e, int top, int lastColumn, int days, int hours, int firstLesson,
+          const std::string& owner = {}) {
     int row = top;
     for (int w = 1; w <= 2; ++w) {
-        WeekBand(e, row, lastColumn, w);
+        WeekBand(e, row, lastColumn, w, w == 2 ? owner : std::string());
+        if (w == 2 && !owner.empty()) e.breaks.push_back(row);
         Block(e, row + 1, days, hours, firstLesson);
         e.heights[row + 1] = 28;
         for (int i = 0; i < hours; ++i) e.heights[row + 2 + i] = 60;
@@ -190,6 +198,7 @@ SheetExpectation Master() {
     e.heights[3] = 36;
     e.heights[14] = 14;
     e.heights[15] = 36;
+    e.breaks = {15};  // both classes do not fit on one page
     e.widths = {{"A", 70}, {"B", 140}, {"C", 140}, {"D", 140}, {"E", 140}, {"F", 140}};
     e.pane = "A2";
     e.styles = {{"A3", kTitle},
@@ -201,11 +210,13 @@ SheetExpectation Master() {
 }
 
 // A class or teacher sheet: the title, then both weeks from row 3 on; only the
-// title rows stay frozen.
-SheetExpectation Entity(const std::string& title, int days, int hours, int firstLesson) {
+// title rows stay frozen. The two weeks of a teacher (6 hours a day) do not fit on
+// one page: the second goes on the next under a band naming the teacher (owner).
+SheetExpectation Entity(const std::string& title, int days, int hours, int firstLesson,
+                        const std::string& owner = {}) {
     SheetExpectation e;
     e.texts["A1"] = "R&D School \u2013 " + title;
-    Weeks(e, 3, days, days, hours, firstLesson);
+    Weeks(e, 3, days, days, hours, firstLesson, owner);
     e.merges.push_back(RangeRef(0, 1, days, 1));
     e.heights[1] = 36;
     e.heights[2] = 8;
@@ -226,12 +237,12 @@ json Expectations() {
     SheetExpectation class7B = Entity("Class 7B (2 Hours/cycle)", 4, 3, 3);
     class7B.texts["B5"] = "Math\r\nAliyev";
     class7B.texts["D6"] = "Art\r\nA/B:C, Aliyev";
-    SheetExpectation abc = Entity("Teacher A/B:C (3 Hours/cycle)", 5, 6, 0);
+    SheetExpectation abc = Entity("Teacher A/B:C (3 Hours/cycle)", 5, 6, 0, "Teacher A/B:C");
     abc.texts["C7"] = "Art\r\n5A\r\nLab";
     abc.texts["D9"] = "Art\r\n7B";
     abc.texts["E6"] = "Art\r\n7B";
     // Aliyev teaches 5A and 7B at once on the second week's Monday, hour 1.
-    SheetExpectation aliyev = Entity("Teacher Aliyev (4 Hours/cycle)", 5, 6, 0);
+    SheetExpectation aliyev = Entity("Teacher Aliyev (4 Hours/cycle)", 5, 6, 0, "Teacher Aliyev");
     aliyev.texts["B5"] = "Math\r\n5A";
     aliyev.texts["B8"] = "Math\r\n7B";
     aliyev.texts["D9"] = "Art\r\n7B";
@@ -257,26 +268,39 @@ json Expectations() {
     // Two classes of two weeks do not fit on one A4 page: 7B starts the second,
     // each class whole. A class of the tall schools is taller than a page: each of
     // its weeks, or each part of a week taller than a page itself, is printed
-    // under the class's title or a band that names it (and the week). A class of
-    // ten lessons does not fit beside the sheet's title, which it does not leave
-    // alone: its last hour goes on under a band naming it.
-    const json title = "Class \\S+ \\(\\d+ Hours/cycle\\)";
+    // under the class's title or a band that names it (and the week), and no part
+    // of a week holds one hour alone. A class of ten lessons does not fit beside
+    // the sheet's title, which it does not leave alone: its last two hours go on
+    // under a band naming it. The class and teacher sheets of 12 and 16 lessons (and
+    // the export school's teachers) are cut the same way under their own title.
+    const json title = "(Class|Teacher) \\S+ \\(\\d+ Hours/cycle\\)";
     const json weekNamed = "\\S+ \u2014 Week \\d";
-    const auto master = [&](const char* file, int weeks, int minPages, bool wholeBlocks) {
+    const auto paged = [&](const std::string& file, int weeks, int titles, int pages,
+                           bool wholeBlocks) {
         return json{{"file", file},
                     {"title", title},
                     {"band", "Week \\d"},
-                    {"named", weeks > 1 ? weekNamed : json("Class \\S+")},
+                    {"named", weeks > 1 ? weekNamed : json("(Class|Teacher) \\S+")},
+                    {"header", "\\bMon\\b.*\\bTue\\b"},
                     {"weeks", weeks},
-                    {"classes", wholeBlocks ? 2 : 3},
-                    {"min_pages", minPages},
+                    {"titles", titles},
+                    {"pages", pages},
                     {"whole_blocks", wholeBlocks}};
     };
-    result["masters"] = {master("folder/Master schedule.xlsx", 2, 2, true),
-                         master("tall/Master schedule.xlsx", 2, 6, false),
-                         master("tall12/Master schedule.xlsx", 2, 7, false),
-                         master("tall16/Master schedule.xlsx", 2, 9, false),
-                         master("tall10/Master schedule.xlsx", 1, 3, false)};
+    result["paged"] = {paged("folder/Master schedule.xlsx", 2, 2, 2, true),
+                       paged("folder/Class 5A.xlsx", 2, 1, 1, false),
+                       paged("folder/Teacher Aliyev.xlsx", 2, 1, 2, false),
+                       paged("tall/Master schedule.xlsx", 2, 3, 6, false),
+                       paged("tall12/Master schedule.xlsx", 2, 3, 8, false),
+                       paged("tall16/Master schedule.xlsx", 2, 3, 11, false),
+                       paged("tall10/Master schedule.xlsx", 1, 3, 4, false)};
+    // Pages of a class's (and the teacher's) sheet: 12 lessons in 3, 16 in 4, and
+    // one week of 10 lessons fits one page.
+    for (const auto& [folder, weeks, pages] :
+         {std::tuple{"tall12", 2, 3}, std::tuple{"tall16", 2, 4}, std::tuple{"tall10", 1, 1}})
+        for (const std::string owner : {"Class 5a", "Class 7c", "Teacher Aliyev"})
+            result["paged"].push_back(
+                paged(std::string(folder) + "/" + owner + ".xlsx", weeks, 1, pages, false));
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},

@@ -96,6 +96,8 @@ class Checker:
         for ref, style in sheet["styles"].items():
             self.style(where, ws[ref], style)
         self.print_setup(where, ws, raw_sheet, sheet["print"])
+        # A break's id is the last row of the page before it.
+        self.expect(where, "page breaks", [b.id + 1 for b in ws.row_breaks.brk], sheet["breaks"])
 
 
 def raw_sheets(path):

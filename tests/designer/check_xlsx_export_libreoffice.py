@@ -3,9 +3,10 @@
 (headless, with a profile of its own): the CSV of every sheet must give the texts
 the fixture program expects for that sheet name, a flat ODS conversion the merged
 ranges; the all-schedules workbook is printed to PDF and drawn as a PNG for a
-person to look at, and the master workbooks are printed to PDF to find on every
-page whose hours it holds (and, where the classes fit a page, every class block
-whole on one page).
+person to look at, and the master, class and teacher workbooks are printed to PDF
+to find on every page whose hours it holds, which week and which day, no hour row
+alone under its header (and, where the classes fit a page, every class block whole
+on one page).
 
 Usage: check_xlsx_export_libreoffice.py <fixture program> <work folder> <png file>
 """
@@ -68,35 +69,49 @@ def ods_merges(path):
 TIME = re.compile(r"\b\d\d:\d\d\b")
 
 
-def page_owner_faults(name, number, page, master):
-    """Hours on a page follow, on that page, a class title or a band naming the
-    class, and in a cycle of several weeks a week band; a page without hours
-    holds the sheet's title alone."""
-    title, band = re.compile(master["title"]), re.compile(master["band"])
-    named = re.compile(master["named"])
+def page_owner_faults(name, number, page, paged):
+    """Hours on a page follow, on that page, a title or a band naming whose they
+    are, in a cycle of several weeks a week band, and a day header; no page holds
+    a single hour row of a week under its header; a page without hours holds the
+    sheet's title alone."""
+    title, band = re.compile(paged["title"]), re.compile(paged["band"])
+    named, header = re.compile(paged["named"]), re.compile(paged["header"])
     if not TIME.search(page):
         return [f"{name} page {number}: no hours (the sheet title alone?)"]
-    owned, week = False, master["weeks"] == 1
+    faults, owned, week, days, run = [], False, paged["weeks"] == 1, False, 0
+
+    def end_run():
+        if run == 1:
+            faults.append(f"{name} page {number}: one hour row alone under its day header")
+
     for line in page.splitlines():
+        if title.search(line) or named.search(line) or band.search(line) or header.search(line):
+            end_run()
+            run = 0
         if title.search(line):
-            owned, week = True, master["weeks"] == 1
+            owned, week, days = True, paged["weeks"] == 1, False
         elif named.search(line):
-            owned, week = True, True
+            owned, week, days = True, True, False
         elif band.search(line):
             if not owned:
-                return [f"{name} page {number}: a week band without its class: {line.strip()!r}"]
-            week = True
-        elif TIME.search(line) and not (owned and week):
-            return [f"{name} page {number}: hours before a class name and week: {line.strip()!r}"]
-    return []
+                return [f"{name} page {number}: a week band without its owner: {line.strip()!r}"]
+            week, days = True, False
+        elif header.search(line):
+            days = True
+        elif TIME.search(line):
+            if not (owned and week and days):
+                return [f"{name} page {number}: hours before a name, week and day header: {line.strip()!r}"]
+            run += 1
+    end_run()
+    return faults
 
 
-def master_page_faults(profile, work, master):
-    """Every page of a master sheet's PDF says whose hours it holds; with
-    whole_blocks each page holds whole class blocks: as many week bands as its
-    class titles times the weeks of the cycle."""
-    name = master["file"]
-    pdf_dir = os.path.join(work, "master-pdf", os.path.dirname(name))
+def paged_sheet_faults(profile, work, paged):
+    """Every page of a sheet's PDF says whose hours it holds, which week and which
+    day; with whole_blocks each page holds whole class blocks: as many week bands
+    as its class titles times the weeks of the cycle."""
+    name = paged["file"]
+    pdf_dir = os.path.join(work, "paged-pdf", os.path.splitext(name)[0])
     soffice(profile, "pdf", pdf_dir, [os.path.join(work, name)])
     pdf = glob.glob(os.path.join(pdf_dir, "*.pdf"))
     if len(pdf) != 1:
@@ -106,16 +121,16 @@ def master_page_faults(profile, work, master):
     pages = [p for p in pages if p.strip()]
     faults, titles_seen = [], 0
     for number, page in enumerate(pages, start=1):
-        titles = len(re.findall(master["title"], page))
-        bands = len(re.findall(master["band"], page))
+        titles = len(re.findall(paged["title"], page))
+        bands = len(re.findall(paged["band"], page))
         titles_seen += titles
-        faults += page_owner_faults(name, number, page, master)
-        if master["whole_blocks"] and bands != titles * master["weeks"]:
+        faults += page_owner_faults(name, number, page, paged)
+        if paged["whole_blocks"] and bands != titles * paged["weeks"]:
             faults.append(f"{name} page {number}: {titles} class titles but {bands} week bands")
-    if titles_seen != master["classes"]:
-        faults.append(f"{name}: {titles_seen} class titles, expected {master['classes']}")
-    if len(pages) < master["min_pages"]:
-        faults.append(f"{name}: {len(pages)} pages, fewer than {master['min_pages']}")
+    if titles_seen != paged["titles"]:
+        faults.append(f"{name}: {titles_seen} titles, expected {paged['titles']}")
+    if len(pages) != paged["pages"]:
+        faults.append(f"{name}: {len(pages)} pages, expected {paged['pages']}")
     return faults
 
 
@@ -163,8 +178,8 @@ def main():
         if os.path.getsize(png) < 2000:
             faults.append(f"{png} is nearly empty")
 
-    for master in expected["masters"]:
-        faults += master_page_faults(profile, work, master)
+    for paged in expected["paged"]:
+        faults += paged_sheet_faults(profile, work, paged)
 
     for fault in faults:
         print(fault)
