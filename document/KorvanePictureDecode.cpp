@@ -119,8 +119,28 @@ void CheckPngData(QByteArrayView bytes, QSize size) {
         RaiseDoesNotFit(size, bytes.size());
 }
 
-// Uncompressed rows (plain, or with bit fields) must all be in the data; run-length
-// compressed rows can hold any number of pixels in a few bytes.
+// Whether run-length compressed rows (4 or 8 bits a pixel) reach their end-of-picture
+// code inside the data.
+bool BmpRunsEnd(QByteArrayView bytes, qsizetype at, bool fourBits) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    while (at + 2 <= bytes.size()) {
+        const unsigned char count = byte(at), code = byte(at + 1);
+        at += 2;
+        if (count != 0 || code == 0) continue;  // a run, or the end of a row
+        if (code == 1) return true;
+        if (code == 2) {
+            at += 2;  // a jump, its two offsets
+            continue;
+        }
+        // So many pixels as they are, padded to two bytes.
+        const qsizetype stored = fourBits ? (code + 1) / 2 : code;
+        at += stored + (stored % 2);
+    }
+    return false;
+}
+
+// Every row must be in the data: uncompressed rows (plain, or with bit fields) by their
+// length, run-length compressed rows by their end code.
 void CheckBmpData(QByteArrayView bytes, QSize size) {
     if (bytes.size() < 30) return;
     const std::uint32_t pixelsAt = LittleEndian(bytes, 10, 4);
@@ -134,7 +154,12 @@ void CheckBmpData(QByteArrayView bytes, QSize size) {
     } else {
         return;
     }
-    constexpr std::uint32_t kPlain = 0, kBitFields = 3, kAlphaBitFields = 6;
+    constexpr std::uint32_t kPlain = 0, kRuns8 = 1, kRuns4 = 2, kBitFields = 3,
+                            kAlphaBitFields = 6;
+    if (compression == kRuns8 || compression == kRuns4) {
+        if (!BmpRunsEnd(bytes, pixelsAt, compression == kRuns4)) RaiseCutShort(size);
+        return;
+    }
     if (compression != kPlain && compression != kBitFields && compression != kAlphaBitFields)
         return;
     const long long stride = (1LL * size.width() * bits + 31) / 32 * 4;
@@ -178,8 +203,12 @@ QSize CheckWithQt(QByteArrayView bytes, TPictureCodec codec) {
 QImage DecodeWithQt(QByteArrayView bytes, TPictureCodec codec, QSize atLeast, QRect part) {
     CheckWithQt(bytes, codec);
     TQtPictureReader source(bytes, codec);
-    QImage image;
-    if (!source.Reader().read(&image)) throw EInvalidGraphic(QtFailure(codec));
+    QImageReader& reader = source.Reader();
+    // Qt's readers fill a picture of the right size and format in place, and leave the
+    // pixels they find no data for as they were: cleared here, never left unwritten.
+    QImage image(reader.size(), reader.imageFormat());
+    if (!image.isNull()) image.fill(0);
+    if (!reader.read(&image)) throw EInvalidGraphic(QtFailure(codec));
     CountDecoded(1LL * image.width() * image.height());
     if (part.isValid() && part != image.rect()) image = image.copy(part.intersected(image.rect()));
     if (atLeast.isValid() && !atLeast.isEmpty() &&

@@ -48,6 +48,11 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& fileName) {
                                   file.errorString().toUtf8().constData()));
     };
     if (!file.open(QIODevice::ReadOnly)) throw fail();
+    if (file.isSequential()) {
+        const QByteArray all = file.readAll();
+        if (file.error() != QFileDevice::NoError) throw fail();
+        return std::vector<std::uint8_t>(all.begin(), all.end());
+    }
     // Read straight into the picture's bytes: a large file is not held twice.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
     qint64 read = 0;

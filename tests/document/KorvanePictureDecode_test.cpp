@@ -201,6 +201,7 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
     const QByteArray bmp = SavedPicture(photo, "BMP");
     const QByteArray lyingJpeg = JpegClaiming(65000, 65000);
     const QByteArray lyingPng = PngClaiming(4000, 4000);
+    const QByteArray runs = test::RunLengthBmp(200, 160);
     const TDamagedCase cases[] = {
         {"JPEG claiming 65000 x 65000", lyingJpeg, pcJpeg, DoesNotFit(65000, 65000, lyingJpeg)},
         {"PNG claiming 4000 x 4000", lyingPng, pcPng, DoesNotFit(4000, 4000, lyingPng)},
@@ -208,6 +209,8 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
         {"JPEG without its end marker", jpeg.chopped(2), pcJpeg, CutShort(200, 160)},
         {"BMP cut in half", bmp.left(bmp.size() / 2), pcBmp, CutShort(200, 160)},
         {"BMP without its last byte", bmp.chopped(1), pcBmp, CutShort(200, 160)},
+        {"run-length BMP without its end code", runs.chopped(2), pcBmp, CutShort(200, 160)},
+        {"run-length BMP cut in half", runs.left(runs.size() / 2), pcBmp, CutShort(200, 160)},
         {"PNG cut in half", png.left(png.size() / 2), pcPng, CutShort(200, 160)},
     };
     for (const TDamagedCase& c : cases) {
@@ -218,10 +221,17 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
         EXPECT_EQ(PicturePixelsDecoded(), before);
     }
     for (const auto& [bytes, codec] : {std::pair{jpeg, pcJpeg}, std::pair{png, pcPng},
-                                       std::pair{bmp, pcBmp}}) {
+                                       std::pair{bmp, pcBmp}, std::pair{runs, pcBmp}}) {
         EXPECT_EQ(CheckPicture(bytes, codec), QSize(200, 160));
         EXPECT_EQ(DecodePicture(bytes, codec).size(), QSize(200, 160));
     }
+    // Row y of the run-length picture, counted from the bottom, is grey y. A picture
+    // may end its runs early: the rows it leaves out are the first colour of its
+    // palette, never memory left as it was.
+    EXPECT_EQ(DecodePicture(runs, pcBmp).pixel(100, 159 - 37), qRgb(37, 37, 37));
+    const QImage early = DecodePicture(test::RunLengthBmp(200, 160, 10), pcBmp);
+    EXPECT_EQ(early.pixel(100, 159 - 9), qRgb(9, 9, 9));
+    for (const int y : {0, 80, 159 - 10}) EXPECT_EQ(early.pixel(199, y), qRgb(0, 0, 0)) << y;
 }
 
 // A progressive JPEG cut inside a later scan, with an end marker inside a comment before

@@ -150,4 +150,27 @@ inline QImage NoisyPicture(int width, int height) {
     return image;
 }
 
+// An 8-bit run-length compressed BMP of width (at most 255) × height, each row one run
+// of its own grey, bottom row first; only the first rows given hold runs before the
+// end-of-picture code, when they are given.
+inline QByteArray RunLengthBmp(int width, int height, int rows = -1) {
+    const auto le = [](std::uint32_t v, int bytes) {
+        QByteArray b(bytes, 0);
+        for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette += QByteArray(3, static_cast<char>(i)) + QByteArray(1, 0);
+    QByteArray runs;
+    for (int y = 0; y < (rows < 0 ? height : rows); ++y)
+        runs += QByteArray(1, static_cast<char>(width)) + QByteArray(1, static_cast<char>(y % 256)) +
+                QByteArray(2, 0);
+    runs += QByteArray::fromHex("0001");
+    const std::uint32_t pixelsAt = 14 + 40 + 1024;
+    const QByteArray info = le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(8, 2) +
+                            le(1, 4) + le(runs.size(), 4) + le(2835, 4) + le(2835, 4) +
+                            le(256, 4) + le(0, 4);
+    return "BM" + le(pixelsAt + runs.size(), 4) + le(0, 4) + le(pixelsAt, 4) + info + palette + runs;
+}
+
 }  // namespace korvane::test
