@@ -73,7 +73,7 @@ void DrawPageRect(TKorvaneCanvas& canvas, const TRect& r, const TCanvasBrush& br
     canvas.Pen().Style = psSolid;
 }
 
-void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
+void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item, const TRect& page,
                  const TKorvane_Project* project, TEmbedPaintCache* cache) {
     if (!IsDrawableBounds(item.Bounds())) return;
     TWorldTransformScope scope(canvas);
@@ -83,7 +83,7 @@ void DrawElement(TKorvaneCanvas& canvas, TKorvane_GraphicItem& item,
         if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
             DrawScheduleEmbedLive(canvas, *embed, embed->Bounds(), project, cache);
         } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item)) {
-            image->DrawPreview(canvas);
+            image->DrawPreview(canvas, page);
         } else {
             item.Draw(canvas);
         }
@@ -710,7 +710,7 @@ void PaintDesignerCanvas(QPainter& painter, const TDesignerPaintState& state) {
         }
         for (const auto& item : state.Layout->Items())
             if (dirty.isEmpty() || ElementScreenExtent(*item, view).intersects(dirty))
-                DrawElement(canvas, *item, state.Project, state.Cache);
+                DrawElement(canvas, *item, page, state.Project, state.Cache);
     }
     if (state.Cache != nullptr) state.Cache->Prune(*state.Layout);
     canvas.SetWorldTransform(saved);

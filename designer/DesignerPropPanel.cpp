@@ -25,7 +25,6 @@
 #include <utility>
 
 #include "designer/DesignerCanvasPaint.h"
-#include "designer/DesignerClipboard.h"
 #include "designer/UnitFormDesigner.h"
 #include "document/KorvaneClasses.h"
 #include "document/KorvanePictureDecode.h"
@@ -104,20 +103,21 @@ std::vector<std::pair<std::int32_t, QString>> FilterNames(const TKorvane_Project
 
 namespace {
 
-// Decoded at the smallest size its decoder offers: a check of the bytes, not a picture.
-void DecodeOrRaise(const TKorvane_ImageElement& e) {
+// The header and the length of the data are checked, no pixel is decoded: a picture
+// is decoded once, for its first drawing, at the size and part it is drawn at.
+void CheckOrRaise(const TKorvane_ImageElement& e) {
     const auto& data = e.ImageData();
     const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()),
                                static_cast<qsizetype>(data.size()));
     switch (e.ImageFormat()) {
         case rifPng:
-            DecodePicture(bytes, pcPng, QSize(1, 1));
+            CheckPicture(bytes, pcPng);
             break;
         case rifJpeg:
-            DecodePicture(bytes, pcJpeg, QSize(1, 1));
+            CheckPicture(bytes, pcJpeg);
             break;
         case rifBmp:
-            DecodePicture(bytes, pcBmp, QSize(1, 1));
+            CheckPicture(bytes, pcBmp);
             break;
         default:
             throw EInvalidGraphic("Unknown picture format");
@@ -133,13 +133,9 @@ void LoadPictureChecked(TKorvane_ImageElement& element, const QString& fileName)
                                   .toStdString());
     TKorvane_ImageElement loaded;
     loaded.LoadFromFile(fileName);
-    DecodeOrRaise(loaded);
+    CheckOrRaise(loaded);
     // Only the picture moves over: the element keeps its place, visibility and fit.
-    loaded.SetBounds(element.Bounds());
-    loaded.SetVisible(element.Visible());
-    loaded.SetRotation(element.Rotation());
-    loaded.SetFitMode(element.FitMode());
-    CopyElementInto(loaded, element);
+    element.TakePictureOf(loaded);
 }
 
 // ---------------------------------------------------------------------------------

@@ -237,16 +237,8 @@ namespace {
 // The page in the pixels of an item recorded unrotated from its top-left corner: the
 // box of the page's corners turned back about the item's centre.
 TRect PageInItem(const TKorvane_Project& project, const TRect& bounds, std::int32_t rotation) {
-    const QRectF page = QRectF(ToQRect(project.PageBoundsPx(96)));
-    const QPointF centre((static_cast<double>(bounds.Left) + bounds.Right) * 0.5,
-                         (static_cast<double>(bounds.Top) + bounds.Bottom) * 0.5);
-    QTransform back;
-    back.translate(centre.x(), centre.y());
-    back.rotate(-rotation);
-    back.translate(-centre.x(), -centre.y());
-    const QRectF local = back.mapRect(page).translated(-bounds.Left, -bounds.Top);
-    const QRect r = local.toAlignedRect();
-    return TRect::FromSize(r.x(), r.y(), r.width(), r.height());
+    return PageInElement(project.PageBoundsPx(96), bounds, rotation)
+        .Offset(-std::int64_t{bounds.Left}, -std::int64_t{bounds.Top});
 }
 
 }  // namespace
@@ -274,11 +266,10 @@ QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project
 
 bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image,
                       const TRect& visible) {
-    const QImage* picture = image.Picture();
-    const QSize natural = image.PictureSize();
-    if (picture == nullptr || natural.isEmpty()) return false;
-    const TRect dest =
-        PictureDestRect(image.Bounds(), natural.width(), natural.height(), image.FitMode(), 1);
+    const QImage* picture = image.Picture(visible);
+    if (picture == nullptr || image.PictureSize().isEmpty()) return false;
+    // The page pixels the decoded picture (or the decoded part of it) covers.
+    const TRect dest = image.DecodedPictureRect(image.Bounds(), 1);
     const QRect shown = ToQRect(dest).intersected(ToQRect(visible));
     if (dest.IsEmpty() || shown.isEmpty()) return true;
     // The shown part in the decoded picture's pixels.

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <stdexcept>
@@ -24,6 +25,13 @@ public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 
+// A picture whose header promises more pixels than its data holds: cut short, or a size
+// its bytes cannot possibly hold. The message names the size the header gives.
+class EPictureDamaged : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
 // Larger pictures are refused rather than allocated (64 megapixels, 256 MiB).
 inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 
@@ -32,11 +40,25 @@ enum TPictureCodec : std::uint8_t { pcPng, pcJpeg, pcBmp };
 // The picture's own size from its header; an invalid size when the header does not read.
 QSize PictureSize(QByteArrayView bytes, TPictureCodec codec);
 
-// The whole picture, or, given a size, at least that many pixels on each side where the
-// decoder can do with fewer (a JPEG is decoded at a half, a quarter or an eighth), so
-// that a large picture costs what it is drawn at. Raises EPictureTooLarge for a picture
-// beyond the limit of its decoder and EInvalidGraphic for bytes that do not decode.
-QImage DecodePicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast = QSize());
+// The picture's own size, from its header and the length of its data alone: no pixel is
+// decoded and nothing of its size allocated. Raises what DecodePicture would for a
+// header that does not read (EInvalidGraphic), a picture beyond the limit of its
+// decoder (EPictureTooLarge) and one whose data cannot hold the size its header gives
+// (EPictureDamaged).
+QSize CheckPicture(QByteArrayView bytes, TPictureCodec codec);
+
+// The picture, or only the part of it given (in its own pixels), after CheckPicture.
+// Given a size, at least that many pixels of it on each side where fewer do (a JPEG
+// is decoded at a half, a quarter or an eighth, PNG and BMP are scaled down after
+// decoding), so that a large picture costs what it is drawn at; a JPEG's part is all
+// of it that is decoded. Raises what CheckPicture raises, EPictureDamaged for data
+// that ends before the last row, and EInvalidGraphic for bytes that do not decode.
+QImage DecodePicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast = QSize(),
+                     QRect part = QRect());
+
+// How many pixels the decoders have written since the program started: the cost of
+// the decodes, which a caller can compare before and after.
+long long PicturePixelsDecoded();
 
 QImage DecodePngPicture(QByteArrayView bytes);
 QImage DecodeJpegPicture(QByteArrayView bytes);

@@ -48,9 +48,23 @@ std::vector<std::uint8_t> ReadWholeFile(const QString& fileName) {
                                   file.errorString().toUtf8().constData()));
     };
     if (!file.open(QIODevice::ReadOnly)) throw fail();
-    const QByteArray bytes = file.readAll();
+    if (file.isSequential()) {
+        const QByteArray all = file.readAll();
+        if (file.error() != QFileDevice::NoError) throw fail();
+        return std::vector<std::uint8_t>(all.begin(), all.end());
+    }
+    // Read straight into the picture's bytes: a large file is not held twice.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    qint64 read = 0;
+    while (read < static_cast<qint64>(bytes.size())) {
+        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + read,
+                                   static_cast<qint64>(bytes.size()) - read);
+        if (n <= 0) break;
+        read += n;
+    }
     if (file.error() != QFileDevice::NoError) throw fail();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    bytes.resize(static_cast<std::size_t>(read));
+    return bytes;
 }
 
 }  // namespace
@@ -189,6 +203,14 @@ void TKorvane_ImageElement::LoadFromFile(const QString& fileName) {
     fSourcePath = fileName;
 }
 
+void TKorvane_ImageElement::TakePictureOf(TKorvane_ImageElement& other) {
+    Clear();
+    fImageData = std::move(other.fImageData);
+    fImageFormat = other.fImageFormat;
+    fSourcePath = std::move(other.fSourcePath);
+    other.Clear();
+}
+
 void TKorvane_ImageElement::Clear() {
     fImageData.clear();
     fImageFormat = rifNone;
@@ -198,6 +220,8 @@ void TKorvane_ImageElement::Clear() {
 
 void TKorvane_ImageElement::InvalidateCache() {
     fCachedBitmap.reset();
+    fCachedPart = QRect();
+    fShownPart = QRect();
     fPictureSize = QSize();
     fCacheValid = false;
     fDecodeFailed = false;

@@ -165,14 +165,18 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     // fails instead of printing a placeholder.
     void Draw(TKorvaneCanvas& canvas) override;
     // For the designer's canvas: a picture that does not decode shows the placeholder,
-    // so the page can still be drawn and the element replaced.
-    void DrawPreview(TKorvaneCanvas& canvas);
+    // so the page can still be drawn and the element replaced. Of a centred picture
+    // only the part on the page (in page pixels) is decoded.
+    void DrawPreview(TKorvaneCanvas& canvas, const TRect& page = TRect());
     void WriteTo(TKorvaneValueWriter& writer) const override;
     void ReadFrom(TKorvaneValueReader& reader, bool canReadType) override;
 
     // Takes the picture file's bytes as they are; the format follows the extension
     // (.png, .jpg/.jpeg, .bmp). On any failure the element keeps its picture and path.
     void LoadFromFile(const QString& fileName);
+    // The other element's picture bytes, format and path move over; the other is left
+    // empty. Everything else of both stays.
+    void TakePictureOf(TKorvane_ImageElement& other);
     void Clear();
 
     void DrawContent(TKorvaneCanvas& canvas, const TRect& b, std::int32_t scale) const;
@@ -187,29 +191,41 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     bool DecodeFailed() const { return fDecodeFailed; }
     // The decoded picture, at least as many pixels as 300 dpi of the size it is drawn at
     // (or its own size where that is smaller); nil without one or when it does not decode.
-    const QImage* Picture() const;
-    // The picture's own size in pixels, which places and sizes it, whatever size it was
-    // decoded at.
+    // Of a centred picture only the part inside visible (in the coordinates of Bounds,
+    // upright) is decoded, with room around it; the whole without one.
+    const QImage* Picture(const TRect& visible = TRect()) const;
+    // The picture's own size in pixels from its header, which places and sizes it,
+    // whatever size and part it was decoded at; empty without one or when its header
+    // does not read.
     QSize PictureSize() const;
+    // Where the decoded picture goes for an upright content drawing in b: the fit's
+    // rectangle, or the part of it that was decoded.
+    TRect DecodedPictureRect(const TRect& b, std::int32_t scale) const;
     // What an upright draw covers: the bounds, or more for a centred picture larger
     // than its frame, which is drawn unclipped.
     TRect DrawnBounds() const;
 
   private:
-    void DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure);
+    void DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure, const TRect& page);
     // The decoded picture is a cache of the bytes, so a const element may fill it.
-    void RebuildCache() const;
+    void RebuildCache(const TRect& visible) const;
+    // Reads the header once; false when there is no picture or it does not read.
+    bool ReadHeader() const;
     void InvalidateCache();
-    // The pixels to decode for the current Bounds and fit; empty for the whole picture.
-    QSize DecodeSize() const;
-    // The element was made larger than its picture was decoded for.
-    bool CachedPictureTooSmall() const;
+    // The part of the picture an upright drawing shows inside visible.
+    QRect ShownPart(const TRect& visible) const;
+    // The pixels to decode of a part for the current Bounds and fit.
+    QSize DecodeSize(const QRect& part) const;
+    // The cached picture holds the part, sharp enough for the current Bounds.
+    bool CacheHolds(const QRect& part) const;
 
     std::vector<std::uint8_t> fImageData;
     TReportImageFormat fImageFormat = rifNone;
     QString fSourcePath;
     TReportImageFit fFitMode = rifProportional;
     mutable std::unique_ptr<QImage> fCachedBitmap;
+    mutable QRect fCachedPart;  // of the picture, in its own pixels
+    mutable QRect fShownPart;   // what the last drawing showed of it
     mutable QSize fPictureSize;
     mutable bool fCacheValid = false;
     mutable bool fDecodeFailed = false;

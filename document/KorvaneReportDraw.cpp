@@ -226,61 +226,129 @@ QSize PrintPictureSize(QSize picture, const TRect& dest) {
                  std::min(picture.height(), std::max(1, most(dest.Height()))));
 }
 
-QSize TKorvane_ImageElement::DecodeSize() const {
-    if (fPictureSize.isEmpty()) return QSize();
+TRect PageInElement(const TRect& page, const TRect& bounds, std::int32_t rotation) {
+    if (rotation == 0) return page;
+    const QPointF centre((static_cast<double>(bounds.Left) + bounds.Right) * 0.5,
+                         (static_cast<double>(bounds.Top) + bounds.Bottom) * 0.5);
+    QTransform back;
+    back.translate(centre.x(), centre.y());
+    back.rotate(-rotation);
+    back.translate(-centre.x(), -centre.y());
+    return FromQRect(back.mapRect(QRectF(ToQRect(page))).toAlignedRect());
+}
+
+namespace {
+
+// Room decoded around the shown part of a centred picture, a quarter of the part on
+// each side, so that moving the element a little does not decode it again.
+QRect WithRoom(const QRect& part, const QSize& picture) {
+    const int dx = part.width() / 4;
+    const int dy = part.height() / 4;
+    return part.adjusted(-dx, -dy, dx, dy).intersected(QRect(QPoint(0, 0), picture));
+}
+
+}  // namespace
+
+QRect TKorvane_ImageElement::ShownPart(const TRect& visible) const {
+    const QRect whole(QPoint(0, 0), fPictureSize);
+    if (fFitMode != rifCenter || visible.IsEmpty()) return whole;
+    const TRect d = PictureDestRect(Bounds(), fPictureSize.width(), fPictureSize.height(),
+                                    rifCenter, 1);
+    const QRect shown = ToQRect(d).intersected(ToQRect(visible));
+    // Nothing of it is on the page: one pixel stands for it.
+    if (shown.isEmpty()) return QRect(0, 0, 1, 1);
+    return shown.translated(-d.Left, -d.Top);
+}
+
+QSize TKorvane_ImageElement::DecodeSize(const QRect& part) const {
+    // A centred picture is drawn at its own pixels.
+    if (fFitMode == rifCenter) return part.size();
     const TRect dest = PictureDestRect(Bounds(), fPictureSize.width(), fPictureSize.height(),
                                        fFitMode, 1);
-    return dest.IsEmpty() ? QSize(1, 1) : PrintPictureSize(fPictureSize, dest);
+    return dest.IsEmpty() ? QSize(1, 1) : PrintPictureSize(part.size(), dest);
 }
 
-bool TKorvane_ImageElement::CachedPictureTooSmall() const {
-    if (!fCachedBitmap || fCachedBitmap->isNull() || fPictureSize.isEmpty()) return false;
-    const QSize wanted = DecodeSize();
-    return fCachedBitmap->width() < std::min(wanted.width(), fPictureSize.width()) ||
-           fCachedBitmap->height() < std::min(wanted.height(), fPictureSize.height());
+bool TKorvane_ImageElement::CacheHolds(const QRect& part) const {
+    if (!fCachedBitmap || fCachedBitmap->isNull() || !fCachedPart.contains(part)) return false;
+    // Pixels of the cached picture per pixel of the picture, against those needed.
+    const QSize wanted = DecodeSize(part);
+    const double haveX = static_cast<double>(fCachedBitmap->width()) / fCachedPart.width();
+    const double haveY = static_cast<double>(fCachedBitmap->height()) / fCachedPart.height();
+    return haveX * part.width() + 0.5 >= wanted.width() &&
+           haveY * part.height() + 0.5 >= wanted.height();
 }
 
-void TKorvane_ImageElement::RebuildCache() const {
-    if (fCacheValid && !CachedPictureTooSmall()) return;
-    fCachedBitmap.reset();
-    fCacheValid = false;
-    if (fImageData.empty()) return;
+bool TKorvane_ImageElement::ReadHeader() const {
+    if (fImageData.empty() || fImageFormat == rifNone || fDecodeFailed) return false;
+    if (!fPictureSize.isEmpty()) return true;
     try {
-        if (fImageFormat == rifNone) {
-            fCachedBitmap = std::make_unique<QImage>();
-        } else {
-            const QByteArrayView bytes = BytesOf(fImageData);
-            const TPictureCodec codec = CodecOf(fImageFormat);
-            fPictureSize = korvane::PictureSize(bytes, codec);
-            fCachedBitmap = std::make_unique<QImage>(DecodePicture(bytes, codec, DecodeSize()));
-            if (fPictureSize.isEmpty()) fPictureSize = fCachedBitmap->size();
-        }
+        fPictureSize = CheckPicture(BytesOf(fImageData), CodecOf(fImageFormat));
+        return true;
     } catch (const EInvalidGraphic&) {
-        // Remembered, so that a repaint does not decode the same bytes again.
+        // Remembered, so that a repaint does not read the same bytes again.
         fDecodeFailed = true;
         fDecodeError = std::current_exception();
     }
-    fCacheValid = true;
+    return false;
 }
 
-const QImage* TKorvane_ImageElement::Picture() const {
-    RebuildCache();
+void TKorvane_ImageElement::RebuildCache(const TRect& visible) const {
+    if (fImageData.empty()) {
+        fCachedBitmap.reset();
+        return;
+    }
+    fCacheValid = true;
+    if (fImageFormat == rifNone) {
+        if (!fCachedBitmap) fCachedBitmap = std::make_unique<QImage>();
+        return;
+    }
+    if (!ReadHeader()) return;
+    const QRect shown = ShownPart(visible);
+    fShownPart = shown;
+    if (CacheHolds(shown)) return;
+    const QRect whole(QPoint(0, 0), fPictureSize);
+    const QRect part = shown == whole ? whole : WithRoom(shown, fPictureSize);
+    // The old picture goes first: the two are never held at once.
+    fCachedBitmap.reset();
+    fCachedPart = QRect();
+    try {
+        fCachedBitmap = std::make_unique<QImage>(DecodePicture(
+            BytesOf(fImageData), CodecOf(fImageFormat), DecodeSize(part),
+            part == whole ? QRect() : part));
+        fCachedPart = part;
+    } catch (const EInvalidGraphic&) {
+        fDecodeFailed = true;
+        fDecodeError = std::current_exception();
+    }
+}
+
+const QImage* TKorvane_ImageElement::Picture(const TRect& visible) const {
+    RebuildCache(visible);
     return fCachedBitmap && !fCachedBitmap->isNull() ? fCachedBitmap.get() : nullptr;
 }
 
 QSize TKorvane_ImageElement::PictureSize() const {
-    RebuildCache();
-    return fCachedBitmap ? fPictureSize : QSize();
+    return ReadHeader() ? fPictureSize : QSize();
 }
 
 TRect TKorvane_ImageElement::DrawnBounds() const {
     const TRect& b = Bounds();
     if (fFitMode != rifCenter) return b;
     const QSize size = PictureSize();
-    if (!fCachedBitmap) return b;
+    if (size.isEmpty()) return b;
     const TRect d = PictureDestRect(b, size.width(), size.height(), fFitMode, 1);
     return TRect{std::min(b.Left, d.Left), std::min(b.Top, d.Top), std::max(b.Right, d.Right),
                  std::max(b.Bottom, d.Bottom)};
+}
+
+TRect TKorvane_ImageElement::DecodedPictureRect(const TRect& b, std::int32_t scale) const {
+    const TRect d =
+        PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
+    const QRect whole(QPoint(0, 0), fPictureSize);
+    if (fCachedPart == whole || !fCachedPart.isValid() || fPictureSize.isEmpty()) return d;
+    // Only a centred picture is decoded in part, at its own pixels.
+    return TRect::FromSize(d.Left + fCachedPart.left() * scale, d.Top + fCachedPart.top() * scale,
+                           fCachedPart.width() * scale, fCachedPart.height() * scale);
 }
 
 void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
@@ -291,14 +359,30 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
         canvas.Rectangle(b);
         return;
     }
+    const QRect whole(QPoint(0, 0), fPictureSize);
+    if (fCachedPart == whole || !fCachedPart.isValid() || fCachedBitmap->isNull()) {
+        canvas.StretchDraw(DecodedPictureRect(b, scale), *fCachedBitmap);
+        return;
+    }
+    // A part of a centred picture, decoded at its own pixels with room around what the
+    // page shows: only the page's part is drawn, read in place from the cached picture.
+    const QRect shown = fShownPart.intersected(fCachedPart);
+    if (shown.isEmpty()) return;
+    const QRect at = shown.translated(-fCachedPart.topLeft());
+    const QImage& cached = *fCachedBitmap;
+    const QImage view(cached.constBits() + at.y() * cached.bytesPerLine() + at.x() * 4,
+                      at.width(), at.height(), cached.bytesPerLine(), cached.format());
     const TRect d =
         PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
-    canvas.StretchDraw(d, *fCachedBitmap);
+    canvas.StretchDraw(TRect::FromSize(d.Left + shown.left() * scale, d.Top + shown.top() * scale,
+                                       shown.width() * scale, shown.height() * scale),
+                       view);
 }
 
-void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure) {
+void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure,
+                                        const TRect& page) {
     if (!Visible()) return;
-    RebuildCache();
+    RebuildCache(page.IsEmpty() ? page : PageInElement(page, Bounds(), DrawnRotation()));
     if (fDecodeFailed && raiseOnDecodeFailure) std::rethrow_exception(fDecodeError);
     DrawElement(*this, canvas, [this](TKorvaneCanvas& c, const TRect& b, std::int32_t scale) {
         DrawContent(c, b, scale);
@@ -306,11 +390,11 @@ void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDeco
 }
 
 void TKorvane_ImageElement::Draw(TKorvaneCanvas& canvas) {
-    DrawPicture(canvas, true);
+    DrawPicture(canvas, true, TRect());
 }
 
-void TKorvane_ImageElement::DrawPreview(TKorvaneCanvas& canvas) {
-    DrawPicture(canvas, false);
+void TKorvane_ImageElement::DrawPreview(TKorvaneCanvas& canvas, const TRect& page) {
+    DrawPicture(canvas, false, page);
 }
 
 // ---------------------------------------------------------------------------------

@@ -45,6 +45,10 @@ inline constexpr int kMaxPrintDpi = 300;
 // each side cut to 300 dpi of dest where it has more.
 QSize PrintPictureSize(QSize picture, const TRect& dest);
 
+// The page's box in the upright frame of an element in bounds turned by rotation
+// degrees about its centre: the page itself without a turn.
+TRect PageInElement(const TRect& page, const TRect& bounds, std::int32_t rotation);
+
 // Where a picture of pw x ph pixels goes in b for the fit mode; an empty rectangle when
 // nothing is drawn. A centred picture keeps its size (times scale) and is not clipped.
 TRect PictureDestRect(const TRect& b, std::int32_t pw, std::int32_t ph, TReportImageFit fit,

@@ -16,10 +16,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <set>
+#include <string>
 
 #include "designer/DesignerCanvasPaint.h"
+#include "document/KorvanePictureDecode.h"
 #include "platform/KorvaneSymbolGlyphs.h"
 #include "tests/designer/DesignerPanelFixture.h"
+#include "tests/document/LargePictures.h"
 #include "tests/platform/TestFiles.h"
 
 namespace korvane {
@@ -508,7 +511,9 @@ TEST_F(DesignerPictures, AGoodPictureReplacesTheOldOne) {
     fForm->SelectItem(&image);
     const QByteArray png = SmallPngBytes(12, 8);
     const QString path = WriteFile("logo.png", png);
+    const long long decoded = PicturePixelsDecoded();
     Browse(path);
+    EXPECT_EQ(PicturePixelsDecoded(), decoded) << "checked from its header";
     ASSERT_EQ(fDialogs.Boxes.size(), 1u);
     EXPECT_EQ(fDialogs.Boxes[0].File.Filter,
               "Images (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp");
@@ -538,10 +543,23 @@ TEST_F(DesignerPictures, APictureThatDoesNotDecodeChangesNothing) {
     fForm->SelectItem(nullptr);
     fForm->SelectItem(&image);
     const QByteArray before = StreamOf(image);
+    // Decoded now, as the canvas's next paint would: what follows decodes nothing more.
+    ASSERT_NE(image.Picture(), nullptr);
+    const QImage photo = test::NoisyPicture(300, 200);
+    const QByteArray jpeg = test::SavedPicture(photo, "JPEG");
+    const QByteArray bmp = test::SavedPicture(photo, "BMP");
+    const QByteArray lying = test::JpegClaiming(65000, 65000);
+    const std::string lyingMessage =
+        "The picture's size does not fit its data: 65000 × 65000 pixels in " +
+        std::to_string(lying.size()) + " bytes";
+    const char* const cut = "The picture is cut short: its data ends before its 300 × 200 pixels";
     const TBadPicture cases[] = {
         {"damaged.png", QByteArray("not a picture at all"), "Invalid PNG image"},
         {"photo.jpg", SmallPngBytes(), "JPEG error: Not a JPEG file: starts with 0x89 0x50"},
         {"anim.gif", QByteArray("GIF89a"), "Dəstəklənməyən şəkil formatı: .gif"},
+        {"lying.jpg", lying, lyingMessage.c_str()},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), cut},
+        {"cut.bmp", bmp.left(bmp.size() * 2 / 3), cut},
     };
     for (const TBadPicture& c : cases) {
         SCOPED_TRACE(c.File);
@@ -549,7 +567,9 @@ TEST_F(DesignerPictures, APictureThatDoesNotDecodeChangesNothing) {
         fForm->Setup(&Page(0), fProject.get());
         fForm->SelectItem(&image);
         fDialogs.Boxes.clear();
+        const long long decoded = PicturePixelsDecoded();
         Browse(WriteFile(c.File, c.Bytes));
+        EXPECT_EQ(PicturePixelsDecoded(), decoded) << "refused from its header";
         EXPECT_EQ(StreamOf(image), before);
         EXPECT_FALSE(fForm->AnyChange());
         ASSERT_EQ(fDialogs.Boxes.size(), 2u);

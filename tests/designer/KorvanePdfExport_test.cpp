@@ -847,6 +847,29 @@ TEST_F(PdfExport, HugeCentredPictureIsPrintedWhereItLiesOnThePage) {
     }
 }
 
+// A centred picture decoded for the designer's canvas is printed from that decode: its
+// part on the page goes into the file at its own pixels, one picture pixel a page pixel.
+TEST_F(PdfExport, CentredPictureShownOnTheCanvasIsPrintedFromTheSameDecode) {
+    const QString jpeg = WriteFile("large.jpg", SavedPicture(NoisyPicture(2400, 2400), "JPEG"));
+    auto project = MakePageProject(210, 297);
+    auto& image =
+        AddItem<TKorvane_ImageElement>(*project->PrintLayouts()[0], TRect{100, 100, 500, 400});
+    image.LoadFromFile(jpeg);
+    image.SetFitMode(rifCenter);
+    QImage canvas(794, 1123, QImage::Format_RGB32);
+    {
+        QPainter painter(&canvas);
+        TKorvaneCanvas c(painter);
+        image.DrawPreview(c, project->PageBoundsPx(96));
+    }
+    const long long shown = PicturePixelsDecoded();
+    const std::vector<TPdfImage> images = ExportedImages(project.get(), PathOf("large.pdf"));
+    EXPECT_EQ(PicturePixelsDecoded(), shown);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].Width, 794);
+    EXPECT_EQ(images[0].Height, 1123);
+}
+
 TEST_F(PdfExport, TooLargePictureStopsTheExportWithItsOwnMessage) {
     const QString png = WriteFile("huge.png", BlackPng(30000, 30000));
     auto project = MakePageProject(210, 297);

@@ -4,21 +4,29 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "tests/document/LargePictures.h"
+#include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
 namespace {
 
 using test::BlackPng;
 using test::HalvesJpeg;
+using test::JpegClaiming;
+using test::JpegSegment;
+using test::NoisyPicture;
+using test::PngClaiming;
+using test::SavedPicture;
 
 QByteArray Saved(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -148,6 +156,124 @@ TEST(KorvanePictureDecode, TooLargePictureSaysSoWithItsSizeAndTheLimit) {
                       .arg(limit / 1000000));
     }
     EXPECT_EQ(DecodePicture(BlackPng(300, 200), pcPng).size(), QSize(300, 200));
+}
+
+QString CutShort(int w, int h) {
+    return QStringLiteral("The picture is cut short: its data ends before its %1 × %2 pixels")
+        .arg(w)
+        .arg(h);
+}
+
+QString DoesNotFit(int w, int h, const QByteArray& bytes) {
+    return QStringLiteral("The picture's size does not fit its data: %1 × %2 pixels in %3 bytes")
+        .arg(w)
+        .arg(h)
+        .arg(bytes.size());
+}
+
+// The message the picture is refused with, by the header check or by the decode.
+QString DamagedMessage(const QByteArray& bytes, TPictureCodec codec, bool decode) {
+    try {
+        if (decode)
+            DecodePicture(bytes, codec, QSize(100, 100));
+        else
+            CheckPicture(bytes, codec);
+    } catch (const EPictureDamaged& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("not refused as damaged");
+}
+
+struct TDamagedCase {
+    const char* Name;
+    QByteArray Bytes;
+    TPictureCodec Codec;
+    QString Message;
+};
+
+// A header that promises more than the data holds is refused, by the check of the
+// header and the data's length alone and by the decode, before any pixel is decoded;
+// the whole pictures pass.
+TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixelIsDecoded) {
+    const QImage photo = NoisyPicture(200, 160);
+    const QByteArray jpeg = SavedPicture(photo, "JPEG");
+    const QByteArray png = SavedPicture(photo, "PNG");
+    const QByteArray bmp = SavedPicture(photo, "BMP");
+    const QByteArray lyingJpeg = JpegClaiming(65000, 65000);
+    const QByteArray lyingPng = PngClaiming(4000, 4000);
+    const QByteArray runs = test::RunLengthBmp(200, 160);
+    const TDamagedCase cases[] = {
+        {"JPEG claiming 65000 x 65000", lyingJpeg, pcJpeg, DoesNotFit(65000, 65000, lyingJpeg)},
+        {"PNG claiming 4000 x 4000", lyingPng, pcPng, DoesNotFit(4000, 4000, lyingPng)},
+        {"JPEG cut in half", jpeg.left(jpeg.size() / 2), pcJpeg, CutShort(200, 160)},
+        {"JPEG without its end marker", jpeg.chopped(2), pcJpeg, CutShort(200, 160)},
+        {"BMP cut in half", bmp.left(bmp.size() / 2), pcBmp, CutShort(200, 160)},
+        {"BMP without its last byte", bmp.chopped(1), pcBmp, CutShort(200, 160)},
+        {"run-length BMP without its end code", runs.chopped(2), pcBmp, CutShort(200, 160)},
+        {"run-length BMP cut in half", runs.left(runs.size() / 2), pcBmp, CutShort(200, 160)},
+        {"PNG cut in half", png.left(png.size() / 2), pcPng, CutShort(200, 160)},
+    };
+    for (const TDamagedCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const long long before = PicturePixelsDecoded();
+        EXPECT_EQ(DamagedMessage(c.Bytes, c.Codec, false), c.Message);
+        EXPECT_EQ(DamagedMessage(c.Bytes, c.Codec, true), c.Message);
+        EXPECT_EQ(PicturePixelsDecoded(), before);
+    }
+    for (const auto& [bytes, codec] : {std::pair{jpeg, pcJpeg}, std::pair{png, pcPng},
+                                       std::pair{bmp, pcBmp}, std::pair{runs, pcBmp}}) {
+        EXPECT_EQ(CheckPicture(bytes, codec), QSize(200, 160));
+        EXPECT_EQ(DecodePicture(bytes, codec).size(), QSize(200, 160));
+    }
+    // Row y of the run-length picture, counted from the bottom, is grey y. A picture
+    // may end its runs early: the rows it leaves out are the first colour of its
+    // palette, never memory left as it was.
+    EXPECT_EQ(DecodePicture(runs, pcBmp).pixel(100, 159 - 37), qRgb(37, 37, 37));
+    const QImage early = DecodePicture(test::RunLengthBmp(200, 160, 10), pcBmp);
+    EXPECT_EQ(early.pixel(100, 159 - 9), qRgb(9, 9, 9));
+    for (const int y : {0, 80, 159 - 10}) EXPECT_EQ(early.pixel(199, y), qRgb(0, 0, 0)) << y;
+}
+
+// A progressive JPEG cut inside a later scan, with an end marker inside a comment before
+// that scan, passes the check of its bytes; the decode meets the end of the data and
+// refuses it before a row is stored, instead of making up the rows it lacks.
+TEST(KorvanePictureDecode, JpegEndingInsideALaterScanIsRefusedByTheDecode) {
+    QByteArray jpeg = SavedPicture(NoisyPicture(200, 160), "JPEG", true);
+    const qsizetype first = JpegSegment(jpeg, 0xDA);
+    const qsizetype second = JpegSegment(jpeg, 0xDA, first + 2);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, first) << "not a progressive picture";
+    const QByteArray comment = QByteArray::fromHex("fffe0004ffd9");
+    jpeg.insert(second, comment);
+    jpeg.truncate(second + comment.size() + (jpeg.size() - second - comment.size()) / 2);
+    EXPECT_EQ(CheckPicture(jpeg, pcJpeg), QSize(200, 160));
+    const long long before = PicturePixelsDecoded();
+    EXPECT_EQ(DamagedMessage(jpeg, pcJpeg, true), CutShort(200, 160));
+    EXPECT_EQ(PicturePixelsDecoded(), before);
+}
+
+// A part is decoded at the picture's own pixels; of a JPEG nothing else is decoded.
+TEST(KorvanePictureDecode, APartOfThePictureIsDecodedAtItsOwnPixels) {
+    QImage halves(2000, 1600, QImage::Format_RGB32);
+    halves.fill(qRgb(230, 0, 0));
+    QPainter(&halves).fillRect(1000, 0, 1000, 1600, QColor(0, 0, 230));
+    const QRect part(900, 700, 200, 100);
+    for (const auto& [bytes, codec] :
+         {std::pair{HalvesJpeg(2000, 1600), pcJpeg}, std::pair{SavedPicture(halves, "PNG"), pcPng},
+          std::pair{SavedPicture(halves, "BMP"), pcBmp}}) {
+        SCOPED_TRACE(codec);
+        const long long before = PicturePixelsDecoded();
+        const QImage image = DecodePicture(bytes, codec, part.size(), part);
+        ASSERT_EQ(image.size(), part.size());
+        if (codec == pcJpeg) EXPECT_EQ(PicturePixelsDecoded() - before, 200 * 100);
+        // Picture columns 900 to 999 are red, 1000 to 1099 blue.
+        for (const int y : {0, 50, 99}) {
+            EXPECT_GT(qRed(image.pixel(10, y)), 200);
+            EXPECT_LT(qBlue(image.pixel(10, y)), 40);
+            EXPECT_GT(qBlue(image.pixel(190, y)), 200);
+            EXPECT_LT(qRed(image.pixel(190, y)), 40);
+        }
+    }
 }
 
 }  // namespace

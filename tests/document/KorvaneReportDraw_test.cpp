@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/KorvanePictureDecode.h"
+#include "tests/document/LargePictures.h"
 #include "tests/platform/GuiApp.h"
 
 namespace korvane {
@@ -249,6 +250,53 @@ TEST(KorvaneReportDraw, UndecodablePictureFailsTheExportButNotTheDesignerCanvas)
     const QImage out = Paint(100, 70, clWhite, [&](TKorvaneCanvas& c) { image.Draw(c); });
     EXPECT_TRUE(Near(out.pixel(50, 35), kRed, 0));  // 80 x 40 proportionally in 80 x 50
     EXPECT_TRUE(Near(out.pixel(50, 12), clWhite, 0));
+}
+
+// A centred picture far larger than the page is decoded only around the part on the
+// page, at its own pixels, which the canvas shows one for one; drawn again, or moved a
+// little, it is not decoded again.
+TEST(KorvaneReportDraw, CentredPictureIsDecodedOnlyAroundThePartOnThePage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.jpg");
+    const QByteArray jpeg = test::SavedPicture(test::NoisyPicture(2400, 2400), "JPEG");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+    }
+    TKorvane_ImageElement image;
+    image.SetBounds(TRect{300, 400, 480, 540});
+    image.SetFitMode(rifCenter);
+    image.LoadFromFile(path);
+    const TRect page{0, 0, 794, 1123};
+    const long long pagePixels = 794LL * 1123;
+
+    const long long before = PicturePixelsDecoded();
+    const QImage shown =
+        Paint(794, 1123, clWhite, [&](TKorvaneCanvas& c) { image.DrawPreview(c, page); });
+    Save(shown, "report_centred_large_picture.png");
+    const long long cost = PicturePixelsDecoded() - before;
+    EXPECT_GE(cost, pagePixels);
+    EXPECT_LE(cost, pagePixels * 9 / 4) << "the picture has " << 2400LL * 2400;
+
+    // Pixel for pixel the picture, its top-left corner at (390 - 1200, 470 - 1200).
+    const QImage whole = DecodePicture(jpeg, pcJpeg);
+    const auto samePixels = [&](const QImage& drawn, QPoint corner) {
+        int differing = 0;
+        for (int y = 0; y < 1123; y += 7)
+            for (int x = 0; x < 794; x += 3)
+                differing += drawn.pixel(x, y) != (whole.pixel(QPoint(x, y) - corner) | 0xFF000000);
+        return differing;
+    };
+    EXPECT_EQ(samePixels(shown, QPoint(-810, -730)), 0);
+
+    const long long drawn = PicturePixelsDecoded();
+    Paint(794, 1123, clWhite, [&](TKorvaneCanvas& c) { image.DrawPreview(c, page); });
+    image.SetBounds(image.Bounds().Offset(40, -30));
+    const QImage moved =
+        Paint(794, 1123, clWhite, [&](TKorvaneCanvas& c) { image.DrawPreview(c, page); });
+    EXPECT_EQ(PicturePixelsDecoded(), drawn);
+    EXPECT_EQ(samePixels(moved, QPoint(-770, -760)), 0);
 }
 
 // ---------------------------------------------------------------------------------

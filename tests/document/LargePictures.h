@@ -2,7 +2,10 @@
 // Pictures of any size made without holding their pixels: written row by row, for the
 // tests of large pictures.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -86,6 +89,88 @@ inline QByteArray BlackPng(std::uint32_t width, std::uint32_t height) {
     deflateEnd(&z);
     return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) +
            chunk("IDAT", idat) + chunk("IEND", QByteArray());
+}
+
+// The picture in the format named, as Qt writes it; a JPEG progressive when asked.
+inline QByteArray SavedPicture(const QImage& image, const char* format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The offset of the first segment with the marker after FF in a JPEG, or -1.
+inline qsizetype JpegSegment(const QByteArray& jpeg, unsigned char marker, qsizetype from = 2) {
+    for (qsizetype i = from; i + 1 < jpeg.size(); ++i)
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+            static_cast<unsigned char>(jpeg[i + 1]) == marker)
+            return i;
+    return -1;
+}
+
+// A small JPEG whose frame header claims width × height.
+inline QByteArray JpegClaiming(int width, int height) {
+    QByteArray jpeg = HalvesJpeg(64, 64);
+    const qsizetype frame = JpegSegment(jpeg, 0xC0);
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+// A small PNG whose header claims width × height, its checksum mended so that the
+// header still reads.
+inline QByteArray PngClaiming(std::uint32_t width, std::uint32_t height) {
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png = SavedPicture(image, "PNG");
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+        png[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+    }
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    return png;
+}
+
+// A photograph-like picture, so that its rows do not compress to nothing.
+inline QImage NoisyPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, qRgb(x % 256, y % 256, static_cast<int>(seed >> 24)));
+        }
+    return image;
+}
+
+// An 8-bit run-length compressed BMP of width (at most 255) × height, each row one run
+// of its own grey, bottom row first; only the first rows given hold runs before the
+// end-of-picture code, when they are given.
+inline QByteArray RunLengthBmp(int width, int height, int rows = -1) {
+    const auto le = [](std::uint32_t v, int bytes) {
+        QByteArray b(bytes, 0);
+        for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette += QByteArray(3, static_cast<char>(i)) + QByteArray(1, 0);
+    QByteArray runs;
+    for (int y = 0; y < (rows < 0 ? height : rows); ++y)
+        runs += QByteArray(1, static_cast<char>(width)) + QByteArray(1, static_cast<char>(y % 256)) +
+                QByteArray(2, 0);
+    runs += QByteArray::fromHex("0001");
+    const std::uint32_t pixelsAt = 14 + 40 + 1024;
+    const QByteArray info = le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(8, 2) +
+                            le(1, 4) + le(runs.size(), 4) + le(2835, 4) + le(2835, 4) +
+                            le(256, 4) + le(0, 4);
+    return "BM" + le(pixelsAt + runs.size(), 4) + le(0, 4) + le(pixelsAt, 4) + info + palette + runs;
 }
 
 }  // namespace korvane::test
