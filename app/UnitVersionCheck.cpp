@@ -79,7 +79,8 @@ bool OfferUpdate(const TVersionCheckSetup& setup) {
     if (!IsNewVersionAvailable(version, setup)) return false;
     QString question = TextOf(kAskNewVersionRow);
     question.replace(QStringLiteral("%s"), version);
-    if (!AppDialogs().AskYesNo(question, TMsgKind::mkConfirmation)) return false;
+    // The version is the server's text: shown as it is, never as markup.
+    if (!AppDialogs().AskYesNo(question, TMsgKind::mkConfirmation, Qt::PlainText)) return false;
     return LaunchUpdater(setup);
 }
 

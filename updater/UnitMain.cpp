@@ -34,6 +34,7 @@ constexpr int kBottomHeight = 60;
 constexpr int kProgressMax = 1000;
 constexpr int kStartDelayMs = 300;
 const QColor kGrey(118, 118, 118);
+const QString kErrorLineBreak = QStringLiteral("\r\n");
 
 QFont WindowFont(const char* family, int pixels, bool bold = false) {
     QFont font(QString::fromLatin1(family));
@@ -49,9 +50,12 @@ QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry) {
     return panel;
 }
 
+// Plain text: the new version's text is the server's, and markup in it must show
+// as written.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
     return label;
 }
@@ -270,17 +274,17 @@ void TFormMain::EngineProgress(int64_t currentBytes, int64_t totalBytes) {
 void TFormMain::EngineError(const QString& errorMsg) {
     // After an install the new program stays: nothing was restored.
     const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
-    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError);
+    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError,
+                         ErrorBoxFormat(errorMsg));
 }
 
 // Plain text, unless the error has lines after its first (the two digests of a
 // checksum mismatch): those go in a fixed-width block, where they line up.
 QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg) {
-    const QString lineBreak = QStringLiteral("\r\n");
-    const qsizetype firstBreak = errorMsg.indexOf(lineBreak);
+    const qsizetype firstBreak = errorMsg.indexOf(kErrorLineBreak);
     if (firstBreak < 0) return Fill(pattern, errorMsg);
     const QString block =
-        errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
+        errorMsg.mid(firstBreak + kErrorLineBreak.size()).replace(kErrorLineBreak, QStringLiteral("\n"));
     // Named outright: the family that <pre> asks for by default may resolve to
     // a font whose glyphs are not all of one width.
     const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
@@ -290,8 +294,14 @@ QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg)
         block.toHtmlEscaped() + QStringLiteral("</pre>");
     QString text = pattern.toHtmlEscaped();
     text.replace(QStringLiteral("%s"), html);
-    text.replace(lineBreak, QStringLiteral("<br>"));
+    text.replace(kErrorLineBreak, QStringLiteral("<br>"));
     return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
+}
+
+// A server's words (a reason phrase) reach the plain form: Qt's guess would take
+// their markup for the box's own.
+Qt::TextFormat TFormMain::ErrorBoxFormat(const QString& errorMsg) {
+    return errorMsg.contains(kErrorLineBreak) ? Qt::RichText : Qt::PlainText;
 }
 
 void TFormMain::ButtonAbortClick() {

@@ -8,6 +8,8 @@ first. The first path segment chooses the answer; the rest of the path is kept
 for the cases that need it:
   /files/<name>...     the file <root>/<name> (404 when missing)
   /status/<code>/...   that status with a short body
+  /reason/<code>/<hex>/...  that status with the reason phrase whose UTF-8 bytes
+                       are <hex>
   /hang/...            accepts and never answers
   /short/...           announces 1000 bytes, sends 10 and closes
   /endless/...         status 200 and data without end, no length announced
@@ -57,6 +59,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_body(200, f.read())
             elif kind == "status":
                 self.send_body(int(rest[0]), b"status")
+            elif kind == "reason":
+                phrase = bytes.fromhex(rest[1]).decode("utf-8")
+                self.send_response(int(rest[0]), phrase)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
             elif kind == "hang":
                 time.sleep(3600)
             elif kind == "short":
