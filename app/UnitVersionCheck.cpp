@@ -42,7 +42,9 @@ uint32_t FetchLatestVersion(QString& version, const TVersionCheckSetup& setup) {
     // Start-up waits for this request: a server that trickles must not hold it longer.
     http.SetTotalTimeoutMs(setup.ResponseTimeoutMs);
     QByteArray body;
-    const THttpResult r = http.Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    const std::optional<QString> url = UpdateManifestURL();
+    if (!url) return 0;
+    const THttpResult r = http.Get(*url, body, kMaxManifestBytes);
     if (!r.Completed || r.StatusCode != 200) return 0;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject()) return 0;

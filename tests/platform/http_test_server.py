@@ -18,6 +18,8 @@ for the cases that need it:
   /goto?<address>      a redirect to that whole address
   /trickle/<n>/<ms>/.. announces n bytes and sends one byte every <ms> milliseconds
 With --log, the path of every request is appended to that file, one a line.
+It is a proxy too: a request for a whole address ("GET http://host:port/path")
+is logged with that address and answered as the request for its path.
 """
 import argparse
 import http.server
@@ -47,7 +49,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if Handler.log:
             with open(Handler.log, "a") as f:
                 f.write(self.path + "\n")
-        parts = self.path.split("?", 1)[0].lstrip("/").split("/")
+        path = self.path
+        if path.startswith("http://"):
+            path = "/" + path.split("/", 3)[3]
+        parts = path.split("?", 1)[0].lstrip("/").split("/")
         kind, rest = parts[0], parts[1:]
         try:
             if kind == "files":
@@ -98,7 +103,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(pause)
             elif kind == "goto":
                 self.send_response(302)
-                self.send_header("Location", self.path.split("?", 1)[1])
+                self.send_header("Location", path.split("?", 1)[1])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
             elif kind == "agent":
