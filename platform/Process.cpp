@@ -290,12 +290,12 @@ TPrivilegeFacts ReadPrivilegeFacts(const TPrivilegeSources& sources) {
     facts.EffectiveUid = geteuid();
     facts.LoginUid = LoginUidIn(sources.LoginUidFile);
     for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
-        if (const std::optional<uid_t> uid = UidText(qgetenv(name))) facts.InvokingUids.push_back(*uid);
+        if (const std::optional<uid_t> uid = UidText(qgetenv(name)))
+            facts.InvokingUids.push_back(*uid);
     }
-    for (const QString& socket :
-         {X11Socket(qgetenv("DISPLAY"), sources.X11SocketFolder),
-          WaylandSocket(qEnvironmentVariable("WAYLAND_DISPLAY"),
-                        qEnvironmentVariable("XDG_RUNTIME_DIR"))}) {
+    for (const QString& socket : {X11Socket(qgetenv("DISPLAY"), sources.X11SocketFolder),
+                                  WaylandSocket(qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                                qEnvironmentVariable("XDG_RUNTIME_DIR"))}) {
         struct stat st {};
         if (!socket.isEmpty() && stat(QFile::encodeName(socket).constData(), &st) == 0)
             facts.DisplayOwners.push_back(st.st_uid);

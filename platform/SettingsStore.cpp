@@ -103,7 +103,8 @@ std::optional<std::vector<std::optional<QString>>> TSettingsStore::ReadStrings(
     const QSettings settings(FileName(), QSettings::IniFormat);
     if (settings.status() == QSettings::AccessError) return std::nullopt;
     std::vector<std::optional<QString>> values;
-    for (const QString& name : names) values.push_back(ToString(settings.value(Key(section, name))));
+    for (const QString& name : names)
+        values.push_back(ToString(settings.value(Key(section, name))));
     return values;
 }
 

@@ -54,7 +54,9 @@ std::optional<TSystemUpdateSettings> TrustedSystemUpdateSettings() {
     if (!ini) return TSystemUpdateSettings{};
     const auto values = IniStrings(*ini, kUpdateSection, {kServerKey, kProxyKey});
     if (!values) return std::nullopt;
-    const auto trimmed = [](const std::optional<QString>& v) { return v.value_or(QString()).trimmed(); };
+    const auto trimmed = [](const std::optional<QString>& v) {
+        return v.value_or(QString()).trimmed();
+    };
     return TSystemUpdateSettings{trimmed(values->at(0)), trimmed(values->at(1))};
 }
 

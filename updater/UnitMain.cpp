@@ -34,7 +34,6 @@ constexpr int kBottomHeight = 60;
 constexpr int kProgressMax = 1000;
 constexpr int kStartDelayMs = 300;
 const QColor kGrey(118, 118, 118);
-const QString kErrorLineBreak = QStringLiteral("\r\n");
 
 QFont WindowFont(const char* family, int pixels, bool bold = false) {
     QFont font(QString::fromLatin1(family));
@@ -278,13 +277,20 @@ void TFormMain::EngineError(const QString& errorMsg) {
                          ErrorBoxFormat(errorMsg));
 }
 
+// A server's words (a reason phrase) reach the plain form: Qt's guess would take
+// their markup for the box's own.
+Qt::TextFormat TFormMain::ErrorBoxFormat(const QString& errorMsg) {
+    return errorMsg.contains(QStringLiteral("\r\n")) ? Qt::RichText : Qt::PlainText;
+}
+
 // Plain text, unless the error has lines after its first (the two digests of a
 // checksum mismatch): those go in a fixed-width block, where they line up.
 QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg) {
-    const qsizetype firstBreak = errorMsg.indexOf(kErrorLineBreak);
+    const QString lineBreak = QStringLiteral("\r\n");
+    const qsizetype firstBreak = errorMsg.indexOf(lineBreak);
     if (firstBreak < 0) return Fill(pattern, errorMsg);
     const QString block =
-        errorMsg.mid(firstBreak + kErrorLineBreak.size()).replace(kErrorLineBreak, QStringLiteral("\n"));
+        errorMsg.mid(firstBreak + lineBreak.size()).replace(lineBreak, QStringLiteral("\n"));
     // Named outright: the family that <pre> asks for by default may resolve to
     // a font whose glyphs are not all of one width.
     const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
@@ -294,14 +300,8 @@ QString TFormMain::ErrorBoxText(const QString& pattern, const QString& errorMsg)
         block.toHtmlEscaped() + QStringLiteral("</pre>");
     QString text = pattern.toHtmlEscaped();
     text.replace(QStringLiteral("%s"), html);
-    text.replace(kErrorLineBreak, QStringLiteral("<br>"));
+    text.replace(lineBreak, QStringLiteral("<br>"));
     return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
-}
-
-// A server's words (a reason phrase) reach the plain form: Qt's guess would take
-// their markup for the box's own.
-Qt::TextFormat TFormMain::ErrorBoxFormat(const QString& errorMsg) {
-    return errorMsg.contains(kErrorLineBreak) ? Qt::RichText : Qt::PlainText;
 }
 
 void TFormMain::ButtonAbortClick() {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,8 @@ TEST(MessageBoxes, ABoxOfPlainTextShowsMarkupAsWritten) {
     };
     const int plain = shownWidth(Qt::PlainText);
     const int guessed = shownWidth(Qt::AutoText);
-    EXPECT_GT(plain, guessed + QFontMetrics(QApplication::font()).horizontalAdvance("<a href=\"\">"));
+    EXPECT_GT(plain,
+              guessed + QFontMetrics(QApplication::font()).horizontalAdvance("<a href=\"\">"));
 }
 
 TEST(FileDialogs, SpecBecomesTheDialogsFilterSuffixAndOptions) {

@@ -76,7 +76,8 @@ TEST(IniTextTest, TextsOfOneSizeReadOneAfterTheOtherEachReadAsWritten) {
     for (int i = 0; i < 20; ++i) {
         const QString server = "https://a" + QString::number(i % 10);
         const QString proxy = "http://p" + QString::number(9 - i % 10) + ":3128";
-        const QByteArray text = "[Update]\nServerURL=" + server.toUtf8() + "\nProxy=" + proxy.toUtf8() + "\n";
+        const QByteArray text =
+            "[Update]\nServerURL=" + server.toUtf8() + "\nProxy=" + proxy.toUtf8() + "\n";
         const auto values = IniStrings(text, "Update", {"ServerURL", "Proxy", "Missing"});
         ASSERT_TRUE(values.has_value()) << i;
         EXPECT_EQ(*values, (std::vector<std::optional<QString>>{server, proxy, std::nullopt})) << i;

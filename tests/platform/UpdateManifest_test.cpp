@@ -258,7 +258,8 @@ TEST_F(UpdateServerTest, ASystemFileWhoseTextCannotBeReadNamesNoServer) {
 // where the server does.
 TEST_F(UpdateServerTest, TheProxyComesFromTheSystemFileBesideTheServer) {
     WriteSystemServer("https://system.example");
-    ASSERT_TRUE(TSettingsStore(fSystemFile).WriteString("Update", "Proxy", " http://proxy.example:3128 "));
+    ASSERT_TRUE(
+        TSettingsStore(fSystemFile).WriteString("Update", "Proxy", " http://proxy.example:3128 "));
     Mode(fSystemFile, 0644);
     std::optional<TSystemUpdateSettings> settings = TrustedSystemUpdateSettings();
     ASSERT_TRUE(settings.has_value());

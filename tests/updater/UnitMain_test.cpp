@@ -508,7 +508,8 @@ TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_GT(widths[0], 0);
     EXPECT_DOUBLE_EQ(widths[0], widths[1]);
-    EXPECT_EQ(TFormMain::ErrorBoxFormat("Checksum mismatch\r\nExpected: " + expected), Qt::RichText);
+    EXPECT_EQ(TFormMain::ErrorBoxFormat("Checksum mismatch\r\nExpected: " + expected),
+              Qt::RichText);
     // Any other error stays plain text.
     EXPECT_EQ(TFormMain::ErrorBoxText(UpdaterMessage(umUpdateFailed, 0), "Download HTTP 404"),
               "Update failed: Download HTTP 404\r\nThe previous version has been restored.");

@@ -227,7 +227,8 @@ TEST_F(ElevatedEngineTest, ASystemFileThatCannotBeReadStopsTheFetchWithItsOwnFai
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Kind, TUpdaterFailureKind::fkSystemSettings);
     EXPECT_TRUE(fServer->Requests().isEmpty());
-    const std::optional<TProtocolMessage> line = ParseProtocolLine(FailureLine(failures[0]).chopped(1));
+    const std::optional<TProtocolMessage> line =
+        ParseProtocolLine(FailureLine(failures[0]).chopped(1));
     ASSERT_TRUE(line.has_value());
     const std::optional<TUpdaterFailure> received = FailureOf(*line);
     ASSERT_TRUE(received.has_value());

@@ -60,7 +60,7 @@ QProcessEnvironment OnDisplay(const test::TLoopbackListener& display) {
 
 // Runs program (with arguments) in env; false when it did not end.
 bool RunToEnd(QProcess& process, const QProcessEnvironment& env, const QString& program,
-         const QStringList& arguments) {
+              const QStringList& arguments) {
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (process.waitForFinished(30000)) return true;
@@ -92,13 +92,14 @@ TEST_F(UpdaterProgramTest, RootFromAnotherUsersLoginIsRefusedBeforeItOpensADispl
     const QString asLogin = QStringLiteral("echo \"$1\" > /proc/self/loginuid && exec \"$0\"");
     QProcess probe;
     if (!RunToEnd(probe, QProcessEnvironment::systemEnvironment(), "/bin/sh",
-             {"-c", asLogin, "/bin/true", nobody}) ||
+                  {"-c", asLogin, "/bin/true", nobody}) ||
         probe.exitCode() != 0)
         GTEST_SKIP() << "cannot set the login uid here";
     test::TLoopbackListener display(6050);
     ASSERT_TRUE(display.Valid());
     QProcess process;
-    ASSERT_TRUE(RunToEnd(process, OnDisplay(display), "/bin/sh", {"-c", asLogin, kUpdater, nobody}));
+    ASSERT_TRUE(
+        RunToEnd(process, OnDisplay(display), "/bin/sh", {"-c", asLogin, kUpdater, nobody}));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 77);
     EXPECT_EQ(process.readAllStandardError(), kElevatedRefusal);
