@@ -25,7 +25,7 @@ enum class TPrivilege {
     prElevated,  // with rights that user lacks (pkexec, sudo, su, doas, a set-user-id file)
 };
 
-// What tells root that another user reached from root's own login.
+// What tells root in its own login from root that another user's login reached.
 struct TPrivilegeFacts {
     uid_t RealUid = 0;
     uid_t EffectiveUid = 0;
