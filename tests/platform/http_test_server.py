@@ -19,7 +19,8 @@ for the cases that need it:
   /trickle/<n>/<ms>/.. announces n bytes and sends one byte every <ms> milliseconds
 With --log, the path of every request is appended to that file, one a line.
 It is a proxy too: a request for a whole address ("GET http://host:port/path")
-is logged with that address and answered as the request for its path.
+is logged with that address and answered as the request for its path; a tunnel
+("CONNECT host:port") is logged as "CONNECT host:port" and refused with 502.
 """
 import argparse
 import http.server
@@ -45,10 +46,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     log = None
 
-    def do_GET(self):
+    def note(self, line):
         if Handler.log:
             with open(Handler.log, "a") as f:
-                f.write(self.path + "\n")
+                f.write(line + "\n")
+
+    def do_CONNECT(self):
+        self.note("CONNECT " + self.path)
+        self.send_body(502, b"no tunnel")
+        self.close_connection = True
+
+    def do_GET(self):
+        self.note(self.path)
         path = self.path
         if path.startswith("http://"):
             path = "/" + path.split("/", 3)[3]
