@@ -42,7 +42,9 @@ uint32_t FetchLatestVersion(QString& version, const TVersionCheckSetup& setup) {
     // Start-up waits for this request: a server that trickles must not hold it longer.
     http.SetTotalTimeoutMs(setup.ResponseTimeoutMs);
     QByteArray body;
-    const THttpResult r = http.Get(UpdateManifestURL(), body, kMaxManifestBytes);
+    const std::optional<QString> url = UpdateManifestURL();
+    if (!url) return 0;
+    const THttpResult r = http.Get(*url, body, kMaxManifestBytes);
     if (!r.Completed || r.StatusCode != 200) return 0;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject()) return 0;
@@ -79,7 +81,8 @@ bool OfferUpdate(const TVersionCheckSetup& setup) {
     if (!IsNewVersionAvailable(version, setup)) return false;
     QString question = TextOf(kAskNewVersionRow);
     question.replace(QStringLiteral("%s"), version);
-    if (!AppDialogs().AskYesNo(question, TMsgKind::mkConfirmation)) return false;
+    // The version is the server's text: shown as it is, never as markup.
+    if (!AppDialogs().AskYesNo(question, TMsgKind::mkConfirmation, Qt::PlainText)) return false;
     return LaunchUpdater(setup);
 }
 

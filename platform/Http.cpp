@@ -315,6 +315,11 @@ THttpResult THttpClient::Get(const QString& url, const TSink& sink, int64_t maxB
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray trusted = QFile::encodeName(fTrustedCertificates);
     if (!trusted.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, trusted.constData());
+    const QByteArray proxy = fProxy.toUtf8();
+    if (!proxy.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(fConnectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);

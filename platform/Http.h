@@ -93,6 +93,11 @@ class THttpClient {
     // Trusts the certificates of this PEM file in place of the system's (tests with
     // a TLS server of their own); the host is still verified.
     void SetTrustedCertificates(const QString& pemFile) { fTrustedCertificates = pemFile; }
+    // The proxy of every request from now on (libcurl's form: "http://host:port"),
+    // for all hosts whatever the environment says; empty: libcurl's own choice,
+    // from the environment.
+    void SetProxy(const QString& proxy) { fProxy = proxy; }
+    QString Proxy() const { return fProxy; }
 
     TReceiveData OnReceiveData;
     TWait OnWait;
@@ -111,6 +116,7 @@ class THttpClient {
     int fTotalTimeoutMs = 0;
     bool fLoopbackHttp;
     QString fTrustedCertificates;
+    QString fProxy;
     THttpSchemes fSchemes = THttpSchemes::hsHttpsOnly;
 };
 

@@ -1,21 +1,56 @@
 #include "platform/IniText.h"
 
-#include <QDir>
-#include <QTemporaryFile>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
+#include "platform/OwnedFd.h"
 #include "platform/SettingsStore.h"
 
 namespace korvane {
 
+namespace {
+
+bool WriteWhole(int fd, const QByteArray& text) {
+    const char* data = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The settings store keeps what it read of a file by its name, and trusts it while
+// size and modification time are unchanged. The copies here all have names of the
+// form /proc/self/fd/<n>, and the numbers come back: each copy gets a modification
+// time no copy before it had.
+bool StampAsNew(int fd) {
+    static std::atomic<long> copies{0};
+    const timespec stamp{++copies, 0};
+    const timespec times[2] = {stamp, stamp};
+    return futimens(fd, times) == 0;
+}
+
+}  // namespace
+
 // One reader for every INI text: a second parser would, sooner or later, read some
 // line differently from the settings store, and the two programs would then ask
-// different servers. The copy is private (0600, a fresh random name) and goes with
-// the call.
-std::optional<QString> IniString(const QByteArray& text, const QString& section,
-                                 const QString& key) {
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/korvane-ini-XXXXXX"));
-    if (!copy.open() || copy.write(text) != text.size() || !copy.flush()) return std::nullopt;
-    return TSettingsStore(copy.fileName()).ReadString(section, key);
+// different servers.
+std::optional<std::vector<std::optional<QString>>> IniStrings(const QByteArray& text,
+                                                              const QString& section,
+                                                              const std::vector<QString>& keys) {
+    const TOwnedFd copy(memfd_create("korvane-ini", MFD_CLOEXEC));
+    if (!copy.Valid() || !WriteWhole(copy.Get(), text) || !StampAsNew(copy.Get()))
+        return std::nullopt;
+    return TSettingsStore(QStringLiteral("/proc/self/fd/%1").arg(copy.Get()))
+        .ReadStrings(section, keys);
 }
 
 }  // namespace korvane

@@ -192,6 +192,43 @@ void ProcessNonInputEvents() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A uid written in decimal; "4294967295" (the kernel's "unset") and anything else
+// is none.
+std::optional<uid_t> UidText(const QByteArray& text) {
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok);
+    if (!ok || value >= 4294967295ull) return std::nullopt;
+    return static_cast<uid_t>(value);
+}
+
+std::optional<uid_t> LoginUidIn(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return UidText(f.read(32));
+}
+
+// ":1", ":1.0" and "unix:1" are the local socket X<n> in the socket folder; a
+// display on another host or port has no socket here to tell its owner.
+QString X11Socket(const QByteArray& display, const QString& folder) {
+    const qsizetype colon = display.lastIndexOf(':');
+    if (colon < 0) return {};
+    const QByteArray host = display.left(colon);
+    if (!host.isEmpty() && host != "unix") return {};
+    const QByteArray number = display.mid(colon + 1).split('.').first();
+    bool ok = false;
+    number.toUInt(&ok);
+    if (!ok) return {};
+    return folder + QStringLiteral("/X") + QString::fromLatin1(number);
+}
+
+// WAYLAND_DISPLAY is a socket path, or a name in the runtime folder.
+QString WaylandSocket(const QString& display, const QString& runtimeFolder) {
+    if (display.isEmpty()) return {};
+    if (display.startsWith(u'/')) return display;
+    if (runtimeFolder.isEmpty()) return {};
+    return runtimeFolder + u'/' + display;
+}
+
 }  // namespace
 
 ProcessLauncher& AppProcesses() {
@@ -229,15 +266,41 @@ bool TSystemProcessLauncher::StartAnnounced(const QString& program, const QStrin
 }
 
 TPrivilege TSystemProcessLauncher::ProcessPrivilege() {
-    if (geteuid() != getuid()) return TPrivilege::prElevated;
-    if (geteuid() != 0) return TPrivilege::prUser;
-    // Root in its own session is that session's user; root by pkexec or sudo is not.
-    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
-        bool ok = false;
-        const uint uid = qEnvironmentVariable(name).toUInt(&ok);
-        if (ok && uid != 0) return TPrivilege::prElevated;
-    }
+    return PrivilegeOf(ReadPrivilegeFacts());
+}
+
+// Root in its own login is that login's user. Root that another user's login
+// reached, by whatever tool and with whatever environment it left, is not; nor is
+// root that works on another user's display.
+TPrivilege PrivilegeOf(const TPrivilegeFacts& facts) {
+    if (facts.EffectiveUid != facts.RealUid) return TPrivilege::prElevated;
+    if (facts.EffectiveUid != 0) return TPrivilege::prUser;
+    const auto someoneElse = [](const std::vector<uid_t>& uids) {
+        return std::any_of(uids.begin(), uids.end(), [](uid_t uid) { return uid != 0; });
+    };
+    if (someoneElse(facts.InvokingUids)) return TPrivilege::prElevated;
+    if (facts.LoginUid && *facts.LoginUid != 0) return TPrivilege::prElevated;
+    if (someoneElse(facts.DisplayOwners)) return TPrivilege::prElevated;
     return TPrivilege::prUser;
+}
+
+TPrivilegeFacts ReadPrivilegeFacts(const TPrivilegeSources& sources) {
+    TPrivilegeFacts facts;
+    facts.RealUid = getuid();
+    facts.EffectiveUid = geteuid();
+    facts.LoginUid = LoginUidIn(sources.LoginUidFile);
+    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
+        if (const std::optional<uid_t> uid = UidText(qgetenv(name)))
+            facts.InvokingUids.push_back(*uid);
+    }
+    for (const QString& socket : {X11Socket(qgetenv("DISPLAY"), sources.X11SocketFolder),
+                                  WaylandSocket(qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                                qEnvironmentVariable("XDG_RUNTIME_DIR"))}) {
+        struct stat st {};
+        if (!socket.isEmpty() && stat(QFile::encodeName(socket).constData(), &st) == 0)
+            facts.DisplayOwners.push_back(st.st_uid);
+    }
+    return facts;
 }
 
 TElevatedChild::TElevatedChild(const QString& program) {

@@ -22,8 +22,32 @@ namespace korvane {
 // With what rights this process runs.
 enum class TPrivilege {
     prUser,      // as the user who started it
-    prElevated,  // with rights that user lacks (pkexec, sudo, a set-user-id file)
+    prElevated,  // with rights that user lacks (pkexec, sudo, su, doas, a set-user-id file)
 };
+
+// What tells root in its own login from root that another user's login reached.
+struct TPrivilegeFacts {
+    uid_t RealUid = 0;
+    uid_t EffectiveUid = 0;
+    // The user whose login this process comes from (kept across su, sudo and doas);
+    // none where nobody logged in, as for a build machine's jobs.
+    std::optional<uid_t> LoginUid;
+    // The users that PKEXEC_UID and SUDO_UID name.
+    std::vector<uid_t> InvokingUids;
+    // The owners of the local display sockets that DISPLAY and WAYLAND_DISPLAY name.
+    std::vector<uid_t> DisplayOwners;
+};
+
+// Root is elevated when any of the facts names a user other than root.
+TPrivilege PrivilegeOf(const TPrivilegeFacts& facts);
+
+// Where the facts are read; tests point them at files of their own.
+struct TPrivilegeSources {
+    QString LoginUidFile = QStringLiteral("/proc/self/loginuid");
+    QString X11SocketFolder = QStringLiteral("/tmp/.X11-unix");
+};
+// The facts of this process, with the display variables of its environment.
+TPrivilegeFacts ReadPrivilegeFacts(const TPrivilegeSources& sources = {});
 
 class ProcessLauncher {
   public:

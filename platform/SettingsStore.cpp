@@ -98,6 +98,16 @@ std::optional<QString> TSettingsStore::ReadString(const QString& section,
     return ToString(settings.value(Key(section, name)));
 }
 
+std::optional<std::vector<std::optional<QString>>> TSettingsStore::ReadStrings(
+    const QString& section, const std::vector<QString>& names) const {
+    const QSettings settings(FileName(), QSettings::IniFormat);
+    if (settings.status() == QSettings::AccessError) return std::nullopt;
+    std::vector<std::optional<QString>> values;
+    for (const QString& name : names)
+        values.push_back(ToString(settings.value(Key(section, name))));
+    return values;
+}
+
 bool TSettingsStore::SectionExists(const QString& section) const {
     const QSettings settings(FileName(), QSettings::IniFormat);
     return settings.childGroups().contains(section);

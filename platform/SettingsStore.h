@@ -67,6 +67,11 @@ public:
 
     std::optional<int> ReadInt(const QString& section, const QString& name) const;
     std::optional<QString> ReadString(const QString& section, const QString& name) const;
+    // Several string values of a section from one reading of the file (each as
+    // ReadString gives it); nothing at all when the file is there but could not be
+    // read.
+    std::optional<std::vector<std::optional<QString>>> ReadStrings(
+        const QString& section, const std::vector<QString>& names) const;
     bool SectionExists(const QString& section) const;
 
     // Writers return false when the file could not be written. A write that

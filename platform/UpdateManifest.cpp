@@ -32,6 +32,7 @@ constexpr int64_t kMaxSystemSettingsBytes = 1024 * 1024;
 
 const QString kUpdateSection = QStringLiteral("Update");
 const QString kServerKey = QStringLiteral("ServerURL");
+const QString kProxyKey = QStringLiteral("Proxy");
 
 QString ServerSetting(const TSettingsStore& settings) {
     return settings.ReadString(kUpdateSection, kServerKey).value_or(QString()).trimmed();
@@ -47,11 +48,16 @@ QString ServerOrMakers(QString url) {
 
 // Read from the very file that was checked: the path is not looked up again, and
 // the bytes are read as the settings store reads any file.
-QString TrustedSystemServerSetting() {
+std::optional<TSystemUpdateSettings> TrustedSystemUpdateSettings() {
     const std::optional<QByteArray> ini =
         ReadTrustedFile(SystemSettingsFileName(), kMaxSystemSettingsBytes);
-    if (!ini) return {};
-    return IniString(*ini, kUpdateSection, kServerKey).value_or(QString()).trimmed();
+    if (!ini) return TSystemUpdateSettings{};
+    const auto values = IniStrings(*ini, kUpdateSection, {kServerKey, kProxyKey});
+    if (!values) return std::nullopt;
+    const auto trimmed = [](const std::optional<QString>& v) {
+        return v.value_or(QString()).trimmed();
+    };
+    return TSystemUpdateSettings{trimmed(values->at(0)), trimmed(values->at(1))};
 }
 
 QString SystemSettingsFileName() {
@@ -67,19 +73,29 @@ bool OnlyRootCanChange(const QString& path) {
     return ReadTrustedFile(path, kMaxSystemSettingsBytes).has_value();
 }
 
-QString UpdateServerURL() {
+std::optional<QString> UpdateServerURL() {
     QString url;
     if (AppProcesses().Privilege() == TPrivilege::prUser) url = ServerSetting(TSettingsStore());
-    if (url.isEmpty()) url = TrustedSystemServerSetting();
-    return ServerOrMakers(url);
+    if (!url.isEmpty()) return ServerOrMakers(url);
+    const std::optional<TSystemUpdateSettings> system = TrustedSystemUpdateSettings();
+    if (!system) return std::nullopt;
+    return ServerOrMakers(system->ServerURL);
 }
 
-QString UpdateManifestURL() {
-    return UpdateServerURL() + QLatin1String(kManifestPath);
+std::optional<QString> UpdateManifestURL() {
+    const std::optional<QString> server = UpdateServerURL();
+    if (!server) return std::nullopt;
+    return *server + QLatin1String(kManifestPath);
 }
 
-QString SystemUpdateManifestURL() {
-    return ServerOrMakers(TrustedSystemServerSetting()) + QLatin1String(kManifestPath);
+QString SystemUpdateManifestURL(const TSystemUpdateSettings& settings) {
+    return ServerOrMakers(settings.ServerURL) + QLatin1String(kManifestPath);
+}
+
+std::optional<QString> SystemUpdateManifestURL() {
+    const std::optional<TSystemUpdateSettings> system = TrustedSystemUpdateSettings();
+    if (!system) return std::nullopt;
+    return SystemUpdateManifestURL(*system);
 }
 
 std::optional<QString> ManifestString(const QJsonObject& manifest, const char* key) {

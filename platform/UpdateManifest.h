@@ -28,20 +28,30 @@ void SetSystemSettingsFileName(const QString& fileName);
 // replace what is ours). See platform/TrustedPath.h.
 bool OnlyRootCanChange(const QString& path);
 
-// The system-wide ServerURL, trimmed: read from the bytes of the file it checked
-// when only root can change that file (and as the settings store reads any file),
-// empty otherwise. Every reader of the system file reads it here.
-QString TrustedSystemServerSetting();
+// What an administrator set in section [Update] of the system file, trimmed;
+// empty where nothing is set.
+struct TSystemUpdateSettings {
+    QString ServerURL;
+    QString Proxy;  // for the install helper's requests, in libcurl's form
+};
+// Read from the bytes of the file it checked when only root can change that file
+// (and as the settings store reads any file); empty settings when there is no
+// such file. Nothing when the file was checked but its text could not be read:
+// the caller then refuses rather than ask another server than the administrator's.
+// Every reader of the system file reads it here.
+std::optional<TSystemUpdateSettings> TrustedSystemUpdateSettings();
 // The server address without a trailing slash. A program running as its user
 // takes the user's ServerURL, else the system-wide one, else the maker's server.
 // An elevated program (AppProcesses().Privilege()) never reads the user's
-// settings: the system-wide one, else the maker's server.
-QString UpdateServerURL();
+// settings: the system-wide one, else the maker's server. Nothing when the
+// system file was needed and could not be read.
+std::optional<QString> UpdateServerURL();
 // The server address + "/korvane/version.json".
-QString UpdateManifestURL();
+std::optional<QString> UpdateManifestURL();
 // The manifest on the system-wide server, else the maker's, whoever runs us: for
 // the install helper, which takes nothing of the user's.
-QString SystemUpdateManifestURL();
+QString SystemUpdateManifestURL(const TSystemUpdateSettings& settings);
+std::optional<QString> SystemUpdateManifestURL();
 
 // A key that is missing or null reads as the default (empty, 0); a key of another
 // type, a number that is not whole or out of range reads as nothing.

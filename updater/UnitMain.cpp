@@ -49,9 +49,12 @@ QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry) {
     return panel;
 }
 
+// Plain text: the new version's text is the server's, and markup in it must show
+// as written.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
     return label;
 }
@@ -270,7 +273,14 @@ void TFormMain::EngineProgress(int64_t currentBytes, int64_t totalBytes) {
 void TFormMain::EngineError(const QString& errorMsg) {
     // After an install the new program stays: nothing was restored.
     const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
-    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError);
+    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError,
+                         ErrorBoxFormat(errorMsg));
+}
+
+// A server's words (a reason phrase) reach the plain form: Qt's guess would take
+// their markup for the box's own.
+Qt::TextFormat TFormMain::ErrorBoxFormat(const QString& errorMsg) {
+    return errorMsg.contains(QStringLiteral("\r\n")) ? Qt::RichText : Qt::PlainText;
 }
 
 // Plain text, unless the error has lines after its first (the two digests of a

@@ -62,6 +62,9 @@ class TFormMain : public QWidget {
     static QString FormatSize(int64_t bytes);
     // The error box's text: pattern with errorMsg in place of its "%s".
     static QString ErrorBoxText(const QString& pattern, const QString& errorMsg);
+    // The format the error box reads that text in: rich only for the fixed-width
+    // block, whose every word is escaped.
+    static Qt::TextFormat ErrorBoxFormat(const QString& errorMsg);
 
   protected:
     // Closing the window while the sequence runs stops the download at its next

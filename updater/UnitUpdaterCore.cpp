@@ -214,6 +214,9 @@ QString FailureText(const TUpdaterFailure& f) {
             return QStringLiteral("Invalid JSON manifest");
         case K::fkManifestFields:
             return QStringLiteral("Manifest missing required fields");
+        case K::fkSystemSettings:
+            return QStringLiteral("Cannot read the system-wide settings in %1")
+                .arg(QString::fromLatin1(kSystemSettingsFile));
         case K::fkNoTempFolder:
             return QStringLiteral("Download: cannot create the temporary folder");
         case K::fkTempReplaced:
@@ -318,12 +321,16 @@ void TUpdaterEngine::DoError(const TUpdaterFailure& failure) {
 
 bool TUpdaterEngine::FetchManifest() {
     DoStatus(TUpdaterStatus::usFetching);
+    const std::optional<QString> url = ManifestURL();
+    if (!url) {
+        DoError(Failure(TUpdaterFailureKind::fkSystemSettings));
+        return false;
+    }
     QByteArray body;
     fHttp->SetSchemes(THttpSchemes::hsHttpsOnly);
     fHttp->SetTotalTimeoutMs(fHttp->ResponseTimeoutMs());
     fHttp->OnWait = [this] { return HttpWait(true); };
-    const QString url = fElevated ? SystemUpdateManifestURL() : UpdateManifestURL();
-    const THttpResult r = fHttp->Get(url, body, kMaxManifestBytes);
+    const THttpResult r = fHttp->Get(*url, body, kMaxManifestBytes);
     fHttp->OnWait = nullptr;
     fHttp->SetTotalTimeoutMs(0);
     if (fAbort) {
@@ -355,6 +362,18 @@ bool TUpdaterEngine::FetchManifest() {
         return false;
     }
     return true;
+}
+
+// With administrator rights, the server and the proxy of both requests come from
+// the system file alone (pkexec leaves no proxy of the caller's environment, and
+// none would be taken from it). Nothing when that file could not be read: no other
+// server is asked in place of the administrator's.
+std::optional<QString> TUpdaterEngine::ManifestURL() {
+    if (!fElevated) return UpdateManifestURL();
+    const std::optional<TSystemUpdateSettings> system = TrustedSystemUpdateSettings();
+    if (!system) return std::nullopt;
+    fHttp->SetProxy(system->Proxy);
+    return SystemUpdateManifestURL(*system);
 }
 
 bool TUpdaterEngine::NeedsUpdate(uint32_t& currentVer) {

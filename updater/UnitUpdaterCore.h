@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Http.h"
 #include "platform/Zip.h"
@@ -85,6 +86,7 @@ enum class TUpdaterFailureKind {
     fkHttpStatus,  // A: the status code
     fkInvalidManifest,
     fkManifestFields,
+    fkSystemSettings,  // the system-wide settings file could not be read
     fkNoTempFolder,
     fkTempReplaced,
     fkDownloadSystem,  // A: errno
@@ -215,6 +217,7 @@ class TUpdaterEngine {
     void DoError(const TUpdaterFailure& failure);
 
   private:
+    std::optional<QString> ManifestURL();
     bool HttpReceiveData(int64_t contentLength, int64_t readCount);
     bool HttpWait(bool stopOnAbort);
     bool CheckNewProgram(const TZipEntry& entry, const QByteArray& content);

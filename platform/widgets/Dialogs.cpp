@@ -26,8 +26,11 @@ QMessageBox::Icon BoxIcon(TMsgKind kind) {
     return QMessageBox::Information;
 }
 
-int ShowBox(const QString& text, TMsgKind kind, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(BoxIcon(kind), QGuiApplication::applicationDisplayName(), text, buttons);
+int ShowBox(const QString& text, TMsgKind kind, QMessageBox::StandardButtons buttons,
+            Qt::TextFormat format = Qt::AutoText) {
+    QMessageBox box;
+    ConfigureMessageBox(box, text, kind, format);
+    box.setStandardButtons(buttons);
     return box.exec();
 }
 
@@ -39,11 +42,11 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog) {
 // The boxes on screen.
 class TScreenDialogs final : public Dialogs {
   public:
-    void Message(const QString& text, TMsgKind kind) override {
-        ShowBox(text, kind, QMessageBox::Ok);
+    void Message(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        ShowBox(text, kind, QMessageBox::Ok, format);
     }
-    bool AskYesNo(const QString& text, TMsgKind kind) override {
-        return ShowBox(text, kind, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    bool AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        return ShowBox(text, kind, QMessageBox::Yes | QMessageBox::No, format) == QMessageBox::Yes;
     }
     TDialogAnswer AskYesNoCancel(const QString& text, TMsgKind kind) override {
         // Closing the box by its close button answers Cancel (the escape button).
@@ -122,6 +125,14 @@ Dialogs& AppDialogs() {
 
 void SetAppDialogs(Dialogs* dialogs) {
     InstalledDialogs() = dialogs;
+}
+
+void ConfigureMessageBox(QMessageBox& box, const QString& text, TMsgKind kind,
+                         Qt::TextFormat format) {
+    box.setIcon(BoxIcon(kind));
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setTextFormat(format);
+    box.setText(text);
 }
 
 void ConfigureFileDialog(QFileDialog& dialog, const TFileDialogRequest& request, bool save) {

@@ -10,6 +10,7 @@
 
 class QDialog;
 class QFileDialog;
+class QMessageBox;
 
 namespace korvane {
 
@@ -37,10 +38,13 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
 
-    // A box with OK only.
-    virtual void Message(const QString& text, TMsgKind kind = TMsgKind::mkInformation) = 0;
+    // A box with OK only. A text holding anything a server sent is shown as
+    // Qt::PlainText: Qt's own guess would take markup in it for the box's own.
+    virtual void Message(const QString& text, TMsgKind kind = TMsgKind::mkInformation,
+                         Qt::TextFormat format = Qt::AutoText) = 0;
     // Yes and No; true only for Yes.
-    virtual bool AskYesNo(const QString& text, TMsgKind kind = TMsgKind::mkConfirmation) = 0;
+    virtual bool AskYesNo(const QString& text, TMsgKind kind = TMsgKind::mkConfirmation,
+                          Qt::TextFormat format = Qt::AutoText) = 0;
     // Yes, No and Cancel.
     virtual TDialogAnswer AskYesNoCancel(const QString& text,
                                          TMsgKind kind = TMsgKind::mkConfirmation) = 0;
@@ -62,6 +66,11 @@ void SetAppDialogs(Dialogs* dialogs);
 
 // "desc|pat|desc|pat" → "desc (pat);;desc (pat)", "*.*" becoming "*".
 QString QtFileFilter(const QString& vclFilter);
+
+// Sets up a message box as the screen service shows it: icon, the program's
+// name as its title, the text in that format.
+void ConfigureMessageBox(QMessageBox& box, const QString& text, TMsgKind kind,
+                         Qt::TextFormat format);
 
 // Sets up a Qt file dialog as the screen service shows it: title, filter, default
 // suffix, folder, proposed name; for saving the overwrite prompt, for opening

@@ -44,14 +44,14 @@ void Record(TScriptedDialogs& self, TRecordedBox box) {
 
 }  // namespace
 
-void TScriptedDialogs::Message(const QString& text, TMsgKind kind) {
-    Record(*this, {TBoxType::btMessage, kind, text, {}, {}, true});
+void TScriptedDialogs::Message(const QString& text, TMsgKind kind, Qt::TextFormat format) {
+    Record(*this, {TBoxType::btMessage, kind, text, {}, {}, true, format});
 }
 
-bool TScriptedDialogs::AskYesNo(const QString& text, TMsgKind kind) {
+bool TScriptedDialogs::AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) {
     TDialogAnswer answer = TDialogAnswer::daNo;
     const bool scripted = TakeFront(Answers, answer);
-    Record(*this, {TBoxType::btYesNo, kind, text, {}, {}, scripted});
+    Record(*this, {TBoxType::btYesNo, kind, text, {}, {}, scripted, format});
     return answer == TDialogAnswer::daYes;
 }
 

@@ -37,6 +37,7 @@ struct TRecordedBox {
     QString Caption;  // input caption; the folder a folder browser starts in
     TFileDialogRequest File;  // for open and save dialogs
     bool Scripted = true;
+    Qt::TextFormat Format = Qt::AutoText;  // of a message or a Yes/No question
 };
 
 class TScriptedDialogs : public Dialogs {
@@ -58,8 +59,8 @@ class TScriptedDialogs : public Dialogs {
     // Called for every unscripted box (a test may set it to ADD_FAILURE).
     std::function<void(const TRecordedBox&)> OnUnscripted;
 
-    void Message(const QString& text, TMsgKind kind) override;
-    bool AskYesNo(const QString& text, TMsgKind kind) override;
+    void Message(const QString& text, TMsgKind kind, Qt::TextFormat format) override;
+    bool AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) override;
     TDialogAnswer AskYesNoCancel(const QString& text, TMsgKind kind) override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;

@@ -203,6 +203,17 @@ TEST_F(VersionCheckTest, AManifestWithoutVersionTextShowsEmptyParentheses) {
     EXPECT_EQ(fDialogs.Boxes[0].Text, "A new version of Korvane () is available. Update now?");
 }
 
+// The version text is the server's: its markup shows as written in the question.
+TEST_F(VersionCheckTest, TheServersVersionTextIsAskedAboutAsPlainText) {
+    Announce(GetOwnFileVersion() + 1, "<a href=\"file:///etc\">9.9</a>");
+    EXPECT_FALSE(OfferUpdate(fSetup));
+    ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+    EXPECT_EQ(
+        fDialogs.Boxes[0].Text,
+        "A new version of Korvane (<a href=\"file:///etc\">9.9</a>) is available. Update now?");
+    EXPECT_EQ(fDialogs.Boxes[0].Format, Qt::PlainText);
+}
+
 TEST_F(VersionCheckTest, NothingIsOfferedWithoutANewerUsableManifest) {
     const uint32_t own = GetOwnFileVersion();
     const struct {

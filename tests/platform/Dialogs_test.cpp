@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/WidgetApp.h"
@@ -30,6 +34,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Excel workbook|*.xlsx", "Excel workbook (*.xlsx)"},
                       FilterCase{"Pictures (*.png;*.jpg)|*.png;*.jpg", "Pictures (*.png *.jpg)"},
                       FilterCase{"", ""}, FilterCase{"Dangling description", ""}));
+
+// A box given plain text shows markup as written (every "<" and "href" takes
+// room); left to Qt's guess, the same text becomes a link and bold letters.
+TEST(MessageBoxes, ABoxOfPlainTextShowsMarkupAsWritten) {
+    test::WidgetApp();
+    const QString text = "HTTP 404: <a href=\"file:///etc\">Click</a> <b>here</b>";
+    const auto shownWidth = [&](Qt::TextFormat format) {
+        QMessageBox box;
+        ConfigureMessageBox(box, text, TMsgKind::mkError, format);
+        box.show();
+        const QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
+        EXPECT_NE(label, nullptr);
+        if (!label) return 0;
+        EXPECT_EQ(label->textFormat(), format);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        return label->sizeHint().width();
+    };
+    const int plain = shownWidth(Qt::PlainText);
+    const int guessed = shownWidth(Qt::AutoText);
+    EXPECT_GT(plain,
+              guessed + QFontMetrics(QApplication::font()).horizontalAdvance("<a href=\"\">"));
+}
 
 TEST(FileDialogs, SpecBecomesTheDialogsFilterSuffixAndOptions) {
     test::WidgetApp();

@@ -208,6 +208,49 @@ void MakeCertificate(const QString& cert, const QString& key) {
 
 // A package address of an https manifest is refused when it redirects to plain
 // http (even for a package checked by its digest); https to https is followed.
+// A proxy given to the client carries every request, whatever the environment
+// names as proxy or as host to reach directly; without one, the environment's
+// proxy serves as before.
+TEST_F(HttpTest, ASetProxyCarriesTheRequestWhateverTheEnvironmentSays) {
+    const char* const variables[] = {"https_proxy", "HTTPS_PROXY", "all_proxy",
+                                     "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+    std::vector<QByteArray> before;
+    for (const char* v : variables) before.push_back(qgetenv(v));
+    const QByteArray server = fServer.URL().toLatin1();
+    const struct {
+        const char* Name;
+        bool SetProxy;
+        QByteArray EnvironmentProxy;
+        QByteArray NoProxy;
+    } rows[] = {
+        {"set, nothing in the environment", true, "", ""},
+        {"set, the host to be reached directly", true, "", "updates.example"},
+        {"set, another proxy in the environment", true, "http://127.0.0.1:9", ""},
+        {"not set: the environment's", false, server, ""},
+    };
+    for (const auto& row : rows) {
+        for (const char* v : variables) qunsetenv(v);
+        if (!row.EnvironmentProxy.isEmpty()) qputenv("https_proxy", row.EnvironmentProxy);
+        if (!row.NoProxy.isEmpty()) qputenv("no_proxy", row.NoProxy);
+        THttpClient client("KorvaneTest/1.0", 2000, 2000);
+        client.SetProxy(row.SetProxy ? fServer.URL() : QString());
+        QByteArray body;
+        const THttpResult r =
+            client.Get("https://updates.example/korvane/version.json", body, 1024);
+        EXPECT_FALSE(r.Completed) << row.Name;
+        const QStringList requests = fServer.Requests();
+        ASSERT_FALSE(requests.isEmpty()) << row.Name;
+        EXPECT_EQ(requests.last(), "CONNECT updates.example:443") << row.Name;
+        EXPECT_EQ(requests.size(), &row - rows + 1) << row.Name;
+    }
+    for (size_t i = 0; i < std::size(variables); ++i) {
+        if (before[i].isNull())
+            qunsetenv(variables[i]);
+        else
+            qputenv(variables[i], before[i]);
+    }
+}
+
 TEST(HttpsTest, ARedirectFromHttpsToPlainHttpIsRefused) {
     QTemporaryDir dir;
     const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");

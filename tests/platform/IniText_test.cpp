@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/SettingsStore.h"
+#include "tests/platform/FilesCannotGrow.h"
 #include "tests/platform/QStringPrinter.h"
 
 namespace korvane {
@@ -22,7 +23,10 @@ class IniStringTest : public ::testing::TestWithParam<TIniCase> {};
 // seen to agree on what an administrator may write.
 TEST_P(IniStringTest, ReadsTheValueAsTheSettingsStoreDoes) {
     const TIniCase& c = GetParam();
-    EXPECT_EQ(IniString(c.Text, "Update", "ServerURL"), c.Value);
+    const auto values = IniStrings(c.Text, "Update", {"ServerURL"});
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), 1u);
+    EXPECT_EQ(values->at(0), c.Value);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath("k.ini"));
@@ -65,6 +69,42 @@ INSTANTIATE_TEST_SUITE_P(
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// Every text is read as itself, though the reader keeps what it read by a name that
+// the next text's copy may have again, with the same size.
+TEST(IniTextTest, TextsOfOneSizeReadOneAfterTheOtherEachReadAsWritten) {
+    for (int i = 0; i < 20; ++i) {
+        const QString server = "https://a" + QString::number(i % 10);
+        const QString proxy = "http://p" + QString::number(9 - i % 10) + ":3128";
+        const QByteArray text =
+            "[Update]\nServerURL=" + server.toUtf8() + "\nProxy=" + proxy.toUtf8() + "\n";
+        const auto values = IniStrings(text, "Update", {"ServerURL", "Proxy", "Missing"});
+        ASSERT_TRUE(values.has_value()) << i;
+        EXPECT_EQ(*values, (std::vector<std::optional<QString>>{server, proxy, std::nullopt})) << i;
+    }
+}
+
+// A temporary folder that cannot be written (a full /tmp) changes nothing: the
+// text is never written to one.
+TEST(IniTextTest, ReadsWithoutATemporaryFolder) {
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/korvane-tmp");
+    const auto values = IniStrings("[Update]\nServerURL=https://a\n", "Update", {"ServerURL"});
+    qputenv("TMPDIR", before);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(values->at(0), QString("https://a"));
+}
+
+// A text that could not be handed to the reader is not a text without the key.
+TEST(IniTextTest, ATextThatCannotBeCopiedReadsAsNothingAtAll) {
+    std::optional<std::vector<std::optional<QString>>> values;
+    {
+        test::TFilesCannotGrow full;
+        ASSERT_TRUE(full.Active());
+        values = IniStrings("[Update]\nServerURL=https://a\n", "Update", {"ServerURL"});
+    }
+    EXPECT_FALSE(values.has_value());
+}
 
 }  // namespace
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -315,6 +316,7 @@ TEST(StartedProgramTest, RunsAsWeDoWithOurEnvironment) {
 // session's user.
 TEST(PrivilegeTest, RootIsElevatedOnlyUnderPkexecOrSudo) {
     if (geteuid() != 0 || getuid() != 0) GTEST_SKIP() << "needs root";
+    if (ReadPrivilegeFacts().LoginUid.value_or(0) != 0) GTEST_SKIP() << "needs root's own login";
     qunsetenv("PKEXEC_UID");
     qunsetenv("SUDO_UID");
     EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prUser);
@@ -324,6 +326,99 @@ TEST(PrivilegeTest, RootIsElevatedOnlyUnderPkexecOrSudo) {
     qputenv("PKEXEC_UID", "1000");
     EXPECT_EQ(TSystemProcessLauncher::ProcessPrivilege(), TPrivilege::prElevated);
     qunsetenv("PKEXEC_UID");
+}
+
+// However root was reached, and whatever environment the tool left, a sign of
+// another user makes it elevated; root's own login and a machine without logins
+// are not.
+TEST(PrivilegeTest, AnySignOfAnotherUserMakesRootElevated) {
+    const struct {
+        const char* Name;
+        TPrivilegeFacts Facts;
+        TPrivilege Expected;
+    } rows[] = {
+        {"a user", {1000, 1000, 1000, {}, {1000}}, TPrivilege::prUser},
+        {"a user under su to another user", {1001, 1001, 1000, {}, {1000}}, TPrivilege::prUser},
+        {"a set-user-id program", {1000, 0, 1000, {}, {}}, TPrivilege::prElevated},
+        {"root's own login", {0, 0, 0, {}, {0}}, TPrivilege::prUser},
+        {"a machine without logins", {0, 0, std::nullopt, {}, {}}, TPrivilege::prUser},
+        {"a machine without logins, root's display",
+         {0, 0, std::nullopt, {}, {0}},
+         TPrivilege::prUser},
+        {"pkexec", {0, 0, 1000, {1000}, {}}, TPrivilege::prElevated},
+        {"pkexec without a login", {0, 0, std::nullopt, {1000}, {}}, TPrivilege::prElevated},
+        {"sudo env -u SUDO_UID", {0, 0, 1000, {}, {1000}}, TPrivilege::prElevated},
+        {"su", {0, 0, 1000, {}, {1000}}, TPrivilege::prElevated},
+        {"su - without a display", {0, 0, 1000, {}, {}}, TPrivilege::prElevated},
+        {"doas", {0, 0, 1000, {}, {}}, TPrivilege::prElevated},
+        {"machinectl shell on the user's display", {0, 0, 0, {}, {1000}}, TPrivilege::prElevated},
+        {"a root job on the user's display",
+         {0, 0, std::nullopt, {}, {0, 1000}},
+         TPrivilege::prElevated},
+        {"sudo from root's own login", {0, 0, 0, {0}, {0}}, TPrivilege::prUser},
+    };
+    for (const auto& row : rows) EXPECT_EQ(PrivilegeOf(row.Facts), row.Expected) << row.Name;
+}
+
+// The login uid and the owners of the display sockets the environment names are
+// what the decision is made of; "unset" and a display elsewhere tell nothing.
+TEST(PrivilegeTest, ReadsTheLoginUidAndTheDisplaySocketOwners) {
+    QTemporaryDir dir;
+    const QString loginUid = dir.filePath("loginuid");
+    const QString sockets = dir.filePath("X11");
+    const QString runtime = dir.filePath("runtime");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("X11") && QDir(dir.path()).mkpath("runtime"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(sockets + "/X7", "");
+    write(runtime + "/wayland-1", "");
+    const bool asRoot = geteuid() == 0;
+    const uid_t other = asRoot ? 65534 : geteuid();
+    if (asRoot) {
+        ASSERT_EQ(chown(QFile::encodeName(sockets + "/X7").constData(), other, 0), 0);
+        ASSERT_EQ(chown(QFile::encodeName(runtime + "/wayland-1").constData(), other, 0), 0);
+    }
+    const struct {
+        const char* Name;
+        QByteArray LoginUid;  // empty: no file
+        QByteArray Display;
+        QByteArray Wayland;
+        std::optional<uid_t> ExpectedLogin;
+        std::vector<uid_t> ExpectedOwners;
+    } rows[] = {
+        {"unset login uid", "4294967295", "", "", std::nullopt, {}},
+        {"no login uid file", "", "", "", std::nullopt, {}},
+        {"root's login", "0\n", "", "", 0, {}},
+        {"a user's login", "1000", "", "", 1000, {}},
+        {"garbage", "abc", "", "", std::nullopt, {}},
+        {"X display :7", "0", ":7", "", 0, {other}},
+        {"X display :7.0", "0", ":7.0", "", 0, {other}},
+        {"X display unix:7", "0", "unix:7", "", 0, {other}},
+        {"X display on a host", "0", "host:7", "", 0, {}},
+        {"X display without a socket", "0", ":8", "", 0, {}},
+        {"Wayland by name", "0", "", "wayland-1", 0, {other}},
+        {"Wayland by path", "0", "", QFile::encodeName(runtime + "/wayland-1"), 0, {other}},
+        {"both", "0", ":7", "wayland-1", 0, {other, other}},
+    };
+    const QByteArray display = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY"),
+                     runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    for (const auto& row : rows) {
+        QFile::remove(loginUid);
+        if (!row.LoginUid.isEmpty()) write(loginUid, row.LoginUid);
+        qputenv("DISPLAY", row.Display);
+        qputenv("WAYLAND_DISPLAY", row.Wayland);
+        const TPrivilegeFacts facts = ReadPrivilegeFacts({loginUid, sockets});
+        EXPECT_EQ(facts.LoginUid, row.ExpectedLogin) << row.Name;
+        EXPECT_EQ(facts.DisplayOwners, row.ExpectedOwners) << row.Name;
+        EXPECT_EQ(facts.EffectiveUid, geteuid()) << row.Name;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("WAYLAND_DISPLAY", wayland);
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/SettingsStore.h"
+#include "tests/platform/FilesCannotGrow.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/TempConfigHome.h"
 
@@ -210,6 +211,69 @@ TEST_F(UpdateServerTest, AFifoInPlaceOfTheSystemFileIsRefusedWithoutWaiting) {
     processes.PrivilegeResult = TPrivilege::prElevated;
     EXPECT_FALSE(OnlyRootCanChange(fSystemFile));
     EXPECT_EQ(UpdateServerURL(), kDefault);
+}
+
+// A temporary folder that cannot take a file (a full /tmp) does not turn the
+// administrator's server into the maker's.
+TEST_F(UpdateServerTest, AFullTemporaryFolderDoesNotChangeTheServerAsked) {
+    WriteSystemServer("https://system.example");
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(fSystem.filePath("no-such-folder")));
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevated;
+    EXPECT_EQ(SystemUpdateManifestURL(), "https://system.example/korvane/version.json");
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+    processes.PrivilegeResult = TPrivilege::prUser;
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+    qputenv("TMPDIR", before);
+}
+
+// The administrator's file is there and is his, but its text cannot be read:
+// no server is named rather than the maker's. A user's own server needs no file.
+TEST_F(UpdateServerTest, ASystemFileWhoseTextCannotBeReadNamesNoServer) {
+    WriteSystemServer("https://system.example");
+    test::TRecordingProcesses processes;
+    std::optional<QString> elevated, system, user, own;
+    {
+        test::TFilesCannotGrow full;
+        ASSERT_TRUE(full.Active());
+        processes.PrivilegeResult = TPrivilege::prElevated;
+        elevated = UpdateServerURL();
+        system = SystemUpdateManifestURL();
+        processes.PrivilegeResult = TPrivilege::prUser;
+        user = UpdateServerURL();
+    }
+    EXPECT_EQ(elevated, std::nullopt);
+    EXPECT_EQ(system, std::nullopt);
+    EXPECT_EQ(user, std::nullopt);
+    WriteUserServer("https://user.example");
+    {
+        test::TFilesCannotGrow full;
+        own = UpdateServerURL();
+    }
+    EXPECT_EQ(own, "https://user.example");
+}
+
+// The proxy stands beside the server in the administrator's file, and counts only
+// where the server does.
+TEST_F(UpdateServerTest, TheProxyComesFromTheSystemFileBesideTheServer) {
+    WriteSystemServer("https://system.example");
+    ASSERT_TRUE(
+        TSettingsStore(fSystemFile).WriteString("Update", "Proxy", " http://proxy.example:3128 "));
+    Mode(fSystemFile, 0644);
+    std::optional<TSystemUpdateSettings> settings = TrustedSystemUpdateSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->ServerURL, "https://system.example");
+    EXPECT_EQ(settings->Proxy, "http://proxy.example:3128");
+    Mode(fSystemFile, 0666);
+    settings = TrustedSystemUpdateSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->ServerURL, "");
+    EXPECT_EQ(settings->Proxy, "");
+    QFile::remove(fSystemFile);
+    settings = TrustedSystemUpdateSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->Proxy, "");
 }
 
 TEST(SystemSettingsTest, TheRealFileIsTheAdministratorsUnderEtc) {

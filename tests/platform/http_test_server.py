@@ -8,6 +8,8 @@ first. The first path segment chooses the answer; the rest of the path is kept
 for the cases that need it:
   /files/<name>...     the file <root>/<name> (404 when missing)
   /status/<code>/...   that status with a short body
+  /reason/<code>/<hex>/...  that status with the reason phrase whose UTF-8 bytes
+                       are <hex>
   /hang/...            accepts and never answers
   /short/...           announces 1000 bytes, sends 10 and closes
   /endless/...         status 200 and data without end, no length announced
@@ -16,6 +18,9 @@ for the cases that need it:
   /goto?<address>      a redirect to that whole address
   /trickle/<n>/<ms>/.. announces n bytes and sends one byte every <ms> milliseconds
 With --log, the path of every request is appended to that file, one a line.
+It is a proxy too: a request for a whole address ("GET http://host:port/path")
+is logged with that address and answered as the request for its path; a tunnel
+("CONNECT host:port") is logged as "CONNECT host:port" and refused with 502.
 """
 import argparse
 import http.server
@@ -41,11 +46,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     log = None
 
-    def do_GET(self):
+    def note(self, line):
         if Handler.log:
             with open(Handler.log, "a") as f:
-                f.write(self.path + "\n")
-        parts = self.path.split("?", 1)[0].lstrip("/").split("/")
+                f.write(line + "\n")
+
+    def do_CONNECT(self):
+        self.note("CONNECT " + self.path)
+        self.send_body(502, b"no tunnel")
+        self.close_connection = True
+
+    def do_GET(self):
+        self.note(self.path)
+        path = self.path
+        if path.startswith("http://"):
+            path = "/" + path.split("/", 3)[3]
+        parts = path.split("?", 1)[0].lstrip("/").split("/")
         kind, rest = parts[0], parts[1:]
         try:
             if kind == "files":
@@ -57,6 +73,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_body(200, f.read())
             elif kind == "status":
                 self.send_body(int(rest[0]), b"status")
+            elif kind == "reason":
+                phrase = bytes.fromhex(rest[1]).decode("utf-8")
+                self.send_response(int(rest[0]), phrase)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
             elif kind == "hang":
                 time.sleep(3600)
             elif kind == "short":
@@ -91,7 +112,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(pause)
             elif kind == "goto":
                 self.send_response(302)
-                self.send_header("Location", self.path.split("?", 1)[1])
+                self.send_header("Location", path.split("?", 1)[1])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
             elif kind == "agent":

@@ -31,9 +31,7 @@ class TInstallHelperWorld {
         QFile::remove(HelperProgram());
         EXPECT_TRUE(QFile::copy(kHelperForTests, HelperProgram()));
         chmod(QFile::encodeName(HelperProgram()).constData(), 0755);
-        const QString system = fInstall + "/test-system.ini";
-        TSettingsStore(system).WriteString("Update", "ServerURL", serverURL);
-        chmod(QFile::encodeName(system).constData(), 0644);
+        SetSystemSetting("ServerURL", serverURL);
         SetPkexec(
             "if [ \"$PPID\" = 1 ]; then\n"
             "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
@@ -50,6 +48,12 @@ class TInstallHelperWorld {
     ~TInstallHelperWorld() { qputenv("PATH", fOldPath); }
 
     QString HelperProgram() const { return fInstall + "/" + kHelperName; }
+    // A value of section [Update] in the helper's system file.
+    void SetSystemSetting(const QString& name, const QString& value) const {
+        const QString system = fInstall + "/test-system.ini";
+        EXPECT_TRUE(TSettingsStore(system).WriteString("Update", name, value));
+        chmod(QFile::encodeName(system).constData(), 0644);
+    }
     // The stand-in's body after its first line.
     void SetPkexec(const QByteArray& body) const {
         const QString path = fBin.filePath("pkexec");

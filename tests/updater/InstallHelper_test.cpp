@@ -124,6 +124,29 @@ TEST_F(InstallHelperRunTest, ConnectsToNeitherTheDisplayNorTheBusItIsGiven) {
         EXPECT_TRUE(ParseProtocolLine(line).has_value()) << line.toStdString();
 }
 
+// pkexec leaves no proxy of the caller's: the administrator's file names it, and
+// both the manifest and the package come through it. The server named can be
+// reached only through the proxy (nothing listens on its port).
+TEST_F(InstallHelperRunTest, FetchesTheManifestAndThePackageThroughTheSystemFilesProxy) {
+    const QString unreachable = "http://127.0.0.1:9";
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["url"] = unreachable + "/files/Korvane_2_6.zip?from=test";
+    WriteManifest(manifest);
+    fWorld->SetSystemSetting("ServerURL", unreachable + "/files");
+    fWorld->SetSystemSetting("Proxy", fServer->URL());
+    Start();
+    ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
+    Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
+    Tell(kCommandStarted);
+    ASSERT_TRUE(ReadUntil('B'));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(fHelper.exitCode(), 0);
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    EXPECT_EQ(fServer->Requests(), QStringList({unreachable + "/files/korvane/version.json",
+                                                unreachable + "/files/Korvane_2_6.zip?from=test"}));
+}
+
 TEST_F(InstallHelperRunTest, TheNewProgramNotStartingPutsTheOldOneBack) {
     Start();
     ASSERT_TRUE(ReadUntil('M'));

@@ -209,6 +209,40 @@ TEST_F(UpdaterWindowTest, AManifestFailureEndsWithoutRestarting) {
     EXPECT_EQ(fTerminated, 1);
 }
 
+// A hostile server's reason phrase is shown letter for letter: no link to click,
+// no markup of the server's in the box.
+TEST_F(UpdaterWindowTest, AServersReasonPhraseShowsAsWrittenNotAsMarkup) {
+    const QByteArray phrase = "<a href=\"file:///etc\">Click</a> <b>here</b><img src=x>";
+    SetServer(fServer->URL("/reason/404/" + QString::fromLatin1(phrase.toHex())));
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    const QString text = "Update failed: HTTP 404: " + QString::fromLatin1(phrase) + kFailedTail;
+    ASSERT_EQ(BoxTexts(), QStringList{text});
+    EXPECT_EQ(fDialogs.Boxes[0].Format, Qt::PlainText);
+    // The box as the screen shows it reads the text as such.
+    QMessageBox box;
+    ConfigureMessageBox(box, text, fDialogs.Boxes[0].Kind, fDialogs.Boxes[0].Format);
+    box.show();
+    const QLabel* label = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-reason-phrase-box.png"));
+}
+
+// The manifest's version text is the server's too.
+TEST_F(UpdaterWindowTest, TheManifestsVersionTextShowsAsWritten) {
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
+    manifest["version"] = "<b>2.6</b><img src=x>";
+    WriteManifest(manifest);
+    fDialogs.Answers.push_back(TDialogAnswer::daOk);
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    const QLabel* label = Child<QLabel>(*form, "LabelNewVer");
+    EXPECT_EQ(label->text(), "New version: <b>2.6</b><img src=x>");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST_F(UpdaterWindowTest, AnAbortConfirmedBeforeTheDownloadEndsAtItsFirstBlock) {
     ServePackage({{"Korvane", kNewProgram}}, 131078);
     auto form = MakeWindow();
@@ -474,9 +508,12 @@ TEST(UpdaterErrorBoxTest, TheDigestsOfAMismatchLineUpInAFixedWidthFont) {
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_GT(widths[0], 0);
     EXPECT_DOUBLE_EQ(widths[0], widths[1]);
+    EXPECT_EQ(TFormMain::ErrorBoxFormat("Checksum mismatch\r\nExpected: " + expected),
+              Qt::RichText);
     // Any other error stays plain text.
     EXPECT_EQ(TFormMain::ErrorBoxText(UpdaterMessage(umUpdateFailed, 0), "Download HTTP 404"),
               "Update failed: Download HTTP 404\r\nThe previous version has been restored.");
+    EXPECT_EQ(TFormMain::ErrorBoxFormat("Download HTTP 404"), Qt::PlainText);
 
     QMessageBox box(QMessageBox::Critical, "Korvane Updater", text, QMessageBox::Ok);
     box.show();

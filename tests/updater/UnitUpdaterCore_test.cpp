@@ -18,9 +18,11 @@
 
 #include "platform/NamedMutex.h"
 #include "platform/UpdateManifest.h"
+#include "tests/platform/FilesCannotGrow.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "tests/updater/UpdaterPrograms.h"
+#include "updater/UnitInstallProtocol.h"
 
 namespace korvane {
 namespace {
@@ -205,6 +207,32 @@ TEST_F(ElevatedEngineTest, FetchesNothingFromTheServerOfTheUsersSettings) {
     EXPECT_FALSE(fEngine->FetchManifest());
     EXPECT_EQ(fErrors, QStringList{"Network: address must use HTTPS"});
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+}
+
+// The administrator's file cannot be read: no server is asked, and the failure
+// says why, the same on both sides of the install helper's line.
+TEST_F(ElevatedEngineTest, ASystemFileThatCannotBeReadStopsTheFetchWithItsOwnFailure) {
+    WriteSystemServer(fServer->URL("/files"));
+    std::vector<TUpdaterFailure> failures;
+    fEngine->OnFailure = [&](const TUpdaterFailure& f) { failures.push_back(f); };
+    bool fetched = true;
+    {
+        test::TFilesCannotGrow full;
+        ASSERT_TRUE(full.Active());
+        fetched = fEngine->FetchManifest();
+    }
+    EXPECT_FALSE(fetched);
+    const QString text = "Cannot read the system-wide settings in /etc/xdg/Tolvern/Korvane.ini";
+    EXPECT_EQ(fErrors, QStringList{text});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Kind, TUpdaterFailureKind::fkSystemSettings);
+    EXPECT_TRUE(fServer->Requests().isEmpty());
+    const std::optional<TProtocolMessage> line =
+        ParseProtocolLine(FailureLine(failures[0]).chopped(1));
+    ASSERT_TRUE(line.has_value());
+    const std::optional<TUpdaterFailure> received = FailureOf(*line);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(FailureText(*received), text);
 }
 
 // The installed program is read for its version without following a link and

@@ -43,24 +43,66 @@ TEST_F(UpdaterProgramTest, ElevatedItRefusesEveryArgumentAndLoadsNothingFromTheC
     }
 }
 
+const QByteArray kElevatedRefusal =
+    "KorvaneUpdater: not started: it runs as the user who updates, never with "
+    "administrator rights\n";
+
+// The updater's environment for a run on the test's own display, without what
+// pkexec and sudo leave.
+QProcessEnvironment OnDisplay(const test::TLoopbackListener& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("PKEXEC_UID");
+    env.remove("SUDO_UID");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromLatin1(display.Display()));
+    return env;
+}
+
+// Runs program (with arguments) in env; false when it did not end.
+bool RunToEnd(QProcess& process, const QProcessEnvironment& env, const QString& program,
+              const QStringList& arguments) {
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (process.waitForFinished(30000)) return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
+}
+
 // Run with administrator rights, the updater refuses before it connects to any
 // display: the one it is given here is the test's own, which sees no connection.
 TEST_F(UpdaterProgramTest, ElevatedItRefusesToRunBeforeItOpensADisplay) {
     test::TLoopbackListener display(6050);
     ASSERT_TRUE(display.Valid());
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = OnDisplay(display);
     env.insert("PKEXEC_UID", QString::number(test::NobodysUid()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", QString::fromLatin1(display.Display()));
-    process.setProcessEnvironment(env);
-    process.start(kUpdater, {});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(RunToEnd(process, env, kUpdater, {}));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardError(),
-              "KorvaneUpdater: not started: it runs as the user who updates, never with "
-              "administrator rights\n");
+    EXPECT_EQ(process.exitCode(), 77);
+    EXPECT_EQ(process.readAllStandardError(), kElevatedRefusal);
+    EXPECT_FALSE(display.Connected());
+}
+
+// Root reached from another user's login by su, doas or an edited environment
+// keeps that login's uid: refused like pkexec, with nothing in the environment
+// to say so.
+TEST_F(UpdaterProgramTest, RootFromAnotherUsersLoginIsRefusedBeforeItOpensADisplay) {
+    const QString nobody = QString::number(test::NobodysUid());
+    const QString asLogin = QStringLiteral("echo \"$1\" > /proc/self/loginuid && exec \"$0\"");
+    QProcess probe;
+    if (!RunToEnd(probe, QProcessEnvironment::systemEnvironment(), "/bin/sh",
+                  {"-c", asLogin, "/bin/true", nobody}) ||
+        probe.exitCode() != 0)
+        GTEST_SKIP() << "cannot set the login uid here";
+    test::TLoopbackListener display(6050);
+    ASSERT_TRUE(display.Valid());
+    QProcess process;
+    ASSERT_TRUE(
+        RunToEnd(process, OnDisplay(display), "/bin/sh", {"-c", asLogin, kUpdater, nobody}));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 77);
+    EXPECT_EQ(process.readAllStandardError(), kElevatedRefusal);
     EXPECT_FALSE(display.Connected());
 }
 
