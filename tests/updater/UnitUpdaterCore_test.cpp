@@ -426,8 +426,10 @@ TEST_F(EngineTest, TakesTheFirstEntryNamedLikeTheProgramAsTheNewProgramOnly) {
             c.Installs ? QStringList{}
                        : QStringList{"Korvane not found inside the downloaded package"};
         EXPECT_EQ(fErrors, expectedErrors) << c.Name;
+        // The install holds the folder's lock until its backup goes or is put back.
         const QStringList expectedFiles =
-            c.Installs ? QStringList{"Korvane", "Korvane.bak"} : QStringList{"Korvane"};
+            c.Installs ? QStringList{".Korvane.lock", "Korvane", "Korvane.bak"}
+                       : QStringList{".Korvane.lock", "Korvane"};
         EXPECT_EQ(Entries(fInstall.path()), expectedFiles) << c.Name;
         QFile::remove(InstalledPath("Korvane.bak"));
     }
@@ -486,7 +488,7 @@ TEST_F(EngineTest, InstallsWithoutABackupWhenNoProgramIsThere) {
     ASSERT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
     EXPECT_TRUE(QFileInfo(InstalledPath()).isExecutable());
-    EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"});
+    EXPECT_EQ(Entries(fInstall.path()), (QStringList{".Korvane.lock", "Korvane"}));
     EXPECT_EQ(fStatuses.last(), "Installing...");
 }
 
