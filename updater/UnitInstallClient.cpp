@@ -45,10 +45,13 @@ std::optional<TProtocolMessage> TInstallHelperRun::Next() {
         char block[512];
         const ssize_t n = read(fChild.Output(), block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            fEnded = true;
-        else
+        if (n > 0) {
             fBuffer.append(block, n);
+            continue;
+        }
+        // Its output closes as it ends: reaped now, no box ever shows beside a zombie.
+        fEnded = true;
+        fChild.Reap();
     }
 }
 
@@ -70,7 +73,7 @@ void TInstallHelperRun::Report(const TProtocolMessage& message) {
         if (f.Kind == TUpdaterFailureKind::fkFolderUnsafe ||
             f.Kind == TUpdaterFailureKind::fkFolderOpen)
             f.Detail = fInstallFolder;
-        if (OnError) OnError(FailureText(f));
+        Deliver(f);
     }
 }
 
@@ -121,8 +124,11 @@ bool TInstallHelperRun::WaitMainAppExit(uint32_t timeoutMs) {
     return true;
 }
 
+// An abort confirmed after the helper's last report still stops it: it installs
+// nothing before it is told to.
 bool TInstallHelperRun::DownloadPackage() {
-    return Await('D');
+    const bool downloaded = Await('D');
+    return downloaded && !AbortedMeanwhile();
 }
 
 bool TInstallHelperRun::VerifyChecksum() {
@@ -130,8 +136,17 @@ bool TInstallHelperRun::VerifyChecksum() {
 }
 
 bool TInstallHelperRun::InstallAtomic() {
+    if (AbortedMeanwhile()) return false;
+    Send(kCommandInstall);
     fInstalled = Await('I');
     return fInstalled;
+}
+
+// The helper, its input closed, says that it stopped and ends.
+bool TInstallHelperRun::AbortedMeanwhile() {
+    if (!fAbort) return false;
+    Await('\0');
+    return true;
 }
 
 bool TInstallHelperRun::LaunchMainApp(const QString& executeParam) {

@@ -34,7 +34,7 @@ class TInstallHelperRun : public TUpdateRun {
     bool Aborted() const override { return fAbort; }
     bool VerifyChecksum() override;
     bool InstallAtomic() override;
-    // The helper has put the old program back itself.
+    // The helper has put the old program back itself, or said why not.
     void Rollback() override {}
     bool LaunchMainApp(const QString& executeParam) override;
     void RequestAbort() override;
@@ -48,6 +48,7 @@ class TInstallHelperRun : public TUpdateRun {
     bool Await(char mark);
     void Report(const TProtocolMessage& message);
     void Send(const char* command);
+    bool AbortedMeanwhile();
 
     TElevatedChild fChild;
     QString fInstallFolder;
