@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
@@ -189,6 +192,74 @@ TEST_F(InstallHelperRunTest, AKillOrAVanishedWindowAtAnyStepLeavesARunnableProgr
             }
         }
     }
+}
+
+// A process's state, session and controlling terminal, from /proc/<pid>/stat.
+struct TProcessStat {
+    char State = '?';
+    long Session = -1;
+    long Terminal = -1;
+};
+std::optional<TProcessStat> ReadProcessStat(pid_t pid) {
+    const QByteArray stat = FileBytes("/proc/" + QString::number(pid) + "/stat");
+    const qsizetype name = stat.lastIndexOf(')');
+    if (name < 0) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(name + 2).split(' ');
+    if (fields.size() < 5) return std::nullopt;
+    return TProcessStat{fields[0].at(0), fields[3].toLong(), fields[4].toLong()};
+}
+
+// Started by hand from a terminal, which it has as its controlling terminal: the
+// process that does the work runs in a session of its own without one, and the
+// terminal's keys for stop and interrupt reach neither it nor what waits for it.
+TEST_F(InstallHelperRunTest, LeavesTheTerminalItWasStartedFrom) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QByteArray slave = ptsname(master);
+    const QByteArray program = QFile::encodeName(fWorld->HelperProgram());
+    char* const argv[] = {const_cast<char*>(program.constData()), nullptr};
+    char* const envp[] = {nullptr};
+    const pid_t helper = fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        // As a login shell's job would: the terminal becomes the controlling one.
+        setsid();
+        const int tty = open(slave.constData(), O_RDWR);
+        if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+        dup2(tty, 0);
+        dup2(tty, 1);
+        dup2(tty, 2);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    // Its lines, as the terminal shows them, up to the manifest's.
+    QByteArray shown;
+    while (!shown.contains("\nM ")) {
+        pollfd p{master, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 20000), 0) << shown.toStdString();
+        char block[256];
+        const ssize_t n = read(master, block, sizeof block);
+        ASSERT_GT(n, 0);
+        shown.append(block, n);
+    }
+    const QList<QByteArray> children =
+        FileBytes(QString("/proc/%1/task/%1/children").arg(helper)).trimmed().split(' ');
+    ASSERT_EQ(children.size(), 1);
+    const pid_t worker = children[0].toInt();
+    const std::optional<TProcessStat> own = ReadProcessStat(worker);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_NE(ReadProcessStat(helper)->Terminal, 0);  // the terminal was its own
+    EXPECT_EQ(own->Terminal, 0);
+    EXPECT_EQ(own->Session, worker);
+    // ^Z and ^C typed in the terminal; then the terminal goes away.
+    ASSERT_EQ(write(master, "\x1a\x03", 2), 2);
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    EXPECT_TRUE(WIFEXITED(status)) << status;  // not stopped, not killed by ^C
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
 }
 
 // The helper's run in this process over pipes, with short bounds: what it does
