@@ -20,7 +20,8 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 int MsLeft(TClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -62,8 +63,8 @@ class TWindowLink {
     // Sends the line that asks for a word and waits up to waitMs for one of words,
     // alone; nothing when the window went, said anything else, or stayed silent.
     // Something said before the question is out of turn.
-    std::optional<QByteArray> Ask(const QByteArray& question, std::initializer_list<const char*> words,
-                                  int waitMs) {
+    std::optional<QByteArray> Ask(const QByteArray& question,
+                                  std::initializer_list<const char*> words, int waitMs) {
         if (State() != TLinkState::lsQuiet || !Send(question)) return std::nullopt;
         const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(waitMs);
         for (;;) {

@@ -21,10 +21,10 @@ inline const QString kInstallHelperName = QStringLiteral("korvane-install-update
 // How long the helper waits for the window, in milliseconds; after that it stops
 // (the old program kept) or, once the new program is in place, ends with it.
 struct TInstallHelperBounds {
-    int GoMs = 5 * 60 * 1000;          // after M: the window waits for the main program
-    int InstallMs = 10 * 60 * 1000;    // after V: the Abort question may be open meanwhile
-    int OutcomeMs = 60 * 1000;         // after I: the window starts the new program
-    int OutputMs = 10 * 1000;          // for a line to be taken from the output
+    int GoMs = 5 * 60 * 1000;                // after M: the window waits for the main program
+    int InstallMs = 10 * 60 * 1000;          // after V: the Abort question may be open meanwhile
+    int OutcomeMs = 60 * 1000;               // after I: the window starts the new program
+    int OutputMs = 10 * 1000;                // for a line to be taken from the output
     int InstallLockMs = kInstallLockWaitMs;  // for another install into the folder
 };
 

@@ -727,8 +727,7 @@ bool TUpdaterEngine::Rollback() {
     }
     // Over the program in one step: there is never a moment without one.
     int err = Step(TInstallStep::isRestore);
-    if (err == 0 && renameat(fInstallDir, kBackupFile, fInstallDir, kProgramFile) != 0)
-        err = errno;
+    if (err == 0 && renameat(fInstallDir, kBackupFile, fInstallDir, kProgramFile) != 0) err = errno;
     if (err != 0) {
         DoError(Failure(TUpdaterFailureKind::fkRestoreFailed, err));
         return false;  // the lock stays: the backup is still there to be put back

@@ -107,13 +107,13 @@ enum class TUpdaterFailureKind {
     fkExtractSystem,  // A: errno
     fkNotRegular,
     fkEmptyProgram,
-    fkWrongVersion,  // A: the version found (-1: none), B: the one announced
-    fkBackup,        // A: errno
-    fkInstall,       // A: errno
-    fkFolderUnsafe,  // Detail: the folder
-    fkFolderOpen,    // A: errno, Detail: the folder
-    fkLaunch,        // A: errno
-    fkInstallBusy,   // another run is installing into the folder
+    fkWrongVersion,   // A: the version found (-1: none), B: the one announced
+    fkBackup,         // A: errno
+    fkInstall,        // A: errno
+    fkFolderUnsafe,   // Detail: the folder
+    fkFolderOpen,     // A: errno, Detail: the folder
+    fkLaunch,         // A: errno
+    fkInstallBusy,    // another run is installing into the folder
     fkRestoreFailed,  // A: errno; the backup could not be put back
     fkNoBackup,       // there was no old program to put back: the new one stays
     fkHelperEnded,    // the install helper ended or spoke out of turn

@@ -48,8 +48,8 @@ class TInstallHelperWorld {
     }
     // The stand-in runs the helper with its output copied to log as well.
     void CopyHelperOutputTo(const QString& log) const {
-        SetPkexec(StandIn("/bin/sh -c '\"$0\" | tee \"$1\"' \"$1\" '" + QFile::encodeName(log) +
-                          "'"));
+        SetPkexec(
+            StandIn("/bin/sh -c '\"$0\" | tee \"$1\"' \"$1\" '" + QFile::encodeName(log) + "'"));
     }
     QByteArray HelperPid() const { return FileBytes(fBin.filePath("pkexec.pid")).trimmed(); }
     QByteArray PkexecArguments() const { return FileBytes(fBin.filePath("pkexec.args")); }

@@ -10,10 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <future>
-
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <future>
 
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
@@ -363,9 +362,9 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
     const struct {
         const char* Name;
         std::vector<std::pair<char, QByteArray>> Window;  // after the line, these bytes
-        bool Hang;        // the package never comes
-        bool Downloads;   // the package was asked for
-        bool Installed;   // the new program stays, with the old one as its backup
+        bool Hang;                                        // the package never comes
+        bool Downloads;                                   // the package was asked for
+        bool Installed;  // the new program stays, with the old one as its backup
         const char* LastLine;
     } cases[] = {
         {"silent after M", {}, false, false, false, "M 131078"},
@@ -377,11 +376,17 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
         {"a line without end", {{'M', QByteArray(2000, 'g')}}, false, false, false, "M 131078"},
         {"started during the download",
          {{'M', "go\n"}, {'S', "started\n"}},
-         true, true, false, "S 4"},
+         true,
+         true,
+         false,
+         "S 4"},
         {"started before install", {{'M', "go\n"}, {'V', "started\n"}}, false, true, false, "V"},
         {"install and started in one write",
          {{'M', "go\n"}, {'V', "install\nstarted\n"}},
-         false, true, false, "V"},
+         false,
+         true,
+         false,
+         "V"},
         {"input closed at the hold", {{'M', "go\n"}, {'V', ""}}, false, true, false, "S 4"},
     };
     for (const auto& c : cases) {
@@ -409,8 +414,8 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
         EXPECT_TRUE(fLines.last().startsWith(c.LastLine)) << fLines.join('|').toStdString();
         EXPECT_EQ(PackageRequested(), c.Downloads) << fServer->Requests().join(" ").toStdString();
         EXPECT_EQ(FileBytes(InstalledPath()), c.Installed ? kNewProgram : kOldProgram);
-        EXPECT_EQ(Entries(), c.Installed ? QStringList({"Korvane", "Korvane.bak"})
-                                         : QStringList({"Korvane"}));
+        EXPECT_EQ(Entries(),
+                  c.Installed ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
         CloseEnd(fInput);
         CloseEnd(fOutput);
     }

@@ -654,8 +654,7 @@ TEST_F(EngineTest, TwoInstallsIntoOneFolderTakeTurns) {
         EXPECT_TRUE(first.InstallAtomic()) << firstErrors.join("|").toStdString();
         first.OnFileOperation = nullptr;
         EXPECT_FALSE(secondInstalled);
-        EXPECT_EQ(secondErrors,
-                  QStringList{"another update is being installed into this folder"});
+        EXPECT_EQ(secondErrors, QStringList{"another update is being installed into this folder"});
         second.Rollback();  // holds nothing: changes nothing
         EXPECT_EQ(FileBytes(InstalledPath()), firstProgram);
         EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
@@ -687,7 +686,12 @@ TEST_F(EngineTest, ARollbackSaysWhetherTheOldProgramIsBack) {
         QByteArray Left;
     } cases[] = {
         {"restored", true, 0, true, {}, kOldProgram},
-        {"restore fails", true, EIO, false, {"Cannot restore the previous exe (err 5)"}, kNewProgram},
+        {"restore fails",
+         true,
+         EIO,
+         false,
+         {"Cannot restore the previous exe (err 5)"},
+         kNewProgram},
         {"no old program", false, 0, false, {"no previous exe to restore"}, kNewProgram},
     };
     for (const auto& c : cases) {
