@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -151,20 +153,23 @@ class TWindowLink {
     bool fSpoke = false;  // a word out of turn, or too long a line
 };
 
-// Progress goes over when its share of the whole changes by a thousandth, or at
-// every block when nothing is announced; a few thousand lines at most, so that
-// they never fill the window's pipe while it shows a box.
+// Progress goes over when its share of the whole changes by a thousandth, or, when
+// nothing is announced, at every mebibyte: a few thousand short lines at most, so
+// that they never fill the window's pipe while it shows a box.
 class TProgressThrottle {
   public:
     bool Due(int64_t received, int64_t announced) {
-        const int64_t step = announced > 0 ? received * 1000 / announced : -1;
-        if (step >= 0 && step == fLastStep) return false;
+        constexpr int64_t kUnannouncedStep = 1024 * 1024;
+        const int64_t step = announced > 0
+                                 ? std::clamp<int64_t>(received * 1000 / announced, 0, 1000)
+                                 : -1 - received / kUnannouncedStep;
+        if (step == fLastStep) return false;
         fLastStep = step;
         return true;
     }
 
   private:
-    int64_t fLastStep = -2;
+    int64_t fLastStep = INT64_MIN;
 };
 
 constexpr int kFailed = 1;

@@ -458,6 +458,24 @@ TEST_F(HelperWindowTest, NothingIsInstalledWhileTheAbortQuestionIsOpen) {
     }
 }
 
+// An install folder that others can change: the helper says so before it fetches
+// anything, and the window shows no versions.
+TEST_F(HelperWindowTest, AnUnsafeInstallFolderIsRefusedBeforeAnyDownload) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0777);
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    form->TimerStartTimer();
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0700);
+    EXPECT_EQ(BoxTexts(), QStringList{"Update failed: Install folder " + fInstall.path() +
+                                      "/ can be changed by other users" + kFailedTail});
+    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "");
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
 // When the new program does not start, the helper puts the old one back, and the
 // window says so when there was none to put back.
 TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
