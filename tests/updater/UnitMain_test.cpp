@@ -88,9 +88,10 @@ class UpdaterWindowTest : public test::UpdaterFixture {
         EXPECT_EQ(Child<QProgressBar>(form, "ProgressBar")->value(), 1000);
     }
 
-    QStringList BoxTexts() const {
+    QStringList BoxTexts() const { return TextsOf(fDialogs); }
+    static QStringList TextsOf(const TScriptedDialogs& dialogs) {
         QStringList texts;
-        for (const TRecordedBox& box : fDialogs.Boxes) texts << box.Text;
+        for (const TRecordedBox& box : dialogs.Boxes) texts << box.Text;
         return texts;
     }
 
@@ -403,13 +404,19 @@ TEST_F(HelperWindowTest, AbortEndsTheHelperWhileTheDownloadReceivesNothing) {
 }
 
 // The Abort question, answered only once something holds: the boxes are the
-// scripted ones, the wait is on the condition, not on the clock.
+// scripted ones, the wait is on the condition, not on the clock. Each message box
+// notes what OnMessage finds while it shows.
 class TGatedDialogs : public TScriptedDialogs {
   public:
     std::function<bool()> Gate;
+    std::function<void()> OnMessage;
     bool AskYesNo(const QString& text, TMsgKind kind) override {
         for (int i = 0; Gate && !Gate() && i < 2000; ++i) QThread::msleep(10);
         return TScriptedDialogs::AskYesNo(text, kind);
+    }
+    void Message(const QString& text, TMsgKind kind) override {
+        if (OnMessage) OnMessage();
+        TScriptedDialogs::Message(text, kind);
     }
 };
 
@@ -459,16 +466,23 @@ TEST_F(HelperWindowTest, NothingIsInstalledWhileTheAbortQuestionIsOpen) {
 }
 
 // An install folder that others can change: the helper says so before it fetches
-// anything, and the window shows no versions.
+// anything, and the window shows no versions. The helper has ended and is reaped
+// when the box shows.
 TEST_F(HelperWindowTest, AnUnsafeInstallFolderIsRefusedBeforeAnyDownload) {
     ServePackage({{"Korvane", kNewProgram}}, 131078);
     chmod(QFile::encodeName(fInstall.path()).constData(), 0777);
+    TGatedDialogs dialogs;
+    QStringList helperAtTheBox;
+    dialogs.OnMessage = [&] {
+        helperAtTheBox << (QFileInfo::exists("/proc/" + fWorld->HelperPid()) ? "there" : "gone");
+    };
     auto form = MakeHelperWindow();
     ASSERT_TRUE(form->Ready());
     form->TimerStartTimer();
     chmod(QFile::encodeName(fInstall.path()).constData(), 0700);
-    EXPECT_EQ(BoxTexts(), QStringList{"Update failed: Install folder " + fInstall.path() +
-                                      "/ can be changed by other users" + kFailedTail});
+    EXPECT_EQ(helperAtTheBox, QStringList{"gone"});
+    EXPECT_EQ(TextsOf(dialogs), QStringList{"Update failed: Install folder " + fInstall.path() +
+                                            "/ can be changed by other users" + kFailedTail});
     EXPECT_EQ(Label(*form, "LabelCurrentVer"), "");
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
@@ -496,11 +510,18 @@ TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
         QFile::remove(InstalledPath());
         if (c.OldProgram) InstallProgram(kOldProgram);
         ServePackage({{"Korvane", kNewProgram}}, 131078);
-        fDialogs.Boxes.clear();
+        TGatedDialogs dialogs;
+        QStringList helperAtTheBoxes;
+        dialogs.OnMessage = [&] {
+            helperAtTheBoxes << (QFileInfo::exists("/proc/" + fWorld->HelperPid()) ? "there"
+                                                                                   : "gone");
+        };
         auto form = MakeHelperWindow();
         ASSERT_TRUE(form->Ready());
         form->TimerStartTimer();
-        EXPECT_EQ(BoxTexts(), c.Boxes);
+        EXPECT_EQ(TextsOf(dialogs), c.Boxes);
+        // The helper heard of the failed start and ended before the first box showed.
+        EXPECT_EQ(helperAtTheBoxes, QStringList(c.Boxes.size(), "gone"));
         EXPECT_EQ(FileBytes(InstalledPath()), c.OldProgram ? kOldProgram : kNewProgram);
         EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
     }
