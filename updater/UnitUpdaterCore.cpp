@@ -649,9 +649,11 @@ int TUpdaterEngine::TakeInstallLock(int waitMs) {
     if (fInstallLock >= 0) return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
+        // Only read, never written. Elevated, no one else may open it to hold the
+        // lock; in a folder that planners share, each of them may.
         TOwnedFd lock(openat(fInstallDir, kLockFile,
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                             0600));
+                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                             fElevated ? 0600 : 0644));
         struct stat held {};
         struct stat named {};
         if (!lock.Valid() || fstat(lock.Get(), &held) != 0) return errno;

@@ -32,6 +32,12 @@ using test::TZipFixtureEntry;
 
 const QByteArray kNewProgram = test::NewProgram(300000);
 
+mode_t Umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // The engine with its reports recorded.
 class EngineTest : public test::UpdaterFixture {
   protected:
@@ -205,6 +211,28 @@ TEST_F(ElevatedEngineTest, FetchesNothingFromTheServerOfTheUsersSettings) {
     EXPECT_FALSE(fEngine->FetchManifest());
     EXPECT_EQ(fErrors, QStringList{"Network: address must use HTTPS"});
     EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+}
+
+// With administrator rights no one else may open the install folder's lock file,
+// so no one else can hold an install up with it; the user's own engine shares it.
+TEST_F(ElevatedEngineTest, OnlyTheAdministratorsEngineCanHoldTheInstallLock) {
+    WriteSystemServer(fServer->URL("/files"));
+    fEngine->Http().SetLoopbackHttpAllowed(true);
+    for (TUpdaterEngine* engine : {fEngine.get(), static_cast<TUpdaterEngine*>(nullptr)}) {
+        SCOPED_TRACE(engine ? "administrator" : "user");
+        std::unique_ptr<TUpdaterEngine> user;
+        if (!engine) engine = (user = std::make_unique<TUpdaterEngine>(fInstall.path())).get();
+        InstallProgram(kOldProgram);
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        ASSERT_TRUE(engine->FetchManifest() && engine->DownloadPackage() &&
+                    engine->VerifyChecksum() && engine->InstallAtomic())
+            << fErrors.join("|").toStdString();
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(InstalledPath(".Korvane.lock")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, user ? (0644 & ~Umask()) & 0077 : 0u);
+        engine->RemoveBackup();
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath(".Korvane.lock")));
+    }
 }
 
 // The installed program is read for its version without following a link and
