@@ -332,13 +332,17 @@ void TElevatedChild::CloseInput() {
     fInput = -1;
 }
 
+void TElevatedChild::Reap() {
+    if (fPid <= 0 || fReaped) return;
+    int status = 0;
+    WaitFor(fPid, status);
+    fReaped = true;
+}
+
 TElevatedChild::~TElevatedChild() {
     CloseInput();
     if (fOutput >= 0) close(fOutput);
-    if (fPid > 0) {
-        int status = 0;
-        WaitFor(fPid, status);
-    }
+    Reap();
 }
 
 void AnnounceStarted() {

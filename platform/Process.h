@@ -115,9 +115,12 @@ class TElevatedChild {
     pid_t Pid() const { return fPid; }
     // Closes the child's standard input: the only way to tell it to stop.
     void CloseInput();
+    // Waits for the child to end (its output has closed) and reaps it.
+    void Reap();
 
   private:
     pid_t fPid = -1;
+    bool fReaped = false;
     int fInput = -1;
     int fOutput = -1;
 };

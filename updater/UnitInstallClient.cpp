@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace korvane {
 
 namespace {
 
 constexpr int kWaitSliceMs = 25;
+// What a helper says after a failure, and more, is never this long.
+constexpr qsizetype kMaxHelperOutput = 64 * kMaxProtocolLine;
 
 }  // namespace
 
@@ -31,25 +34,39 @@ std::optional<TProtocolMessage> TInstallHelperRun::Next() {
             fBuffer.remove(0, end + 1);
             std::optional<TProtocolMessage> message = ParseProtocolLine(line);
             if (!message) fEnded = true;
+            // A failure is the helper's last word but for what it puts back: it has
+            // ended, and is reaped, before the failure's box shows.
+            if (message && message->Code == 'E')
+                while (ReadMore()) {
+                }
             return message;
         }
         if (fEnded || fBuffer.size() > kMaxProtocolLine) {
             fEnded = true;
             return std::nullopt;
         }
-        pollfd p{fChild.Output(), POLLIN, 0};
-        const int ready = poll(&p, 1, kWaitSliceMs);
-        if (ready < 0 && errno != EINTR) fEnded = true;
-        if (ready == 0 && OnWaiting) OnWaiting();
-        if (ready <= 0) continue;
-        char block[512];
-        const ssize_t n = read(fChild.Output(), block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            fEnded = true;
-        else
-            fBuffer.append(block, n);
+        ReadMore();
     }
+}
+
+bool TInstallHelperRun::ReadMore() {
+    if (fEnded || fBuffer.size() > kMaxHelperOutput) return false;
+    pollfd p{fChild.Output(), POLLIN, 0};
+    const int ready = poll(&p, 1, kWaitSliceMs);
+    if (ready < 0 && errno != EINTR) fEnded = true;
+    if (ready == 0 && OnWaiting) OnWaiting();
+    if (ready <= 0) return !fEnded;
+    char block[512];
+    const ssize_t n = read(fChild.Output(), block, sizeof block);
+    if (n < 0 && errno == EINTR) return true;
+    if (n > 0) {
+        fBuffer.append(block, n);
+        return true;
+    }
+    // Its output closes as it ends: reaped now, no box ever shows beside a zombie.
+    fEnded = true;
+    fChild.Reap();
+    return false;
 }
 
 bool TInstallHelperRun::AwaitStart() {
@@ -70,7 +87,10 @@ void TInstallHelperRun::Report(const TProtocolMessage& message) {
         if (f.Kind == TUpdaterFailureKind::fkFolderUnsafe ||
             f.Kind == TUpdaterFailureKind::fkFolderOpen)
             f.Detail = fInstallFolder;
-        if (OnError) OnError(FailureText(f));
+        if (fHeld)
+            fHeld->push_back(f);
+        else
+            Deliver(f);
     }
 }
 
@@ -121,8 +141,11 @@ bool TInstallHelperRun::WaitMainAppExit(uint32_t timeoutMs) {
     return true;
 }
 
+// An abort confirmed after the helper's last report still stops it: it installs
+// nothing before it is told to.
 bool TInstallHelperRun::DownloadPackage() {
-    return Await('D');
+    const bool downloaded = Await('D');
+    return downloaded && !AbortedMeanwhile();
 }
 
 bool TInstallHelperRun::VerifyChecksum() {
@@ -130,18 +153,34 @@ bool TInstallHelperRun::VerifyChecksum() {
 }
 
 bool TInstallHelperRun::InstallAtomic() {
+    if (AbortedMeanwhile()) return false;
+    Send(kCommandInstall);
     fInstalled = Await('I');
     return fInstalled;
 }
 
+// The helper, its input closed, says that it stopped and ends.
+bool TInstallHelperRun::AbortedMeanwhile() {
+    if (!fAbort) return false;
+    Await('\0');
+    return true;
+}
+
+// The helper hears the outcome at once, before any box, and has ended when the boxes
+// show: first the failed start, then what the helper could not put back.
 bool TInstallHelperRun::LaunchMainApp(const QString& executeParam) {
     const int err = StartMainProgram(fInstallFolder, executeParam);
-    if (err != 0 && OnError)
-        OnError(FailureText(TUpdaterFailure{TUpdaterFailureKind::fkLaunch, err, 0, {}, {}, {}}));
+    std::vector<TUpdaterFailure> answer;
     if (fInstalled) {
         Send(err == 0 ? kCommandStarted : kCommandFailed);
+        fHeld = &answer;
         Await(err == 0 ? 'B' : 'R');
+        fHeld = nullptr;
+        while (ReadMore()) {
+        }
     }
+    if (err != 0) Deliver(TUpdaterFailure{TUpdaterFailureKind::fkLaunch, err, 0, {}, {}, {}});
+    for (const TUpdaterFailure& f : answer) Deliver(f);
     return err == 0;
 }
 

@@ -6,6 +6,7 @@
 // to stop (its input closed), and whether the new program started.
 
 #include <optional>
+#include <vector>
 
 #include "platform/Process.h"
 #include "updater/UnitInstallProtocol.h"
@@ -34,7 +35,7 @@ class TInstallHelperRun : public TUpdateRun {
     bool Aborted() const override { return fAbort; }
     bool VerifyChecksum() override;
     bool InstallAtomic() override;
-    // The helper has put the old program back itself.
+    // The helper has put the old program back itself, or said why not.
     void Rollback() override {}
     bool LaunchMainApp(const QString& executeParam) override;
     void RequestAbort() override;
@@ -43,11 +44,15 @@ class TInstallHelperRun : public TUpdateRun {
     // The next message; nothing once the helper ended or said what the protocol
     // does not hold. While it waits, OnWaiting runs between short slices.
     std::optional<TProtocolMessage> Next();
+    // Reads what the helper says next, waiting one short slice; false once it has
+    // ended.
+    bool ReadMore();
     // Handles the reports until the mark comes (true) or the helper ends (false);
     // a helper that ends without a word of why is reported as such.
     bool Await(char mark);
     void Report(const TProtocolMessage& message);
     void Send(const char* command);
+    bool AbortedMeanwhile();
 
     TElevatedChild fChild;
     QString fInstallFolder;
@@ -56,6 +61,7 @@ class TInstallHelperRun : public TUpdateRun {
     bool fAbort = false;
     bool fToldWhy = false;  // an error or the abort was reported
     bool fInstalled = false;
+    std::vector<TUpdaterFailure>* fHeld = nullptr;  // failures shown later, not at once
     uint32_t fVersion = 0;
     int64_t fSize = 0;
     uint32_t fInstalledVersion = 0;

@@ -1,10 +1,15 @@
 #include "updater/UnitInstallHelper.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "updater/UnitInstallProtocol.h"
@@ -14,47 +19,82 @@ namespace korvane {
 
 namespace {
 
-// The window's side: its commands, one a line, and whether it has closed.
+using TClock = std::chrono::steady_clock;
+
+int MsLeft(TClock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// What the window's side of the link has done since the helper last looked.
+enum class TLinkState {
+    lsQuiet,   // nothing
+    lsClosed,  // it closed our input, or no longer takes our output: it has gone
+    lsSpoke,   // it said something out of turn, or too much
+};
+
+// The window's side: its commands, one a line, each taken only as the answer the
+// helper asks for, and our lines to it, none of which holds us up for long.
 class TWindowLink {
   public:
-    TWindowLink(int input, int output) : fInput(input), fOutput(output) {}
+    TWindowLink(int input, int output, const TInstallHelperBounds& bounds)
+        : fInput(input), fOutput(output), fBounds(bounds) {
+        fOutputFlags = fcntl(fOutput, F_GETFL);
+        if (fOutputFlags >= 0) fcntl(fOutput, F_SETFL, fOutputFlags | O_NONBLOCK);
+    }
+    ~TWindowLink() {
+        if (fOutputFlags >= 0) fcntl(fOutput, F_SETFL, fOutputFlags);
+    }
+    TWindowLink(const TWindowLink&) = delete;
+    TWindowLink& operator=(const TWindowLink&) = delete;
 
-    // False once the window is gone: what it no longer reads is of no use.
-    bool Send(const QByteArray& line) {
-        const char* data = line.constData();
-        qsizetype left = line.size();
-        while (left > 0 && !fDeaf) {
-            const ssize_t n = write(fOutput, data, static_cast<size_t>(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fDeaf = true;
-            data += n > 0 ? n : 0;
-            left -= n > 0 ? n : 0;
-        }
-        return !fDeaf;
+    // A line the window must have: false once it has not taken one within its bound.
+    bool Send(const QByteArray& line) { return Write(line, fBounds.OutputMs); }
+    // A line the window may miss: dropped when it cannot go at once.
+    void SendProgress(const QByteArray& line) { Write(line, 0); }
+
+    // Reads what has come without waiting.
+    TLinkState State() {
+        if (!fBuffer.isEmpty() || fSpoke) return TLinkState::lsSpoke;
+        if (!fGone && !fDeaf) Fill(0);
+        if (!fBuffer.isEmpty() || fSpoke) return TLinkState::lsSpoke;
+        return fGone || fDeaf ? TLinkState::lsClosed : TLinkState::lsQuiet;
     }
 
-    // True once the window closed our input or no longer reads, without waiting.
-    bool Closed() {
-        if (!fGone) Fill(0);
-        return fGone || fDeaf;
-    }
-
-    // The next command; nothing once the window closed our input.
-    std::optional<QByteArray> NextCommand() {
+    // Sends the line that asks for a word and waits up to waitMs for one of words,
+    // alone; nothing when the window went, said anything else, or stayed silent.
+    // Something said before the question is out of turn.
+    std::optional<QByteArray> Ask(const QByteArray& question,
+                                  std::initializer_list<const char*> words, int waitMs) {
+        if (State() != TLinkState::lsQuiet || !Send(question)) return std::nullopt;
+        const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(waitMs);
         for (;;) {
             const qsizetype end = fBuffer.indexOf('\n');
             if (end >= 0) {
-                const QByteArray command = fBuffer.left(end);
+                const QByteArray word = fBuffer.left(end);
                 fBuffer.remove(0, end + 1);
-                return command;
+                if (!fBuffer.isEmpty()) return Refuse();  // a second word in the same breath
+                for (const char* w : words)
+                    if (word == w) return word;
+                return Refuse();
             }
-            if (fGone || fDeaf || fBuffer.size() > kMaxProtocolLine) return std::nullopt;
-            Fill(-1);
+            if (fBuffer.size() > kMaxProtocolLine) return Refuse();
+            if (fGone || fDeaf) return std::nullopt;
+            const int left = MsLeft(deadline);
+            if (left == 0) return std::nullopt;
+            Fill(left);
         }
     }
 
   private:
-    // Reads what is there, waiting at most waitMs (-1: until something comes).
+    std::optional<QByteArray> Refuse() {
+        fSpoke = true;
+        return std::nullopt;
+    }
+
+    // Reads what is there, waiting at most waitMs; never more than a line's worth
+    // beyond the longest line.
     void Fill(int waitMs) {
         pollfd p{fInput, POLLIN, 0};
         const int ready = poll(&p, 1, waitMs);
@@ -65,74 +105,143 @@ class TWindowLink {
         }
         char block[256];
         const ssize_t n = read(fInput, block, sizeof block);
-        if (n < 0 && errno == EINTR) return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
         if (n <= 0) {
             fGone = true;
             return;
         }
         fBuffer.append(block, n);
+        if (fBuffer.size() > kMaxProtocolLine) fSpoke = true;
+    }
+
+    // A line is written whole or, when not a byte of it could go at once and
+    // waitMs is 0, not at all; a window that takes nothing for waitMs is gone.
+    bool Write(const QByteArray& line, int waitMs) {
+        const TClock::time_point deadline =
+            TClock::now() + std::chrono::milliseconds(std::max(waitMs, fBounds.OutputMs));
+        const char* data = line.constData();
+        qsizetype left = line.size();
+        bool begun = false;
+        while (left > 0 && !fDeaf) {
+            const ssize_t n = write(fOutput, data, static_cast<size_t>(left));
+            if (n > 0) {
+                begun = true;
+                data += n;
+                left -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) {
+                fDeaf = true;
+                break;
+            }
+            if (!begun && waitMs == 0) return false;
+            pollfd p{fOutput, POLLOUT, 0};
+            const int wait = MsLeft(deadline);
+            if (wait == 0 || (poll(&p, 1, wait) == 0 && MsLeft(deadline) == 0)) fDeaf = true;
+        }
+        return !fDeaf;
     }
 
     int fInput;
     int fOutput;
+    TInstallHelperBounds fBounds;
+    int fOutputFlags = -1;
     QByteArray fBuffer;
-    bool fGone = false;  // our input closed: the window said stop, or went
-    bool fDeaf = false;  // our output broken: the window reads no more
+    bool fGone = false;   // our input closed: the window said stop, or went
+    bool fDeaf = false;   // our output not taken: the window reads no more
+    bool fSpoke = false;  // a word out of turn, or too long a line
+};
+
+// Progress goes over when its share of the whole changes by a thousandth, or, when
+// nothing is announced, at every mebibyte: a few thousand short lines at most, so
+// that they never fill the window's pipe while it shows a box.
+class TProgressThrottle {
+  public:
+    bool Due(int64_t received, int64_t announced) {
+        constexpr int64_t kUnannouncedStep = 1024 * 1024;
+        const int64_t step = announced > 0
+                                 ? std::clamp<int64_t>(received * 1000 / announced, 0, 1000)
+                                 : -1 - received / kUnannouncedStep;
+        if (step == fLastStep) return false;
+        fLastStep = step;
+        return true;
+    }
+
+  private:
+    int64_t fLastStep = INT64_MIN;
 };
 
 constexpr int kFailed = 1;
 
+// After the install: the window said nothing it may, or went. The new program stays,
+// with its backup, as after a restart that failed.
+int KeepNewProgram(TLinkState state) {
+    return state == TLinkState::lsClosed ? 0 : kFailed;
+}
+
 }  // namespace
 
 int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output) {
-    TWindowLink window(input, output);
+    TWindowLink window(input, output, setup.Bounds);
     if (!window.Send(HelloLine())) return kFailed;
     TUpdaterEngine engine(setup.InstallFolder, TEngineRights::erAdministrator);
     engine.Http().SetLoopbackHttpAllowed(setup.LoopbackHttp);
+    engine.SetInstallLockWaitMs(setup.Bounds.InstallLockMs);
     engine.OnStatusCode = [&](TUpdaterStatus s) { window.Send(StatusLine(s)); };
     engine.OnFailure = [&](const TUpdaterFailure& f) { window.Send(FailureLine(f)); };
-    // Until the download is over, a window that is gone stops everything at once.
+    // Until the download is over, a window that went or spoke out of turn stops it.
     engine.OnWaiting = [&](TUpdaterEngine& e) {
-        if (window.Closed()) e.RequestAbort();
+        if (window.State() != TLinkState::lsQuiet) e.RequestAbort();
     };
+    TProgressThrottle throttle;
     engine.OnProgress = [&](TUpdaterEngine& e, int64_t received, int64_t announced) {
-        if (!window.Send(ProgressLine(received, announced)) || window.Closed()) e.RequestAbort();
+        if (throttle.Due(received, announced))
+            window.SendProgress(ProgressLine(received, announced));
+        if (window.State() != TLinkState::lsQuiet) e.RequestAbort();
     };
 
+    // An install folder that others can change is refused before anything is fetched.
+    if (!engine.CheckInstallFolder()) return kFailed;
     if (!engine.FetchManifest()) return kFailed;
     uint32_t installed = 0;
     const bool needed = engine.NeedsUpdate(installed);
-    window.Send(ManifestLine(engine.Manifest().VersionNum, engine.Manifest().SizeBytes, installed));
-    if (!needed) return 0;
-    if (window.NextCommand() != QByteArray(kCommandGo)) return kFailed;
+    const QByteArray manifest =
+        ManifestLine(engine.Manifest().VersionNum, engine.Manifest().SizeBytes, installed);
+    if (!needed) return window.Send(manifest) ? 0 : kFailed;
+    if (!window.Ask(manifest, {kCommandGo}, setup.Bounds.GoMs)) return kFailed;
     if (!engine.DownloadPackage()) return kFailed;
-    window.Send(MarkLine('D'));
-    // From here on the install runs to its end whatever the window does: it is
-    // atomic, and the old or the new program is there at every moment.
     engine.OnWaiting = nullptr;
     engine.OnProgress = nullptr;
+    if (!window.Send(MarkLine('D'))) return kFailed;
     if (!engine.VerifyChecksum()) return kFailed;
-    window.Send(MarkLine('V'));
-    if (!engine.InstallAtomic()) {
-        engine.Rollback();
-        window.Send(MarkLine('R'));
+    // Nothing is installed before the window says so: an Abort may be on its way.
+    if (!window.Ask(MarkLine('V'), {kCommandInstall}, setup.Bounds.InstallMs)) {
+        if (window.State() == TLinkState::lsClosed) engine.DoStatus(TUpdaterStatus::usAborted);
         return kFailed;
     }
-    window.Send(MarkLine('I'));
-    const std::optional<QByteArray> outcome = window.NextCommand();
+    if (!engine.InstallAtomic()) {
+        if (engine.Rollback()) window.Send(MarkLine('R'));
+        return kFailed;
+    }
+    // From here the window's going away keeps the new program; a word out of turn
+    // while it was installed puts the old one back.
+    if (window.State() == TLinkState::lsSpoke) {
+        if (engine.Rollback()) window.Send(MarkLine('R'));
+        return kFailed;
+    }
+    const std::optional<QByteArray> outcome =
+        window.Ask(MarkLine('I'), {kCommandStarted, kCommandFailed}, setup.Bounds.OutcomeMs);
     if (outcome == QByteArray(kCommandStarted)) {
         engine.RemoveBackup();
         window.Send(MarkLine('B'));
         return 0;
     }
     if (outcome == QByteArray(kCommandFailed)) {
-        engine.Rollback();
-        window.Send(MarkLine('R'));
+        if (engine.Rollback()) window.Send(MarkLine('R'));
         return kFailed;
     }
-    // The window went away after the install: the new program stays, and so does
-    // its backup.
-    return 0;
+    return KeepNewProgram(window.State());
 }
 
 }  // namespace korvane

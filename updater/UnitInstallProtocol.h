@@ -4,7 +4,7 @@
 // line, and the window makes every word the planner reads itself.
 //
 // From the helper (its standard output):
-//   H 1                        it runs with the rights it asked for
+//   H <protocol version>       it runs with the rights it asked for
 //   S <status>                 a TUpdaterStatus
 //   P <received> <announced>   download progress
 //   M <version> <size> <installed>   the manifest's packed version and package size,
@@ -13,11 +13,17 @@
 //                              hexadecimal, "-" when there is none
 //   D, V, I                    downloaded, verified, installed
 //   B, R                       the backup removed, the old program put back
-// From the window (the helper's standard input), one word a line:
-//   go        the main program has closed: download and install
-//   started   the new program runs: the backup may go
-//   failed    the new program did not start: put the old one back
-// The window closing the helper's input means: stop now.
+//                              R only when that happened: in its place an E of
+//                              fkNoBackup or fkRestoreFailed says why it did not
+// From the window (the helper's standard input), one word a line, each only as the
+// answer to the line before it; anything else, or more, stops the helper with the
+// old program kept:
+//   go        after M: the main program has closed: download and verify
+//   install   after V: no abort was asked for meanwhile: install
+//   started   after I: the new program runs: the backup may go
+//   failed    after I: the new program did not start: put the old one back
+// The window closing the helper's input means: stop now (before the install: the
+// old program stays; after it: the new one does).
 
 #include <QByteArray>
 #include <QString>
@@ -29,11 +35,12 @@
 
 namespace korvane {
 
-inline constexpr int kInstallProtocolVersion = 1;
+inline constexpr int kInstallProtocolVersion = 2;
 // No line of the protocol comes near this.
 inline constexpr int kMaxProtocolLine = 512;
 
 inline constexpr char kCommandGo[] = "go";
+inline constexpr char kCommandInstall[] = "install";
 inline constexpr char kCommandStarted[] = "started";
 inline constexpr char kCommandFailed[] = "failed";
 

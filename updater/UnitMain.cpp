@@ -162,6 +162,9 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
     fRun->OnStatus = [this](const QString& t) { EngineStatus(t); };
     fRun->OnProgress = [this](int64_t c, int64_t t) { EngineProgress(c, t); };
     fRun->OnError = [this](const QString& m) { EngineError(m); };
+    fRun->OnMessage = [this](TUpdaterMessage m) {
+        AppDialogs().Message(Message(m), TMsgKind::mkError);
+    };
     // The window answers (Abort above all) while a request waits for the server.
     fRun->OnWaiting = [] { QCoreApplication::processEvents(); };
     ApplyLanguage();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "updater/UnitUpdaterCore.h"
+#include "updater/UnitUpdaterTranslate.h"
 
 namespace korvane {
 
@@ -34,7 +35,13 @@ class TUpdateRun {
     std::function<void(const QString& status)> OnStatus;
     std::function<void(int64_t currentBytes, int64_t totalBytes)> OnProgress;
     std::function<void(const QString& errorMsg)> OnError;
+    // A failure the window tells in a message of its own, in the planner's language.
+    std::function<void(TUpdaterMessage message)> OnMessage;
     std::function<void()> OnWaiting;
+
+  protected:
+    // A failure to OnMessage when it has a message of its own, else to OnError.
+    void Deliver(const TUpdaterFailure& failure);
 };
 
 // Every step in this process, by the engine.
@@ -53,6 +60,7 @@ class TLocalUpdateRun : public TUpdateRun {
     bool Aborted() const override { return fEngine.Aborted(); }
     bool VerifyChecksum() override { return fEngine.VerifyChecksum(); }
     bool InstallAtomic() override { return fEngine.InstallAtomic(); }
+    // A backup that could not be put back is told through OnMessage.
     void Rollback() override { fEngine.Rollback(); }
     bool LaunchMainApp(const QString& executeParam) override {
         return fEngine.LaunchMainApp(executeParam);

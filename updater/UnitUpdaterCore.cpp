@@ -49,6 +49,8 @@ QString SystemMessage(int error) {
 constexpr char kProgramFile[] = "Korvane";
 constexpr char kBackupFile[] = "Korvane.bak";
 constexpr char kNewFile[] = "Korvane.new";
+constexpr char kLockFile[] = ".Korvane.lock";
+constexpr int kLockProbeMs = 50;
 
 bool ExistsIn(int folder, const char* name) {
     struct stat st {};
@@ -259,6 +261,12 @@ QString FailureText(const TUpdaterFailure& f) {
             return QStringLiteral("Cannot open the install folder %1: %2").arg(f.Detail, error);
         case K::fkLaunch:
             return QStringLiteral("CreateProcess err %1").arg(f.A);
+        case K::fkInstallBusy:
+            return QStringLiteral("another update is being installed into this folder");
+        case K::fkRestoreFailed:
+            return QStringLiteral("Cannot restore the previous exe (err %1)").arg(f.A);
+        case K::fkNoBackup:
+            return QStringLiteral("no previous exe to restore");
         case K::fkHelperEnded:
             return QStringLiteral("the install helper ended before the update was done");
     }
@@ -278,6 +286,7 @@ TUpdaterEngine::TUpdaterEngine(const QString& installPath, TEngineRights rights)
 TUpdaterEngine::~TUpdaterEngine() {
     if (!fTempPath.isEmpty()) QDir(fTempPath).removeRecursively();
     if (fTempLock >= 0) close(fTempLock);
+    UnlockInstallFolder();
     if (fInstallDir >= 0) close(fInstallDir);
     if (fPackage >= 0) close(fPackage);
 }
@@ -531,8 +540,20 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
         err = errno;
     if (err == 0) err = Step(TInstallStep::isSyncNew);
     if (err == 0 && fsync(fd.Get()) != 0) err = errno;
+    struct stat written {};
+    if (err == 0 && fstat(fd.Get(), &written) != 0) err = errno;
+    fNewDevice = written.st_dev;
+    fNewInode = written.st_ino;
     error = err;
     return err == 0;
+}
+
+// The name about to be renamed over the program still holds the file this
+// engine wrote and synced, not one put there since.
+bool TUpdaterEngine::NewProgramIntact() const {
+    struct stat named {};
+    return fstatat(fInstallDir, kNewFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(named.st_mode) && named.st_dev == fNewDevice && named.st_ino == fNewInode;
 }
 
 // The first entry named like the program, whatever folder its name gives with "\"
@@ -635,10 +656,65 @@ bool TUpdaterEngine::OpenInstallFolder() {
     return false;
 }
 
+bool TUpdaterEngine::CheckInstallFolder() {
+    return OpenInstallFolder();
+}
+
+// The lock file is opened through the folder's descriptor and never followed; once
+// locked, its name must still lead to it, since the run before may have removed it
+// (UnlockInstallFolder) while this one waited on it. 0, EBUSY after waitMs, or the
+// system error code.
+int TUpdaterEngine::TakeInstallLock(int waitMs) {
+    if (fInstallLock >= 0) return 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        // Only read, never written. Elevated, no one else may open it to hold the
+        // lock; in a folder that planners share, each of them may.
+        TOwnedFd lock(openat(fInstallDir, kLockFile,
+                             O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                             fElevated ? 0600 : 0644));
+        struct stat held {};
+        struct stat named {};
+        if (!lock.Valid() || fstat(lock.Get(), &held) != 0) return errno;
+        if (!S_ISREG(held.st_mode)) return EINVAL;
+        if (flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) {
+            if (fstatat(fInstallDir, kLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                SameFile(held, named)) {
+                fInstallLock = lock.Release();
+                return 0;
+            }
+            continue;  // removed by the run before: lock the file that took its name
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (std::chrono::steady_clock::now() >= deadline) return EBUSY;
+        if (OnWaiting) OnWaiting(*this);
+        QThread::msleep(kLockProbeMs);
+    }
+}
+
+bool TUpdaterEngine::LockInstallFolder() {
+    const int err = TakeInstallLock(fInstallLockWaitMs);
+    if (err == EBUSY)
+        DoError(Failure(TUpdaterFailureKind::fkInstallBusy));
+    else if (err != 0)
+        DoError(Failure(TUpdaterFailureKind::fkInstall, err));
+    return err == 0;
+}
+
+// Removed while still held, so that no one takes the file this run is done with.
+void TUpdaterEngine::UnlockInstallFolder() {
+    if (fInstallLock < 0) return;
+    unlinkat(fInstallDir, kLockFile, 0);
+    close(fInstallLock);
+    fInstallLock = -1;
+}
+
 bool TUpdaterEngine::InstallAtomic() {
     DoStatus(TUpdaterStatus::usInstalling);
-    fBackupMade = false;
     if (!OpenInstallFolder()) return false;
+    if (!LockInstallFolder()) return false;
+    fBackupMade = false;
+    fReplaced = false;
     if (!ExtractNewProgram(kNewFile)) return false;
     if (const int err = BackupCurrentProgram()) {
         DoError(Failure(TUpdaterFailureKind::fkBackup, err));
@@ -646,25 +722,40 @@ bool TUpdaterEngine::InstallAtomic() {
     }
     fBackupMade = ExistsIn(fInstallDir, kBackupFile);
     int err = Step(TInstallStep::isReplace);
+    if (err == 0 && !NewProgramIntact()) err = ESTALE;
     if (err == 0 && renameat(fInstallDir, kNewFile, fInstallDir, kProgramFile) != 0) err = errno;
     if (err != 0) {
         DoError(Failure(TUpdaterFailureKind::fkInstall, err));
         return false;
     }
+    fReplaced = true;
     // Durability only: the rename has happened either way.
     if (Step(TInstallStep::isSyncFolder) == 0) fsync(fInstallDir);
     return true;
 }
 
-void TUpdaterEngine::Rollback() {
-    if (fInstallDir < 0) return;  // the install never began
+bool TUpdaterEngine::Rollback() {
+    // Without the lock another run's files are not ours to touch.
+    if (fInstallDir < 0 || fInstallLock < 0) return false;
     if (ExistsIn(fInstallDir, kNewFile) && Step(TInstallStep::isRemoveNew) == 0)
         unlinkat(fInstallDir, kNewFile, 0);
-    if (!fBackupMade || !ExistsIn(fInstallDir, kBackupFile)) return;
+    const bool replaced = fReplaced;
+    fReplaced = false;
+    if (!fBackupMade) {
+        if (replaced) DoError(Failure(TUpdaterFailureKind::fkNoBackup));
+        UnlockInstallFolder();
+        return false;
+    }
     // Over the program in one step: there is never a moment without one.
-    if (Step(TInstallStep::isRestore) == 0 &&
-        renameat(fInstallDir, kBackupFile, fInstallDir, kProgramFile) == 0)
-        fBackupMade = false;
+    int err = Step(TInstallStep::isRestore);
+    if (err == 0 && renameat(fInstallDir, kBackupFile, fInstallDir, kProgramFile) != 0) err = errno;
+    if (err != 0) {
+        DoError(Failure(TUpdaterFailureKind::fkRestoreFailed, err));
+        return false;  // the lock stays: the backup is still there to be put back
+    }
+    fBackupMade = false;
+    UnlockInstallFolder();
+    return true;
 }
 
 int StartMainProgram(const QString& installFolder, const QString& executeParam) {
@@ -683,10 +774,16 @@ bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
 }
 
 // Not worth a box when the folder cannot be had: the backup only stays.
+// Under the folder's lock only: a backup of another run's install in progress is
+// that run's. Not worth a box when the folder or its lock cannot be had: the backup
+// only stays.
 void TUpdaterEngine::RemoveBackup() {
-    const int dir = fInstallDir >= 0 ? fInstallDir : OpenFolder(fInstallPath, fElevated);
-    if (dir >= 0 && ExistsIn(dir, kBackupFile)) unlinkat(dir, kBackupFile, 0);
-    if (dir >= 0 && dir != fInstallDir) close(dir);
+    if (fInstallDir < 0) fInstallDir = OpenFolder(fInstallPath, fElevated);
+    if (fInstallDir < 0 || TakeInstallLock(0) != 0) return;
+    if (ExistsIn(fInstallDir, kBackupFile)) unlinkat(fInstallDir, kBackupFile, 0);
+    fBackupMade = false;
+    fReplaced = false;
+    UnlockInstallFolder();
 }
 
 uint32_t TUpdaterEngine::GetLocalVersionNum(const QString& exePath) {

@@ -24,11 +24,19 @@
 // helper can hand it to the window as such; the English texts are made of the codes
 // in one place (StatusText, FailureText).
 //
+// One install at a time per install folder: an install takes the folder's lock file
+// (through the folder's descriptor, root's alone where the folder is) before its
+// first file operation and keeps it until the backup is removed, the old program
+// is put back or the engine ends; a second install waits a bounded time for it and
+// then fails with fkInstallBusy, touching nothing.
+//
 // Each engine's download folder is locked while the engine lives; a new engine
 // removes the unlocked folders that earlier runs of this user left behind (after
 // a kill or a logout), with the packages in them, once they are a minute old: a
 // younger one may belong to a run that has made it but not yet locked it. Each
 // use of the folder first checks that its name still leads to the folder locked.
+
+#include <sys/types.h>
 
 #include <QString>
 #include <cstdint>
@@ -101,13 +109,16 @@ enum class TUpdaterFailureKind {
     fkExtractSystem,  // A: errno
     fkNotRegular,
     fkEmptyProgram,
-    fkWrongVersion,  // A: the version found (-1: none), B: the one announced
-    fkBackup,        // A: errno
-    fkInstall,       // A: errno
-    fkFolderUnsafe,  // Detail: the folder
-    fkFolderOpen,    // A: errno, Detail: the folder
-    fkLaunch,        // A: errno
-    fkHelperEnded,   // the install helper ended or spoke out of turn
+    fkWrongVersion,   // A: the version found (-1: none), B: the one announced
+    fkBackup,         // A: errno
+    fkInstall,        // A: errno
+    fkFolderUnsafe,   // Detail: the folder
+    fkFolderOpen,     // A: errno, Detail: the folder
+    fkLaunch,         // A: errno
+    fkInstallBusy,    // another run is installing into the folder
+    fkRestoreFailed,  // A: errno; the backup could not be put back
+    fkNoBackup,       // there was no old program to put back: the new one stays
+    fkHelperEnded,    // the install helper ended or spoke out of turn
 };
 inline constexpr int kUpdaterFailureKinds =
     static_cast<int>(TUpdaterFailureKind::fkHelperEnded) + 1;
@@ -141,6 +152,8 @@ inline const QString kMainProgramName = QStringLiteral("Korvane");
 inline const QString kMainInstanceMutex = QStringLiteral("Local\\Korvane_MainInstance");
 // Neither a package nor its program is anywhere near this large.
 inline constexpr int64_t kMaxPackageBytes = int64_t{512} * 1024 * 1024;
+// How long an install waits for another one into the same folder to end.
+inline constexpr int kInstallLockWaitMs = 90000;
 // The private download folders are named this followed by six random characters.
 inline const QString kTempFolderPrefix = QStringLiteral("KorvaneUpdater-");
 
@@ -190,15 +203,22 @@ class TUpdaterEngine {
     bool DownloadPackage();
     bool VerifyChecksum();
     bool InstallAtomic();
+    // Opens the install folder for the install to come; elevated, a folder others
+    // can change is refused (fkFolderUnsafe) before anything is downloaded.
+    bool CheckInstallFolder();
     // Removes the unpacked new program and puts back the backup that InstallAtomic
-    // made; a backup left by an earlier run is never put over the program.
-    void Rollback();
+    // made; a backup left by an earlier run is never put over the program. True
+    // only when the old program was put back; a backup that could not be put back
+    // (fkRestoreFailed), or an install that had none (fkNoBackup), is reported.
+    bool Rollback();
     // Starts the main program in its folder with the arguments of executeParam
     // (SplitCommandLine); the backup is removed once it has started.
     bool LaunchMainApp(const QString& executeParam);
     // Removes the backup once the new program has started.
     void RemoveBackup();
     void RequestAbort() { fAbort = true; }
+    // How long InstallAtomic waits for another install into the folder (tests shorten it).
+    void SetInstallLockWaitMs(int ms) { fInstallLockWaitMs = ms; }
 
     // 0 when the file does not exist; 0xFFFFFFFF when it carries no version record;
     // otherwise (major << 16) | minor. The file is only read, never run.
@@ -229,6 +249,10 @@ class TUpdaterEngine {
     bool WriteNewProgram(const QByteArray& content, const char* newName, int& error);
     int BackupCurrentProgram();
     int CopyFile(const char* from, const char* to);
+    int TakeInstallLock(int waitMs);
+    bool LockInstallFolder();
+    void UnlockInstallFolder();
+    bool NewProgramIntact() const;
 
     QString fInstallPath;
     QString fTempPath;
@@ -236,7 +260,12 @@ class TUpdaterEngine {
     QString fDownloadedFile;
     bool fAbort = false;
     bool fBackupMade = false;  // by this engine's install: the one Rollback may restore
+    bool fReplaced = false;    // this engine's install put the new program in place
     bool fElevated = false;
+    int fInstallLockWaitMs = kInstallLockWaitMs;
+    int fInstallLock = -1;  // the install folder's lock file, held while an install runs
+    dev_t fNewDevice = 0;   // the unpacked new program as written
+    ino_t fNewInode = 0;
     int fTempLock = -1;    // the download folder, locked while the engine lives
     int fInstallDir = -1;  // the install folder, once an install opened it
     int fPackage = -1;     // the package as written, read again for its digest and entries

@@ -27,6 +27,9 @@ const char* const UpdaterMessages[kUpdaterMessageRows * kUpdaterLanguageCount] =
     "Are you sure you want to abort the update?", "Yeniləməni dayandırmaq istədiyinizə əminsiniz?", "Вы уверены, что хотите прервать обновление?", "Güncellemeyi iptal etmek istediğinizden emin misiniz?",
     "Update server returned an invalid response.", "Yeniləmə serveri yanlış cavab qaytardı.", "Сервер обновлений вернул некорректный ответ.", "Güncelleme sunucusu geçersiz yanıt döndürdü.",
     "Could not start Korvane after update: %s", "Yeniləmədən sonra Korvane başladıla bilmədi: %s", "Не удалось запустить Korvane после обновления: %s", "Güncellemeden sonra Korvane başlatılamadı: %s",
+    "Another update of Korvane is being installed. Please try again when it has finished.", "Korvane-ın başqa bir yeniləməsi quraşdırılır. Başa çatdıqdan sonra yenidən cəhd edin.", "Сейчас устанавливается другое обновление Korvane. Попробуйте снова, когда оно завершится.", "Korvane'ın başka bir güncellemesi kuruluyor. Lütfen bittiğinde tekrar deneyin.",
+    "The previous version of Korvane could not be restored.", "Korvane-ın əvvəlki versiyası bərpa edilə bilmədi.", "Не удалось восстановить предыдущую версию Korvane.", "Korvane'ın önceki sürümü geri yüklenemedi.",
+    "There was no previous version of Korvane to restore; the new version stays installed.", "Bərpa ediləcək əvvəlki Korvane versiyası yox idi; yeni versiya quraşdırılmış qalır.", "Предыдущей версии Korvane для восстановления не было; новая версия остаётся установленной.", "Geri yüklenecek önceki bir Korvane sürümü yoktu; yeni sürüm yüklü kalıyor.",
 };
 // clang-format on
 

@@ -31,11 +31,14 @@ enum TUpdaterMessage {
     umConfirmAbort,
     umInvalidResponse,
     umLaunchFailed,
+    umInstallBusy,
+    umRestoreFailed,
+    umNoBackup,
 };
 
 inline constexpr int kUpdaterLanguageCount = 4;
 inline constexpr int kUpdaterTextRows = 12;
-inline constexpr int kUpdaterMessageRows = 8;
+inline constexpr int kUpdaterMessageRows = 11;
 
 // UTF-8 texts.
 extern const char* const UpdaterTexts[kUpdaterTextRows * kUpdaterLanguageCount];

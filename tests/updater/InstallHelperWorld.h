@@ -32,17 +32,7 @@ class TInstallHelperWorld {
         EXPECT_TRUE(QFile::copy(kHelperForTests, HelperProgram()));
         chmod(QFile::encodeName(HelperProgram()).constData(), 0755);
         SetSystemSetting("ServerURL", serverURL);
-        SetPkexec(
-            "if [ \"$PPID\" = 1 ]; then\n"
-            "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
-            "echo $$ > '" +
-            Bin("pkexec.pid") +
-            "'\n"
-            "printf '%s|' \"$@\" > '" +
-            Bin("pkexec.args") +
-            "'\n"
-            "exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin PKEXEC_UID=$(id -u) HOME=/root "
-            "USER=root LOGNAME=root SHELL=/bin/sh \"$1\"");
+        SetPkexec(StandIn("\"$1\""));
         qputenv("PATH", QFile::encodeName(fBin.path()) + ":" + fOldPath);
     }
     ~TInstallHelperWorld() { qputenv("PATH", fOldPath); }
@@ -60,6 +50,11 @@ class TInstallHelperWorld {
         WriteAll(path, "#!/bin/sh\n" + body + "\n");
         chmod(QFile::encodeName(path).constData(), 0755);
     }
+    // The stand-in runs the helper with its output copied to log as well.
+    void CopyHelperOutputTo(const QString& log) const {
+        SetPkexec(
+            StandIn("/bin/sh -c '\"$0\" | tee \"$1\"' \"$1\" '" + QFile::encodeName(log) + "'"));
+    }
     QByteArray HelperPid() const { return FileBytes(fBin.filePath("pkexec.pid")).trimmed(); }
     QByteArray PkexecArguments() const { return FileBytes(fBin.filePath("pkexec.args")); }
     // Whether the helper (the process the stand-in became) has gone, reaped, within ms.
@@ -70,6 +65,20 @@ class TInstallHelperWorld {
     }
 
   private:
+    // The stand-in's body, ending in the command it becomes.
+    QByteArray StandIn(const QByteArray& command) const {
+        return "if [ \"$PPID\" = 1 ]; then\n"
+               "  echo 'Refusing to render service to dead parents.' >&2; exit 127\nfi\n"
+               "echo $$ > '" +
+               Bin("pkexec.pid") +
+               "'\n"
+               "printf '%s|' \"$@\" > '" +
+               Bin("pkexec.args") +
+               "'\n"
+               "exec env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin PKEXEC_UID=$(id -u) HOME=/root "
+               "USER=root LOGNAME=root SHELL=/bin/sh " +
+               command;
+    }
     QByteArray Bin(const char* name) const { return QFile::encodeName(fBin.filePath(name)); }
 
     QString fInstall;

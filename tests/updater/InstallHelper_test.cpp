@@ -1,13 +1,22 @@
 // korvane-install-update itself: what it links, what it connects to, what it says,
 // and what a kill at any step leaves behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <future>
 
 #include "platform/Process.h"
+#include "platform/SettingsStore.h"
+#include "platform/UpdateManifest.h"
 #include "tests/platform/LoopbackListener.h"
 #include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterPrograms.h"
@@ -111,6 +120,8 @@ TEST_F(InstallHelperRunTest, ConnectsToNeitherTheDisplayNorTheBusItIsGiven) {
     Start(env);
     ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
     Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
+    Tell(kCommandInstall);
     ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
     Tell(kCommandStarted);
     ASSERT_TRUE(ReadUntil('B'));
@@ -137,6 +148,8 @@ TEST_F(InstallHelperRunTest, FetchesTheManifestAndThePackageThroughTheSystemFile
     Start();
     ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
     Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
+    Tell(kCommandInstall);
     ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
     Tell(kCommandStarted);
     ASSERT_TRUE(ReadUntil('B'));
@@ -151,6 +164,8 @@ TEST_F(InstallHelperRunTest, TheNewProgramNotStartingPutsTheOldOneBack) {
     Start();
     ASSERT_TRUE(ReadUntil('M'));
     Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('V'));
+    Tell(kCommandInstall);
     ASSERT_TRUE(ReadUntil('I'));
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
     Tell(kCommandFailed);
@@ -163,16 +178,17 @@ TEST_F(InstallHelperRunTest, TheNewProgramNotStartingPutsTheOldOneBack) {
 // A kill of the helper, or a window that goes away (the helper's input closed), at
 // every step of the run: the old program or the new one is there, whole.
 TEST_F(InstallHelperRunTest, AKillOrAVanishedWindowAtAnyStepLeavesARunnableProgram) {
-    // The line the helper is stopped after, whether the window has said go by then,
-    // and what a window gone at that moment leaves: nothing before go; the install,
-    // once downloaded, runs to its end; during the download, either.
-    enum TLeft { lOld, lNew, lEither };
+    // The line the helper is stopped after, whether the window has said go and
+    // install by then, and what a window gone at that moment leaves: nothing is
+    // installed before the window says install; once installed, the new program stays.
+    enum TLeft { lOld, lNew };
     const struct {
         char Mark;
         bool SaidGo;
+        bool SaidInstall;
         TLeft WindowGone;
-    } steps[] = {{'H', false, lOld}, {'M', false, lOld}, {'S', true, lEither},
-                 {'D', true, lNew},  {'V', true, lNew},  {'I', true, lNew}};
+    } steps[] = {{'H', false, false, lOld}, {'M', false, false, lOld}, {'S', true, false, lOld},
+                 {'D', true, false, lOld},  {'V', true, false, lOld},  {'I', true, true, lNew}};
     for (const auto& step : steps) {
         for (const bool kill : {true, false}) {
             SCOPED_TRACE(std::string(1, step.Mark) + (kill ? " killed" : " window gone"));
@@ -183,6 +199,10 @@ TEST_F(InstallHelperRunTest, AKillOrAVanishedWindowAtAnyStepLeavesARunnableProgr
                 ASSERT_TRUE(ReadUntil('M'));
                 Tell(kCommandGo);
             }
+            if (step.SaidInstall) {
+                ASSERT_TRUE(ReadUntil('V'));
+                Tell(kCommandInstall);
+            }
             ASSERT_TRUE(ReadUntil(step.Mark));
             if (kill)
                 fHelper.kill();
@@ -191,10 +211,270 @@ TEST_F(InstallHelperRunTest, AKillOrAVanishedWindowAtAnyStepLeavesARunnableProgr
             ASSERT_TRUE(Ended());
             const QByteArray program = FileBytes(InstalledPath());
             EXPECT_TRUE(program == kOldProgram || program == kNewProgram);
-            if (!kill && step.WindowGone != lEither)
+            if (!kill) {
                 EXPECT_EQ(program, step.WindowGone == lNew ? kNewProgram : kOldProgram);
+            }
         }
     }
+}
+
+// A process's state, session and controlling terminal, from /proc/<pid>/stat.
+struct TProcessStat {
+    char State = '?';
+    long Session = -1;
+    long Terminal = -1;
+};
+std::optional<TProcessStat> ReadProcessStat(pid_t pid) {
+    const QByteArray stat = FileBytes("/proc/" + QString::number(pid) + "/stat");
+    const qsizetype name = stat.lastIndexOf(')');
+    if (name < 0) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(name + 2).split(' ');
+    if (fields.size() < 5) return std::nullopt;
+    return TProcessStat{fields[0].at(0), fields[3].toLong(), fields[4].toLong()};
+}
+
+// Started by hand from a terminal, which it has as its controlling terminal: the
+// process that does the work runs in a session of its own without one, and the
+// terminal's keys for stop and interrupt reach neither it nor what waits for it.
+TEST_F(InstallHelperRunTest, LeavesTheTerminalItWasStartedFrom) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QByteArray slave = ptsname(master);
+    const QByteArray program = QFile::encodeName(fWorld->HelperProgram());
+    char* const argv[] = {const_cast<char*>(program.constData()), nullptr};
+    char* const envp[] = {nullptr};
+    const pid_t helper = fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        // As a login shell's job would: the terminal becomes the controlling one.
+        setsid();
+        const int tty = open(slave.constData(), O_RDWR);
+        if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+        dup2(tty, 0);
+        dup2(tty, 1);
+        dup2(tty, 2);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    // Its lines, as the terminal shows them, up to the manifest's.
+    QByteArray shown;
+    while (!shown.contains("\nM ")) {
+        pollfd p{master, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 20000), 0) << shown.toStdString();
+        char block[256];
+        const ssize_t n = read(master, block, sizeof block);
+        ASSERT_GT(n, 0);
+        shown.append(block, n);
+    }
+    const QList<QByteArray> children =
+        FileBytes(QString("/proc/%1/task/%1/children").arg(helper)).trimmed().split(' ');
+    ASSERT_EQ(children.size(), 1);
+    const pid_t worker = children[0].toInt();
+    const std::optional<TProcessStat> own = ReadProcessStat(worker);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_NE(ReadProcessStat(helper)->Terminal, 0);  // the terminal was its own
+    EXPECT_EQ(own->Terminal, 0);
+    EXPECT_EQ(own->Session, worker);
+    // ^Z and ^C typed in the terminal; then the terminal goes away.
+    ASSERT_EQ(write(master, "\x1a\x03", 2), 2);
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    EXPECT_TRUE(WIFEXITED(status)) << status;  // not stopped, not killed by ^C
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+}
+
+// The helper's run in this process over pipes, with short bounds: what it does
+// with a window that stays silent, speaks out of turn, goes, or never reads.
+class HelperRunInProcessTest : public test::UpdaterFixture {
+  protected:
+    void SetUp() override {
+        UpdaterFixture::SetUp();
+        signal(SIGPIPE, SIG_IGN);
+        ASSERT_TRUE(fSystem.isValid());
+        const QString system = fSystem.filePath("Korvane.ini");
+        TSettingsStore(system).WriteString("Update", "ServerURL", fServer->URL("/files"));
+        chmod(QFile::encodeName(system).constData(), 0644);
+        SetSystemSettingsFileName(system);
+        InstallProgram(kOldProgram);
+        fManifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+        fSetup.InstallFolder = fInstall.path() + "/";
+        fSetup.LoopbackHttp = true;
+        fSetup.Bounds = {100, 100, 100, 2000, 100};
+    }
+    void TearDown() override {
+        CloseEnd(fInput);
+        CloseEnd(fFiller);
+        if (fRun.valid()) fRun.wait();
+        CloseEnd(fOutput);
+        SetSystemSettingsFileName({});
+        UpdaterFixture::TearDown();
+    }
+    void Start() {
+        int toHelper[2], fromHelper[2];
+        ASSERT_EQ(pipe2(toHelper, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(fromHelper, O_CLOEXEC), 0);
+        fInput = toHelper[1];
+        fOutput = fromHelper[0];
+        fFiller = fcntl(fromHelper[1], F_DUPFD_CLOEXEC, 0);
+        fRequestsBefore = fServer->Requests().size();
+        fRun = std::async(std::launch::async, [this, in = toHelper[0], out = fromHelper[1]] {
+            const int code = RunInstallHelper(fSetup, in, out);
+            close(in);
+            close(out);
+            return code;
+        });
+    }
+    // The helper's lines up to and with the one that begins with mark; false when it
+    // ended first.
+    bool ReadUntil(char mark) {
+        for (;;) {
+            const qsizetype end = fReceived.indexOf('\n');
+            if (end >= 0) {
+                const QByteArray line = fReceived.left(end);
+                fReceived.remove(0, end + 1);
+                fLines << line;
+                if (line.startsWith(mark)) return true;
+                continue;
+            }
+            pollfd p{fOutput, POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) return false;
+            char block[512];
+            const ssize_t n = read(fOutput, block, sizeof block);
+            if (n <= 0) return false;
+            fReceived.append(block, n);
+        }
+    }
+    void Tell(const QByteArray& bytes) const {
+        ASSERT_EQ(write(fInput, bytes.constData(), bytes.size()), bytes.size());
+    }
+    // The exit code once the helper has ended by itself; -1 when it has not (the
+    // guard is far beyond every bound given to it).
+    int Ended() {
+        if (fRun.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return -1;
+        const int code = fRun.get();
+        CloseEnd(fFiller);
+        ReadUntil('\0');  // the rest, up to its end
+        return code;
+    }
+    static void CloseEnd(int& fd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    bool PackageRequested() const {
+        return fServer->Requests().mid(fRequestsBefore).join(" ").contains("Korvane_2_6.zip");
+    }
+    QStringList Entries() const {
+        return QDir(fInstall.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir fSystem;
+    QJsonObject fManifest;
+    TInstallHelperSetup fSetup;
+    int fInput = -1, fOutput = -1, fFiller = -1;
+    qsizetype fRequestsBefore = 0;
+    std::future<int> fRun;
+    QByteArray fReceived;
+    QByteArrayList fLines;
+};
+
+// What the window says after which line: each word counts only as the answer to
+// the line before it, alone, and within its bound; the helper ends by itself
+// whatever else happens, the old program kept unless the new one was installed.
+TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<char, QByteArray>> Window;  // after the line, these bytes
+        bool Hang;                                        // the package never comes
+        bool Downloads;                                   // the package was asked for
+        bool Installed;  // the new program stays, with the old one as its backup
+        const char* LastLine;
+    } cases[] = {
+        {"silent after M", {}, false, false, false, "M 131078"},
+        {"silent after V", {{'M', "go\n"}}, false, true, false, "V"},
+        {"silent after I", {{'M', "go\n"}, {'V', "install\n"}}, false, true, true, "I"},
+        {"go and started in one write", {{'M', "go\nstarted\n"}}, false, false, false, "M 131078"},
+        {"started in place of go", {{'M', "started\n"}}, false, false, false, "M 131078"},
+        {"install in place of go", {{'M', "install\n"}}, false, false, false, "M 131078"},
+        {"a line without end", {{'M', QByteArray(2000, 'g')}}, false, false, false, "M 131078"},
+        {"started during the download",
+         {{'M', "go\n"}, {'S', "started\n"}},
+         true,
+         true,
+         false,
+         "S 4"},
+        {"started before install", {{'M', "go\n"}, {'V', "started\n"}}, false, true, false, "V"},
+        {"install and started in one write",
+         {{'M', "go\n"}, {'V', "install\nstarted\n"}},
+         false,
+         true,
+         false,
+         "V"},
+        {"input closed at the hold", {{'M', "go\n"}, {'V', ""}}, false, true, false, "S 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InstallProgram(kOldProgram);
+        QFile::remove(InstalledPath("Korvane.bak"));
+        QJsonObject manifest = fManifest;
+        if (c.Hang) manifest["url"] = fServer->URL("/hang/Korvane_2_6.zip");
+        WriteManifest(manifest);
+        fLines.clear();
+        fReceived.clear();
+        Start();
+        for (const auto& [mark, bytes] : c.Window) {
+            // After go, S is "S 1": the download has begun.
+            ASSERT_TRUE(ReadUntil(mark)) << fLines.join('|').toStdString();
+            if (c.Hang && mark == 'S')  // the package asked for, and waited on
+                ASSERT_TRUE(QTest::qWaitFor([this] { return PackageRequested(); }, 20000));
+            if (bytes.isEmpty())
+                CloseEnd(fInput);
+            else
+                Tell(bytes);
+        }
+        EXPECT_EQ(Ended(), 1) << fLines.join('|').toStdString();
+        ASSERT_FALSE(fLines.isEmpty());
+        EXPECT_TRUE(fLines.last().startsWith(c.LastLine)) << fLines.join('|').toStdString();
+        EXPECT_EQ(PackageRequested(), c.Downloads) << fServer->Requests().join(" ").toStdString();
+        EXPECT_EQ(FileBytes(InstalledPath()), c.Installed ? kNewProgram : kOldProgram);
+        EXPECT_EQ(Entries(),
+                  c.Installed ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
+        CloseEnd(fInput);
+        CloseEnd(fOutput);
+    }
+}
+
+// A window that never reads: once a line cannot go within its bound the helper
+// takes the window for gone and ends, before anything is installed.
+TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithTheOldProgram) {
+    fSetup.Bounds.OutputMs = 100;
+    Start();
+    ASSERT_TRUE(ReadUntil('M'));
+    // The pipe filled to its last byte, as by lines the window never took.
+    ASSERT_EQ(fcntl(fFiller, F_SETFL, fcntl(fFiller, F_GETFL) | O_NONBLOCK), 0);
+    const QByteArray block(4096, 'x');
+    while (write(fFiller, block.constData(), block.size()) > 0) {
+    }
+    Tell("go\n");
+    EXPECT_EQ(Ended(), 1);
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_EQ(Entries(), QStringList{"Korvane"});
+}
+
+// A folder that others can change is refused before the manifest is even asked for.
+TEST_F(HelperRunInProcessTest, AnUnsafeInstallFolderIsRefusedBeforeAnyDownload) {
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0777);
+    Start();
+    EXPECT_EQ(Ended(), 1);
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0700);
+    ASSERT_EQ(fLines.size(), 2) << fLines.join('|').toStdString();
+    const std::optional<TProtocolMessage> refusal = ParseProtocolLine(fLines[1]);
+    ASSERT_TRUE(refusal && FailureOf(*refusal));
+    EXPECT_EQ(FailureOf(*refusal)->Kind, TUpdaterFailureKind::fkFolderUnsafe);
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
 }
 
 // Nothing a server or anyone else could put in a line passes for one.

@@ -1,6 +1,9 @@
 #include "updater/UnitMain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -13,8 +16,10 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 #include "platform/NamedMutex.h"
 #include "platform/UpdateManifest.h"
@@ -83,9 +88,10 @@ class UpdaterWindowTest : public test::UpdaterFixture {
         EXPECT_EQ(Child<QProgressBar>(form, "ProgressBar")->value(), 1000);
     }
 
-    QStringList BoxTexts() const {
+    QStringList BoxTexts() const { return TextsOf(fDialogs); }
+    static QStringList TextsOf(const TScriptedDialogs& dialogs) {
         QStringList texts;
-        for (const TRecordedBox& box : fDialogs.Boxes) texts << box.Text;
+        for (const TRecordedBox& box : dialogs.Boxes) texts << box.Text;
         return texts;
     }
 
@@ -429,6 +435,153 @@ TEST_F(HelperWindowTest, AbortEndsTheHelperWhileTheDownloadReceivesNothing) {
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
     EXPECT_TRUE(fProcesses.Starts.empty());
     EXPECT_EQ(fTerminated, 1);
+}
+
+// The Abort question, answered only once something holds: the boxes are the
+// scripted ones, the wait is on the condition, not on the clock. Each message box
+// notes what OnMessage finds while it shows.
+class TGatedDialogs : public TScriptedDialogs {
+  public:
+    std::function<bool()> Gate;
+    std::function<void()> OnMessage;
+    bool AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        for (int i = 0; Gate && !Gate() && i < 2000; ++i) QThread::msleep(10);
+        return TScriptedDialogs::AskYesNo(text, kind, format);
+    }
+    void Message(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        if (OnMessage) OnMessage();
+        TScriptedDialogs::Message(text, kind, format);
+    }
+};
+
+// Abort clicked during the download, its question still open when the helper has
+// downloaded and verified the package: Yes installs nothing and ends the helper at
+// once; No goes on to the install.
+TEST_F(HelperWindowTest, NothingIsInstalledWhileTheAbortQuestionIsOpen) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        InstallProgram(kOldProgram);
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        const QString log = fInstall.filePath("helper.log");
+        QFile::remove(log);
+        fWorld->CopyHelperOutputTo(log);
+        TGatedDialogs dialogs;
+        dialogs.Answers.push_back(yes ? TDialogAnswer::daYes : TDialogAnswer::daNo);
+        dialogs.Gate = [&log] { return FileBytes(log).contains("\nV\n"); };
+        auto form = MakeHelperWindow();
+        ASSERT_TRUE(form->Ready());
+        QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+        // Clicked on the first progress report: the window is amid the download.
+        QObject::connect(Child<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged,
+                         abort, [abort, clicked = false]() mutable {
+                             if (!std::exchange(clicked, true)) abort->click();
+                         });
+        fTerminated = 0;
+        form->TimerStartTimer();
+        EXPECT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(dialogs.Boxes.at(0).Text, "Are you sure you want to abort the update?");
+        EXPECT_TRUE(FileBytes(log).contains("\nV\n"));  // the question stayed open till then
+        EXPECT_EQ(fTerminated, 1);
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+        if (yes) {
+            EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+            EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+            EXPECT_TRUE(fProcesses.Starts.empty());
+            // Reaped as it ended, before the window went.
+            EXPECT_FALSE(QFileInfo::exists("/proc/" + fWorld->HelperPid()));
+        } else {
+            EXPECT_EQ(Label(*form, "LabelStatus"), "Update complete. Starting Korvane...");
+            EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+            EXPECT_EQ(fProcesses.Starts.size(), 1u);
+        }
+        form.reset();
+        fProcesses.Starts.clear();
+    }
+}
+
+// An install folder that others can change: the helper says so before it fetches
+// anything, and the window shows no versions. The helper has ended and is reaped
+// when the box shows.
+TEST_F(HelperWindowTest, AnUnsafeInstallFolderIsRefusedBeforeAnyDownload) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0777);
+    TGatedDialogs dialogs;
+    QStringList helperAtTheBox;
+    dialogs.OnMessage = [&] {
+        helperAtTheBox << (QFileInfo::exists("/proc/" + fWorld->HelperPid()) ? "there" : "gone");
+    };
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    form->TimerStartTimer();
+    chmod(QFile::encodeName(fInstall.path()).constData(), 0700);
+    EXPECT_EQ(helperAtTheBox, QStringList{"gone"});
+    EXPECT_EQ(TextsOf(dialogs), QStringList{"Update failed: Install folder " + fInstall.path() +
+                                            "/ can be changed by other users" + kFailedTail});
+    EXPECT_EQ(Label(*form, "LabelCurrentVer"), "");
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+// When the new program does not start, the helper puts the old one back, and the
+// window says so when there was none to put back.
+TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
+    const QString launchFailed = "Could not start Korvane after update: CreateProcess err 13";
+    const struct {
+        bool OldProgram;
+        QStringList Boxes;
+    } cases[] = {
+        {true, {launchFailed}},
+        {false,
+         {launchFailed,
+          "There was no previous version of Korvane to restore; the new version stays "
+          "installed."}},
+    };
+    fProcesses.DetachedResult = 13;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OldProgram ? "an old program" : "none");
+        QFile::remove(InstalledPath());
+        if (c.OldProgram) InstallProgram(kOldProgram);
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        TGatedDialogs dialogs;
+        QStringList helperAtTheBoxes;
+        dialogs.OnMessage = [&] {
+            helperAtTheBoxes << (QFileInfo::exists("/proc/" + fWorld->HelperPid()) ? "there"
+                                                                                   : "gone");
+        };
+        auto form = MakeHelperWindow();
+        ASSERT_TRUE(form->Ready());
+        form->TimerStartTimer();
+        EXPECT_EQ(TextsOf(dialogs), c.Boxes);
+        // The helper heard of the failed start and ended before the first box showed.
+        EXPECT_EQ(helperAtTheBoxes, QStringList(c.Boxes.size(), "gone"));
+        EXPECT_EQ(FileBytes(InstalledPath()), c.OldProgram ? kOldProgram : kNewProgram);
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+    }
+}
+
+// Another install into the folder holds its lock: this one waits its bound, says
+// so in the planner's language, and touches nothing.
+TEST_F(UpdaterWindowTest, AnInstallIntoAFolderAnotherRunIsInstallingIntoWaitsAndSaysSo) {
+    WriteIni(ReadIni() + "[Interface]\nLanguageIndex=3\n");
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const QByteArray lockFile = QFile::encodeName(InstalledPath(".Korvane.lock"));
+    const int other = open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    auto form = MakeWindow();
+    form->Engine().SetInstallLockWaitMs(0);
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Korvane'ın başka bir güncellemesi kuruluyor. Lütfen "
+                                      "bittiğinde tekrar deneyin."});
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+    close(other);
+    form.reset();
+    LoadQtTranslations(0);
 }
 
 TEST_F(UpdaterWindowTest, AnAbortThatIsNotConfirmedChangesNothing) {

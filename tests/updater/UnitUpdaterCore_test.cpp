@@ -34,6 +34,12 @@ using test::TZipFixtureEntry;
 
 const QByteArray kNewProgram = test::NewProgram(300000);
 
+mode_t Umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 // The engine with its reports recorded.
 class EngineTest : public test::UpdaterFixture {
   protected:
@@ -233,6 +239,28 @@ TEST_F(ElevatedEngineTest, ASystemFileThatCannotBeReadStopsTheFetchWithItsOwnFai
     const std::optional<TUpdaterFailure> received = FailureOf(*line);
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(FailureText(*received), text);
+}
+
+// With administrator rights no one else may open the install folder's lock file,
+// so no one else can hold an install up with it; the user's own engine shares it.
+TEST_F(ElevatedEngineTest, OnlyTheAdministratorsEngineCanHoldTheInstallLock) {
+    WriteSystemServer(fServer->URL("/files"));
+    fEngine->Http().SetLoopbackHttpAllowed(true);
+    for (TUpdaterEngine* engine : {fEngine.get(), static_cast<TUpdaterEngine*>(nullptr)}) {
+        SCOPED_TRACE(engine ? "administrator" : "user");
+        std::unique_ptr<TUpdaterEngine> user;
+        if (!engine) engine = (user = std::make_unique<TUpdaterEngine>(fInstall.path())).get();
+        InstallProgram(kOldProgram);
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        ASSERT_TRUE(engine->FetchManifest() && engine->DownloadPackage() &&
+                    engine->VerifyChecksum() && engine->InstallAtomic())
+            << fErrors.join("|").toStdString();
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(InstalledPath(".Korvane.lock")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, user ? (0644 & ~Umask()) & 0077 : 0u);
+        engine->RemoveBackup();
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath(".Korvane.lock")));
+    }
 }
 
 // The installed program is read for its version without following a link and
@@ -454,8 +482,10 @@ TEST_F(EngineTest, TakesTheFirstEntryNamedLikeTheProgramAsTheNewProgramOnly) {
             c.Installs ? QStringList{}
                        : QStringList{"Korvane not found inside the downloaded package"};
         EXPECT_EQ(fErrors, expectedErrors) << c.Name;
+        // The install holds the folder's lock until its backup goes or is put back.
         const QStringList expectedFiles =
-            c.Installs ? QStringList{"Korvane", "Korvane.bak"} : QStringList{"Korvane"};
+            c.Installs ? QStringList{".Korvane.lock", "Korvane", "Korvane.bak"}
+                       : QStringList{".Korvane.lock", "Korvane"};
         EXPECT_EQ(Entries(fInstall.path()), expectedFiles) << c.Name;
         QFile::remove(InstalledPath("Korvane.bak"));
     }
@@ -514,7 +544,7 @@ TEST_F(EngineTest, InstallsWithoutABackupWhenNoProgramIsThere) {
     ASSERT_TRUE(fEngine->InstallAtomic()) << fErrors.join("|").toStdString();
     EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
     EXPECT_TRUE(QFileInfo(InstalledPath()).isExecutable());
-    EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"});
+    EXPECT_EQ(Entries(fInstall.path()), (QStringList{".Korvane.lock", "Korvane"}));
     EXPECT_EQ(fStatuses.last(), "Installing...");
 }
 
@@ -636,6 +666,105 @@ TEST_F(EngineTest, AFailureAtAnyFileOperationLeavesTheOldProgramAfterRollback) {
         fEngine->Rollback();
         EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << k;
         EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new"))) << k;
+    }
+}
+
+// Two installs into one folder, the second begun while the first stands between
+// writing its new program and renaming it over the old one, in either order: the
+// second touches nothing and says why, the first ends as it would alone, and the
+// second, once the first is done, installs over it.
+TEST_F(EngineTest, TwoInstallsIntoOneFolderTakeTurns) {
+    const QByteArray otherProgram = test::NewProgram(1000);
+    const struct {
+        const char* Name;
+        TInstallStep StopAt;
+        bool OtherFirst;
+    } cases[] = {
+        {"written, this one first", TInstallStep::isSyncNew, false},
+        {"about to rename, this one first", TInstallStep::isReplace, false},
+        {"written, the other first", TInstallStep::isSyncNew, true},
+        {"about to rename, the other first", TInstallStep::isReplace, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InstallProgram(kOldProgram);
+        fErrors.clear();
+        DownloadAndVerify({{"Korvane", kNewProgram}});
+        TUpdaterEngine other(fInstall.path());
+        QStringList otherErrors;
+        other.OnError = [&otherErrors](TUpdaterEngine&, const QString& e) { otherErrors << e; };
+        ServePackage({{"Korvane", otherProgram}}, 131078, "Other.zip");
+        ASSERT_TRUE(other.FetchManifest() && other.DownloadPackage() && other.VerifyChecksum());
+        TUpdaterEngine& first = c.OtherFirst ? other : *fEngine;
+        TUpdaterEngine& second = c.OtherFirst ? *fEngine : other;
+        const QByteArray firstProgram = c.OtherFirst ? otherProgram : kNewProgram;
+        const QByteArray secondProgram = c.OtherFirst ? kNewProgram : otherProgram;
+        QStringList& firstErrors = c.OtherFirst ? otherErrors : fErrors;
+        QStringList& secondErrors = c.OtherFirst ? fErrors : otherErrors;
+        second.SetInstallLockWaitMs(0);
+        bool secondInstalled = true;
+        first.OnFileOperation = [&](TInstallStep s) {
+            if (s == c.StopAt) secondInstalled = second.InstallAtomic();
+            return 0;
+        };
+        EXPECT_TRUE(first.InstallAtomic()) << firstErrors.join("|").toStdString();
+        first.OnFileOperation = nullptr;
+        EXPECT_FALSE(secondInstalled);
+        EXPECT_EQ(secondErrors, QStringList{"another update is being installed into this folder"});
+        second.Rollback();  // holds nothing: changes nothing
+        EXPECT_EQ(FileBytes(InstalledPath()), firstProgram);
+        EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), kOldProgram);
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
+        EXPECT_TRUE(firstErrors.isEmpty()) << firstErrors.join("|").toStdString();
+
+        // The first done, the second's turn comes; a roll-back then brings back the
+        // first one's program, not the old one.
+        first.RemoveBackup();
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
+        ASSERT_TRUE(second.InstallAtomic()) << secondErrors.join("|").toStdString();
+        EXPECT_EQ(FileBytes(InstalledPath()), secondProgram);
+        EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")), firstProgram);
+        EXPECT_TRUE(second.Rollback());
+        EXPECT_EQ(FileBytes(InstalledPath()), firstProgram);
+        EXPECT_EQ(Entries(fInstall.path()), QStringList{"Korvane"});
+    }
+}
+
+// The old program put back is said only when it was: a restore that fails, and an
+// install that had no old program to keep, are reported as such.
+TEST_F(EngineTest, ARollbackSaysWhetherTheOldProgramIsBack) {
+    const struct {
+        const char* Name;
+        bool OldProgram;
+        int RestoreError;
+        bool Restored;
+        QStringList Errors;
+        QByteArray Left;
+    } cases[] = {
+        {"restored", true, 0, true, {}, kOldProgram},
+        {"restore fails",
+         true,
+         EIO,
+         false,
+         {"Cannot restore the previous exe (err 5)"},
+         kNewProgram},
+        {"no old program", false, 0, false, {"no previous exe to restore"}, kNewProgram},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(InstalledPath());
+        if (c.OldProgram) InstallProgram(kOldProgram);
+        DownloadAndVerify({{"Korvane", kNewProgram}});
+        ASSERT_TRUE(fEngine->InstallAtomic());
+        fErrors.clear();
+        fEngine->OnFileOperation = [&c](TInstallStep s) {
+            return s == TInstallStep::isRestore ? c.RestoreError : 0;
+        };
+        EXPECT_EQ(fEngine->Rollback(), c.Restored);
+        fEngine->OnFileOperation = nullptr;
+        EXPECT_EQ(fErrors, c.Errors);
+        EXPECT_EQ(FileBytes(InstalledPath()), c.Left);
+        fEngine->RemoveBackup();
     }
 }
 
