@@ -117,10 +117,10 @@ struct TEditCase {
 const TEditCase kEditCases[] = {
     // 5B's lessons take the numbers 5A's had.
     {"DeleteTheLockedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5A); }, false,
-     true, " | Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)"},
+     true, " | Locks removed, their lessons are no longer in the school: 5A Math (Aliyev, Mon 1)"},
     {"DeleteTheUnplacedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5B); }, true,
      false,
-     " | Locks removed, their lessons are no longer in the school: Physics (Babayev, Mon 3)"},
+     " | Locks removed, their lessons are no longer in the school: 5B Physics (Babayev, Mon 3)"},
     {"DeleteAnotherClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5C); }, true, true, ""},
     {"ReorderClasses", [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5C); }, true, true,
      ""},
@@ -130,9 +130,10 @@ const TEditCase kEditCases[] = {
      ""},
     {"RaiseTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 4); }, true, true,
      ""},
-    // Both Physics hours left have their cells: the one without is gone.
-    {"LowerTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 2); }, true, false,
-     " | Locks removed, their lessons are no longer in the school: 5B Physics (Babayev, Mon 3)"},
+    // Both Physics hours left have their cells: the lock of the one without goes to one
+    // of them.
+    {"LowerTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 2); }, true, true,
+     " | Locks moved to another hour of their lesson: 5B Physics (Babayev, Mon 3)"},
 };
 
 class LocksFollowLessons : public ::testing::TestWithParam<TEditCase> {
@@ -209,7 +210,7 @@ TEST_F(LocksFollowLessons, ARunDropsTheLockOfADeletedClassAndSaysSoInEachLanguag
         const TLockStepCounts counts = ReapplyLocks(*project, previous);
         EXPECT_EQ(counts.Preserved + counts.NotEnforced, 0);
         EXPECT_TRUE(project->LockedSlots().empty());
-        const QString lesson = "Math (Aliyev, " + TextOf(271, language) + " 1)";
+        const QString lesson = "5A Math (Aliyev, " + TextOf(271, language) + " 1)";
         EXPECT_EQ(DroppedLocksText(*project),
                   " | " + FillPlaceholders(TextOf(397, language), {lesson}));
         EXPECT_NE(TextOf(397, language), TextOf(397, 0 + (language == 0)));
