@@ -259,9 +259,6 @@ TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
 void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) {
     ++fChangeCount;
     fLockedSlots[atomID] = slot;
-    TAtomLesson lesson;
-    if (fScheduleResult && fScheduleResult->FindAtom(atomID, lesson))
-        fLockNames[atomID] = LessonNamesOf(*fScheduleInput, lesson);
 }
 
 void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) {
@@ -338,19 +335,10 @@ TLockedLessons TKorvane_Project::NoteLockedLessons() const {
     return lessons;
 }
 
-TLessonNames TKorvane_Project::NamesOfDroppedLock(std::int32_t atomID,
-                                                  const TAtomLesson& lesson) const {
-    const auto noted = fLockNames.find(atomID);
-    return noted != fLockNames.end() ? noted->second : LessonNamesOf(*fScheduleInput, lesson);
-}
-
-void TKorvane_Project::NoteLockNames() {
-    fLockNames.clear();
-    if (!fScheduleResult) return;
-    const auto atoms = AtomsByID(*fScheduleResult);
-    for (const auto& [atomID, slot] : fLockedSlots)
-        if (const auto it = atoms.find(atomID); it != atoms.end())
-            fLockNames.emplace(atomID, LessonNamesOf(*fScheduleInput, *it->second));
+TLessonNames TKorvane_Project::NamesOfDroppedLock(const TAtomLesson& lesson) const {
+    // Before the first check the school is still the one the lock was made in.
+    return fSchoolNames.Classes.empty() ? LessonNamesOf(*fScheduleInput, lesson)
+                                        : LessonNamesOf(fSchoolNames, lesson);
 }
 
 bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
@@ -407,7 +395,7 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
         // of the hours that remain, and the status line says so.
         if (!to && renumbering != nullptr && lesson != nullptr && !lostWithClass) {
             to = AtomForLesson(result, atomID, lesson, isRemainingHour);
-            if (to) fMovedLocks.push_back({*lesson, slot, NamesOfDroppedLock(atomID, *lesson)});
+            if (to) fMovedLocks.push_back({*lesson, slot, NamesOfDroppedLock(*lesson)});
         }
         if (to) {
             locks.emplace(*to, slot);
@@ -419,7 +407,7 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
         const TLockedLesson* noted = lessonOf(atomID);
         TAtomLesson gone = noted ? noted->Lesson : TAtomLesson{};
         gone.AtomID = atomID;
-        fDroppedLocks.push_back({gone, slot, NamesOfDroppedLock(atomID, gone)});
+        fDroppedLocks.push_back({gone, slot, NamesOfDroppedLock(gone)});
     }
     if (locks == fLockedSlots) return false;
     fLockedSlots = std::move(locks);
@@ -793,7 +781,7 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     if (locksMoved)
         for (const auto& sheet : fGridSheets) MarkLockedCards(*this, *sheet);
     MarkCardConflicts();
-    NoteLockNames();
+    fSchoolNames = SchoolNamesOf(*fScheduleInput);
 }
 
 void TKorvane_Project::RenumberAtoms(const TAtomRenumbering& renumbering) {
@@ -842,20 +830,44 @@ QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle) {
     return name;
 }
 
+TSchoolNames SchoolNamesOf(const TScheduleInput& input) {
+    TSchoolNames names;
+    for (const TClassInfo& c : input.AllClasses())
+        names.Classes.emplace(c.ID, QString::fromStdString(c.Name));
+    for (const TSubjectInfo& subject : input.AllSubjects())
+        names.Subjects.emplace(subject.ID, QString::fromStdString(subject.Name));
+    for (const TTeacherInfo& teacher : input.AllTeachers())
+        names.Teachers.emplace(teacher.ID, QString::fromStdString(teacher.Name));
+    return names;
+}
+
+TLessonNames LessonNamesOf(const TSchoolNames& names, const TAtomLesson& lesson) {
+    const auto nameIn = [](const std::map<std::int32_t, QString>& table, std::int32_t id) {
+        const auto it = table.find(id);
+        return it == table.end() ? QString() : it->second;
+    };
+    TLessonNames named{nameIn(names.Classes, lesson.ClassID), nameIn(names.Subjects, lesson.SubjectID), {}};
+    for (const TGroupAssignment& group : lesson.Groups) {
+        const QString teacher = nameIn(names.Teachers, group.TeacherID);
+        if (!teacher.isEmpty() && !named.Teachers.contains(teacher)) named.Teachers << teacher;
+    }
+    return named;
+}
+
 TLessonNames LessonNamesOf(const TScheduleInput& input, const TAtomLesson& lesson) {
-    TLessonNames names;
+    // Only the lesson's own records: a name is asked for each line of a status text.
+    TSchoolNames names;
     TClassInfo cls;
-    if (input.FindClass(lesson.ClassID, cls)) names.Class = QString::fromStdString(cls.Name);
+    if (input.FindClass(lesson.ClassID, cls)) names.Classes.emplace(cls.ID, QString::fromStdString(cls.Name));
     TSubjectInfo subject;
     if (input.FindSubject(lesson.SubjectID, subject))
-        names.Subject = QString::fromStdString(subject.Name);
+        names.Subjects.emplace(subject.ID, QString::fromStdString(subject.Name));
     for (const TGroupAssignment& group : lesson.Groups) {
         TTeacherInfo teacher;
-        if (!input.FindTeacher(group.TeacherID, teacher)) continue;
-        const QString name = QString::fromStdString(teacher.Name);
-        if (!names.Teachers.contains(name)) names.Teachers << name;
+        if (input.FindTeacher(group.TeacherID, teacher))
+            names.Teachers.emplace(teacher.ID, QString::fromStdString(teacher.Name));
     }
-    return names;
+    return LessonNamesOf(names, lesson);
 }
 
 QString LessonName(const TLessonNames& names, const std::optional<TSlotKey>& cell,
@@ -979,7 +991,6 @@ void TKorvane_Project::FollowLocksToNewSchool(const TScheduleInput& old) {
         fDroppedLocks.push_back({gone, slot, LessonNamesOf(old, gone)});
     }
     fLockedSlots = std::move(locks);
-    fLockNames.clear();
 }
 
 void TKorvane_Project::ReplaceInput(TScheduleInput input) {

@@ -48,6 +48,14 @@ struct TLessonNames {
     friend bool operator==(const TLessonNames&, const TLessonNames&) = default;
 };
 
+// The school's names of classes, subjects and teachers by ID.
+struct TSchoolNames {
+    std::map<std::int32_t, QString> Classes;
+    std::map<std::int32_t, QString> Subjects;
+    std::map<std::int32_t, QString> Teachers;
+};
+TSchoolNames SchoolNamesOf(const TScheduleInput& input);
+
 // A lock an edit took off its lesson: what the lesson was, named as the school named it
 // before the edit, and the cell it was locked to.
 struct TDroppedLock {
@@ -272,8 +280,7 @@ class TKorvane_Project {
   private:
     void AfterCommandRun();
     bool KeepLockedHoursPlaced(TAtomRenumbering& renumbering);
-    void NoteLockNames();
-    TLessonNames NamesOfDroppedLock(std::int32_t atomID, const TAtomLesson& lesson) const;
+    TLessonNames NamesOfDroppedLock(const TAtomLesson& lesson) const;
     void FollowLocksToNewSchool(const TScheduleInput& old);
     void RenumberAtoms(const TAtomRenumbering& renumbering);
     void MarkCardConflicts();
@@ -305,9 +312,9 @@ class TKorvane_Project {
     std::map<std::int32_t, TSlotKey> fLockedSlots;
     std::vector<TDroppedLock> fDroppedLocks;
     std::vector<TDroppedLock> fMovedLocks;
-    // The names of each lock's lesson at the last check, for the lock an edit takes:
-    // the school no longer names what the edit deleted.
-    std::map<std::int32_t, TLessonNames> fLockNames;
+    // The school's names at the last check, for the lock an edit takes: the school
+    // no longer names what the edit deleted.
+    TSchoolNames fSchoolNames;
     // The lessons of the locks an import kept, which no result knows until the next run.
     TLockedLessons fImportedLockLessons;
     std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
@@ -358,6 +365,7 @@ QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
 QString LessonName(const TLessonNames& names, const std::optional<TSlotKey>& cell,
                    std::int32_t weeksInCycle);
 TLessonNames LessonNamesOf(const TScheduleInput& input, const TAtomLesson& lesson);
+TLessonNames LessonNamesOf(const TSchoolNames& names, const TAtomLesson& lesson);
 // The tip of a card in the current language: its conflict reason, and for a lock it
 // does not hold the cell it is locked to; empty when there is neither.
 QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card);
