@@ -305,6 +305,7 @@ struct TSchoolEdit {
     std::function<void(TKorvane_Project&, const TLockedView&, const TLockedView&)> Edit;
     bool PlacedLockStays;
     bool UnplacedLockStays;
+    bool UnplacedLockMoves = false;  // to another hour of its lesson, said so
 };
 
 const TSchoolEdit kSchoolEdits[] = {
@@ -317,6 +318,16 @@ const TSchoolEdit kSchoolEdits[] = {
          input.UpdateLoadAt(index, load);
      },
      true, true},
+    // No hour of the lesson is left without a cell.
+    {"LowerTheUnplacedLessonsLoad",
+     [](TKorvane_Project& p, const TLockedView&, const TLockedView& unplaced) {
+         TScheduleInput& input = p.Input();
+         const std::int32_t index = LoadOf(input, unplaced);
+         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+         load.HoursPerCycle -= 1;
+         input.UpdateLoadAt(index, load);
+     },
+     true, true, true},
     {"DeleteTheSubject",
      [](TKorvane_Project& p, const TLockedView& placed, const TLockedView&) {
          p.Input().RemoveSubject(placed.SubjectID);
@@ -463,9 +474,12 @@ TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) 
                                     [&](const TLockedView& lock) { return Same(lock, want); }),
                       1)
                 << want.Class << " " << want.Subject << " " << want.Teacher;
-        EXPECT_EQ(DroppedLocksText(*project),
-                  dropped.isEmpty() ? QString()
-                                    : " | " + FillPlaceholders(TextOf(397, language), {dropped.join("; ")}));
+        QString line;
+        if (!dropped.isEmpty())
+            line += " | " + FillPlaceholders(TextOf(397, language), {dropped.join("; ")});
+        if (c.UnplacedLockMoves)
+            line += " | " + FillPlaceholders(TextOf(403, language), {Named(fUnplaced, language)});
+        EXPECT_EQ(DroppedLocksText(*project), line);
         for (const auto& sheet : project->GridSheets())
             for (const auto& card : sheet->AtomCards())
                 EXPECT_EQ(card->Locked(), project->IsAtomLocked(card->AtomID()));
