@@ -507,6 +507,21 @@ TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) 
                                     [&](const TLockedView& other) { return Same(other, lock); }),
                       1);
         EXPECT_TRUE(reopened.DroppedLocks().empty());
+        if (language > 0) continue;
+
+        // The next run applies exactly those locks, to their own lessons.
+        const TLockedLessons previous = project->NoteLockedLessons();
+        TScheduleBuilder builder;
+        builder.SetAttemptSeed(7);
+        project->SetResult(builder.Build(&project->Input()));
+        ReapplyLocks(*project, previous);
+        const std::vector<TLockedView> afterRun = Locks(*project);
+        ASSERT_EQ(afterRun.size(), locks.size());
+        for (const TLockedView& lock : locks)
+            EXPECT_EQ(std::count_if(afterRun.begin(), afterRun.end(),
+                                    [&](const TLockedView& other) { return Same(other, lock); }),
+                      1);
+        EXPECT_TRUE(project->DroppedLocks().empty());
     }
 }
 
