@@ -45,7 +45,6 @@ struct TLessonNames {
     QString Class;
     QString Subject;
     QStringList Teachers;
-    friend bool operator==(const TLessonNames&, const TLessonNames&) = default;
 };
 
 // The school's names of classes, subjects and teachers by ID.
@@ -202,8 +201,8 @@ class TKorvane_Project {
     // gone, or sits in the timetable though the school no longer has it, is dropped and
     // noted in DroppedLocks. True when a lock changed.
     bool FollowLockedLessons(const TLockedLessons& before, const TAtomRenumbering* renumbering);
-    // Locks dropped (moved to another hour of their lesson) since the last card edit or
-    // run, oldest first, for the status line.
+    // Locks dropped (moved to another hour of their lesson) since the last card edit,
+    // import or run, oldest first, for the status line.
     const std::vector<TDroppedLock>& DroppedLocks() const { return fDroppedLocks; }
     const std::vector<TDroppedLock>& MovedLocks() const { return fMovedLocks; }
     // The locks whose lesson is not in its locked cell now, with those lessons.
