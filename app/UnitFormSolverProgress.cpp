@@ -42,6 +42,7 @@ constexpr int kRowNoLoads = 324;
 constexpr int kRowLockedCards = 332;
 constexpr int kRowLocksNotEnforced = 389;
 constexpr int kRowLocksRemoved = 397;
+constexpr int kRowLocksMoved = 403;
 constexpr int kRowBuild = 340;
 constexpr int kRowRebuild = 341;
 
@@ -537,12 +538,32 @@ QStringList MissedLockNames(const TKorvane_Project& project) {
     return LockedLessonNames(project.Input(), project.MissedLocks());
 }
 
-QString DroppedLocksText(const TKorvane_Project& project) {
-    if (project.DroppedLocks().empty()) return {};
-    const QStringList names = LockedLessonNames(project.Input(), project.DroppedLocks());
+namespace {
+
+// " | <row>: lesson; lesson" for locks an edit changed, named as before the edit.
+QString LockChangesPart(int row, const std::vector<TDroppedLock>& locks, std::int32_t weeksInCycle) {
+    if (locks.empty()) return {};
+    QStringList names;
+    for (const TDroppedLock& lock : locks) names << LessonName(lock.Names, lock.Slot, weeksInCycle);
     return QLatin1String(kStatusPartSeparator) +
-           FillPlaceholders(TextOf(kRowLocksRemoved),
-                            {names.join(QLatin1String(kStatusListSeparator))});
+           FillPlaceholders(TextOf(row), {names.join(QLatin1String(kStatusListSeparator))});
+}
+
+}  // namespace
+
+QString DroppedLocksText(const TKorvane_Project& project) {
+    const std::int32_t weeks = project.Input().Options().WeeksInCycle();
+    return LockChangesPart(kRowLocksRemoved, project.DroppedLocks(), weeks) +
+           LockChangesPart(kRowLocksMoved, project.MovedLocks(), weeks);
+}
+
+QString OutcomeStatusText(const TKorvane_Project& project, const QString& done) {
+    const TScheduleResult* result = project.Result();
+    if (!result) return done;
+    // The locks not held now, not the run's count: an edit since may have changed both.
+    const QString outcome =
+        SolverStatusText(*result, 0, 0, MissedLockNames(project)) + DroppedLocksText(project);
+    return done.isEmpty() ? outcome : done + QLatin1String(kStatusPartSeparator) + outcome;
 }
 
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,

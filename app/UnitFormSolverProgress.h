@@ -181,8 +181,12 @@ QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, c
 // The lessons of the locks that do not hold their cell now, as LockedLessonName.
 QStringList MissedLockNames(const TKorvane_Project& project);
 // " | Locks removed, their lessons are no longer in the school: …" for the locks the
-// project dropped; empty when it dropped none.
+// project dropped, then " | Locks moved to another hour of their lesson: …" for those
+// it moved, each lesson named as it was before the edit; empty when there are none.
 QString DroppedLocksText(const TKorvane_Project& project);
+// What a command did ("Saved: …"), then the outcome of the timetable as it is now
+// (status, locks not held, locks the last edit changed); done alone without a result.
+QString OutcomeStatusText(const TKorvane_Project& project, const QString& done = QString());
 // Between the parts of a status line and between the lessons it lists.
 inline constexpr const char* kStatusPartSeparator = " | ";
 inline constexpr const char* kStatusListSeparator = "; ";

@@ -595,15 +595,12 @@ void TFormMain::SetStatusText(const QString& text) {
 
 void TFormMain::ShowOutcomeStatus(const QString& done) {
     const TKorvane_Project* project = CurrentProject();
-    const TScheduleResult* result = project ? project->Result() : nullptr;
-    if (!result) {
+    if (!project) {
         if (!done.isEmpty()) SetStatusText(done);
         return;
     }
-    // The locks not held now, not the run's count: an edit since may have changed both.
-    const QString outcome =
-        SolverStatusText(*result, 0, 0, MissedLockNames(*project)) + DroppedLocksText(*project);
-    SetStatusText(done.isEmpty() ? outcome : done + QLatin1String(kStatusPartSeparator) + outcome);
+    const QString text = OutcomeStatusText(*project, done);
+    if (!text.isEmpty()) SetStatusText(text);
 }
 
 QString TFormMain::StatusText() const {

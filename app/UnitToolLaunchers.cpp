@@ -13,6 +13,7 @@
 
 #include "app/KorvaneIcons.h"
 #include "app/UnitFormHelp.h"
+#include "app/UnitFormSolverProgress.h"
 #include "app/UnitFormUserSettings.h"
 #include "app/UnitMain.h"
 #include "app/UnitMainFiles.h"
@@ -118,7 +119,7 @@ void ExportToFolder(const TKorvane_Project& project, const TToolRefresh& refresh
     if (!folder) return;
     RememberFileDialogFolder(*folder);
     WithWaitCursor([&] { ExportProjectToXlsxFolder(&project, *folder); });
-    SetStatus(refresh, LabelledStatus(kRowExportExcel, *folder));
+    SetStatus(refresh, OutcomeStatusText(project, LabelledStatus(kRowExportExcel, *folder)));
 }
 
 void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) {
@@ -128,7 +129,8 @@ void ExportToFile(const TKorvane_Project& project, const TToolRefresh& refresh) 
     if (!file) return;
     RememberFileDialogFolder(*file);
     WithWaitCursor([&] { ExportProjectToXlsx(&project, *file); });
-    SetStatus(refresh, LabelledStatus(kRowExportExcel, QFileInfo(*file).fileName()));
+    SetStatus(refresh, OutcomeStatusText(
+                           project, LabelledStatus(kRowExportExcel, QFileInfo(*file).fileName())));
 }
 
 }  // namespace
@@ -256,7 +258,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (project->InputReplacements() != replacements) {
         RefreshAfterImport(refresh);
         Call(refresh.UpdateCaption);
-        SetStatus(refresh, ImportStatusText(project->Input()));
+        SetStatus(refresh, ImportStatusText(project->Input()) + DroppedLocksText(*project));
     }
     if (errors.isEmpty()) {
         AppDialogs().Message(ImportSuccessText(project->Input()));
@@ -278,7 +280,7 @@ void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh) {
     if (project->InputReplacements() == replacements) return;
     RefreshAfterImport(refresh);
     Call(refresh.UpdateCaption);
-    SetStatus(refresh, ImportStatusText(project->Input()));
+    SetStatus(refresh, ImportStatusText(project->Input()) + DroppedLocksText(*project));
 }
 
 void ActStatistics(TKorvane_Project* project) {

@@ -45,7 +45,7 @@ constexpr int kRowRoomReqsSheet = 197;
 constexpr int kRowNothingImported = 386;
 constexpr int kRowNameCut = 385;
 constexpr int kRowNoRowsRead = 387;
-constexpr int kRowRowsNotRead = 402;
+constexpr int kRowRowsNotRead = 393;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;

@@ -9,6 +9,7 @@
 
 #include "document/KorvaneCommands.h"
 #include "document/UnitTranslate.h"
+#include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableConstraints.h"
 #include "platform/NaturalCompare.h"
@@ -236,7 +237,11 @@ std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
     std::unique_ptr<TScheduleResult> result) {
     ++fChangeCount;
     std::swap(fScheduleResult, result);
-    fDroppedLocks.clear();  // the new result's own are noted as its locks follow it
+    // The new result's own are noted as its locks follow it.
+    fDroppedLocks.clear();
+    fMovedLocks.clear();
+    // The locks follow the new result's lessons, which NoteLockedLessons took first.
+    fImportedLockLessons.clear();
     return result;
 }
 
@@ -312,8 +317,14 @@ std::optional<std::int32_t> AtomForLesson(const TScheduleResult& result, std::in
 TLockedLessons TKorvane_Project::NoteLockedLessons() const {
     TLockedLessons lessons;
     if (fLockedSlots.empty()) return lessons;
-    const auto atoms = fScheduleResult ? AtomsByID(*fScheduleResult)
-                                       : std::unordered_map<std::int32_t, const TAtomLesson*>{};
+    if (!fScheduleResult) {
+        for (const auto& [atomID, slot] : fLockedSlots) {
+            const auto imported = fImportedLockLessons.find(atomID);
+            lessons[atomID] = imported != fImportedLockLessons.end() ? imported->second : TLockedLesson{};
+        }
+        return lessons;
+    }
+    const auto atoms = AtomsByID(*fScheduleResult);
     for (const auto& [atomID, slot] : fLockedSlots) {
         TLockedLesson& noted = lessons[atomID];
         const auto it = atoms.find(atomID);
@@ -324,16 +335,34 @@ TLockedLessons TKorvane_Project::NoteLockedLessons() const {
     return lessons;
 }
 
+TLessonNames TKorvane_Project::NamesOfDroppedLock(const TAtomLesson& lesson) const {
+    // Before the first check the school is still the one the lock was made in.
+    return fSchoolNames.Classes.empty() ? LessonNamesOf(*fScheduleInput, lesson)
+                                        : LessonNamesOf(fSchoolNames, lesson);
+}
+
 bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
                                            const TAtomRenumbering* renumbering) {
     if (fLockedSlots.empty() || !fScheduleResult) return false;
     const TScheduleResult& result = *fScheduleResult;
+    // A lesson the edit removed or changed may still sit in its cell, no longer the
+    // school's: a lock on it would hold nothing the next run can place.
+    std::set<std::int32_t> notInSchool;
+    if (renumbering) {
+        const std::vector<std::int32_t> gone = LessonsNotInSchool(result);
+        notInSchool.insert(gone.begin(), gone.end());
+    }
     std::map<std::int32_t, TSlotKey> locks;
     std::vector<std::pair<std::int32_t, TSlotKey>> open;
+    std::vector<std::pair<std::int32_t, TSlotKey>> dropped;
     for (const auto& [atomID, slot] : fLockedSlots) {
         if (renumbering) {
             if (const auto it = renumbering->find(atomID); it != renumbering->end()) {
-                locks.emplace(it->second, slot);
+                if (notInSchool.count(it->second) != 0) {
+                    dropped.emplace_back(atomID, slot);
+                } else {
+                    locks.emplace(it->second, slot);
+                }
                 continue;
             }
         }
@@ -347,28 +376,111 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
         return locks.count(atom.AtomID) == 0 &&
                (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
     };
-    for (const auto& [atomID, slot] : open) {
+    const auto isRemainingHour = [&](const TAtomLesson& atom) {
+        return locks.count(atom.AtomID) == 0 && notInSchool.count(atom.AtomID) == 0;
+    };
+    const auto lessonOf = [&](std::int32_t atomID) -> const TLockedLesson* {
         const auto noted = before.find(atomID);
-        const TAtomLesson* lesson = noted != before.end() && noted->second.Lesson.AtomID >= 0
-                                        ? &noted->second.Lesson
-                                        : nullptr;
+        return noted != before.end() && noted->second.Lesson.AtomID >= 0 ? &noted->second
+                                                                          : nullptr;
+    };
+    for (const auto& [atomID, slot] : open) {
+        const TLockedLesson* noted = lessonOf(atomID);
+        const TAtomLesson* lesson = noted ? &noted->Lesson : nullptr;
         // A recheck keeps every placed lesson whose class remains.
-        const bool lostWithClass =
-            renumbering != nullptr && lesson != nullptr && noted->second.Placed;
-        const std::optional<std::int32_t> to =
+        const bool lostWithClass = renumbering != nullptr && noted != nullptr && noted->Placed;
+        std::optional<std::int32_t> to =
             lostWithClass ? std::nullopt : AtomForLesson(result, atomID, lesson, isFree);
+        // A lowered load left its lesson no hour without a cell: the lock goes to one
+        // of the hours that remain, and the status line says so.
+        if (!to && renumbering != nullptr && lesson != nullptr && !lostWithClass) {
+            to = AtomForLesson(result, atomID, lesson, isRemainingHour);
+            if (to) fMovedLocks.push_back({*lesson, slot, NamesOfDroppedLock(*lesson)});
+        }
         if (to) {
             locks.emplace(*to, slot);
         } else {
-            TAtomLesson gone = lesson ? *lesson : TAtomLesson{};
-            gone.AtomID = atomID;
-            fDroppedLocks.push_back({gone, slot});
+            dropped.emplace_back(atomID, slot);
         }
+    }
+    for (const auto& [atomID, slot] : dropped) {
+        const TLockedLesson* noted = lessonOf(atomID);
+        TAtomLesson gone = noted ? noted->Lesson : TAtomLesson{};
+        gone.AtomID = atomID;
+        fDroppedLocks.push_back({gone, slot, NamesOfDroppedLock(gone)});
     }
     if (locks == fLockedSlots) return false;
     fLockedSlots = std::move(locks);
     ++fChangeCount;
     return true;
+}
+
+namespace {
+
+std::optional<TSlotKey> CellOf(const TSchedule& schedule, const TAtomLesson& atom) {
+    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
+    const auto it = std::find(row.begin(), row.end(), atom.AtomID);
+    if (it == row.end()) return std::nullopt;
+    return schedule.SlotFromIndex(static_cast<std::int32_t>(it - row.begin()));
+}
+
+// Two hours of one lesson trade cells: the timetable looks the same, only the numbers
+// of the two cells change.
+void TradeCells(TSchedule& schedule, const TAtomLesson& a, const TSlotKey& cellA,
+                const TAtomLesson& b, const TSlotKey& cellB) {
+    schedule.Unplace(a, cellA);
+    schedule.Unplace(b, cellB);
+    schedule.Place(a, cellB);
+    schedule.Place(b, cellA);
+}
+
+}  // namespace
+
+// A lowered load leaves more placed hours of a lesson than the school has: the recheck
+// keeps the first in cell order and the rest sit as lessons no longer in the school.
+// A locked hour is never one of those while an unlocked placed hour of its lesson
+// remains: the two trade cells.
+bool TKorvane_Project::KeepLockedHoursPlaced(TAtomRenumbering& renumbering) {
+    if (fLockedSlots.empty()) return false;
+    TScheduleResult& result = *fScheduleResult;
+    const std::vector<std::int32_t> notInSchool = LessonsNotInSchool(result);
+    if (notInSchool.empty()) return false;
+    const auto isNotInSchool = [&](std::int32_t id) {
+        return std::find(notInSchool.begin(), notInSchool.end(), id) != notInSchool.end();
+    };
+    std::set<std::int32_t> locked;  // by the recheck's numbers
+    for (const auto& [atomID, slot] : fLockedSlots)
+        if (const auto it = renumbering.find(atomID); it != renumbering.end())
+            locked.insert(it->second);
+    const auto atoms = AtomsByID(result);
+    TSchedule& schedule = result.Schedule();
+    bool traded = false;
+    for (const std::int32_t goneID : notInSchool) {
+        const auto gone = atoms.find(goneID);
+        if (locked.count(goneID) == 0 || gone == atoms.end()) continue;
+        const std::optional<TSlotKey> goneCell = CellOf(schedule, *gone->second);
+        if (!goneCell) continue;
+        for (const TAtomLesson& hour : result.Atoms()) {
+            if (locked.count(hour.AtomID) != 0 || isNotInSchool(hour.AtomID) ||
+                !SameLesson(hour, *gone->second))
+                continue;
+            const std::optional<TSlotKey> cell = CellOf(schedule, hour);
+            if (!cell) continue;
+            TradeCells(schedule, *gone->second, *goneCell, hour, *cell);
+            locked.erase(goneID);
+            locked.insert(hour.AtomID);
+            for (auto& [old, now] : renumbering) {
+                if (now == goneID) {
+                    now = hour.AtomID;
+                } else if (now == hour.AtomID) {
+                    now = goneID;
+                }
+            }
+            traded = true;
+            break;
+        }
+    }
+    return traded;
 }
 
 std::vector<std::pair<TAtomLesson, TSlotKey>> TKorvane_Project::MissedLocks() const {
@@ -418,7 +530,9 @@ bool TKorvane_Project::Redo() {
 }
 
 void TKorvane_Project::AfterCommandRun() {
-    fDroppedLocks.clear();  // told once; the planner has gone on editing
+    // Told once; the planner has gone on editing.
+    fDroppedLocks.clear();
+    fMovedLocks.clear();
     fIsModified = true;
     ++fChangeCount;
     RecomputeAtomConflicts();
@@ -632,6 +746,20 @@ void TKorvane_Project::RecomputeAtomConflicts() {
         std::min(fScheduleResult->Atoms().size(), fScheduleResult->UnplacedAtoms().size());
     TAtomRenumbering renumbering;
     const bool rechecked = RecheckResult(*fScheduleInput, *fScheduleResult, &renumbering);
+    if (rechecked && KeepLockedHoursPlaced(renumbering)) {
+        // The traded cells are matched anew: each lesson's own number now holds.
+        TAtomRenumbering again;
+        RecheckResult(*fScheduleInput, *fScheduleResult, &again);
+        for (auto it = renumbering.begin(); it != renumbering.end();) {
+            const auto next = again.find(it->second);
+            if (next == again.end()) {
+                it = renumbering.erase(it);
+            } else {
+                it->second = next->second;
+                ++it;
+            }
+        }
+    }
     const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
     // A lesson the recheck dropped (its class is gone) keeps no number: the commands
     // that name it must not meet the number again, and its cards go.
@@ -653,6 +781,7 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     if (locksMoved)
         for (const auto& sheet : fGridSheets) MarkLockedCards(*this, *sheet);
     MarkCardConflicts();
+    fSchoolNames = SchoolNamesOf(*fScheduleInput);
 }
 
 void TKorvane_Project::RenumberAtoms(const TAtomRenumbering& renumbering) {
@@ -701,28 +830,64 @@ QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle) {
     return name;
 }
 
-QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
-                   const std::optional<TSlotKey>& cell) {
-    QStringList head;
+TSchoolNames SchoolNamesOf(const TScheduleInput& input) {
+    TSchoolNames names;
+    for (const TClassInfo& c : input.AllClasses())
+        names.Classes.emplace(c.ID, QString::fromStdString(c.Name));
+    for (const TSubjectInfo& subject : input.AllSubjects())
+        names.Subjects.emplace(subject.ID, QString::fromStdString(subject.Name));
+    for (const TTeacherInfo& teacher : input.AllTeachers())
+        names.Teachers.emplace(teacher.ID, QString::fromStdString(teacher.Name));
+    return names;
+}
+
+TLessonNames LessonNamesOf(const TSchoolNames& names, const TAtomLesson& lesson) {
+    const auto nameIn = [](const std::map<std::int32_t, QString>& table, std::int32_t id) {
+        const auto it = table.find(id);
+        return it == table.end() ? QString() : it->second;
+    };
+    TLessonNames named{nameIn(names.Classes, lesson.ClassID), nameIn(names.Subjects, lesson.SubjectID), {}};
+    for (const TGroupAssignment& group : lesson.Groups) {
+        const QString teacher = nameIn(names.Teachers, group.TeacherID);
+        if (!teacher.isEmpty() && !named.Teachers.contains(teacher)) named.Teachers << teacher;
+    }
+    return named;
+}
+
+TLessonNames LessonNamesOf(const TScheduleInput& input, const TAtomLesson& lesson) {
+    // Only the lesson's own records: a name is asked for each line of a status text.
+    TSchoolNames names;
     TClassInfo cls;
-    if (input.FindClass(lesson.ClassID, cls)) head << QString::fromStdString(cls.Name);
+    if (input.FindClass(lesson.ClassID, cls)) names.Classes.emplace(cls.ID, QString::fromStdString(cls.Name));
     TSubjectInfo subject;
-    if (input.FindSubject(lesson.SubjectID, subject)) head << QString::fromStdString(subject.Name);
-    QStringList teachers;
+    if (input.FindSubject(lesson.SubjectID, subject))
+        names.Subjects.emplace(subject.ID, QString::fromStdString(subject.Name));
     for (const TGroupAssignment& group : lesson.Groups) {
         TTeacherInfo teacher;
-        if (!input.FindTeacher(group.TeacherID, teacher)) continue;
-        const QString name = QString::fromStdString(teacher.Name);
-        if (!teachers.contains(name)) teachers << name;
+        if (input.FindTeacher(group.TeacherID, teacher))
+            names.Teachers.emplace(teacher.ID, QString::fromStdString(teacher.Name));
     }
+    return LessonNamesOf(names, lesson);
+}
+
+QString LessonName(const TLessonNames& names, const std::optional<TSlotKey>& cell,
+                   std::int32_t weeksInCycle) {
+    QStringList head;
+    if (!names.Class.isEmpty()) head << names.Class;
+    if (!names.Subject.isEmpty()) head << names.Subject;
     QStringList detail;
-    if (!teachers.isEmpty()) detail << teachers.join(u'/');
-    if (cell) detail << CellName(*cell, input.Options().WeeksInCycle());
+    if (!names.Teachers.isEmpty()) detail << names.Teachers.join(u'/');
+    if (cell) detail << CellName(*cell, weeksInCycle);
     QString name = head.join(u' ');
     if (!detail.isEmpty())
         name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' +
                 detail.join(QStringLiteral(", ")) + u')';
     return name;
+}
+
+QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
+                   const std::optional<TSlotKey>& cell) {
+    return LessonName(LessonNamesOf(input, lesson), cell, input.Options().WeeksInCycle());
 }
 
 QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card) {
@@ -738,13 +903,103 @@ QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card)
 // ---------------------------------------------------------------------------
 // Import
 
+namespace {
+
+// What a lesson is across an import, which numbers every table anew: its names.
+struct TNamedLesson {
+    QString Class;
+    QString Subject;
+    QString Room;
+    std::vector<std::pair<std::int32_t, QString>> Groups;  // group index, teacher
+    friend bool operator==(const TNamedLesson&, const TNamedLesson&) = default;
+};
+
+TNamedLesson NamedLesson(const TScheduleInput& input, const TAtomLesson& atom) {
+    TNamedLesson named;
+    TClassInfo cls;
+    if (input.FindClass(atom.ClassID, cls)) named.Class = QString::fromStdString(cls.Name);
+    TSubjectInfo subject;
+    if (input.FindSubject(atom.SubjectID, subject))
+        named.Subject = QString::fromStdString(subject.Name);
+    TRoomInfo room;
+    if (input.FindRoom(atom.RoomID, room)) named.Room = QString::fromStdString(room.Name);
+    for (const TGroupAssignment& group : atom.Groups) {
+        TTeacherInfo teacher;
+        named.Groups.emplace_back(group.GroupIndex, input.FindTeacher(group.TeacherID, teacher)
+                                                        ? QString::fromStdString(teacher.Name)
+                                                        : QString());
+    }
+    return named;
+}
+
+std::vector<TAtomLesson> AtomsOf(const TScheduleInput& input) {
+    if (input.AllLoads().empty()) return {};
+    try {
+        return TAtomDecomposer(&input).Decompose().Atoms;
+    } catch (const EAtomDecomposition&) {
+        return {};  // loads no run could take: no lesson to keep a lock for
+    }
+}
+
+}  // namespace
+
+void TKorvane_Project::FollowLocksToNewSchool(const TScheduleInput& old) {
+    const TLockedLessons locked = NoteLockedLessons();
+    fDroppedLocks.clear();
+    fMovedLocks.clear();
+    fImportedLockLessons.clear();
+    if (fLockedSlots.empty()) return;
+    const std::vector<TAtomLesson> atoms = AtomsOf(*fScheduleInput);
+    std::vector<TNamedLesson> named;
+    named.reserve(atoms.size());
+    for (const TAtomLesson& atom : atoms) named.push_back(NamedLesson(*fScheduleInput, atom));
+    std::map<std::int32_t, std::optional<TNamedLesson>> wanted;
+    for (const auto& [atomID, noted] : locked)
+        wanted[atomID] = noted.Lesson.AtomID >= 0 ? std::optional(NamedLesson(old, noted.Lesson))
+                                                  : std::nullopt;
+    // Own numbers first, as the recheck pairs repeats, then the first free lesson of
+    // the same names.
+    std::map<std::int32_t, std::size_t> atomOfLock;
+    std::set<std::size_t> taken;
+    const auto take = [&](std::int32_t lockID, std::size_t at) {
+        atomOfLock.emplace(lockID, at);
+        taken.insert(at);
+    };
+    for (const auto& [atomID, want] : wanted) {
+        const auto at = static_cast<std::size_t>(atomID);
+        if (want && atomID >= 0 && at < atoms.size() && named[at] == *want) take(atomID, at);
+    }
+    for (const auto& [atomID, want] : wanted) {
+        if (!want || atomOfLock.count(atomID) != 0) continue;
+        for (std::size_t at = 0; at < atoms.size(); ++at) {
+            if (taken.count(at) != 0 || !(named[at] == *want)) continue;
+            take(atomID, at);
+            break;
+        }
+    }
+    std::map<std::int32_t, TSlotKey> locks;
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        const auto to = atomOfLock.find(atomID);
+        if (to != atomOfLock.end()) {
+            const TAtomLesson& lesson = atoms[to->second];
+            locks.emplace(lesson.AtomID, slot);
+            fImportedLockLessons[lesson.AtomID] = {lesson, false};
+            continue;
+        }
+        TAtomLesson gone = locked.at(atomID).Lesson;
+        gone.AtomID = atomID;
+        fDroppedLocks.push_back({gone, slot, LessonNamesOf(old, gone)});
+    }
+    fLockedSlots = std::move(locks);
+}
+
 void TKorvane_Project::ReplaceInput(TScheduleInput input) {
     input.SetOptions(fScheduleInput->Options());
+    const TScheduleInput old = *fScheduleInput;
     *fScheduleInput = std::move(input);
+    FollowLocksToNewSchool(old);
     fScheduleResult.reset();
     ClearGraphics();
-    ClearAllLocks();
-    fDroppedLocks.clear();
     // An undone lock would come back for a lesson of the old timetable.
     ClearUndoRedo();
     fScheduleFilterIDs.clear();

@@ -6,6 +6,7 @@
 // User-interface thread only.
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <cstdint>
 #include <deque>
@@ -38,10 +39,28 @@ struct TLockedLesson {
 };
 using TLockedLessons = std::map<std::int32_t, TLockedLesson>;  // by the lock's atom number
 
-// A lock whose lesson the school no longer has: what the lesson was and its cell.
+// A lesson by the names the planner sees: its class, its subject and its teachers,
+// each name once, in group order. An empty name: the school had none for it.
+struct TLessonNames {
+    QString Class;
+    QString Subject;
+    QStringList Teachers;
+};
+
+// The school's names of classes, subjects and teachers by ID.
+struct TSchoolNames {
+    std::map<std::int32_t, QString> Classes;
+    std::map<std::int32_t, QString> Subjects;
+    std::map<std::int32_t, QString> Teachers;
+};
+TSchoolNames SchoolNamesOf(const TScheduleInput& input);
+
+// A lock an edit took off its lesson: what the lesson was, named as the school named it
+// before the edit, and the cell it was locked to.
 struct TDroppedLock {
     TAtomLesson Lesson;
     TSlotKey Slot;
+    TLessonNames Names;
 };
 
 enum TProjectStatus : std::uint8_t { psNew = 0, psModified, psSolving, psSolved, psError };
@@ -176,12 +195,16 @@ class TKorvane_Project {
     // After the result changed: every lock goes to the atom that is its lesson (same
     // class, subject, room and teachers), matched as placed lessons are. With the
     // recheck's renumbering a placed lesson goes where it went and an unplaced one to
-    // an unplaced atom of its kind (its own number first); without, to any atom of its
-    // kind, its own number first. A lock whose lesson is gone is dropped and noted in
-    // DroppedLocks. True when a lock changed.
+    // an unplaced atom of its kind (its own number first), or, when its kind has none
+    // left (a lowered load), to a remaining hour of its lesson, noted in MovedLocks;
+    // without, to any atom of its kind, its own number first. A lock whose lesson is
+    // gone, or sits in the timetable though the school no longer has it, is dropped and
+    // noted in DroppedLocks. True when a lock changed.
     bool FollowLockedLessons(const TLockedLessons& before, const TAtomRenumbering* renumbering);
-    // Locks dropped since the last card edit or run, oldest first, for the status line.
+    // Locks dropped (moved to another hour of their lesson) since the last card edit,
+    // import or run, oldest first, for the status line.
     const std::vector<TDroppedLock>& DroppedLocks() const { return fDroppedLocks; }
+    const std::vector<TDroppedLock>& MovedLocks() const { return fMovedLocks; }
     // The locks whose lesson is not in its locked cell now, with those lessons.
     std::vector<std::pair<TAtomLesson, TSlotKey>> MissedLocks() const;
 
@@ -221,9 +244,12 @@ class TKorvane_Project {
 
     // The school replaced by an imported one. A workbook carries no options: the
     // project's cycle, hours, shifts, limits and weights stay, as its lesson times and
-    // solver quality do. The timetable, its sheets, the locks, the undo history and the
-    // view's filter were made for the old school's lessons and rows: they go. Marks the
-    // project modified.
+    // solver quality do. The timetable, its sheets, the undo history and the view's
+    // filter were made for the old school's numbers: they go. An import numbers the
+    // school anew, so a lock stays with the new school's lesson of the same class,
+    // subject, room and teachers by name, kept for the next run; a lock whose lesson
+    // the new school lacks is dropped and noted in DroppedLocks. Marks the project
+    // modified.
     void ReplaceInput(TScheduleInput input);
     // How often ReplaceInput has run, so that the caller of a dialog that imports can
     // tell whether the school was replaced.
@@ -252,6 +278,9 @@ class TKorvane_Project {
 
   private:
     void AfterCommandRun();
+    bool KeepLockedHoursPlaced(TAtomRenumbering& renumbering);
+    TLessonNames NamesOfDroppedLock(const TAtomLesson& lesson) const;
+    void FollowLocksToNewSchool(const TScheduleInput& old);
     void RenumberAtoms(const TAtomRenumbering& renumbering);
     void MarkCardConflicts();
     void ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t version);
@@ -281,6 +310,12 @@ class TKorvane_Project {
     std::vector<std::int32_t> fBreakDurations;
     std::map<std::int32_t, TSlotKey> fLockedSlots;
     std::vector<TDroppedLock> fDroppedLocks;
+    std::vector<TDroppedLock> fMovedLocks;
+    // The school's names at the last check, for the lock an edit takes: the school
+    // no longer names what the edit deleted.
+    TSchoolNames fSchoolNames;
+    // The lessons of the locks an import kept, which no result knows until the next run.
+    TLockedLessons fImportedLockLessons;
     std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
     TReportPageSetup fPage;
     // Top = back.
@@ -326,6 +361,10 @@ QString CellName(const TSlotKey& slot, std::int32_t weeksInCycle);
 // cell when one is given.
 QString LessonName(const TScheduleInput& input, const TAtomLesson& lesson,
                    const std::optional<TSlotKey>& cell = std::nullopt);
+QString LessonName(const TLessonNames& names, const std::optional<TSlotKey>& cell,
+                   std::int32_t weeksInCycle);
+TLessonNames LessonNamesOf(const TScheduleInput& input, const TAtomLesson& lesson);
+TLessonNames LessonNamesOf(const TSchoolNames& names, const TAtomLesson& lesson);
 // The tip of a card in the current language: its conflict reason, and for a lock it
 // does not hold the cell it is locked to; empty when there is neither.
 QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card);

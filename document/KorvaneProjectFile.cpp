@@ -15,6 +15,7 @@
 #include "document/KorvaneClasses.h"
 #include "document/KorvaneGraphics.h"
 #include "document/KorvaneUtils.h"
+#include "document/UnitTranslate.h"
 #include "engine/UnitVyTableFormat.h"
 #include "engine/UnitVyTableJson.h"
 
@@ -47,7 +48,9 @@ std::string FileNotFoundMessage(const QString& fileName) {
 }
 
 std::string NotAProjectFileMessage(const QString& fileName) {
-    return Format("Layihə faylı deyil: %s", fileName.toStdString().c_str());
+    // The planner reads it inside the window's own line: in the interface language.
+    constexpr int kRowNotAProjectFile = 402;
+    return FillPlaceholders(TextOf(kRowNotAProjectFile), {fileName}).toStdString();
 }
 
 std::string UnsupportedVersionMessage(std::int32_t version) {

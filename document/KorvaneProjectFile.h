@@ -30,7 +30,8 @@ inline constexpr std::int32_t kProjectFileMinVersion = 1;
 inline constexpr const char* kBadMagicMessage =
     "Korvane: yararsız fayl formatı (magic uyğun deyil).";
 std::string FileNotFoundMessage(const QString& fileName);
-// A folder, a FIFO, a device: something under the name, but no file to read.
+// A folder, a FIFO, a device: something under the name, but no file to read. In the
+// current interface language.
 std::string NotAProjectFileMessage(const QString& fileName);
 std::string UnsupportedVersionMessage(std::int32_t version);
 

@@ -87,9 +87,40 @@ TEST_F(EditorCommands, ClassesMoveAClassAndThePagesFollow) {
     EXPECT_EQ(fWindow->PageControl->count(), 1);
 }
 
-// 5A's lessons go with 5A, and so does the lock of its Math: no card of 5B takes it,
-// and the status line, cut at 1024 pixels, and its tip say which lock went.
-TEST_F(EditorCommands, DeletingAClassDropsTheLockOfItsLessonAndSaysSo) {
+// A delete in an editor that takes 5A's Math with it: the lock of that lesson goes at
+// once (no card of 5B takes it), and the status line, cut at 1024 pixels, and its tip
+// say which lock went, named as the school named it before the delete.
+struct TLockDeleteCase {
+    const char* Name;
+    TBarLargeButton* TFormMain::*Button;
+    std::function<void(EditorCommands&)> Script;  // queues the editor's script
+};
+
+class EditorDeletesALockedLesson : public EditorCommands,
+                                   public ::testing::WithParamInterface<TLockDeleteCase> {
+  public:
+    template <typename T>
+    void DeleteFirstRow() {
+        OnDialog<T>([this](T& dialog) {
+            ClickRow(List(dialog), 0);
+            fDialogs.Answers.push_back(TDialogAnswer::daYes);
+            Click(dialog, "BtnDelete");
+        });
+    }
+};
+
+const TLockDeleteCase kLockDeleteCases[] = {
+    {"Class5A", &TFormMain::fBtnClasses,
+     [](EditorCommands& t) {
+         static_cast<EditorDeletesALockedLesson&>(t).DeleteFirstRow<TFormEditClasses>();
+     }},
+    {"SubjectMath", &TFormMain::fBtnSubjects,
+     [](EditorCommands& t) {
+         static_cast<EditorDeletesALockedLesson&>(t).DeleteFirstRow<TFormEditNamedItems>();
+     }},
+};
+
+TEST_P(EditorDeletesALockedLesson, DropsTheLockAtOnceAndSaysSo) {
     TKorvane_Project& project = *CurrentProject();
     // A workload, so that the timetable's lessons are the school's (5A's split Physics
     // has none and stands on its own).
@@ -104,24 +135,25 @@ TEST_F(EditorCommands, DeletingAClassDropsTheLockOfItsLessonAndSaysSo) {
     ASSERT_NE(math5A, cards.end());
     project.ExecuteCommand(
         std::make_unique<TKorvaneToggleLockCommand>((*math5A)->AtomID(), (*math5A)->Slot(), true));
-    OnDialog<TFormEditClasses>([this](TFormEditClasses& dialog) {
-        ClickRow(List(dialog), 0);
-        fDialogs.Answers.push_back(TDialogAnswer::daYes);
-        Click(dialog, "BtnDelete");
-    });
+    GetParam().Script(*this);
     fWindow->resize(1024, 700);
-    fWindow->fBtnClasses->click();
-    ASSERT_FALSE(CurrentProject()->Input().HasClass(test::kClass5A));
+    ((*fWindow).*GetParam().Button)->click();
+    EXPECT_TRUE(fDialogs.ModalScripts.empty());
     EXPECT_TRUE(project.LockedSlots().empty());
     for (const auto& card : project.GridSheets().at(0)->AtomCards()) EXPECT_FALSE(card->Locked());
     const QString removed =
-        "Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)";
+        "Locks removed, their lessons are no longer in the school: 5A Math (Aliyev, Mon 1)";
     EXPECT_TRUE(fWindow->StatusText().endsWith(" | " + removed))
         << fWindow->StatusText().toStdString();
     EXPECT_TRUE(fWindow->StatusBar->Panel(0)->toolTip().endsWith("\n" + removed));
-    EXPECT_TRUE(fWindow->grab().save(
-        QStringLiteral(KORVANE_BINARY_DIR "/main-class-deleted-lock-removed.png")));
+    EXPECT_TRUE(fWindow->grab().save(QStringLiteral(KORVANE_BINARY_DIR "/main-%1-deleted-lock-removed.png")
+                                         .arg(GetParam().Name)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorDeletesALockedLesson, ::testing::ValuesIn(kLockDeleteCases),
+                         [](const ::testing::TestParamInfo<TLockDeleteCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // One edit in the Classes or Teachers editor, and the Filter list the window offers after
 // it: every entry's text and ID, the all-entry first. Pick names the entry chosen then.

@@ -7,11 +7,18 @@
 #include <set>
 #include <tuple>
 
+#include <QTemporaryDir>
+
 #include "app/UnitFormSolverProgress.h"
+#include "app/UnitSplitRecompute.h"
+#include "designer/KorvaneXlsxImport.h"
 #include "document/KorvaneClasses.h"
+#include "document/KorvaneValueStream.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableAtoms.h"
+#include "tests/document/SolvedSampleSchool.h"
 #include "tests/platform/QStringPrinter.h"
+#include "tests/platform/WorkbookFixture.h"
 
 namespace korvane {
 namespace {
@@ -117,10 +124,10 @@ struct TEditCase {
 const TEditCase kEditCases[] = {
     // 5B's lessons take the numbers 5A's had.
     {"DeleteTheLockedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5A); }, false,
-     true, " | Locks removed, their lessons are no longer in the school: Math (Aliyev, Mon 1)"},
+     true, " | Locks removed, their lessons are no longer in the school: 5A Math (Aliyev, Mon 1)"},
     {"DeleteTheUnplacedLessonsClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5B); }, true,
      false,
-     " | Locks removed, their lessons are no longer in the school: Physics (Babayev, Mon 3)"},
+     " | Locks removed, their lessons are no longer in the school: 5B Physics (Babayev, Mon 3)"},
     {"DeleteAnotherClass", [](TKorvane_Project& p) { p.Input().RemoveClass(k5C); }, true, true, ""},
     {"ReorderClasses", [](TKorvane_Project& p) { p.SwapClassIDsInProject(k5A, k5C); }, true, true,
      ""},
@@ -130,9 +137,10 @@ const TEditCase kEditCases[] = {
      ""},
     {"RaiseTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 4); }, true, true,
      ""},
-    // Both Physics hours left have their cells: the one without is gone.
-    {"LowerTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 2); }, true, false,
-     " | Locks removed, their lessons are no longer in the school: 5B Physics (Babayev, Mon 3)"},
+    // Both Physics hours left have their cells: the lock of the one without goes to one
+    // of them.
+    {"LowerTheUnplacedLessonsLoad", [](TKorvane_Project& p) { SetHours(p, k5B, 2); }, true, true,
+     " | Locks moved to another hour of their lesson: 5B Physics (Babayev, Mon 3)"},
 };
 
 class LocksFollowLessons : public ::testing::TestWithParam<TEditCase> {
@@ -209,12 +217,318 @@ TEST_F(LocksFollowLessons, ARunDropsTheLockOfADeletedClassAndSaysSoInEachLanguag
         const TLockStepCounts counts = ReapplyLocks(*project, previous);
         EXPECT_EQ(counts.Preserved + counts.NotEnforced, 0);
         EXPECT_TRUE(project->LockedSlots().empty());
-        const QString lesson = "Math (Aliyev, " + TextOf(271, language) + " 1)";
+        const QString lesson = "5A Math (Aliyev, " + TextOf(271, language) + " 1)";
         EXPECT_EQ(DroppedLocksText(*project),
                   " | " + FillPlaceholders(TextOf(397, language), {lesson}));
         EXPECT_NE(TextOf(397, language), TextOf(397, 0 + (language == 0)));
     }
 }
+
+
+// ---------------------------------------------------------------------------
+// Every kind of edit on the solved sample school with a placed and an unplaced lock
+
+// A locked lesson as the planner knows it: class, subject, teacher, and the cell.
+struct TLockedView {
+    std::string Class;
+    std::string Subject;
+    std::string Teacher;
+    TSlotKey Slot;
+    std::int32_t ClassID = -1;
+    std::int32_t SubjectID = -1;
+    std::int32_t TeacherID = -1;
+};
+
+TLockedView ViewOf(const TScheduleInput& input, const TAtomLesson& atom, const TSlotKey& slot) {
+    const auto [cls, subject, teacher] = NamesOf(input, atom);
+    return {cls,          subject,       teacher, slot, atom.ClassID, atom.SubjectID,
+            atom.Groups[0].TeacherID};
+}
+
+std::optional<TSlotKey> CellOfAtom(const TScheduleResult& result, const TAtomLesson& atom) {
+    const TSchedule::Row& row = result.Schedule().ClassRow(atom.ClassID);
+    for (std::size_t cell = 0; cell < row.size(); ++cell)
+        if (row[cell] == atom.AtomID)
+            return result.Schedule().SlotFromIndex(static_cast<std::int32_t>(cell));
+    return std::nullopt;
+}
+
+// The load of the lesson's class, subject and teacher.
+std::int32_t LoadOf(const TScheduleInput& input, const TLockedView& lesson) {
+    const auto& loads = input.AllLoads();
+    for (std::size_t i = 0; i < loads.size(); ++i)
+        if (loads[i].ClassID == lesson.ClassID && loads[i].SubjectID == lesson.SubjectID &&
+            loads[i].TeacherID == lesson.TeacherID)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+// The school's own tables in the import's fixed layout, headers in row 1.
+test::TWorkbookFixture WorkbookOf(const TScheduleInput& input) {
+    using test::TFixtureRow;
+    std::vector<TFixtureRow> classes{{"Name", "Days", "Min h/day", "Max h/day"}};
+    for (const TClassInfo& c : input.AllClasses()) {
+        QStringList days;
+        for (int d = 0; d < kDaysPerWeek; ++d)
+            if (c.WorkingDays.Contains(static_cast<TWeekDay>(d))) days << QString::number(d + 1);
+        classes.push_back({QString::fromStdString(c.Name), days.join(','), c.MinHoursPerDay,
+                           c.MaxHoursPerDay});
+    }
+    std::vector<TFixtureRow> subjects{{"Name"}};
+    for (const TSubjectInfo& subject : input.AllSubjects())
+        subjects.push_back({QString::fromStdString(subject.Name)});
+    std::vector<TFixtureRow> teachers{{"Name", "Target"}};
+    for (const TTeacherInfo& teacher : input.AllTeachers())
+        teachers.push_back({QString::fromStdString(teacher.Name), teacher.TargetHoursPerCycle});
+    std::vector<TFixtureRow> loads{{"Teacher", "Subject", "Class", "Hours/cycle"}};
+    for (const TLoad& load : input.AllLoads()) {
+        TTeacherInfo teacher;
+        TSubjectInfo subject;
+        TClassInfo cls;
+        input.FindTeacher(load.TeacherID, teacher);
+        input.FindSubject(load.SubjectID, subject);
+        input.FindClass(load.ClassID, cls);
+        loads.push_back({QString::fromStdString(teacher.Name), QString::fromStdString(subject.Name),
+                         QString::fromStdString(cls.Name), load.HoursPerCycle});
+    }
+    test::TWorkbookFixture fixture;
+    fixture.Sheets = {{TextOf(192, 0), test::SheetXml(classes)},
+                      {TextOf(193, 0), test::SheetXml(subjects)},
+                      {TextOf(194, 0), test::SheetXml(teachers)},
+                      {TextOf(195, 0), test::SheetXml(loads)}};
+    return fixture;
+}
+
+struct TSchoolEdit {
+    const char* Name;
+    // The edit, given the placed and the unplaced locked lessons.
+    std::function<void(TKorvane_Project&, const TLockedView&, const TLockedView&)> Edit;
+    bool PlacedLockStays;
+    bool UnplacedLockStays;
+    bool UnplacedLockMoves = false;  // to another hour of its lesson, said so
+};
+
+const TSchoolEdit kSchoolEdits[] = {
+    {"LowerTheLoadWhoseLastHourIsLocked",
+     [](TKorvane_Project& p, const TLockedView& placed, const TLockedView&) {
+         TScheduleInput& input = p.Input();
+         const std::int32_t index = LoadOf(input, placed);
+         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+         load.HoursPerCycle -= 1;
+         input.UpdateLoadAt(index, load);
+     },
+     true, true},
+    // No hour of the lesson is left without a cell.
+    {"LowerTheUnplacedLessonsLoad",
+     [](TKorvane_Project& p, const TLockedView&, const TLockedView& unplaced) {
+         TScheduleInput& input = p.Input();
+         const std::int32_t index = LoadOf(input, unplaced);
+         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+         load.HoursPerCycle -= 1;
+         input.UpdateLoadAt(index, load);
+     },
+     true, true, true},
+    {"DeleteTheSubject",
+     [](TKorvane_Project& p, const TLockedView& placed, const TLockedView&) {
+         p.Input().RemoveSubject(placed.SubjectID);
+     },
+     false, true},
+    {"DeleteTheTeacher",
+     [](TKorvane_Project& p, const TLockedView& placed, const TLockedView&) {
+         RemoveTeacherWithSplits(p.Input(), placed.TeacherID);
+     },
+     false, true},
+    {"ChangeTheLessonsTeacher",
+     [](TKorvane_Project& p, const TLockedView& placed, const TLockedView& unplaced) {
+         TScheduleInput& input = p.Input();
+         const std::int32_t index = LoadOf(input, placed);
+         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+         load.TeacherID = unplaced.TeacherID;
+         input.UpdateLoadAt(index, load);
+     },
+     false, true},
+    {"DeleteTheClass",
+     [](TKorvane_Project& p, const TLockedView&, const TLockedView& unplaced) {
+         p.Input().RemoveClass(unplaced.ClassID);
+     },
+     true, false},
+    {"ReimportTheSameWorkbook",
+     [](TKorvane_Project& p, const TLockedView&, const TLockedView&) {
+         QTemporaryDir dir;
+         const QString file = dir.filePath("school.xlsx");
+         test::WriteWorkbook(file, WorkbookOf(p.Input()));
+         QStringList errors;
+         ImportFromXlsx(&p, file, errors);
+         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+         ASSERT_EQ(p.InputReplacements(), 1);
+     },
+     true, true},
+};
+
+class SampleSchoolLocks : public ::testing::TestWithParam<TSchoolEdit> {
+  protected:
+    static void SetUpTestSuite() {
+        auto project = test::SolvedSampleSchool(20000, 200);
+        project->RebuildGraphicsFromResult();
+        TKorvaneValueWriter writer(*fSolved);
+        project->WriteTo(writer);
+    }
+    void TearDown() override { SetCurrentLanguage(0); }
+
+    // The solved school read back with its two locks: the last hour of a placed lesson
+    // in its own cell, and an hour of a lesson of another class, subject and teacher
+    // taken out of its cell and locked to it.
+    std::unique_ptr<TKorvane_Project> LockedSchool() {
+        auto project = std::make_unique<TKorvane_Project>(psNew, QString());
+        TKorvaneValueReader reader(*fSolved);
+        project->ReadFrom(reader);
+        TScheduleResult& result = *project->Result();
+        const auto single = [](const TAtomLesson& atom) { return atom.Groups.size() == 1; };
+        const TAtomLesson* placed = nullptr;
+        const TAtomLesson* unplaced = nullptr;
+        for (const TAtomLesson& atom : result.Atoms()) {
+            if (!single(atom) || atom.TotalInCycle < 3 || atom.SequenceIndex != atom.TotalInCycle - 1)
+                continue;
+            if (placed == nullptr) {
+                placed = &atom;
+            } else if (atom.ClassID != placed->ClassID && atom.SubjectID != placed->SubjectID &&
+                       atom.Groups[0].TeacherID != placed->Groups[0].TeacherID) {
+                unplaced = &atom;
+                break;
+            }
+        }
+        EXPECT_TRUE(placed && unplaced);
+        const TAtomLesson taken = *unplaced;
+        fPlaced = ViewOf(project->Input(), *placed, *CellOfAtom(result, *placed));
+        fUnplaced = ViewOf(project->Input(), taken, *CellOfAtom(result, taken));
+        result.Schedule().Unplace(taken, fUnplaced.Slot);
+        project->SetAtomLock(placed->AtomID, fPlaced.Slot);
+        project->SetAtomLock(taken.AtomID, fUnplaced.Slot);
+        project->RebuildGraphicsFromResult();
+        EXPECT_EQ(Locks(*project).size(), 2u);
+        EXPECT_EQ(project->MissedLocks().size(), 1u) << "the unplaced lesson holds no cell";
+        return project;
+    }
+
+    // Each lock as the lesson it names now, which must be one of the school's.
+    std::vector<TLockedView> Locks(const TKorvane_Project& project) const {
+        std::vector<TLockedView> views;
+        const TScheduleResult* result = project.Result();
+        const std::vector<TAtomLesson> atoms =
+            result ? result->Atoms() : TAtomDecomposer(&project.Input()).Decompose().Atoms;
+        const std::vector<std::int32_t> notInSchool =
+            result ? LessonsNotInSchool(*result) : std::vector<std::int32_t>{};
+        for (const auto& [atomID, slot] : project.LockedSlots()) {
+            const auto atom = std::find_if(atoms.begin(), atoms.end(),
+                                           [&](const TAtomLesson& a) { return a.AtomID == atomID; });
+            EXPECT_NE(atom, atoms.end()) << "lock " << atomID << " names no lesson";
+            EXPECT_EQ(std::count(notInSchool.begin(), notInSchool.end(), atomID), 0)
+                << "lock " << atomID << " is on a lesson the school no longer has";
+            if (atom != atoms.end()) views.push_back(ViewOf(project.Input(), *atom, slot));
+        }
+        return views;
+    }
+
+    static bool Same(const TLockedView& a, const TLockedView& b) {
+        return a.Class == b.Class && a.Subject == b.Subject && a.Teacher == b.Teacher &&
+               a.Slot == b.Slot;
+    }
+
+    // "10a Riyaziyyat (M25, Mon 1)" in the language, from the names before the edit.
+    static QString Named(const TLockedView& lesson, int language) {
+        return QString::fromStdString(lesson.Class + " " + lesson.Subject + " (" + lesson.Teacher) +
+               ", " + TextOf(271 + static_cast<int>(lesson.Slot.Day), language) + " " +
+               QString::number(lesson.Slot.Hour + 1) + ")";
+    }
+
+    static inline std::unique_ptr<QByteArray> fSolved = std::make_unique<QByteArray>();
+    TLockedView fPlaced;
+    TLockedView fUnplaced;
+};
+
+TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) {
+    const TSchoolEdit& c = GetParam();
+    for (int language = 0; language < 4; ++language) {
+        SCOPED_TRACE(language);
+        SetCurrentLanguage(language);
+        auto project = LockedSchool();
+        c.Edit(*project, fPlaced, fUnplaced);
+        if (project->Result()) project->RebuildGraphicsFromResult();  // as after an editor
+
+        std::vector<TLockedView> expected;
+        QStringList dropped;
+        if (c.PlacedLockStays) {
+            expected.push_back(fPlaced);
+        } else {
+            dropped << Named(fPlaced, language);
+        }
+        if (c.UnplacedLockStays) {
+            expected.push_back(fUnplaced);
+        } else {
+            dropped << Named(fUnplaced, language);
+        }
+        const std::vector<TLockedView> locks = Locks(*project);
+        ASSERT_EQ(locks.size(), expected.size());
+        for (const TLockedView& want : expected)
+            EXPECT_EQ(std::count_if(locks.begin(), locks.end(),
+                                    [&](const TLockedView& lock) { return Same(lock, want); }),
+                      1)
+                << want.Class << " " << want.Subject << " " << want.Teacher;
+        QString line;
+        if (!dropped.isEmpty())
+            line += " | " + FillPlaceholders(TextOf(397, language), {dropped.join("; ")});
+        if (c.UnplacedLockMoves)
+            line += " | " + FillPlaceholders(TextOf(403, language), {Named(fUnplaced, language)});
+        EXPECT_EQ(DroppedLocksText(*project), line);
+        for (const auto& sheet : project->GridSheets())
+            for (const auto& card : sheet->AtomCards())
+                EXPECT_EQ(card->Locked(), project->IsAtomLocked(card->AtomID()));
+        if (c.PlacedLockStays && project->Result()) {
+            // The locked hour keeps its cell as a lesson of the school.
+            const auto missed = project->MissedLocks();
+            EXPECT_TRUE(std::none_of(missed.begin(), missed.end(), [&](const auto& lock) {
+                return Same(ViewOf(project->Input(), lock.first, lock.second), fPlaced);
+            }));
+        }
+
+        // Saved and opened, the locks are the same lessons.
+        QByteArray file;
+        {
+            TKorvaneValueWriter writer(file);
+            project->WriteTo(writer);
+        }
+        TKorvane_Project reopened(psNew, QString());
+        TKorvaneValueReader reader(file);
+        reopened.ReadFrom(reader);
+        const std::vector<TLockedView> again = Locks(reopened);
+        ASSERT_EQ(again.size(), locks.size());
+        for (const TLockedView& lock : locks)
+            EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                                    [&](const TLockedView& other) { return Same(other, lock); }),
+                      1);
+        EXPECT_TRUE(reopened.DroppedLocks().empty());
+        if (language > 0) continue;
+
+        // The next run applies exactly those locks, to their own lessons.
+        const TLockedLessons previous = project->NoteLockedLessons();
+        TScheduleBuilder builder;
+        builder.SetAttemptSeed(7);
+        project->SetResult(builder.Build(&project->Input()));
+        ReapplyLocks(*project, previous);
+        const std::vector<TLockedView> afterRun = Locks(*project);
+        ASSERT_EQ(afterRun.size(), locks.size());
+        for (const TLockedView& lock : locks)
+            EXPECT_EQ(std::count_if(afterRun.begin(), afterRun.end(),
+                                    [&](const TLockedView& other) { return Same(other, lock); }),
+                      1);
+        EXPECT_TRUE(project->DroppedLocks().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SolvedSample, SampleSchoolLocks, ::testing::ValuesIn(kSchoolEdits),
+                         [](const ::testing::TestParamInfo<TSchoolEdit>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace korvane

@@ -544,30 +544,39 @@ TEST_F(MainWindowTest, AHardLinkOfAFileOpenInAnotherCopyIsRefusedAsOpen) {
     EXPECT_TRUE(NamedMutex::Exists(FileIdentityMutexName(path)));
 }
 
-// A folder or a FIFO named like a project is no project file: said so whether it is
-// opened from the window or named on the command line, and a FIFO is never waited on.
+// A folder or a FIFO named like a project is no project file: said so, reason and all,
+// in the interface language, whether it is opened from the window or named on the
+// command line, and a FIFO is never waited on.
 TEST_F(MainWindowTest, AFolderOrAFifoIsNoProjectFile) {
+    const char* const reasons[] = {"Not a project file: ", "Layihə faylı deyil: ",
+                                   "Не файл проекта: ", "Proje dosyası değil: "};
     TFormMain& window = StartWindow();
     const QString good = SaveProject(*test::MakeSmallSchool(), "good.korvane");
     window.OpenProjectFile(good);
     const TKorvane_Project* before = CurrentProject();
     ASSERT_NE(before, nullptr);
-    for (const QString& path : test::FolderAndFifoIn(fFiles, "folder.korvane", "fifo.korvane")) {
-        SCOPED_TRACE(path.toStdString());
-        fDialogs.Boxes.clear();
-        const QString name = QFileInfo(path).fileName();
-        window.OpenProjectFile(path);
-        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
-        EXPECT_EQ(fDialogs.Boxes[0].Text, "Open failed: The file \"" + name +
-                                              "\" is not a Korvane project or is damaged. "
-                                              "(Layihə faylı deyil: " + path + ")");
-        EXPECT_EQ(CurrentProject(), before);
-        EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(good));
-        EXPECT_FALSE(NamedMutex::Exists(FileMutexName(path)));
-        EXPECT_EQ(StartupProjectFile({"Korvane", path}), "");
-        EXPECT_EQ(StartupProjectFileProblem({"Korvane", path}),
-                  "The file \"" + path + "\" is not a Korvane project or is damaged.");
+    const QStringList paths = test::FolderAndFifoIn(fFiles, "folder.korvane", "fifo.korvane");
+    for (int language = 0; language < 4; ++language) {
+        SetCurrentLanguage(language);
+        for (const QString& path : paths) {
+            SCOPED_TRACE(path.toStdString() + " in language " + std::to_string(language));
+            fDialogs.Boxes.clear();
+            const QString name = QFileInfo(path).fileName();
+            window.OpenProjectFile(path);
+            ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+            EXPECT_EQ(fDialogs.Boxes[0].Text,
+                      TextOf(325) + ": " + QString(TextOf(355)).replace("%s", name) + " (" +
+                          QString::fromUtf8(reasons[language]) + path + ")");
+            EXPECT_EQ(CurrentProject(), before);
+            EXPECT_EQ(window.OpenFileMutex()->Name(), FileMutexName(good));
+            EXPECT_FALSE(NamedMutex::Exists(FileMutexName(path)));
+            EXPECT_EQ(StartupProjectFile({"Korvane", path}), "");
+            EXPECT_EQ(StartupProjectFileProblem({"Korvane", path}),
+                      QString(TextOf(355)).replace("%s", path));
+        }
+        EXPECT_NE(TextOf(355), TextOf(355, language == 0 ? 1 : 0));
     }
+    SetCurrentLanguage(0);
 }
 
 TEST_F(MainWindowTest, AnotherRunningCopyDoesNotStopTheWindow) {

@@ -138,7 +138,9 @@ TEST_F(ToolLaunchers, ExportExcelYesWritesOneFilePerSheetIntoTheFolder) {
     EXPECT_EQ(Box(1).Type, TBoxType::btFolder);
     EXPECT_EQ(Box(1).Text, "Select export folder");
     EXPECT_FALSE(QDir(folder).entryList({"*.xlsx"}, QDir::Files).isEmpty());
-    EXPECT_EQ(fLog.Calls, QStringList{"Status Export Excel: " + folder});
+    // The outcome of the timetable stays in the line, as after a save.
+    EXPECT_EQ(fLog.Calls,
+              QStringList{"Status Export Excel: " + folder + " | Solver: OK | hard=0 soft=0"});
     EXPECT_EQ(CurrentScreenCursor(), crDefault);
 
     // No folder chosen: nothing more.
@@ -164,7 +166,8 @@ TEST_F(ToolLaunchers, ExportExcelNoProposesTheProjectNameAndWritesOneWorkbook) {
         EXPECT_EQ(Box(1).File.FileName, proposed);
         EXPECT_EQ(Box(1).File.Filter, "Excel (*.xlsx)|*.xlsx");
         EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
-        EXPECT_EQ(fLog.Calls, QStringList{"Status Export Excel: " + proposed});
+        EXPECT_EQ(fLog.Calls, QStringList{"Status Export Excel: " + proposed +
+                                          " | Solver: OK | hard=0 soft=0"});
     }
 }
 
@@ -442,7 +445,11 @@ TEST_F(ToolLaunchers, AnImportLeavesTheWindowShowingTheNewSchoolOnly) {
         EXPECT_FALSE(window.fBtnExportXlsx->isEnabled());
         EXPECT_FALSE(window.fBtnStats->isEnabled());
         EXPECT_TRUE(window.windowTitle().endsWith(" *"));
-        EXPECT_EQ(window.StatusText(), ImportStatusText(project.Input()));
+        // The template's school has no 5A: the lock of its Math lesson goes, named.
+        EXPECT_EQ(window.StatusText(),
+                  ImportStatusText(project.Input()) +
+                      " | Locks removed, their lessons are no longer in the school: 5A Math "
+                      "(Aliyev, Week 2, Mon 2)");
         test::SaveShot(window, QStringLiteral("main-after-import-%1.png").arg(way.Name));
     }
 }

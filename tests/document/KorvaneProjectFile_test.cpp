@@ -1218,17 +1218,24 @@ TEST(KorvaneProjectFile, LoadErrorsCarryTheirTexts) {
     EXPECT_EQ(p.Name(), QString("Unchanged"));
 }
 
-// A folder or a FIFO under a project's name is something, but no project file; a FIFO
-// that no one writes to is never waited on.
+// A folder or a FIFO under a project's name is something, but no project file, said
+// in the interface language; a FIFO that no one writes to is never waited on.
 TEST(KorvaneProjectFile, AFolderOrAFifoIsNoProjectFile) {
+    const char* const reasons[] = {"Not a project file: ", "Layihə faylı deyil: ",
+                                   "Не файл проекта: ", "Proje dosyası değil: "};
     QTemporaryDir dir;
-    for (const QString& path : test::FolderAndFifoIn(dir, "folder.korvane", "fifo.korvane")) {
-        SCOPED_TRACE(path.toStdString());
-        TKorvane_Project p(psNew, "Unchanged");
-        EXPECT_EQ(LoadError(p, path), "Layihə faylı deyil: " + path.toStdString());
-        EXPECT_TRUE(p.FileName().isEmpty());
-        EXPECT_THROW(ReadWholeFile(path), EProjectFile);
+    const QStringList paths = test::FolderAndFifoIn(dir, "folder.korvane", "fifo.korvane");
+    for (int language = 0; language < 4; ++language) {
+        SetCurrentLanguage(language);
+        for (const QString& path : paths) {
+            SCOPED_TRACE(path.toStdString() + " in language " + std::to_string(language));
+            TKorvane_Project p(psNew, "Unchanged");
+            EXPECT_EQ(LoadError(p, path), reasons[language] + path.toStdString());
+            EXPECT_TRUE(p.FileName().isEmpty());
+            EXPECT_THROW(ReadWholeFile(path), EProjectFile);
+        }
     }
+    SetCurrentLanguage(0);
 }
 
 // ---------------------------------------------------------------------------
