@@ -624,6 +624,51 @@ struct TLabelCase {
     TRect Bounds;
 };
 
+// Every label of the element, its name included, prints at 5 points or more inside its
+// own cell of the bands.
+void ExpectLegibleLabels(TKorvane_ScheduleEmbed& embed, const TKorvane_Project& project,
+                         const QString& entity) {
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, project);
+    FitSheetToFrame(sheet, project.GridStyle(), embed.Bounds().Width(), embed.Bounds().Height());
+    const TKorvane_GridStyle& laid = sheet.Style();
+    // The band cell a point lies in: the header's cells along x, the side band's along y.
+    const auto bandCell = [&](const QPointF& p) -> std::optional<QRectF> {
+        if (p.y() < laid.HeaderHeight && p.x() >= laid.SidebarWidth) {
+            const int i = static_cast<int>((p.x() - laid.SidebarWidth) / laid.CellWidth);
+            return QRectF(laid.SidebarWidth + i * laid.CellWidth, 0, laid.CellWidth, laid.HeaderHeight);
+        }
+        if (p.x() < laid.SidebarWidth && p.y() >= laid.HeaderHeight) {
+            const int j = static_cast<int>((p.y() - laid.HeaderHeight) / laid.CellHeight);
+            return QRectF(0, laid.HeaderHeight + j * laid.CellHeight, laid.SidebarWidth, laid.CellHeight);
+        }
+        return std::nullopt;
+    };
+    const QRectF nameCell = embed.Transposed()
+                                ? QRectF(0, laid.HeaderHeight, laid.SidebarWidth, laid.CellHeight)
+                                : QRectF(laid.SidebarWidth, 0, laid.CellWidth, laid.HeaderHeight);
+    QString name;
+    int labels = 0;
+    for (const auto& t : RecordedTexts(embed, project)) {
+        const auto cell = bandCell(t.Box.center());
+        if (!cell) continue;
+        ++labels;
+        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
+        EXPECT_TRUE(cell->adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.Box))
+            << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
+            << t.Box.width() << "x" << t.Box.height() << " in " << cell->x() << ","
+            << cell->y() << " " << cell->width() << "x" << cell->height();
+        if (nameCell.contains(t.Box.center())) name += t.Text;
+    }
+    // One label per entity and per hour shown.
+    const std::size_t slotCount = static_cast<std::size_t>(sheet.WorkingDays().Count()) * sheet.HoursPerDay();
+    EXPECT_GE(labels, static_cast<int>(slotCount + 1));
+    name.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(name.normalized(QString::NormalizationForm_KC).toStdString(),
+              QString(entity).remove(u' ').toStdString());
+
+}
+
 class PdfTimetableLabels : public PdfExport, public ::testing::WithParamInterface<TLabelCase> {};
 
 // Every label of a one-class or one-teacher element, its name included, prints at 5
@@ -648,44 +693,7 @@ TEST_P(PdfTimetableLabels, EveryLabelPrintsLegiblyInsideItsCell) {
     embed.SetFilterIDs({id});
     embed.SetTransposed(c.Transposed);
 
-    TKorvane_GridSheet sheet;
-    FillEmbedSheet(sheet, embed, *project);
-    FitSheetToFrame(sheet, project->GridStyle(), c.Bounds.Width(), c.Bounds.Height());
-    const TKorvane_GridStyle& laid = sheet.Style();
-    // The band cell a point lies in: the header's cells along x, the side band's along y.
-    const auto bandCell = [&](const QPointF& p) -> std::optional<QRectF> {
-        if (p.y() < laid.HeaderHeight && p.x() >= laid.SidebarWidth) {
-            const int i = static_cast<int>((p.x() - laid.SidebarWidth) / laid.CellWidth);
-            return QRectF(laid.SidebarWidth + i * laid.CellWidth, 0, laid.CellWidth, laid.HeaderHeight);
-        }
-        if (p.x() < laid.SidebarWidth && p.y() >= laid.HeaderHeight) {
-            const int j = static_cast<int>((p.y() - laid.HeaderHeight) / laid.CellHeight);
-            return QRectF(0, laid.HeaderHeight + j * laid.CellHeight, laid.SidebarWidth, laid.CellHeight);
-        }
-        return std::nullopt;
-    };
-    const QRectF nameCell = c.Transposed
-                                ? QRectF(0, laid.HeaderHeight, laid.SidebarWidth, laid.CellHeight)
-                                : QRectF(laid.SidebarWidth, 0, laid.CellWidth, laid.HeaderHeight);
-    QString name;
-    int labels = 0;
-    for (const auto& t : RecordedTexts(embed, *project)) {
-        const auto cell = bandCell(t.Box.center());
-        if (!cell) continue;
-        ++labels;
-        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
-        EXPECT_TRUE(cell->adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.Box))
-            << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
-            << t.Box.width() << "x" << t.Box.height() << " in " << cell->x() << ","
-            << cell->y() << " " << cell->width() << "x" << cell->height();
-        if (nameCell.contains(t.Box.center())) name += t.Text;
-    }
-    // One label per entity and per hour shown.
-    const std::size_t slotCount = static_cast<std::size_t>(sheet.WorkingDays().Count()) * sheet.HoursPerDay();
-    EXPECT_GE(labels, static_cast<int>(slotCount + 1));
-    name.remove(QRegularExpression(QStringLiteral("\\s")));
-    EXPECT_EQ(name.normalized(QString::NormalizationForm_KC).toStdString(),
-              QString::fromUtf8(c.Entity).remove(u' ').toStdString());
+    ExpectLegibleLabels(embed, *project, QString::fromUtf8(c.Entity));
 
     const QString file = PathOf(QStringLiteral("labels_%1.pdf").arg(c.Name));
     ExportProjectToPdf(project.get(), file);
@@ -717,6 +725,37 @@ INSTANTIATE_TEST_SUITE_P(
         TLabelCase{"FullNameLandscapeTransposed", kFullName, true, true, rpoLandscape,
                    kLandscapeFrame}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// An A4 page's project whose one class has one lesson a week, on Monday's first hour,
+// with its one teacher.
+std::unique_ptr<TKorvane_Project> OneLessonProject(const std::string& className,
+                                                   const std::string& teacherName,
+                                                   std::int32_t& cls, std::int32_t& teacher) {
+    auto project = MakePageProject(210, 297);
+    TScheduleInput& input = project->Input();
+    cls = input.AddClass(className, DefaultWorkingDays(), 1, 7);
+    teacher = input.AddTeacher(teacherName);
+    const std::int32_t subject = input.AddSubject("Riyaziyyat");
+    auto result = std::make_unique<TScheduleResult>(
+        std::make_unique<TSchedule>(1, input.Options().HoursPerDay));
+    const TAtomLesson atom = Atom(1, cls, subject, {teacher});
+    result->Schedule().Place(atom, Slot(wdMonday, 0));
+    result->SetAtoms({atom});
+    result->SetStatus(srOK);
+    project->SetResult(std::move(result));
+    return project;
+}
+
+// A teacher of one lesson a week: the one card grows large, the labels no less than 5
+// points.
+TEST_F(PdfExport, OneHourTeacherPrintsLegibleLabels) {
+    std::int32_t cls = -1, teacher = -1;
+    auto project = OneLessonProject("V", kFullName, cls, teacher);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], kPortraitFrame);
+    embed.SetPerspective(1);
+    embed.SetFilterIDs({teacher});
+    ExpectLegibleLabels(embed, *project, QString::fromUtf8(kFullName));
+}
 
 // The glyphs of a text from left to right as the screen's own text layout places them
 // in one line, each as the character it draws (a bracket in a right-to-left run as its
@@ -774,18 +813,8 @@ class PdfMixedDirection : public PdfExport, public ::testing::WithParamInterface
 // the screen's text layout gives them.
 TEST_P(PdfMixedDirection, NamesPrintInTheOrderOfTheScreensLayout) {
     const QString name = QString::fromUtf8(GetParam());
-    auto project = MakePageProject(210, 297);
-    TScheduleInput& input = project->Input();
-    const std::int32_t cls = input.AddClass(name.toStdString(), DefaultWorkingDays(), 1, 7);
-    const std::int32_t teacher = input.AddTeacher(name.toStdString());
-    const std::int32_t subject = input.AddSubject("Riyaziyyat");
-    auto result = std::make_unique<TScheduleResult>(
-        std::make_unique<TSchedule>(1, input.Options().HoursPerDay));
-    const TAtomLesson atom = Atom(1, cls, subject, {teacher});
-    result->Schedule().Place(atom, Slot(wdMonday, 0));
-    result->SetAtoms({atom});
-    result->SetStatus(srOK);
-    project->SetResult(std::move(result));
+    std::int32_t cls = -1, teacher = -1;
+    auto project = OneLessonProject(name.toStdString(), name.toStdString(), cls, teacher);
     TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
     auto& classes = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 38, 737, 438});
     classes.SetFilterIDs({cls});
