@@ -147,11 +147,22 @@ class TTextBlock {
             const QTextLine line = fLayout.lineAt(i);
             const QPointF origin(fRect.x() + Offset(fRect.width() - line.horizontalAdvance()),
                                  fRect.y() + Top());
-            for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(origin, run);
+            const QPointF start = OnWholeDevicePixel(painter, origin);
+            for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(start, run);
         }
     }
 
   private:
+    // A line starts on a whole pixel of the device (unless the device is turned): the
+    // rasteriser places a run that starts between pixels a little differently in a
+    // picture of part of a grid than on the whole canvas.
+    static QPointF OnWholeDevicePixel(const QPainter& painter, const QPointF& p) {
+        const QTransform t = painter.combinedTransform();
+        if (t.type() > QTransform::TxScale) return p;
+        const QPointF d = t.map(p);
+        return t.inverted().map(QPointF(std::round(d.x()), std::round(d.y())));
+    }
+
     qreal Offset(qreal room) const {
         if (fFlags & dtCenter) return room / 2;
         if (fFlags & dtRight) return room;

@@ -376,7 +376,10 @@ TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
     // The class name keeps the height-to-width ratio of its font.
     const auto label = FindWord(file, c.OneTeacherTransposed ? "Aliyev" : "5A");
     ASSERT_TRUE(label.has_value());
-    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    // A label turned a quarter in a tall cell keeps it across.
+    const double lw = label->XMax - label->XMin;
+    const double lh = label->YMax - label->YMin;
+    const double printed = lh > lw ? lw / lh : lh / lw;
     QFont font = MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)});
     const QFontMetricsF metrics(font);
     const double screen = (metrics.ascent() + metrics.descent()) /
