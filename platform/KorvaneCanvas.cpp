@@ -93,9 +93,9 @@ TShownText PreparedText(QString text, TTextFlags flags) {
 }
 
 // A text laid out once, for the rectangle and flags it is drawn with: its lines and
-// where they stand. Every surface draws the glyph runs of this one layout, in the visual
-// order and with the mirrored brackets the layout gave them, so that a recording or a
-// PDF page never orders a mixed-direction text again on its own.
+// where they stand. Every surface draws this one layout, its glyphs in the visual order
+// and with the mirrored brackets the layout gave them, so that no recording or PDF page
+// orders a mixed-direction text again on its own.
 class TTextBlock {
   public:
     TTextBlock(const QString& text, TTextFlags flags, const QFont& font, QPaintDevice* device,
@@ -143,26 +143,24 @@ class TTextBlock {
     QSizeF Size() const { return fSize; }
 
     void Draw(QPainter& painter) const {
+        // A picture would keep a text item as its characters, to be laid out again piece
+        // by piece when it is replayed; it is given the layout's glyphs themselves. Every
+        // other surface draws the layout's own items.
+        const QPaintDevice* device = painter.device();
+        const bool recording = device != nullptr && device->devType() == QInternal::Picture;
         for (int i = 0; i < fLayout.lineCount(); ++i) {
             const QTextLine line = fLayout.lineAt(i);
             const QPointF origin(fRect.x() + Offset(fRect.width() - line.horizontalAdvance()),
                                  fRect.y() + Top());
-            const QPointF start = OnWholeDevicePixel(painter, origin);
-            for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(start, run);
+            if (!recording) {
+                line.draw(&painter, origin);
+                continue;
+            }
+            for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(origin, run);
         }
     }
 
   private:
-    // A line starts on a whole pixel of the device (unless the device is turned): the
-    // rasteriser places a run that starts between pixels a little differently in a
-    // picture of part of a grid than on the whole canvas.
-    static QPointF OnWholeDevicePixel(const QPainter& painter, const QPointF& p) {
-        const QTransform t = painter.combinedTransform();
-        if (t.type() > QTransform::TxScale) return p;
-        const QPointF d = t.map(p);
-        return t.inverted().map(QPointF(std::round(d.x()), std::round(d.y())));
-    }
-
     qreal Offset(qreal room) const {
         if (fFlags & dtCenter) return room / 2;
         if (fFlags & dtRight) return room;
