@@ -119,7 +119,11 @@ QStringList TwoLines(const QStringList& words, const QFontMetricsF& metrics) {
 
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
                                            double width, double height) {
-    const QFontMetricsF metrics(MakeQFont(font));
+    return FitLabelLayout(text, QFontMetricsF(MakeQFont(font)), width, height);
+}
+
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
+                                           double width, double height) {
     // A label keeps a pixel clear of either side of its cell.
     const auto fits = [&](const QStringList& lines, double w, double h) {
         if (static_cast<double>(lines.size()) * metrics.height() > h) return false;

@@ -4,6 +4,7 @@
 // lesson. A transposed sheet exchanges the two axes. The sheet draws in canvas
 // coordinates from (0, 0); its Bounds play no part in drawing or geometry.
 
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -37,6 +38,9 @@ enum TLabelKind : std::uint8_t { lkName, lkDay, lkHour };
 // on more lines, in which the text fits a width × height cell at the font; none when
 // it fits in none.
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
+                                           double width, double height);
+// The same with the font's measures at hand.
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
                                            double width, double height);
 enum TGridSortOrder : std::uint8_t { gsByID = 0, gsByName = 1 };
 
