@@ -100,7 +100,10 @@ class TTextBlock {
   public:
     TTextBlock(const QString& text, TTextFlags flags, const QFont& font, QPaintDevice* device,
                Qt::LayoutDirection direction, const QRectF& r, bool clipped)
-        : fLayout(QString(), font, device), fFlags(flags), fRect(r) {
+        : fLayout(QString(), font, device),
+          fFlags(flags),
+          fRect(r),
+          fRightToLeft(direction == Qt::RightToLeft) {
         const TShownText shown = PreparedText(text, flags);
         fLayout.setText(shown.Text);
         QTextOption option;
@@ -161,10 +164,11 @@ class TTextBlock {
     }
 
   private:
+    // Left and right are the reading direction's: under a right-to-left application a
+    // left-aligned text starts at the right.
     qreal Offset(qreal room) const {
         if (fFlags & dtCenter) return room / 2;
-        if (fFlags & dtRight) return room;
-        return 0;
+        return ((fFlags & dtRight) != 0) != fRightToLeft ? room : 0;
     }
     qreal Top() const {
         const bool centred = (fFlags & dtSingleLine) && (fFlags & dtVCenter);
@@ -174,6 +178,7 @@ class TTextBlock {
     QTextLayout fLayout;
     TTextFlags fFlags;
     QRectF fRect;
+    bool fRightToLeft;
     QSizeF fSize;
 };
 
