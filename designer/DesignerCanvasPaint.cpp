@@ -250,6 +250,31 @@ std::int32_t FittedFontSize(std::int32_t natural, double fit, double grown) {
     return std::max(n, kMinGridFontPoints);
 }
 
+// The largest label font of a kind, up to largest, at which every label of that kind
+// fits its cell in an arrangement the cell's shape allows; the smallest font when none
+// does. A larger font never fits where a smaller one does not, so halving the range finds it.
+std::int32_t FittedLabelSize(const TKorvane_GridSheet& sheet, TLabelKind kind,
+                             std::int32_t largest) {
+    const QStringList labels = sheet.LabelsOf(kind);
+    const TSize cell = sheet.LabelCellSize(kind);
+    TCanvasFont font = sheet.LabelFont(kind);
+    const auto allFit = [&](std::int32_t size) {
+        font.Size = size;
+        const QFontMetricsF metrics = MetricsOf(font);
+        return std::all_of(labels.begin(), labels.end(), [&](const QString& label) {
+            return FitLabelLayout(label, metrics, cell.cx, cell.cy).has_value();
+        });
+    };
+    std::int32_t low = kMinGridFontPoints;
+    std::int32_t high = std::max(largest, low);
+    if (allFit(high)) return high;
+    while (high - low > 1) {
+        const std::int32_t mid = low + (high - low) / 2;
+        (allFit(mid) ? low : high) = mid;
+    }
+    return low;
+}
+
 // One direction of the layout: the band keeps at most its natural size, and the cells
 // share what is left of the frame in whole pixels.
 struct TAxisLayout {
@@ -300,6 +325,14 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     k.Font = std::isfinite(cards) ? std::min(cards, cardGrowth) : cardGrowth;
     laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, cardGrowth);
     laid.HeaderFontSize = FittedFontSize(style.HeaderFontSize, labels, grown);
+    sheet.SetStyle(laid);
+    // Each kind of label takes the largest font its own cells allow: a long name in a
+    // narrow band no longer shrinks the hours, nor the hours the names.
+    const std::int32_t largest =
+        std::max(kMinGridFontPoints, RoundHalfEven(style.HeaderFontSize * grown));
+    laid.NameLabelFontSize = FittedLabelSize(sheet, lkName, largest);
+    laid.DayLabelFontSize = FittedLabelSize(sheet, lkDay, largest);
+    laid.HourLabelFontSize = FittedLabelSize(sheet, lkHour, largest);
     sheet.SetStyle(laid);
     sheet.RelayoutCards();
     return k;

@@ -102,7 +102,10 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridSc
 // device pixels: the bands keep at most their natural size, and the columns fill the
 // rest of the width and the rows the rest of the height, each direction on its own, in
 // whole pixels (a grid too fine for 2-pixel cells is clipped). Its texts keep their shape:
-// one label font, the largest at which the labels fit the bands, and one card font for
+// a label font for each kind of label (names, day labels, hours), the largest at which
+// every label of that kind fits its cells on one line, on more or a quarter turned, no
+// larger than the grid grew; the header font the largest at which all labels fit the
+// bands on one line (it bounds the cards' growth); and one card font for
 // the whole grid, the largest at which every card's texts fit its cell in the
 // arrangement that cell's shape allows (see CardsTakeCellShape), neither larger than the
 // grid grew in its larger direction, the cards' not grown past the labels', and neither

@@ -217,10 +217,14 @@ void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
     if (!item.Visible() || item.Bounds().IsEmpty()) return;
     // Only a damaged file holds such bounds; the item would lie far off the page.
     if (!IsDrawableBounds(item.Bounds())) return;
-    const QPicture picture = RenderItemToMetafile(item, project);
     TPainterStateScope state(painter);
     ApplyPdfRotation(painter, item.Bounds(), item.DrawnRotation());
-    painter.drawPicture(QPointF(item.Bounds().Left, item.Bounds().Top), picture);
+    painter.translate(item.Bounds().Left, item.Bounds().Top);
+    // Drawn straight onto the page rather than replayed from a picture: a picture keeps
+    // a text as its characters, to be laid out again when it is replayed, each piece on
+    // its own (a mixed-direction name then reads in another order than on the screen),
+    // or a glyph run as outlines, which would leave the page without its text.
+    DrawItemAtOrigin(painter, item, project);
 }
 
 void ApplyPdfRotation(QPainter& painter, const TRect& bounds, std::int32_t rotation) {
@@ -243,22 +247,28 @@ TRect PageInItem(const TKorvane_Project& project, const TRect& bounds, std::int3
 
 }  // namespace
 
+void DrawItemAtOrigin(QPainter& painter, TKorvane_GraphicItem& item,
+                      const TKorvane_Project& project) {
+    const TRect b = item.Bounds();
+    TItemGeometryScope geometry(item);
+    item.SetBounds(TRect::FromSize(0, 0, b.Width(), b.Height()));
+    item.SetRotation(0);
+    TKorvaneCanvas canvas(painter);
+    if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
+        DrawScheduleEmbedToCanvas(canvas, *embed, project);
+    } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
+               image == nullptr ||
+               !DrawPrintPicture(canvas, *image, PageInItem(project, b, item.DrawnRotation()))) {
+        item.Draw(canvas);
+    }
+}
+
 QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project) {
     QPicture picture;
     const TRect b = item.Bounds();
     {
-        TItemGeometryScope geometry(item);
-        item.SetBounds(TRect::FromSize(0, 0, b.Width(), b.Height()));
-        item.SetRotation(0);
         QPainter painter(&picture);
-        TKorvaneCanvas canvas(painter);
-        if (auto* embed = dynamic_cast<TKorvane_ScheduleEmbed*>(&item)) {
-            DrawScheduleEmbedToCanvas(canvas, *embed, project);
-        } else if (auto* image = dynamic_cast<TKorvane_ImageElement*>(&item);
-                   image == nullptr ||
-                   !DrawPrintPicture(canvas, *image, PageInItem(project, b, item.DrawnRotation()))) {
-            item.Draw(canvas);
-        }
+        DrawItemAtOrigin(painter, item, project);
     }
     picture.setBoundingRect(QRect(0, 0, b.Width(), b.Height()));
     return picture;

@@ -1,8 +1,8 @@
 #pragma once
 // PDF export of print layouts: one layout as a one-page document, or every layout of
-// a project with one page per layout. Every item is recorded into a picture by the
-// same drawing code that paints it on screen and replayed onto the PDF page, placed,
-// and rotated there. The document is built in memory and
+// a project with one page per layout. Every item is drawn onto the PDF page by the
+// same drawing code that paints it on screen, unrotated from its top-left corner,
+// placed and rotated there by the page's transformation. The document is built in memory and
 // the file is replaced only when everything was written.
 
 #include <QByteArray>
@@ -68,8 +68,11 @@ void RenderItemToPdf(QPainter& painter, TKorvane_GraphicItem& item,
                      const TKorvane_Project& project);
 // A clockwise turn by rotation degrees about the unrounded centre of bounds (pixels).
 void ApplyPdfRotation(QPainter& painter, const TRect& bounds, std::int32_t rotation);
-// The item drawn unrotated at the origin, Bounds wide and high; its Bounds and Rotation
-// are restored also when drawing raises.
+// The item drawn unrotated at the painter's origin, Bounds wide and high, as the page
+// prints it; its Bounds and Rotation are restored also when drawing raises.
+void DrawItemAtOrigin(QPainter& painter, TKorvane_GraphicItem& item,
+                      const TKorvane_Project& project);
+// The same recorded into a picture.
 QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project);
 // The embed's timetable as the designer's canvas draws it at zoom 1: its own filters
 // and shift, scaled uniformly to fit inside its Bounds; the placeholder without a

@@ -1,5 +1,6 @@
 #include "document/KorvaneGridSheet.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
 #include <algorithm>
@@ -96,6 +97,54 @@ bool FindAtomSlot(const TSchedule& schedule, const TAtomLesson& atom, TSlotKey& 
 
 }  // namespace
 
+namespace {
+
+// The text's words on two lines, broken where the longer line is the shortest.
+QStringList TwoLines(const QStringList& words, const QFontMetricsF& metrics) {
+    QStringList best;
+    double bestWidth = 0;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QStringList lines{words.mid(0, i).join(u' '), words.mid(i).join(u' ')};
+        const double w = std::max(metrics.horizontalAdvance(lines[0]),
+                                  metrics.horizontalAdvance(lines[1]));
+        if (best.isEmpty() || w < bestWidth) {
+            best = lines;
+            bestWidth = w;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
+                                           double width, double height) {
+    return FitLabelLayout(text, QFontMetricsF(MakeQFont(font)), width, height);
+}
+
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
+                                           double width, double height) {
+    // A label keeps a pixel clear of either side of its cell.
+    const auto fits = [&](const QStringList& lines, double w, double h) {
+        if (static_cast<double>(lines.size()) * metrics.height() > h) return false;
+        return std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return metrics.horizontalAdvance(line) <= w - 2;
+        });
+    };
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    std::vector<QStringList> breaks{QStringList{text}};
+    if (words.size() > 1) breaks.push_back(TwoLines(words, metrics));
+    if (words.size() > 2) breaks.push_back(words);
+    for (const bool turned : {false, true}) {
+        if (turned && height <= width) break;
+        const double w = turned ? height : width;
+        const double h = turned ? width : height;
+        for (const QStringList& lines : breaks)
+            if (fits(lines, w, h)) return TLabelLayout{turned, lines};
+    }
+    return std::nullopt;
+}
+
 void TKorvane_GridSheet::SetShiftHours(std::int32_t index, std::int32_t hours) {
     if (index >= 0 && index < kMaxShifts) fShiftHours[index] = hours;
 }
@@ -191,6 +240,42 @@ QString TKorvane_GridSheet::LessonStartTime(std::int32_t lesson) const {
     }
     return QString::asprintf("%.2lld:%.2lld", static_cast<long long>((t / 60) % 24),
                              static_cast<long long>(t % 60));
+}
+
+QString TKorvane_GridSheet::DayLabel(TWeekDay day) const {
+    // The side band of a sheet has room for two blanks, the header band for one.
+    const QString separator = fTransposed ? QStringLiteral(" ") : QStringLiteral("  ");
+    return DayShortName(day) + separator + LessonStartTime(fHourOffset);
+}
+
+QStringList TKorvane_GridSheet::LabelsOf(TLabelKind kind) const {
+    QStringList labels;
+    if (kind == lkName) {
+        for (std::int32_t i = 0; i < EntityCount(); ++i) labels.append(EntityName(i));
+    } else if (kind == lkDay) {
+        for (int d = 0; d < kDaysPerWeek; ++d)
+            if (DayPosition(static_cast<TWeekDay>(d)) >= 0)
+                labels.append(DayLabel(static_cast<TWeekDay>(d)));
+    } else {
+        for (std::int32_t h = 1; h < fHoursPerDay; ++h) labels.append(LessonStartTime(h + fHourOffset));
+    }
+    return labels;
+}
+
+TSize TKorvane_GridSheet::LabelCellSize(TLabelKind kind) const {
+    // Entity names head the columns unless the sheet is transposed; hours the rows.
+    const bool inHeader = (kind == lkName) != fTransposed;
+    return inHeader ? TSize{fStyle.CellWidth, fStyle.HeaderHeight}
+                    : TSize{fStyle.SidebarWidth, fStyle.CellHeight};
+}
+
+TCanvasFont TKorvane_GridSheet::LabelFont(TLabelKind kind) const {
+    const std::int32_t own = kind == lkName  ? fStyle.NameLabelFontSize
+                             : kind == lkDay ? fStyle.DayLabelFontSize
+                                             : fStyle.HourLabelFontSize;
+    return TCanvasFont{fStyle.HeaderFontName, own > 0 ? own : fStyle.HeaderFontSize,
+                       kind == lkHour ? TFontStyles{} : TFontStyles::Of(fsBold),
+                       fStyle.HeaderFgColor};
 }
 
 void TKorvane_GridSheet::SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
@@ -331,19 +416,41 @@ QString TKorvane_GridSheet::EntityName(std::int32_t index) const {
     return index < fClassNames.size() ? fClassNames[index] : QString::number(fClassOrder[index]);
 }
 
+void TKorvane_GridSheet::DrawLabel(TKorvaneCanvas& canvas, const TRect& cell, const QString& text,
+                                   TLabelKind kind, TTextFlags flags) const {
+    const TCanvasFont font = LabelFont(kind);
+    canvas.Font().Size = font.Size;
+    canvas.Font().Style = font.Style;
+    const std::optional<TLabelLayout> layout =
+        fStyle.CardsTakeCellShape ? FitLabelLayout(text, font, cell.Width(), cell.Height())
+                                  : std::nullopt;
+    if (!layout) {
+        canvas.DrawText(cell, text, flags);
+        return;
+    }
+    const TWorldTransformScope guard(canvas);
+    TRect frame = cell;
+    if (layout->Turned) {
+        canvas.SetWorldTransform(QTransform(0, -1, 1, 0, cell.Left, cell.Bottom) * guard.Saved());
+        frame = TRect{0, 0, cell.Height(), cell.Width()};
+    }
+    const std::int32_t lineHeight = canvas.TextHeight(QStringLiteral("Mg"));
+    const auto lines = static_cast<std::int32_t>(layout->Lines.size());
+    const std::int32_t top = frame.Top + (frame.Height() - lines * lineHeight) / 2;
+    for (std::int32_t i = 0; i < lines; ++i)
+        canvas.DrawText(TRect{frame.Left, top + i * lineHeight, frame.Right, top + (i + 1) * lineHeight},
+                        layout->Lines[i], kLabelFlags);
+}
+
 void TKorvane_GridSheet::DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day,
-                                       std::int32_t hour, const QString& separator,
-                                       TTextFlags flags) const {
+                                       std::int32_t hour, TTextFlags flags) const {
     canvas.Brush().Style = bsSolid;
     canvas.FillRect(cell);
     canvas.Brush().Style = bsClear;
-    if (hour == 0) {
-        canvas.Font().Style = TFontStyles::Of(fsBold);
-        canvas.DrawText(cell, DayShortName(day) + separator + LessonStartTime(fHourOffset), flags);
-    } else {
-        canvas.Font().Style = TFontStyles{};
-        canvas.DrawText(cell, LessonStartTime(hour + fHourOffset), flags);
-    }
+    if (hour == 0)
+        DrawLabel(canvas, cell, DayLabel(day), lkDay, flags);
+    else
+        DrawLabel(canvas, cell, LessonStartTime(hour + fHourOffset), lkHour, flags);
 }
 
 void TKorvane_GridSheet::DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& cell,
@@ -351,8 +458,7 @@ void TKorvane_GridSheet::DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& ce
     canvas.Brush().Style = bsSolid;
     canvas.FillRect(cell);
     canvas.Brush().Style = bsClear;
-    canvas.Font().Style = TFontStyles::Of(fsBold);
-    canvas.DrawText(cell, EntityName(index), kEllipsisLabelFlags);
+    DrawLabel(canvas, cell, EntityName(index), lkName, kEllipsisLabelFlags);
 }
 
 TRect TKorvane_GridSheet::BandCell(bool inHeader, std::int64_t index) const {
@@ -370,14 +476,14 @@ void TKorvane_GridSheet::DrawEntityLabels(TKorvaneCanvas& canvas, bool inHeader)
 }
 
 void TKorvane_GridSheet::DrawSlotLabels(TKorvaneCanvas& canvas, bool inHeader,
-                                        const QString& separator, TTextFlags flags) const {
+                                        TTextFlags flags) const {
     for (int d = 0; d < kDaysPerWeek; ++d) {
         const TWeekDay day = static_cast<TWeekDay>(d);
         const std::int32_t k = DayPosition(day);
         if (k < 0) continue;
         for (std::int32_t h = 0; h < fHoursPerDay; ++h) {
             const std::int64_t slot = std::int64_t{k} * fHoursPerDay + h;
-            DrawSlotLabel(canvas, BandCell(inHeader, slot), day, h, separator, flags);
+            DrawSlotLabel(canvas, BandCell(inHeader, slot), day, h, flags);
         }
     }
 }
@@ -386,7 +492,7 @@ void TKorvane_GridSheet::DrawSideBand(TKorvaneCanvas& canvas) const {
     if (fTransposed)
         DrawEntityLabels(canvas, false);
     else
-        DrawSlotLabels(canvas, false, QStringLiteral("  "), kLabelFlags);
+        DrawSlotLabels(canvas, false, kLabelFlags);
 }
 
 void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
@@ -395,7 +501,7 @@ void TKorvane_GridSheet::DrawHeaderBand(TKorvaneCanvas& canvas) const {
     canvas.Font().Style = TFontStyles::Of(fsBold);
     canvas.FillRect(TRect{0, 0, s.SidebarWidth, s.HeaderHeight});
     if (fTransposed)
-        DrawSlotLabels(canvas, true, QStringLiteral(" "), kEllipsisLabelFlags);
+        DrawSlotLabels(canvas, true, kEllipsisLabelFlags);
     else
         DrawEntityLabels(canvas, true);
 }

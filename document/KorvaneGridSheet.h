@@ -4,11 +4,13 @@
 // lesson. A transposed sheet exchanges the two axes. The sheet draws in canvas
 // coordinates from (0, 0); its Bounds play no part in drawing or geometry.
 
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/KorvaneAtomCard.h"
@@ -20,6 +22,26 @@
 namespace korvane {
 
 enum TGridPerspective : std::uint8_t { gpClass = 0, gpTeacher = 1 };
+
+// How a label of a grid laid out to fill a frame stands in its cell: on one line, broken
+// at its blanks onto more lines, and either of them a quarter turn to the left in a cell
+// taller than wide.
+struct TLabelLayout {
+    bool Turned = false;
+    QStringList Lines;
+};
+
+// The kinds of label, each with a font of its own in such a grid.
+enum TLabelKind : std::uint8_t { lkName, lkDay, lkHour };
+
+// The first arrangement, in the order one line, more lines, turned on one line, turned
+// on more lines, in which the text fits a width × height cell at the font; none when
+// it fits in none.
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
+                                           double width, double height);
+// The same with the font's measures at hand.
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
+                                           double width, double height);
 enum TGridSortOrder : std::uint8_t { gsByID = 0, gsByName = 1 };
 
 inline constexpr int kMaxShifts = 3;
@@ -79,6 +101,14 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
 
     // "HH:MM" of lesson n of the day, counted from 0.
     QString LessonStartTime(std::int32_t lesson) const;
+    // The label of the first hour of a day: its day name and start time, apart by the
+    // separator of the band it stands in.
+    QString DayLabel(TWeekDay day) const;
+    // The labels of a kind and the cell each stands in (all cells of a kind are alike).
+    QStringList LabelsOf(TLabelKind kind) const;
+    TSize LabelCellSize(TLabelKind kind) const;
+    // The font of a kind of label as the style gives it.
+    TCanvasFont LabelFont(TLabelKind kind) const;
 
     void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
                           const TRect& swapRect);
@@ -135,11 +165,14 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
     TRect BandCell(bool inHeader, std::int64_t index) const;
     void DrawEntityLabels(TKorvaneCanvas& canvas, bool inHeader) const;
     // One label per hour of every shown day, in slot order.
-    void DrawSlotLabels(TKorvaneCanvas& canvas, bool inHeader, const QString& separator,
-                        TTextFlags flags) const;
+    void DrawSlotLabels(TKorvaneCanvas& canvas, bool inHeader, TTextFlags flags) const;
     void DrawSlotLabel(TKorvaneCanvas& canvas, const TRect& cell, TWeekDay day, std::int32_t hour,
-                       const QString& separator, TTextFlags flags) const;
+                       TTextFlags flags) const;
     void DrawEntityLabel(TKorvaneCanvas& canvas, const TRect& cell, std::int32_t index) const;
+    // A label in its cell, in the arrangement its cell's shape allows when the style lets
+    // labels take it, otherwise centred on one line with the flags.
+    void DrawLabel(TKorvaneCanvas& canvas, const TRect& cell, const QString& text,
+                   TLabelKind kind, TTextFlags flags) const;
     void DrawGridLines(TKorvaneCanvas& canvas) const;
     void DrawShiftBorders(TKorvaneCanvas& canvas) const;
     void DrawDragFrames(TKorvaneCanvas& canvas) const;

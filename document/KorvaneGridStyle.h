@@ -34,13 +34,19 @@ struct TKorvane_GridStyle {
     // line in a wide and low one, a quarter turn in one much taller than wide); the grid
     // sheets of the main window keep the one arrangement.
     bool CardsTakeCellShape = false;
+    // Not stored either: the label fonts of such a grid, each kind fitted to its own cells
+    // (the entity names, the first hour of each day with its day name, the other hours);
+    // 0 takes HeaderFontSize. Its labels, too, take the shape of their cells.
+    std::int32_t NameLabelFontSize = 0;
+    std::int32_t DayLabelFontSize = 0;
+    std::int32_t HourLabelFontSize = 0;
 
     static TKorvane_GridStyle Default() { return TKorvane_GridStyle{}; }
     friend bool operator==(const TKorvane_GridStyle&, const TKorvane_GridStyle&) = default;
 };
 
-// Every field but ShowTeachers, which the project stores apart, and CardsTakeCellShape;
-// reading leaves them as they are.
+// Every field but ShowTeachers, which the project stores apart, CardsTakeCellShape and
+// the label font sizes; reading leaves them as they are.
 void WriteGridStyle(TKorvaneValueWriter& writer, const TKorvane_GridStyle& style);
 void ReadGridStyle(TKorvaneValueReader& reader, TKorvane_GridStyle& style);
 

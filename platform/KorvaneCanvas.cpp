@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -40,26 +42,6 @@ QRectF OutlinePath(const TRect& r) {
     return QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1.0, r.Height() - 1.0);
 }
 
-int ToQtTextFlags(TTextFlags flags) {
-    int q = 0;
-    if (flags & dtCenter) {
-        q |= Qt::AlignHCenter;
-    } else if (flags & dtRight) {
-        q |= Qt::AlignRight;
-    } else {
-        q |= Qt::AlignLeft;
-    }
-    if (flags & dtSingleLine) {
-        q |= Qt::TextSingleLine;
-        q |= (flags & dtVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
-    } else {
-        q |= Qt::AlignTop;
-        if (flags & dtWordBreak) q |= Qt::TextWordWrap;
-    }
-    if (!(flags & dtNoPrefix)) q |= Qt::TextShowMnemonic;
-    return q;
-}
-
 bool Elides(TTextFlags flags) {
     return (flags & dtEndEllipsis) && ((flags & dtSingleLine) || !(flags & dtWordBreak));
 }
@@ -80,6 +62,125 @@ QString ShownText(const QString& text, TTextFlags flags, const QFontMetrics& fm,
     for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, width, mnemonic);
     return lines.join(QLatin1Char('\n'));
 }
+
+// The text as it is laid out: line breaks of a single line become blanks, the others
+// Qt's line separators; without dtNoPrefix "&x" shows x underlined and "&&" one "&".
+struct TShownText {
+    QString Text;
+    qsizetype Mnemonic = -1;  // the underlined character, -1 for none
+};
+
+TShownText PreparedText(QString text, TTextFlags flags) {
+    TShownText shown;
+    if (!(flags & dtNoPrefix)) {
+        QString plain;
+        plain.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) {
+                ++i;
+                if (text[i] != u'&' && shown.Mnemonic < 0) shown.Mnemonic = plain.size();
+            }
+            plain.append(text[i]);
+        }
+        text = plain;
+    }
+    const QChar lineBreak = (flags & dtSingleLine) ? QChar(u' ') : QChar(QChar::LineSeparator);
+    text.replace(QLatin1String("\r\n"), QString(lineBreak));
+    text.replace(QLatin1Char('\n'), lineBreak);
+    text.replace(QLatin1Char('\r'), lineBreak);
+    shown.Text = text;
+    return shown;
+}
+
+// A text laid out once, for the rectangle and flags it is drawn with: its lines and
+// where they stand. Every surface draws this one layout, its glyphs in the visual order
+// and with the mirrored brackets the layout gave them, so that no recording or PDF page
+// orders a mixed-direction text again on its own.
+class TTextBlock {
+  public:
+    TTextBlock(const QString& text, TTextFlags flags, const QFont& font, QPaintDevice* device,
+               Qt::LayoutDirection direction, const QRectF& r, bool clipped)
+        : fLayout(QString(), font, device),
+          fFlags(flags),
+          fRect(r),
+          fRightToLeft(direction == Qt::RightToLeft) {
+        const TShownText shown = PreparedText(text, flags);
+        fLayout.setText(shown.Text);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        const bool wrap = (flags & dtWordBreak) && !(flags & dtSingleLine);
+        if (!wrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
+        fLayout.setTextOption(option);
+        if (shown.Mnemonic >= 0) {
+            QTextLayout::FormatRange underline;
+            underline.start = static_cast<int>(shown.Mnemonic);
+            underline.length = 1;
+            underline.format.setFontUnderline(true);
+            fLayout.setFormats({underline});
+        }
+        const qreal leading = QFontMetricsF(font, device).leading();
+        const qreal lineWidth = wrap ? std::max<qreal>(0, r.width()) : qreal(0x01000000);
+        qreal height = 0;
+        qreal width = 0;
+        fLayout.beginLayout();
+        for (QTextLine line = fLayout.createLine(); line.isValid(); line = fLayout.createLine()) {
+            line.setLineWidth(lineWidth);
+            // Lines stand on whole pixels.
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            // Lines below a clipped rectangle would not show.
+            if (clipped && height >= r.height()) break;
+        }
+        fLayout.endLayout();
+        fSize = QSizeF(width, height);
+    }
+
+    // Where the lines lie, the rectangle's alignment applied.
+    QRectF Bounds() const {
+        return QRectF(fRect.x() + Offset(fRect.width() - fSize.width()), fRect.y() + Top(),
+                      fSize.width(), fSize.height());
+    }
+    QSizeF Size() const { return fSize; }
+
+    void Draw(QPainter& painter) const {
+        // A picture would keep a text item as its characters, to be laid out again piece
+        // by piece when it is replayed; it is given the layout's glyphs themselves. Every
+        // other surface draws the layout's own items.
+        const QPaintDevice* device = painter.device();
+        const bool recording = device != nullptr && device->devType() == QInternal::Picture;
+        for (int i = 0; i < fLayout.lineCount(); ++i) {
+            const QTextLine line = fLayout.lineAt(i);
+            const QPointF origin(fRect.x() + Offset(fRect.width() - line.horizontalAdvance()),
+                                 fRect.y() + Top());
+            if (!recording) {
+                line.draw(&painter, origin);
+                continue;
+            }
+            for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(origin, run);
+        }
+    }
+
+  private:
+    // Left and right are the reading direction's: under a right-to-left application a
+    // left-aligned text starts at the right.
+    qreal Offset(qreal room) const {
+        if (fFlags & dtCenter) return room / 2;
+        return ((fFlags & dtRight) != 0) != fRightToLeft ? room : 0;
+    }
+    qreal Top() const {
+        const bool centred = (fFlags & dtSingleLine) && (fFlags & dtVCenter);
+        return centred ? (fRect.height() - fSize.height()) / 2 : 0;
+    }
+
+    QTextLayout fLayout;
+    TTextFlags fFlags;
+    QRectF fRect;
+    bool fRightToLeft;
+    QSizeF fSize;
+};
 
 }  // namespace
 
@@ -253,12 +354,11 @@ void TKorvaneCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text
         DrawSymbolText(box, text, dtSingleLine | dtNoPrefix);
         return;
     }
-    const QFont font = MakeQFont(fFont);
-    const QFontMetrics fm(font, Device());
     FillRect(box);
-    fPainter.setFont(font);
+    const TTextBlock block(text, dtSingleLine | dtNoPrefix, MakeQFont(fFont), Device(),
+                           fPainter.layoutDirection(), QRectF(ToQRect(box)), false);
     fPainter.setPen(ToQColor(fFont.Color));
-    fPainter.drawText(QPointF(x, y + fm.ascent()), text);
+    block.Draw(fPainter);
 }
 
 void TKorvaneCanvas::DrawText(const TRect& r, const QString& text, TTextFlags flags) {
@@ -268,18 +368,15 @@ void TKorvaneCanvas::DrawText(const TRect& r, const QString& text, TTextFlags fl
         return;
     }
     const QFont font = MakeQFont(fFont);
-    const QFontMetrics fm(font, Device());
-    const QString shown = ShownText(text, flags, fm, r.Width());
-    const int qflags = ToQtTextFlags(flags);
     const QRect qr = ToQRect(r);
+    const TTextBlock block(ShownText(text, flags, QFontMetrics(font, Device()), r.Width()), flags,
+                           font, Device(), fPainter.layoutDirection(), QRectF(qr), true);
     fPainter.save();
     fPainter.setClipRect(qr, Qt::IntersectClip);
-    fPainter.setFont(font);
-    if (fBrush.Style != bsClear) {
-        fPainter.fillRect(fm.boundingRect(qr, qflags, shown) & qr, ToQColor(fBrush.Color));
-    }
+    if (fBrush.Style != bsClear)
+        fPainter.fillRect(block.Bounds().toAlignedRect() & qr, ToQColor(fBrush.Color));
     fPainter.setPen(ToQColor(fFont.Color));
-    fPainter.drawText(qr, qflags, shown);
+    block.Draw(fPainter);
     fPainter.restore();
 }
 
@@ -288,13 +385,11 @@ TRect TKorvaneCanvas::MeasureText(const TRect& r, const QString& text, TTextFlag
     if (IsSymbolFontFamily(fFont.Name)) {
         return TRect::FromSize(r.Left, r.Top, TextWidth(text), TextHeight(text));
     }
-    const QFontMetrics fm(MakeQFont(fFont), Device());
-    const QString shown = ShownText(text, flags, fm, r.Width());
-    const int align = Qt::AlignLeft | Qt::AlignTop;
-    const int qflags = (ToQtTextFlags(flags) & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) | align;
-    const int width = (flags & dtWordBreak) && !(flags & dtSingleLine) ? std::max(0, r.Width())
-                                                                       : 1 << 24;
-    const QRect bounds = fm.boundingRect(QRect(0, 0, width, 1 << 24), qflags, shown);
+    const QFont font = MakeQFont(fFont);
+    const TTextBlock block(ShownText(text, flags, QFontMetrics(font, Device()), r.Width()), flags,
+                           font, Device(), fPainter.layoutDirection(),
+                           QRectF(0, 0, std::max(0, r.Width()), 1 << 24), false);
+    const QRect bounds = QRectF(QPointF(0, 0), block.Size()).toAlignedRect();
     return TRect::FromSize(r.Left, r.Top, bounds.width(), bounds.height());
 }
 

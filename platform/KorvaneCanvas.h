@@ -143,7 +143,9 @@ public:
     std::int32_t TextWidth(const QString& text) const;
     std::int32_t TextHeight(const QString& text) const;
     void TextOut(std::int32_t x, std::int32_t y, const QString& text);
-    // Clipped to r.
+    // Clipped to r. The text is laid out once, in the application's direction, and that
+    // layout is drawn whatever the surface: a window, an image, a recorded picture and a
+    // PDF page show a mixed-direction text in the same order.
     void DrawText(const TRect& r, const QString& text, TTextFlags flags);
     // The rectangle the text takes when drawn with these flags: Left and Top of r,
     // width and height of the text (wrapped to r's width with dtWordBreak).

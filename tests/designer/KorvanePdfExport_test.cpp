@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QImage>
@@ -23,6 +27,7 @@
 #include "engine/UnitVyTableSampleSchool.h"
 #include "document/KorvanePictureDecode.h"
 #include "tests/designer/DesignerFixtures.h"
+#include "tests/designer/PdfTextReader.h"
 #include "tests/document/LargePictures.h"
 #include "tests/platform/WidgetApp.h"
 
@@ -371,7 +376,10 @@ TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
     // The class name keeps the height-to-width ratio of its font.
     const auto label = FindWord(file, c.OneTeacherTransposed ? "Aliyev" : "5A");
     ASSERT_TRUE(label.has_value());
-    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    // A label turned a quarter in a tall cell keeps it across.
+    const double lw = label->XMax - label->XMin;
+    const double lh = label->YMax - label->YMin;
+    const double printed = lh > lw ? lw / lh : lh / lw;
     QFont font = MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)});
     const QFontMetricsF metrics(font);
     const double screen = (metrics.ascent() + metrics.descent()) /
@@ -461,92 +469,27 @@ TEST(PdfTimetableFonts, CardsGrowNoMoreThanTheLabels) {
     }
 }
 
-// The texts a drawing draws, each with its font size in points of the printed page (a
-// pixel of 96 dpi prints 0.75 point) and the box it takes on the page, in pixels.
-class TTextRecorder : public QPaintDevice {
-  public:
-    struct TText {
-        QString Text;
-        double Points = 0;
-        QRectF Box;
-    };
-
-    TTextRecorder() : fEngine(this) {}
-    ~TTextRecorder() override = default;
-    QPaintEngine* paintEngine() const override { return &fEngine; }
-    const std::vector<TText>& Texts() const { return fTexts; }
-
-  protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth:
-            case PdmHeight:
-                return 20000;
-            case PdmWidthMM:
-            case PdmHeightMM:
-                return 20000 * 254 / 960;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            case PdmNumColors:
-                return std::numeric_limits<int>::max();
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-            default:
-                return 0;
-        }
-    }
-
-  private:
-    class TEngine : public QPaintEngine {
-      public:
-        explicit TEngine(TTextRecorder* owner) : fOwner(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawRects(const QRect*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawLines(const QLine*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            const QTransform t = painter()->combinedTransform();
-            const double scale = std::sqrt(std::abs(t.determinant()));
-            const QRectF box(p.x(), p.y() - item.ascent(), item.width(),
-                             item.ascent() + item.descent());
-            fOwner->fTexts.push_back(
-                {item.text(), item.font().pixelSize() * scale * 0.75, t.mapRect(box)});
-        }
-        Type type() const override { return User; }
-
-      private:
-        TTextRecorder* fOwner;
-    };
-
-    mutable TEngine fEngine;
-    std::vector<TText> fTexts;
+// The texts of an element as the PDF export prints it, read back from the PDF: each
+// run of glyphs with its size in points of the printed page and the box it takes, in
+// the element's own pixels.
+struct TPrintedText {
+    QString Text;
+    double Points = 0;
+    QRectF Box;
 };
 
-// The texts of an element as the PDF export records it.
-std::vector<TTextRecorder::TText> RecordedTexts(TKorvane_GraphicItem& item,
-                                                const TKorvane_Project& project) {
-    const QPicture picture = RenderItemToMetafile(item, project);
-    TTextRecorder recorder;
-    QPainter painter(&recorder);
-    painter.drawPicture(0, 0, picture);
-    painter.end();
-    return recorder.Texts();
+std::vector<TPrintedText> RecordedTexts(TKorvane_GraphicItem& item,
+                                        const TKorvane_Project& project) {
+    TKorvanePdfDocument doc;
+    QPainter& painter = doc.AddPage(RoundHalfEven(project.PageWidth() * kPointsPerMm),
+                                    RoundHalfEven(project.PageHeight() * kPointsPerMm));
+    RenderItemToPdf(painter, item, project);
+    const TPdfTextReader reader(doc.Finish(QString(), QString()));
+    const QPointF origin(item.Bounds().Left, item.Bounds().Top);
+    std::vector<TPrintedText> texts;
+    for (const TPdfTextRun& run : reader.Runs())
+        texts.push_back({run.Text(), run.Points, run.Box().translated(-origin)});
+    return texts;
 }
 
 // The sample school with its own subjects, teachers and classes, every lesson placed in
@@ -648,10 +591,13 @@ TEST_P(PdfSampleTimetable, CardsPrintLegiblyInsideTheirCells) {
     const QString file = PathOf(QStringLiteral("sample_%1.pdf").arg(c.Name));
     ExportProjectToPdf(project.get(), file);
     RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_sample_%1.png").arg(c.Name)));
-    // The label keeps the height-to-width ratio its font has on the screen.
+    // The label keeps the height-to-width ratio its font has on the screen, turned or not.
     const auto label = FindWord(file, entity);
     ASSERT_TRUE(label.has_value());
-    const double printed = (label->YMax - label->YMin) / (label->XMax - label->XMin);
+    // A label turned a quarter in a tall cell keeps it across.
+    const double w = label->XMax - label->XMin;
+    const double h = label->YMax - label->YMin;
+    const double printed = h > w ? w / h : h / w;
     const QFontMetricsF metrics(
         MakeQFont(TCanvasFont{QStringLiteral("Segoe UI"), 100, TFontStyles::Of(fsBold)}));
     const double screen =
@@ -672,15 +618,126 @@ INSTANTIATE_TEST_SUITE_P(
         TSampleCase{"TeacherLandscapeTransposed", rpoLandscape, {60, 60, 1060, 660}, true, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A class named with Arabic letters and digits, and a teacher whose name mixes Latin,
-// a digit and Arabic: the page's text reads in the order the screen shows them.
-TEST_F(PdfExport, MixedDirectionNamesPrintInTheOrderOfTheScreen) {
-    const QString className = QString::fromUtf8("10_أ");
-    const QString teacherName = QString::fromUtf8("Ali 2 علي");
+struct TLabelCase {
+    const char* Name;
+    const char* Entity;  // a class, or with Teacher the teacher M14 under this name
+    bool Teacher;
+    bool Transposed;
+    TReportPageOrientation Orientation;
+    TRect Bounds;
+};
+
+// Every label of the element, its name included, prints at 5 points or more inside its
+// own cell of the bands.
+void ExpectLegibleLabels(TKorvane_ScheduleEmbed& embed, const TKorvane_Project& project,
+                         const QString& entity) {
+    TKorvane_GridSheet sheet;
+    FillEmbedSheet(sheet, embed, project);
+    FitSheetToFrame(sheet, project.GridStyle(), embed.Bounds().Width(), embed.Bounds().Height());
+    const TKorvane_GridStyle& laid = sheet.Style();
+    // The band cell a point lies in: the header's cells along x, the side band's along y.
+    const auto bandCell = [&](const QPointF& p) -> std::optional<QRectF> {
+        if (p.y() < laid.HeaderHeight && p.x() >= laid.SidebarWidth) {
+            const int i = static_cast<int>((p.x() - laid.SidebarWidth) / laid.CellWidth);
+            return QRectF(laid.SidebarWidth + i * laid.CellWidth, 0, laid.CellWidth, laid.HeaderHeight);
+        }
+        if (p.x() < laid.SidebarWidth && p.y() >= laid.HeaderHeight) {
+            const int j = static_cast<int>((p.y() - laid.HeaderHeight) / laid.CellHeight);
+            return QRectF(0, laid.HeaderHeight + j * laid.CellHeight, laid.SidebarWidth, laid.CellHeight);
+        }
+        return std::nullopt;
+    };
+    const QRectF nameCell = embed.Transposed()
+                                ? QRectF(0, laid.HeaderHeight, laid.SidebarWidth, laid.CellHeight)
+                                : QRectF(laid.SidebarWidth, 0, laid.CellWidth, laid.HeaderHeight);
+    QString name;
+    int labels = 0;
+    for (const auto& t : RecordedTexts(embed, project)) {
+        const auto cell = bandCell(t.Box.center());
+        if (!cell) continue;
+        ++labels;
+        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
+        EXPECT_TRUE(cell->adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.Box))
+            << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
+            << t.Box.width() << "x" << t.Box.height() << " in " << cell->x() << ","
+            << cell->y() << " " << cell->width() << "x" << cell->height();
+        if (nameCell.contains(t.Box.center())) name += t.Text;
+    }
+    // One label per entity and per hour shown.
+    const std::size_t slotCount = static_cast<std::size_t>(sheet.WorkingDays().Count()) * sheet.HoursPerDay();
+    EXPECT_GE(labels, static_cast<int>(slotCount + 1));
+    name.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(name.normalized(QString::NormalizationForm_KC).toStdString(),
+              QString(entity).remove(u' ').toStdString());
+
+}
+
+class PdfTimetableLabels : public PdfExport, public ::testing::WithParamInterface<TLabelCase> {};
+
+// Every label of a one-class or one-teacher element, its name included, prints at 5
+// points or more inside its own cell of the bands, however long the name.
+TEST_P(PdfTimetableLabels, EveryLabelPrintsLegiblyInsideItsCell) {
+    const TLabelCase& c = GetParam();
+    auto project = PlacedSampleSchool(c.Orientation);
+    TScheduleInput& input = project->Input();
+    std::int32_t id = -1;
+    if (c.Teacher) {
+        id = TeacherNamed(input, "M14");
+        TTeacherInfo teacher;
+        ASSERT_TRUE(input.FindTeacher(id, teacher));
+        teacher.Name = c.Entity;
+        input.UpdateTeacher(id, teacher);
+    } else {
+        id = ClassNamed(input, c.Entity);
+    }
+    ASSERT_GE(id, 0);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], c.Bounds);
+    embed.SetPerspective(c.Teacher ? 1 : 0);
+    embed.SetFilterIDs({id});
+    embed.SetTransposed(c.Transposed);
+
+    ExpectLegibleLabels(embed, *project, QString::fromUtf8(c.Entity));
+
+    const QString file = PathOf(QStringLiteral("labels_%1.pdf").arg(c.Name));
+    ExportProjectToPdf(project.get(), file);
+    RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_labels_%1.png").arg(c.Name)));
+}
+
+constexpr TRect kPortraitFrame{57, 38, 737, 838};     // 680 × 800
+constexpr TRect kLandscapeFrame{60, 60, 1060, 660};   // 1000 × 600
+const char* const kFullName = "Məmmədova Gülnarə Əli qızı";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PdfTimetableLabels,
+    ::testing::Values(
+        TLabelCase{"XIPortrait", "XI", false, false, rpoPortrait, kPortraitFrame},
+        TLabelCase{"XIPortraitTransposed", "XI", false, true, rpoPortrait, kPortraitFrame},
+        TLabelCase{"XILandscapeTransposed", "XI", false, true, rpoLandscape, kLandscapeFrame},
+        TLabelCase{"LongClassPortrait", "Məktəbəhazırlıq", false, false, rpoPortrait,
+                   kPortraitFrame},
+        TLabelCase{"LongClassPortraitTransposed", "Məktəbəhazırlıq", false, true, rpoPortrait,
+                   kPortraitFrame},
+        TLabelCase{"LongClassLandscape", "Məktəbəhazırlıq", false, false, rpoLandscape,
+                   kLandscapeFrame},
+        TLabelCase{"LongClassLandscapeTransposed", "Məktəbəhazırlıq", false, true, rpoLandscape,
+                   kLandscapeFrame},
+        TLabelCase{"FullNamePortrait", kFullName, true, false, rpoPortrait, kPortraitFrame},
+        TLabelCase{"FullNamePortraitTransposed", kFullName, true, true, rpoPortrait,
+                   kPortraitFrame},
+        TLabelCase{"FullNameLandscape", kFullName, true, false, rpoLandscape, kLandscapeFrame},
+        TLabelCase{"FullNameLandscapeTransposed", kFullName, true, true, rpoLandscape,
+                   kLandscapeFrame}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// An A4 page's project whose one class has one lesson a week, on Monday's first hour,
+// with its one teacher.
+std::unique_ptr<TKorvane_Project> OneLessonProject(const std::string& className,
+                                                   const std::string& teacherName,
+                                                   std::int32_t& cls, std::int32_t& teacher) {
     auto project = MakePageProject(210, 297);
     TScheduleInput& input = project->Input();
-    const std::int32_t cls = input.AddClass(className.toStdString(), DefaultWorkingDays(), 1, 7);
-    const std::int32_t teacher = input.AddTeacher(teacherName.toStdString());
+    cls = input.AddClass(className, DefaultWorkingDays(), 1, 7);
+    teacher = input.AddTeacher(teacherName);
     const std::int32_t subject = input.AddSubject("Riyaziyyat");
     auto result = std::make_unique<TScheduleResult>(
         std::make_unique<TSchedule>(1, input.Options().HoursPerDay));
@@ -689,33 +746,112 @@ TEST_F(PdfExport, MixedDirectionNamesPrintInTheOrderOfTheScreen) {
     result->SetAtoms({atom});
     result->SetStatus(srOK);
     project->SetResult(std::move(result));
-    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
-    AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 38, 737, 838}).SetFilterIDs({cls});
+    return project;
+}
 
-    // On the screen the digits stand left of the Arabic letter, the Latin name left of
-    // the Arabic one.
-    TTextRecorder screen;
-    PaintScreenPage(screen, *project);
-    const auto leftOf = [&](const QString& a, const QString& b) {
-        double xa = -1, xb = -1;
-        for (const auto& t : screen.Texts()) {
-            if (t.Text.contains(a)) xa = t.Box.left();
-            if (t.Text.contains(b)) xb = t.Box.left();
+// A teacher of one lesson a week: the one card grows large, the labels no less than 5
+// points.
+TEST_F(PdfExport, OneHourTeacherPrintsLegibleLabels) {
+    std::int32_t cls = -1, teacher = -1;
+    auto project = OneLessonProject("V", kFullName, cls, teacher);
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], kPortraitFrame);
+    embed.SetPerspective(1);
+    embed.SetFilterIDs({teacher});
+    ExpectLegibleLabels(embed, *project, QString::fromUtf8(kFullName));
+}
+
+// The glyphs of a text from left to right as the screen's own text layout places them
+// in one line, each as the character it draws (a bracket in a right-to-left run as its
+// mirror image, a joined Arabic letter as its plain form), blanks left out.
+QString ScreenVisualOrder(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    std::vector<std::pair<double, QChar>> placed;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        QHash<quint32, QChar> charOf;
+        const auto learn = [&](QChar drawn, QChar shown) {
+            for (const quint32 g : raw.glyphIndexesForString(QString(drawn))) charOf.insert(g, shown);
+        };
+        // The presentation forms a shaped letter is drawn with.
+        for (char16_t form = 0xFB50; form <= 0xFEFC; ++form) {
+            const QString plain = QString(QChar(form)).normalized(QString::NormalizationForm_KC);
+            if (plain.size() == 1 && text.contains(plain[0])) learn(QChar(form), plain[0]);
         }
-        return xa >= 0 && xb >= 0 && xa < xb;
-    };
-    EXPECT_TRUE(leftOf(QStringLiteral("10"), QString::fromUtf8("أ")));
-    EXPECT_TRUE(leftOf(QStringLiteral("Ali"), QString::fromUtf8("علي")));
+        for (const QChar c : text) {
+            if (c.isSpace()) continue;
+            learn(c, c);
+            learn(c.mirroredChar(), c.mirroredChar());
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype k = 0; k < glyphs.size(); ++k)
+            if (charOf.contains(glyphs[k])) placed.emplace_back(positions[k].x(), charOf[glyphs[k]]);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString visual;
+    for (const auto& p : placed) visual += p.second;
+    return visual.normalized(QString::NormalizationForm_KC);
+}
+
+// The printed characters inside r from left to right, in their plain forms.
+QString PrintedVisualOrder(const TPdfTextReader& pdf, const QRectF& r) {
+    QString visual;
+    for (const TPdfGlyph& g : pdf.GlyphsIn(r)) visual += g.Text;
+    visual.remove(QRegularExpression(QStringLiteral("\\s")));
+    return visual.normalized(QString::NormalizationForm_KC);
+}
+
+class PdfMixedDirection : public PdfExport, public ::testing::WithParamInterface<const char*> {};
+
+// A name of a class and of a teacher, each heading the timetable element of its own:
+// the page prints its characters in the order, and its brackets turned the way, that
+// the screen's text layout gives them.
+TEST_P(PdfMixedDirection, NamesPrintInTheOrderOfTheScreensLayout) {
+    const QString name = QString::fromUtf8(GetParam());
+    std::int32_t cls = -1, teacher = -1;
+    auto project = OneLessonProject(name.toStdString(), name.toStdString(), cls, teacher);
+    TKorvane_PrintLayout& layout = *project->PrintLayouts()[0];
+    auto& classes = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 38, 737, 438});
+    classes.SetFilterIDs({cls});
+    auto& teachers = AddItem<TKorvane_ScheduleEmbed>(layout, TRect{57, 458, 737, 858});
+    teachers.SetPerspective(1);
+    teachers.SetFilterIDs({teacher});
 
     const QString file = PathOf("mixed.pdf");
     ExportProjectToPdf(project.get(), file);
-    // The text in the page's own order, the letters in their plain forms, without the
-    // direction marks and spaces the reader puts around a right-to-left run.
-    QString text = RunTool("pdftotext", {"-raw", file, "-"}).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
-    EXPECT_TRUE(text.contains(QString::fromUtf8("10_أ"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Ali2علي"))) << text.toStdString();
+    const QString caseName =
+        QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .section(u'/', -1);
+    RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_mixed_%1.png").arg(caseName)));
+    const TPdfTextReader pdf = TPdfTextReader::FromFile(file);
+    for (TKorvane_ScheduleEmbed* embed : {&classes, &teachers}) {
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, *embed, *project);
+        FitSheetToFrame(sheet, project->GridStyle(), embed->Bounds().Width(),
+                        embed->Bounds().Height());
+        const TKorvane_GridStyle& laid = sheet.Style();
+        // The name heads the one column.
+        const QRectF header(embed->Bounds().Left + laid.SidebarWidth, embed->Bounds().Top,
+                            laid.CellWidth, laid.HeaderHeight);
+        const QFont font = MakeQFont(TCanvasFont{laid.HeaderFontName, laid.HeaderFontSize,
+                                                 TFontStyles::Of(fsBold)});
+        const QString screen = ScreenVisualOrder(name, font);
+        EXPECT_EQ(PrintedVisualOrder(pdf, header).toStdString(), screen.toStdString())
+            << (embed == &classes ? "class" : "teacher");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, PdfMixedDirection,
+                         ::testing::Values("أ-10", "Dr. כהן (2)", "(א) 5", "10_أ", "Ali 2 علي",
+                                           "שרה כהן", "5-A (ב)", "Məktəbəhazırlıq"));
 
 TEST_F(PdfExport, ShiftOneElementPrintsOnlyShiftOneClassesAndHours) {
     auto project = TwoShiftSchool(rpoPortrait);

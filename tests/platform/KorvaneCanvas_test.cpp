@@ -7,10 +7,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
+#include <QGuiApplication>
 #include <QRect>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "tests/platform/GuiApp.h"
 
@@ -422,6 +428,79 @@ TEST(KorvaneCanvas, CosmeticPenStaysOnePixelUnderZoom) {
     };
     EXPECT_EQ(thickness(30, 10, 25), 1);
     EXPECT_EQ(thickness(30, 30, 45), 3);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Columns of a 400 × 60 image holding dark ink.
+std::vector<bool> InkColumns(const QImage& image) {
+    std::vector<bool> columns(image.width(), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) columns[x] = true;
+    return columns;
+}
+
+QImage TextImage(const std::function<void(QPainter&)>& draw) {
+    QImage image(400, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
+}
+
+// A mixed-direction text recorded into a picture and replayed lies where the text drawn
+// straight onto an image lies: the picture keeps the laid-out glyphs, not characters to
+// be laid out again, piece by piece, when it is replayed.
+TEST(KorvaneCanvas, RecordedMixedDirectionTextReplaysInItsDrawnOrder) {
+    test::GuiApp();
+    for (const char* text : {"أ-10", "Dr. כהן (2)", "5-A (ב)"}) {
+        SCOPED_TRACE(text);
+        const auto drawOn = [&](QPainter& painter) {
+            TKorvaneCanvas canvas(painter);
+            canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 30, TFontStyles{}, clBlack};
+            canvas.Brush().Style = bsClear;
+            canvas.DrawText(TRect{0, 0, 400, 60}, QString::fromUtf8(text),
+                            dtLeft | dtVCenter | dtSingleLine | dtNoPrefix);
+        };
+        QPicture picture;
+        {
+            QPainter recorder(&picture);
+            drawOn(recorder);
+        }
+        const std::vector<bool> direct = InkColumns(TextImage(drawOn));
+        const std::vector<bool> replayed =
+            InkColumns(TextImage([&](QPainter& p) { p.drawPicture(0, 0, picture); }));
+        int differing = 0;
+        for (std::size_t x = 0; x < direct.size(); ++x) differing += direct[x] != replayed[x];
+        EXPECT_LE(differing, 3);
+        EXPECT_GT(std::count(direct.begin(), direct.end(), true), 20);
+    }
+}
+
+// Left and right are those of the reading direction: under a right-to-left application a
+// left-aligned line stands at the right of its box.
+TEST(KorvaneCanvas, AlignmentFollowsTheApplicationsDirection) {
+    test::GuiApp();
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    for (const auto& [flags, inkAtRight] :
+         {std::pair{TTextFlags{dtLeft}, true}, std::pair{TTextFlags{dtRight}, false}}) {
+        const QImage image = TextImage([&, f = flags](QPainter& painter) {
+            TKorvaneCanvas canvas(painter);
+            canvas.Brush().Style = bsClear;
+            canvas.DrawText(TRect{0, 0, 400, 60}, QStringLiteral("Mg"),
+                            f | dtVCenter | dtSingleLine | dtNoPrefix);
+        });
+        const std::vector<bool> ink = InkColumns(image);
+        const auto first = std::find(ink.begin(), ink.end(), true) - ink.begin();
+        EXPECT_EQ(first > 200, inkAtRight) << "first ink at " << first;
+    }
+    QGuiApplication::setLayoutDirection(before);
 }
 
 }  // namespace
