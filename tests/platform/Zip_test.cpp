@@ -14,6 +14,21 @@ using test::TZipFixtureEntry;
 
 constexpr std::int64_t kMiB = 1024 * 1024;
 
+// The archive opens with all its entries when refused is false; otherwise it is
+// refused, before libzip reads its directory, as holding more than the cap.
+void ExpectOpenedOrRefusedForItsCount(const QString& path, std::int64_t maxEntries,
+                                      int entries, bool refused) {
+    try {
+        TZipReader reader(path, maxEntries);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(reader.Entries().size(), static_cast<std::size_t>(entries));
+    } catch (const EZip& e) {
+        EXPECT_TRUE(refused) << e.what();
+        EXPECT_EQ(e.Failure(), TZipFailure::zfTooManyEntries);
+        EXPECT_EQ(QString::fromUtf8(e.what()), TZipReader::DirectoryTooLargeText(maxEntries));
+    }
+}
+
 class ZipReaderTest : public ::testing::Test {
   protected:
     QString PathOf(const QString& name) const { return fDir.filePath(name); }
@@ -72,15 +87,7 @@ TEST_F(ZipReaderTest, RefusesMoreEntriesThanTheCallerTakes) {
             for (int i = 0; i < c.Entries; ++i) entries.push_back({QString::number(i), {}, false});
             test::WriteZip(path, entries);
         }
-        try {
-            TZipReader reader(path, c.MaxEntries);
-            EXPECT_FALSE(c.Refused);
-            EXPECT_EQ(reader.Entries().size(), static_cast<std::size_t>(c.Entries));
-        } catch (const EZip& e) {
-            EXPECT_TRUE(c.Refused) << e.what();
-            EXPECT_EQ(e.Failure(), TZipFailure::zfTooManyEntries);
-            EXPECT_EQ(QString::fromUtf8(e.what()), TZipReader::DirectoryTooLargeText(c.MaxEntries));
-        }
+        ExpectOpenedOrRefusedForItsCount(path, c.MaxEntries, c.Entries, c.Refused);
     }
 }
 
@@ -113,14 +120,7 @@ TEST_F(ZipReaderTest, RefusesADirectoryPastTheCapWhateverItsEndRecordCounts) {
             ASSERT_EQ(test::GetLittle(bytes, bytes.size() - 12, 2), static_cast<std::uint32_t>(c.Entries));
             test::WriteAll(path, bytes);
         }
-        try {
-            TZipReader reader(path, c.MaxEntries);
-            EXPECT_FALSE(c.Refused);
-            EXPECT_EQ(reader.Entries().size(), static_cast<std::size_t>(c.Entries));
-        } catch (const EZip& e) {
-            EXPECT_TRUE(c.Refused) << e.what();
-            EXPECT_EQ(QString::fromUtf8(e.what()), TZipReader::DirectoryTooLargeText(c.MaxEntries));
-        }
+        ExpectOpenedOrRefusedForItsCount(path, c.MaxEntries, c.Entries, c.Refused);
     }
 }
 

@@ -100,6 +100,20 @@ class InstallHelperRunTest : public test::UpdaterFixture {
     }
     void Tell(const char* command) { fHelper.write(QByteArray(command) + '\n'); }
     bool Ended() { return fHelper.waitForFinished(20000); }
+    // The window's every answer in its step, up to the new program's start and the
+    // helper's end: the new program is installed.
+    void InstallThroughEveryStep() {
+        ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
+        Tell(kCommandGo);
+        ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
+        Tell(kCommandInstall);
+        ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
+        Tell(kCommandStarted);
+        ASSERT_TRUE(ReadUntil('B'));
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(fHelper.exitCode(), 0);
+        EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    }
     QStringList Entries() const { return QDir(fInstall.path()).entryList(QDir::Files); }
 
     std::unique_ptr<test::TInstallHelperWorld> fWorld;
@@ -118,16 +132,7 @@ TEST_F(InstallHelperRunTest, ConnectsToNeitherTheDisplayNorTheBusItIsGiven) {
     env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.BusAddress()));
     env.insert("QT_QPA_PLATFORM", "xcb");
     Start(env);
-    ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
-    Tell(kCommandGo);
-    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
-    Tell(kCommandInstall);
-    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
-    Tell(kCommandStarted);
-    ASSERT_TRUE(ReadUntil('B'));
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(fHelper.exitCode(), 0);
-    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    InstallThroughEveryStep();
     EXPECT_FALSE(display.Connected());
     EXPECT_FALSE(bus.Connected());
     // Every line it wrote is one of the protocol's: letters and numbers.
@@ -146,16 +151,7 @@ TEST_F(InstallHelperRunTest, FetchesTheManifestAndThePackageThroughTheSystemFile
     fWorld->SetSystemSetting("ServerURL", unreachable + "/files");
     fWorld->SetSystemSetting("Proxy", fServer->URL());
     Start();
-    ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
-    Tell(kCommandGo);
-    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
-    Tell(kCommandInstall);
-    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
-    Tell(kCommandStarted);
-    ASSERT_TRUE(ReadUntil('B'));
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(fHelper.exitCode(), 0);
-    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    InstallThroughEveryStep();
     EXPECT_EQ(fServer->Requests(), QStringList({unreachable + "/files/korvane/version.json",
                                                 unreachable + "/files/Korvane_2_6.zip?from=test"}));
 }
