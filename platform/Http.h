@@ -97,7 +97,6 @@ class THttpClient {
     // for all hosts whatever the environment says; empty: libcurl's own choice,
     // from the environment.
     void SetProxy(const QString& proxy) { fProxy = proxy; }
-    QString Proxy() const { return fProxy; }
 
     TReceiveData OnReceiveData;
     TWait OnWait;

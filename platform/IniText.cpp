@@ -2,10 +2,8 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 
 #include "platform/OwnedFd.h"
 #include "platform/SettingsStore.h"
@@ -13,19 +11,6 @@
 namespace korvane {
 
 namespace {
-
-bool WriteWhole(int fd, const QByteArray& text) {
-    const char* data = text.constData();
-    qsizetype left = text.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
 
 // The settings store keeps what it read of a file by its name, and trusts it while
 // size and modification time are unchanged. The copies here all have names of the
@@ -47,7 +32,9 @@ std::optional<std::vector<std::optional<QString>>> IniStrings(const QByteArray& 
                                                               const QString& section,
                                                               const std::vector<QString>& keys) {
     const TOwnedFd copy(memfd_create("korvane-ini", MFD_CLOEXEC));
-    if (!copy.Valid() || !WriteWhole(copy.Get(), text) || !StampAsNew(copy.Get()))
+    if (!copy.Valid() ||
+        !WriteWhole(copy.Get(), text.constData(), static_cast<size_t>(text.size())) ||
+        !StampAsNew(copy.Get()))
         return std::nullopt;
     return TSettingsStore(QStringLiteral("/proc/self/fd/%1").arg(copy.Get()))
         .ReadStrings(section, keys);

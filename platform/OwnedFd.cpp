@@ -24,4 +24,15 @@ std::optional<QByteArray> ReadToEnd(int fd, int64_t maxBytes) {
     }
 }
 
+bool WriteWhole(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace korvane

@@ -36,9 +36,7 @@ std::optional<TProtocolMessage> TInstallHelperRun::Next() {
             if (!message) fEnded = true;
             // A failure is the helper's last word but for what it puts back: it has
             // ended, and is reaped, before the failure's box shows.
-            if (message && message->Code == 'E')
-                while (ReadMore()) {
-                }
+            if (message && message->Code == 'E') ReadUntilEnded();
             return message;
         }
         if (fEnded || fBuffer.size() > kMaxProtocolLine) {
@@ -67,6 +65,11 @@ bool TInstallHelperRun::ReadMore() {
     fEnded = true;
     fChild.Reap();
     return false;
+}
+
+void TInstallHelperRun::ReadUntilEnded() {
+    while (ReadMore()) {
+    }
 }
 
 bool TInstallHelperRun::AwaitStart() {
@@ -176,8 +179,7 @@ bool TInstallHelperRun::LaunchMainApp(const QString& executeParam) {
         fHeld = &answer;
         Await(err == 0 ? 'B' : 'R');
         fHeld = nullptr;
-        while (ReadMore()) {
-        }
+        ReadUntilEnded();
     }
     if (err != 0) Deliver(TUpdaterFailure{TUpdaterFailureKind::fkLaunch, err, 0, {}, {}, {}});
     for (const TUpdaterFailure& f : answer) Deliver(f);

@@ -47,6 +47,8 @@ class TInstallHelperRun : public TUpdateRun {
     // Reads what the helper says next, waiting one short slice; false once it has
     // ended.
     bool ReadMore();
+    // Reads on until the helper has ended, and is reaped.
+    void ReadUntilEnded();
     // Handles the reports until the mark comes (true) or the helper ends (false);
     // a helper that ends without a word of why is reported as such.
     bool Await(char mark);

@@ -50,9 +50,9 @@ class TWindowLink {
     TWindowLink& operator=(const TWindowLink&) = delete;
 
     // A line the window must have: false once it has not taken one within its bound.
-    bool Send(const QByteArray& line) { return Write(line, fBounds.OutputMs); }
+    bool Send(const QByteArray& line) { return Write(line, false); }
     // A line the window may miss: dropped when it cannot go at once.
-    void SendProgress(const QByteArray& line) { Write(line, 0); }
+    void SendProgress(const QByteArray& line) { Write(line, true); }
 
     // Reads what has come without waiting.
     TLinkState State() {
@@ -114,11 +114,11 @@ class TWindowLink {
         if (fBuffer.size() > kMaxProtocolLine) fSpoke = true;
     }
 
-    // A line is written whole or, when not a byte of it could go at once and
-    // waitMs is 0, not at all; a window that takes nothing for waitMs is gone.
-    bool Write(const QByteArray& line, int waitMs) {
+    // A line is written whole or, droppable and not a byte of it able to go at
+    // once, not at all; a window that takes nothing for the output bound is gone.
+    bool Write(const QByteArray& line, bool droppable) {
         const TClock::time_point deadline =
-            TClock::now() + std::chrono::milliseconds(std::max(waitMs, fBounds.OutputMs));
+            TClock::now() + std::chrono::milliseconds(fBounds.OutputMs);
         const char* data = line.constData();
         qsizetype left = line.size();
         bool begun = false;
@@ -135,7 +135,7 @@ class TWindowLink {
                 fDeaf = true;
                 break;
             }
-            if (!begun && waitMs == 0) return false;
+            if (!begun && droppable) return false;
             pollfd p{fOutput, POLLOUT, 0};
             const int wait = MsLeft(deadline);
             if (wait == 0 || (poll(&p, 1, wait) == 0 && MsLeft(deadline) == 0)) fDeaf = true;
@@ -202,7 +202,7 @@ int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output) {
     };
 
     // An install folder that others can change is refused before anything is fetched.
-    if (!engine.CheckInstallFolder()) return kFailed;
+    if (!engine.OpenInstallFolder()) return kFailed;
     if (!engine.FetchManifest()) return kFailed;
     uint32_t installed = 0;
     const bool needed = engine.NeedsUpdate(installed);

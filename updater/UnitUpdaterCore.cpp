@@ -105,17 +105,6 @@ QString EntryFileName(const QString& entryName) {
     return entryName.mid(cut + 1);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, std::min(size, kCopyBlock));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // 0, or the error of the read.
 int HashDescriptor(int fd, QCryptographicHash& hash) {
     if (fd < 0) return EBADF;
@@ -471,7 +460,7 @@ bool TUpdaterEngine::DownloadPackage() {
     // An abort ends the download at its next block, or at once while nothing arrives.
     fHttp->OnWait = [this] { return HttpWait(true); };
     const THttpClient::TSink sink = [&file](const char* data, size_t size) {
-        return WriteAll(file.Get(), data, size);
+        return WriteWhole(file.Get(), data, size);
     };
     const THttpResult r = fHttp->Get(fManifest.URL, sink, kMaxPackageBytes);
     fHttp->OnReceiveData = nullptr;
@@ -532,7 +521,7 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
                                : -1);
     if (err == 0 && !fd.Valid()) err = errno;
     if (err == 0) err = Step(TInstallStep::isWriteNew);
-    if (err == 0 && !WriteAll(fd.Get(), content.constData(), static_cast<size_t>(content.size())))
+    if (err == 0 && !WriteWhole(fd.Get(), content.constData(), static_cast<size_t>(content.size())))
         err = errno ? errno : EIO;
     if (err == 0 && fchmod(fd.Get(), mode) != 0) err = errno;
     // An elevated updater keeps the program owned by whoever owned it.
@@ -542,8 +531,7 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
     if (err == 0 && fsync(fd.Get()) != 0) err = errno;
     struct stat written {};
     if (err == 0 && fstat(fd.Get(), &written) != 0) err = errno;
-    fNewDevice = written.st_dev;
-    fNewInode = written.st_ino;
+    fNewProgram = written;
     error = err;
     return err == 0;
 }
@@ -553,7 +541,7 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
 bool TUpdaterEngine::NewProgramIntact() const {
     struct stat named {};
     return fstatat(fInstallDir, kNewFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(named.st_mode) && named.st_dev == fNewDevice && named.st_ino == fNewInode;
+           S_ISREG(named.st_mode) && SameFile(named, fNewProgram);
 }
 
 // The first entry named like the program, whatever folder its name gives with "\"
@@ -623,7 +611,8 @@ int TUpdaterEngine::CopyFile(const char* from, const char* to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;
-        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return errno ? errno : EIO;
+        if (!WriteWhole(out.Get(), buffer.data(), static_cast<size_t>(n)))
+            return errno ? errno : EIO;
     }
     return fsync(out.Get()) == 0 ? 0 : errno;
 }
@@ -654,10 +643,6 @@ bool TUpdaterEngine::OpenInstallFolder() {
     else
         DoError(Failure(TUpdaterFailureKind::fkFolderOpen, errno, 0, fInstallPath));
     return false;
-}
-
-bool TUpdaterEngine::CheckInstallFolder() {
-    return OpenInstallFolder();
 }
 
 // The lock file is opened through the folder's descriptor and never followed; once
@@ -773,7 +758,6 @@ bool TUpdaterEngine::LaunchMainApp(const QString& executeParam) {
     return true;
 }
 
-// Not worth a box when the folder cannot be had: the backup only stays.
 // Under the folder's lock only: a backup of another run's install in progress is
 // that run's. Not worth a box when the folder or its lock cannot be had: the backup
 // only stays.

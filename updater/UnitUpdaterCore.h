@@ -36,7 +36,7 @@
 // younger one may belong to a run that has made it but not yet locked it. Each
 // use of the folder first checks that its name still leads to the folder locked.
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <QString>
 #include <cstdint>
@@ -205,7 +205,7 @@ class TUpdaterEngine {
     bool InstallAtomic();
     // Opens the install folder for the install to come; elevated, a folder others
     // can change is refused (fkFolderUnsafe) before anything is downloaded.
-    bool CheckInstallFolder();
+    bool OpenInstallFolder();
     // Removes the unpacked new program and puts back the backup that InstallAtomic
     // made; a backup left by an earlier run is never put over the program. True
     // only when the old program was put back; a backup that could not be put back
@@ -244,7 +244,6 @@ class TUpdaterEngine {
     int Step(TInstallStep step);
     uint32_t TrustedProgramVersion();
     bool TempFolderIntact();
-    bool OpenInstallFolder();
     bool ExtractNewProgram(const char* newName);
     bool WriteNewProgram(const QByteArray& content, const char* newName, int& error);
     int BackupCurrentProgram();
@@ -264,8 +263,8 @@ class TUpdaterEngine {
     bool fElevated = false;
     int fInstallLockWaitMs = kInstallLockWaitMs;
     int fInstallLock = -1;  // the install folder's lock file, held while an install runs
-    dev_t fNewDevice = 0;   // the unpacked new program as written
-    ino_t fNewInode = 0;
+    // The unpacked new program as written.
+    struct stat fNewProgram {};
     int fTempLock = -1;    // the download folder, locked while the engine lives
     int fInstallDir = -1;  // the install folder, once an install opened it
     int fPackage = -1;     // the package as written, read again for its digest and entries

@@ -206,8 +206,6 @@ void MakeCertificate(const QString& cert, const QString& key) {
     ASSERT_EQ(std::system(command.toLocal8Bit().constData()), 0);
 }
 
-// A package address of an https manifest is refused when it redirects to plain
-// http (even for a package checked by its digest); https to https is followed.
 // A proxy given to the client carries every request, whatever the environment
 // names as proxy or as host to reach directly; without one, the environment's
 // proxy serves as before.
@@ -251,6 +249,8 @@ TEST_F(HttpTest, ASetProxyCarriesTheRequestWhateverTheEnvironmentSays) {
     }
 }
 
+// A package address of an https manifest is refused when it redirects to plain
+// http (even for a package checked by its digest); https to https is followed.
 TEST(HttpsTest, ARedirectFromHttpsToPlainHttpIsRefused) {
     QTemporaryDir dir;
     const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
