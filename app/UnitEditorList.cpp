@@ -264,13 +264,15 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
 
 namespace {
 
-// The grapheme boundary of text at or before (forward: at or after) position.
-qsizetype WholeCharacterAt(const QString& text, qsizetype position, bool forward) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    if (finder.isAtBoundary()) return position;
-    const qsizetype boundary = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
-    return boundary >= 0 ? boundary : (forward ? text.size() : 0);
+// The grapheme boundary of the finder's text at or before (forward: at or after)
+// position. One finder serves every look-up in a text, since each one made measures
+// the whole text.
+qsizetype WholeCharacterAt(QTextBoundaryFinder& characters, qsizetype position, bool forward) {
+    characters.setPosition(position);
+    if (characters.isAtBoundary()) return position;
+    const qsizetype boundary =
+        forward ? characters.toNextBoundary() : characters.toPreviousBoundary();
+    return boundary >= 0 ? boundary : (forward ? characters.string().size() : 0);
 }
 
 // A name box holds at most kMaxNameLength units. A box's own length would cut what
@@ -298,16 +300,17 @@ class TNameLengthValidator : public QValidator {
         while (suffix < shorter - prefix &&
                fLast[fLast.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
-        const qsizetype start = WholeCharacterAt(input, prefix, false);
-        const qsizetype rest = WholeCharacterAt(input, input.size() - suffix, true);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, input);
+        const qsizetype start = WholeCharacterAt(characters, prefix, false);
+        const qsizetype rest = WholeCharacterAt(characters, input.size() - suffix, true);
         const qsizetype room = kMaxNameLength - start - (input.size() - rest);
         if (room < 0) {
             // What stood around it is too long itself (a text set whole): cut at the end.
-            input.truncate(WholeCharacterAt(input, kMaxNameLength, false));
+            input.truncate(WholeCharacterAt(characters, kMaxNameLength, false));
             pos = std::min(pos, static_cast<int>(input.size()));
             return;
         }
-        const qsizetype end = std::max(start, WholeCharacterAt(input, start + room, false));
+        const qsizetype end = std::max(start, WholeCharacterAt(characters, start + room, false));
         input = input.left(end) + input.mid(rest);
         pos = static_cast<int>(end);
     }

@@ -330,7 +330,7 @@ class TPrintedPages {
     bool fTitleAlone = true;
 };
 
-double PrintRowHeight(TPrintRowKind kind) {
+int PrintRowHeight(TPrintRowKind kind) {
     switch (kind) {
         case TPrintRowKind::Title:
             return kTitleHeight;
@@ -528,7 +528,7 @@ void WritePrintedBlocks(TWorksheet& view, const TKorvane_Project& project,
                 view.MergeCells({r, 0, r, lastColumn});
                 break;
             case TPrintRowKind::WeekBand:
-                WriteBand(view, r, lastColumn, WeekBandText(row.Week));
+                WriteWeekBand(view, r, lastColumn, row.Week);
                 break;
             case TPrintRowKind::NamingBand:
                 WriteBand(view, r, lastColumn, NamingBandText(block, row.Week));
@@ -543,7 +543,7 @@ void WritePrintedBlocks(TWorksheet& view, const TKorvane_Project& project,
             case TPrintRowKind::Spacer:
                 break;
         }
-        view.SetRowHeight(r++, static_cast<std::int32_t>(PrintRowHeight(row.Kind)));
+        view.SetRowHeight(r++, PrintRowHeight(row.Kind));
     }
     for (const auto& [week, rows] : hourRows)
         WriteHourRows(view, project, *blocks[week.first].Sheets[week.second], rows, 0,
@@ -700,17 +700,6 @@ std::vector<TPrintRow> LayOutPrintedRows(const std::vector<TPrintBlock>& blocks,
 }
 
 // ---------------------------------------------------------------- sheets
-
-std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
-                              const TKorvane_GridSheet& sheet, std::int32_t topRow,
-                              std::int32_t leftColumn, bool showClassName) {
-    WriteDayHeaderRow(view, WeekDaysToArray(sheet.WorkingDays()), topRow, leftColumn);
-    std::vector<std::int32_t> hourRows(static_cast<std::size_t>(std::max(sheet.HoursPerDay(), 0)));
-    for (std::size_t i = 0; i < hourRows.size(); ++i)
-        hourRows[i] = topRow + 1 + static_cast<std::int32_t>(i);
-    WriteHourRows(view, project, sheet, hourRows, leftColumn, showClassName);
-    return sheet.HoursPerDay() + 1;
-}
 
 void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project) {
     const std::vector<TClassInfo> classes = ClassesOfShiftFilter(project);

@@ -59,13 +59,6 @@ void WriteEntityScheduleSheet(TWorkbook& workbook, const TKorvane_Project& proje
                               TGridPerspective perspective, std::int32_t entityID, TWeekDays days,
                               std::int32_t shiftFilter);
 
-// The header row at topRow (days from leftColumn + 1) and one row per hour of the
-// grid sheet below it, with the lessons of the sheet's week; returns the rows written
-// (hours + 1). The second line of a lesson is its class when showClassName, else
-// its teachers.
-std::int32_t WriteEntityBlock(TWorksheet& view, const TKorvane_Project& project,
-                              const TKorvane_GridSheet& sheet, std::int32_t topRow,
-                              std::int32_t leftColumn, bool showClassName);
 // Distinct (day, hour) cells of the sheet's lessons in the week.
 std::int32_t CountBusySlots(const TKorvane_GridSheet& sheet, std::int32_t week);
 // Monday to Sunday.

@@ -323,9 +323,9 @@ class TSheetPartReader {
         fInline.reset();
         if (!fColumns.Contains(ref.Column)) return;
         // A row past the limit is only looked at until it is known to hold a value.
-        fCell.PastLimit = fRow > fMaxRows;
-        if (!fCell.PastLimit && ref.Row > fMaxRows) return;
-        if (!fCell.PastLimit) fRowColumns.Add(ref.Column);
+        if (fRow > fMaxRows) fCell.PastLimit = true;
+        else if (ref.Row > fMaxRows) return;
+        else fRowColumns.Add(ref.Column);
         fCell.Kept = true;
         fCell.Ref = ref;
         xml.Attribute("t", fCell.Type);
