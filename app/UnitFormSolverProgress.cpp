@@ -522,20 +522,11 @@ QString LockedLessonName(const TScheduleInput& input, const TAtomLesson& atom, c
     return LessonName(input, atom, locked);
 }
 
-namespace {
-
-// Locks: each a lesson and the cell it is locked to.
-template <typename Locks>
-QStringList LockedLessonNames(const TScheduleInput& input, const Locks& locks) {
-    QStringList names;
-    for (const auto& [lesson, slot] : locks) names << LockedLessonName(input, lesson, slot);
-    return names;
-}
-
-}  // namespace
-
 QStringList MissedLockNames(const TKorvane_Project& project) {
-    return LockedLessonNames(project.Input(), project.MissedLocks());
+    QStringList names;
+    for (const auto& [lesson, slot] : project.MissedLocks())
+        names << LockedLessonName(project.Input(), lesson, slot);
+    return names;
 }
 
 namespace {

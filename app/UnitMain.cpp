@@ -595,11 +595,7 @@ void TFormMain::SetStatusText(const QString& text) {
 
 void TFormMain::ShowOutcomeStatus(const QString& done) {
     const TKorvane_Project* project = CurrentProject();
-    if (!project) {
-        if (!done.isEmpty()) SetStatusText(done);
-        return;
-    }
-    const QString text = OutcomeStatusText(*project, done);
+    const QString text = project ? OutcomeStatusText(*project, done) : done;
     if (!text.isEmpty()) SetStatusText(text);
 }
 

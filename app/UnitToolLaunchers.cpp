@@ -97,10 +97,12 @@ class TImportErrorsBox : public QDialog {
 };
 
 // The pages of the old timetable go with it; the export and statistics commands need
-// one.
-void RefreshAfterImport(const TToolRefresh& refresh) {
+// one. The status line tells the new school and the locks it could not keep.
+void RefreshAfterImport(const TKorvane_Project& project, const TToolRefresh& refresh) {
     Call(refresh.RebuildScheduleView);
     Call(refresh.UpdateCommandStates);
+    Call(refresh.UpdateCaption);
+    SetStatus(refresh, ImportStatusText(project.Input()) + DroppedLocksText(project));
 }
 
 TKorvane_PrintLayout& FirstLayout(TKorvane_Project& project) {
@@ -256,9 +258,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     }
     // A workbook refused whole left the school, and so the window, as they were.
     if (project->InputReplacements() != replacements) {
-        RefreshAfterImport(refresh);
-        Call(refresh.UpdateCaption);
-        SetStatus(refresh, ImportStatusText(project->Input()) + DroppedLocksText(*project));
+        RefreshAfterImport(*project, refresh);
     }
     if (errors.isEmpty()) {
         AppDialogs().Message(ImportSuccessText(project->Input()));
@@ -278,9 +278,7 @@ void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh) {
     // An import with error lines replaces the school and keeps the dialog open: however
     // it closes then, the window must show the new school.
     if (project->InputReplacements() == replacements) return;
-    RefreshAfterImport(refresh);
-    Call(refresh.UpdateCaption);
-    SetStatus(refresh, ImportStatusText(project->Input()) + DroppedLocksText(*project));
+    RefreshAfterImport(*project, refresh);
 }
 
 void ActStatistics(TKorvane_Project* project) {

@@ -292,9 +292,11 @@ std::unordered_map<std::int32_t, const TAtomLesson*> AtomsByID(const TScheduleRe
     return atoms;
 }
 
-bool HasCell(const TSchedule& schedule, const TAtomLesson& atom) {
+std::optional<TSlotKey> CellOf(const TSchedule& schedule, const TAtomLesson& atom) {
     const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
-    return std::find(row.begin(), row.end(), atom.AtomID) != row.end();
+    const auto it = std::find(row.begin(), row.end(), atom.AtomID);
+    if (it == row.end()) return std::nullopt;
+    return schedule.SlotFromIndex(static_cast<std::int32_t>(it - row.begin()));
 }
 
 // The atom a lock's lesson is in the result: its own number when that is still the
@@ -330,7 +332,7 @@ TLockedLessons TKorvane_Project::NoteLockedLessons() const {
         const auto it = atoms.find(atomID);
         if (it == atoms.end()) continue;
         noted.Lesson = *it->second;
-        noted.Placed = HasCell(fScheduleResult->Schedule(), noted.Lesson);
+        noted.Placed = CellOf(fScheduleResult->Schedule(), noted.Lesson).has_value();
     }
     return lessons;
 }
@@ -417,13 +419,6 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
 
 namespace {
 
-std::optional<TSlotKey> CellOf(const TSchedule& schedule, const TAtomLesson& atom) {
-    const TSchedule::Row& row = schedule.ClassRow(atom.ClassID);
-    const auto it = std::find(row.begin(), row.end(), atom.AtomID);
-    if (it == row.end()) return std::nullopt;
-    return schedule.SlotFromIndex(static_cast<std::int32_t>(it - row.begin()));
-}
-
 // Two hours of one lesson trade cells: the timetable looks the same, only the numbers
 // of the two cells change.
 void TradeCells(TSchedule& schedule, const TAtomLesson& a, const TSlotKey& cellA,
@@ -443,11 +438,10 @@ void TradeCells(TSchedule& schedule, const TAtomLesson& a, const TSlotKey& cellA
 bool TKorvane_Project::KeepLockedHoursPlaced(TAtomRenumbering& renumbering) {
     if (fLockedSlots.empty()) return false;
     TScheduleResult& result = *fScheduleResult;
-    const std::vector<std::int32_t> notInSchool = LessonsNotInSchool(result);
-    if (notInSchool.empty()) return false;
-    const auto isNotInSchool = [&](std::int32_t id) {
-        return std::find(notInSchool.begin(), notInSchool.end(), id) != notInSchool.end();
-    };
+    const std::vector<std::int32_t> goneIDs = LessonsNotInSchool(result);
+    if (goneIDs.empty()) return false;
+    // Looked up for every hour of the school.
+    const std::set<std::int32_t> notInSchool(goneIDs.begin(), goneIDs.end());
     std::set<std::int32_t> locked;  // by the recheck's numbers
     for (const auto& [atomID, slot] : fLockedSlots)
         if (const auto it = renumbering.find(atomID); it != renumbering.end())
@@ -455,13 +449,13 @@ bool TKorvane_Project::KeepLockedHoursPlaced(TAtomRenumbering& renumbering) {
     const auto atoms = AtomsByID(result);
     TSchedule& schedule = result.Schedule();
     bool traded = false;
-    for (const std::int32_t goneID : notInSchool) {
+    for (const std::int32_t goneID : goneIDs) {
         const auto gone = atoms.find(goneID);
         if (locked.count(goneID) == 0 || gone == atoms.end()) continue;
         const std::optional<TSlotKey> goneCell = CellOf(schedule, *gone->second);
         if (!goneCell) continue;
         for (const TAtomLesson& hour : result.Atoms()) {
-            if (locked.count(hour.AtomID) != 0 || isNotInSchool(hour.AtomID) ||
+            if (locked.count(hour.AtomID) != 0 || notInSchool.count(hour.AtomID) != 0 ||
                 !SameLesson(hour, *gone->second))
                 continue;
             const std::optional<TSlotKey> cell = CellOf(schedule, hour);
@@ -731,6 +725,20 @@ std::vector<std::size_t> ViolationsWithoutCard(const TScheduleResult& result,
     return unmarked;
 }
 
+// Each number to where a second renumbering took the number the first gave it; a
+// number the second dropped goes.
+void ThenRenumber(TAtomRenumbering& renumbering, const TAtomRenumbering& then) {
+    for (auto it = renumbering.begin(); it != renumbering.end();) {
+        const auto next = then.find(it->second);
+        if (next == then.end()) {
+            it = renumbering.erase(it);
+        } else {
+            it->second = next->second;
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 void TKorvane_Project::RecomputeAtomConflicts() {
@@ -750,15 +758,7 @@ void TKorvane_Project::RecomputeAtomConflicts() {
         // The traded cells are matched anew: each lesson's own number now holds.
         TAtomRenumbering again;
         RecheckResult(*fScheduleInput, *fScheduleResult, &again);
-        for (auto it = renumbering.begin(); it != renumbering.end();) {
-            const auto next = again.find(it->second);
-            if (next == again.end()) {
-                it = renumbering.erase(it);
-            } else {
-                it->second = next->second;
-                ++it;
-            }
-        }
+        ThenRenumber(renumbering, again);
     }
     const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
     // A lesson the recheck dropped (its class is gone) keeps no number: the commands
@@ -995,8 +995,8 @@ void TKorvane_Project::FollowLocksToNewSchool(const TScheduleInput& old) {
 
 void TKorvane_Project::ReplaceInput(TScheduleInput input) {
     input.SetOptions(fScheduleInput->Options());
-    const TScheduleInput old = *fScheduleInput;
-    *fScheduleInput = std::move(input);
+    // The old school is needed only to name its locked lessons: moved out, not copied.
+    const TScheduleInput old = std::exchange(*fScheduleInput, std::move(input));
     FollowLocksToNewSchool(old);
     fScheduleResult.reset();
     ClearGraphics();

@@ -263,6 +263,15 @@ std::int32_t LoadOf(const TScheduleInput& input, const TLockedView& lesson) {
     return -1;
 }
 
+// The load of the lesson's class, subject and teacher, changed.
+template <typename Change>
+void ChangeLoad(TScheduleInput& input, const TLockedView& lesson, const Change& change) {
+    const std::int32_t index = LoadOf(input, lesson);
+    TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
+    change(load);
+    input.UpdateLoadAt(index, load);
+}
+
 // The school's own tables in the import's fixed layout, headers in row 1.
 test::TWorkbookFixture WorkbookOf(const TScheduleInput& input) {
     using test::TFixtureRow;
@@ -311,21 +320,13 @@ struct TSchoolEdit {
 const TSchoolEdit kSchoolEdits[] = {
     {"LowerTheLoadWhoseLastHourIsLocked",
      [](TKorvane_Project& p, const TLockedView& placed, const TLockedView&) {
-         TScheduleInput& input = p.Input();
-         const std::int32_t index = LoadOf(input, placed);
-         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
-         load.HoursPerCycle -= 1;
-         input.UpdateLoadAt(index, load);
+         ChangeLoad(p.Input(), placed, [](TLoad& load) { load.HoursPerCycle -= 1; });
      },
      true, true},
     // No hour of the lesson is left without a cell.
     {"LowerTheUnplacedLessonsLoad",
      [](TKorvane_Project& p, const TLockedView&, const TLockedView& unplaced) {
-         TScheduleInput& input = p.Input();
-         const std::int32_t index = LoadOf(input, unplaced);
-         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
-         load.HoursPerCycle -= 1;
-         input.UpdateLoadAt(index, load);
+         ChangeLoad(p.Input(), unplaced, [](TLoad& load) { load.HoursPerCycle -= 1; });
      },
      true, true, true},
     {"DeleteTheSubject",
@@ -340,11 +341,7 @@ const TSchoolEdit kSchoolEdits[] = {
      false, true},
     {"ChangeTheLessonsTeacher",
      [](TKorvane_Project& p, const TLockedView& placed, const TLockedView& unplaced) {
-         TScheduleInput& input = p.Input();
-         const std::int32_t index = LoadOf(input, placed);
-         TLoad load = input.AllLoads()[static_cast<std::size_t>(index)];
-         load.TeacherID = unplaced.TeacherID;
-         input.UpdateLoadAt(index, load);
+         ChangeLoad(p.Input(), placed, [&](TLoad& load) { load.TeacherID = unplaced.TeacherID; });
      },
      false, true},
     {"DeleteTheClass",
@@ -434,6 +431,16 @@ class SampleSchoolLocks : public ::testing::TestWithParam<TSchoolEdit> {
                a.Slot == b.Slot;
     }
 
+    // Each wanted lesson is exactly one of the locks.
+    static void ExpectEachOnce(const std::vector<TLockedView>& wanted,
+                               const std::vector<TLockedView>& locks) {
+        for (const TLockedView& want : wanted)
+            EXPECT_EQ(std::count_if(locks.begin(), locks.end(),
+                                    [&](const TLockedView& lock) { return Same(lock, want); }),
+                      1)
+                << want.Class << " " << want.Subject << " " << want.Teacher;
+    }
+
     // "10a Riyaziyyat (M25, Mon 1)" in the language, from the names before the edit.
     static QString Named(const TLockedView& lesson, int language) {
         return QString::fromStdString(lesson.Class + " " + lesson.Subject + " (" + lesson.Teacher) +
@@ -469,11 +476,7 @@ TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) 
         }
         const std::vector<TLockedView> locks = Locks(*project);
         ASSERT_EQ(locks.size(), expected.size());
-        for (const TLockedView& want : expected)
-            EXPECT_EQ(std::count_if(locks.begin(), locks.end(),
-                                    [&](const TLockedView& lock) { return Same(lock, want); }),
-                      1)
-                << want.Class << " " << want.Subject << " " << want.Teacher;
+        ExpectEachOnce(expected, locks);
         QString line;
         if (!dropped.isEmpty())
             line += " | " + FillPlaceholders(TextOf(397, language), {dropped.join("; ")});
@@ -502,10 +505,7 @@ TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) 
         reopened.ReadFrom(reader);
         const std::vector<TLockedView> again = Locks(reopened);
         ASSERT_EQ(again.size(), locks.size());
-        for (const TLockedView& lock : locks)
-            EXPECT_EQ(std::count_if(again.begin(), again.end(),
-                                    [&](const TLockedView& other) { return Same(other, lock); }),
-                      1);
+        ExpectEachOnce(locks, again);
         EXPECT_TRUE(reopened.DroppedLocks().empty());
         if (language > 0) continue;
 
@@ -517,10 +517,7 @@ TEST_P(SampleSchoolLocks, EveryLockNamesItsOwnLessonOrGoesNamedInTheStatusLine) 
         ReapplyLocks(*project, previous);
         const std::vector<TLockedView> afterRun = Locks(*project);
         ASSERT_EQ(afterRun.size(), locks.size());
-        for (const TLockedView& lock : locks)
-            EXPECT_EQ(std::count_if(afterRun.begin(), afterRun.end(),
-                                    [&](const TLockedView& other) { return Same(other, lock); }),
-                      1);
+        ExpectEachOnce(locks, afterRun);
         EXPECT_TRUE(project->DroppedLocks().empty());
     }
 }
