@@ -355,11 +355,7 @@ void DrawArrangedTexts(TKorvaneCanvas& canvas, const TKorvane_AtomCard& card,
                        const TKorvane_GridStyle& style, const TCardTextLayout& layout) {
     const TRect& b = card.Bounds();
     const TWorldTransformScope guard(canvas);
-    TRect frame = b;
-    if (layout.Turned) {
-        canvas.SetWorldTransform(QTransform(0, -1, 1, 0, b.Left, b.Bottom) * guard.Saved());
-        frame = TRect{0, 0, b.Height(), b.Width()};
-    }
+    const TRect frame = layout.Turned ? TurnQuarterLeft(canvas, b, guard) : b;
     if (layout.OneLine) {
         DrawOneLineTexts(canvas, card, style, frame);
     } else {
@@ -368,6 +364,11 @@ void DrawArrangedTexts(TKorvaneCanvas& canvas, const TKorvane_AtomCard& card,
 }
 
 }  // namespace
+
+TRect TurnQuarterLeft(TKorvaneCanvas& canvas, const TRect& r, const TWorldTransformScope& guard) {
+    canvas.SetWorldTransform(QTransform(0, -1, 1, 0, r.Left, r.Bottom) * guard.Saved());
+    return TRect{0, 0, r.Height(), r.Width()};
+}
 
 QString CardTextsKey(const TKorvane_AtomCard& card) {
     return card.SubjectText() + QChar(0) + card.TeacherTexts().join(QChar(0)) + QChar(1) +

@@ -47,6 +47,11 @@ QString CardTextsKey(const TKorvane_AtomCard& card);
 // A cell is much taller than wide, and its card may turn its texts, from this ratio on.
 inline constexpr double kTurnedCardRatio = 2.0;
 
+// Turns the canvas a quarter to the left about r's lower left corner, from the
+// transform guard saved, so that texts run upwards in r: the frame to lay them out in,
+// as wide as r is high. The guard puts the canvas back.
+TRect TurnQuarterLeft(TKorvaneCanvas& canvas, const TRect& r, const TWorldTransformScope& guard);
+
 // The largest factor of the style's card font at which the card's texts fit a cell of
 // width × height in any arrangement open to it (only the plain one unless the style's
 // CardsTakeCellShape), with the style's padding and room box.

@@ -95,10 +95,6 @@ bool FindAtomSlot(const TSchedule& schedule, const TAtomLesson& atom, TSlotKey& 
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The text's words on two lines, broken where the longer line is the shortest.
 QStringList TwoLines(const QStringList& words, const QFontMetricsF& metrics) {
     QStringList best;
@@ -429,11 +425,7 @@ void TKorvane_GridSheet::DrawLabel(TKorvaneCanvas& canvas, const TRect& cell, co
         return;
     }
     const TWorldTransformScope guard(canvas);
-    TRect frame = cell;
-    if (layout->Turned) {
-        canvas.SetWorldTransform(QTransform(0, -1, 1, 0, cell.Left, cell.Bottom) * guard.Saved());
-        frame = TRect{0, 0, cell.Height(), cell.Width()};
-    }
+    const TRect frame = layout->Turned ? TurnQuarterLeft(canvas, cell, guard) : cell;
     const std::int32_t lineHeight = canvas.TextHeight(QStringLiteral("Mg"));
     const auto lines = static_cast<std::int32_t>(layout->Lines.size());
     const std::int32_t top = frame.Top + (frame.Height() - lines * lineHeight) / 2;

@@ -201,7 +201,6 @@ QSize CheckWithQt(QByteArrayView bytes, TPictureCodec codec) {
 // Qt's readers decode the whole picture; the part and the size asked for are cut and
 // scaled from it, so that only they are kept.
 QImage DecodeWithQt(QByteArrayView bytes, TPictureCodec codec, QSize atLeast, QRect part) {
-    CheckWithQt(bytes, codec);
     TQtPictureReader source(bytes, codec);
     QImageReader& reader = source.Reader();
     // Qt's readers fill a picture of the right size and format in place, and leave the
@@ -469,7 +468,6 @@ QSize CheckJpeg(QByteArrayView bytes) {
 }
 
 QImage DecodeJpeg(QByteArrayView bytes, QSize atLeast, QRect part) {
-    CheckJpeg(bytes);
     QImage image;
     TJpegOutcome outcome;
     if (!DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), atLeast, part,
@@ -492,6 +490,12 @@ QSize CheckPicture(QByteArrayView bytes, TPictureCodec codec) {
 }
 
 QImage DecodePicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast, QRect part) {
+    CheckPicture(bytes, codec);
+    return DecodeCheckedPicture(bytes, codec, atLeast, part);
+}
+
+QImage DecodeCheckedPicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast,
+                            QRect part) {
     return codec == pcJpeg ? DecodeJpeg(bytes, atLeast, part)
                            : DecodeWithQt(bytes, codec, atLeast, part);
 }

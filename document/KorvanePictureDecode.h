@@ -55,6 +55,9 @@ QSize CheckPicture(QByteArrayView bytes, TPictureCodec codec);
 // that ends before the last row, and EInvalidGraphic for bytes that do not decode.
 QImage DecodePicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast = QSize(),
                      QRect part = QRect());
+// The same for bytes CheckPicture has passed, which are not checked again.
+QImage DecodeCheckedPicture(QByteArrayView bytes, TPictureCodec codec, QSize atLeast,
+                            QRect part);
 
 // How many pixels the decoders have written since the program started: the cost of
 // the decodes, which a caller can compare before and after.

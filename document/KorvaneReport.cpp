@@ -223,7 +223,6 @@ void TKorvane_ImageElement::InvalidateCache() {
     fCachedPart = QRect();
     fShownPart = QRect();
     fPictureSize = QSize();
-    fCacheValid = false;
     fDecodeFailed = false;
     fDecodeError = nullptr;
 }

@@ -218,6 +218,8 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     QSize DecodeSize(const QRect& part) const;
     // The cached picture holds the part, sharp enough for the current Bounds.
     bool CacheHolds(const QRect& part) const;
+    // The cached picture is a part of the picture rather than the whole.
+    bool DecodedInPart() const;
 
     std::vector<std::uint8_t> fImageData;
     TReportImageFormat fImageFormat = rifNone;
@@ -227,7 +229,6 @@ class TKorvane_ImageElement : public TKorvane_GraphicItem {
     mutable QRect fCachedPart;  // of the picture, in its own pixels
     mutable QRect fShownPart;   // what the last drawing showed of it
     mutable QSize fPictureSize;
-    mutable bool fCacheValid = false;
     mutable bool fDecodeFailed = false;
     // What the decoder raised, raised again by every drawing that must not go without it.
     mutable std::exception_ptr fDecodeError;

@@ -297,7 +297,6 @@ void TKorvane_ImageElement::RebuildCache(const TRect& visible) const {
         fCachedBitmap.reset();
         return;
     }
-    fCacheValid = true;
     if (fImageFormat == rifNone) {
         if (!fCachedBitmap) fCachedBitmap = std::make_unique<QImage>();
         return;
@@ -312,7 +311,8 @@ void TKorvane_ImageElement::RebuildCache(const TRect& visible) const {
     fCachedBitmap.reset();
     fCachedPart = QRect();
     try {
-        fCachedBitmap = std::make_unique<QImage>(DecodePicture(
+        // ReadHeader has checked the bytes.
+        fCachedBitmap = std::make_unique<QImage>(DecodeCheckedPicture(
             BytesOf(fImageData), CodecOf(fImageFormat), DecodeSize(part),
             part == whole ? QRect() : part));
         fCachedPart = part;
@@ -341,14 +341,26 @@ TRect TKorvane_ImageElement::DrawnBounds() const {
                  std::max(b.Bottom, d.Bottom)};
 }
 
+namespace {
+
+// Where a part of a picture drawn at its own pixels (times scale) in d goes.
+TRect PartRect(const TRect& d, const QRect& part, std::int32_t scale) {
+    return TRect::FromSize(d.Left + part.left() * scale, d.Top + part.top() * scale,
+                           part.width() * scale, part.height() * scale);
+}
+
+}  // namespace
+
+bool TKorvane_ImageElement::DecodedInPart() const {
+    return fCachedPart.isValid() && !fPictureSize.isEmpty() &&
+           fCachedPart != QRect(QPoint(0, 0), fPictureSize);
+}
+
 TRect TKorvane_ImageElement::DecodedPictureRect(const TRect& b, std::int32_t scale) const {
     const TRect d =
         PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
-    const QRect whole(QPoint(0, 0), fPictureSize);
-    if (fCachedPart == whole || !fCachedPart.isValid() || fPictureSize.isEmpty()) return d;
     // Only a centred picture is decoded in part, at its own pixels.
-    return TRect::FromSize(d.Left + fCachedPart.left() * scale, d.Top + fCachedPart.top() * scale,
-                           fCachedPart.width() * scale, fCachedPart.height() * scale);
+    return DecodedInPart() ? PartRect(d, fCachedPart, scale) : d;
 }
 
 void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
@@ -359,8 +371,7 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
         canvas.Rectangle(b);
         return;
     }
-    const QRect whole(QPoint(0, 0), fPictureSize);
-    if (fCachedPart == whole || !fCachedPart.isValid() || fCachedBitmap->isNull()) {
+    if (!DecodedInPart() || fCachedBitmap->isNull()) {
         canvas.StretchDraw(DecodedPictureRect(b, scale), *fCachedBitmap);
         return;
     }
@@ -374,9 +385,7 @@ void TKorvane_ImageElement::DrawContent(TKorvaneCanvas& canvas, const TRect& b,
                       at.width(), at.height(), cached.bytesPerLine(), cached.format());
     const TRect d =
         PictureDestRect(b, fPictureSize.width(), fPictureSize.height(), fFitMode, scale);
-    canvas.StretchDraw(TRect::FromSize(d.Left + shown.left() * scale, d.Top + shown.top() * scale,
-                                       shown.width() * scale, shown.height() * scale),
-                       view);
+    canvas.StretchDraw(PartRect(d, shown, scale), view);
 }
 
 void TKorvane_ImageElement::DrawPicture(TKorvaneCanvas& canvas, bool raiseOnDecodeFailure,

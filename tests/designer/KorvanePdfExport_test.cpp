@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QPaintEngine>
-#include <QPicture>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
