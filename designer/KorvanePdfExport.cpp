@@ -263,17 +263,6 @@ void DrawItemAtOrigin(QPainter& painter, TKorvane_GraphicItem& item,
     }
 }
 
-QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project) {
-    QPicture picture;
-    const TRect b = item.Bounds();
-    {
-        QPainter painter(&picture);
-        DrawItemAtOrigin(painter, item, project);
-    }
-    picture.setBoundingRect(QRect(0, 0, b.Width(), b.Height()));
-    return picture;
-}
-
 bool DrawPrintPicture(TKorvaneCanvas& canvas, const TKorvane_ImageElement& image,
                       const TRect& visible) {
     const QImage* picture = image.Picture(visible);

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QPainter>
-#include <QPicture>
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
@@ -72,8 +71,6 @@ void ApplyPdfRotation(QPainter& painter, const TRect& bounds, std::int32_t rotat
 // prints it; its Bounds and Rotation are restored also when drawing raises.
 void DrawItemAtOrigin(QPainter& painter, TKorvane_GraphicItem& item,
                       const TKorvane_Project& project);
-// The same recorded into a picture.
-QPicture RenderItemToMetafile(TKorvane_GraphicItem& item, const TKorvane_Project& project);
 // The embed's timetable as the designer's canvas draws it at zoom 1: its own filters
 // and shift, scaled uniformly to fit inside its Bounds; the placeholder without a
 // timetable.
