@@ -1,11 +1,13 @@
 #pragma once
 // A descriptor with one owner, closed once when the owner goes, and reading a
 // whole file through a descriptor already checked, so that what is read is
-// what was checked; writing a whole block through one.
+// what was checked; writing a whole block through one. A stream handed over by
+// another process, used so that no call on it ever waits.
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <optional>
 
 namespace korvane {
@@ -29,6 +31,30 @@ class TOwnedFd {
 
   private:
     int fFd;
+};
+
+// A pipe, terminal or local socket that another process handed over, read or
+// written without ever waiting, whatever that process (which shares its open file
+// description) does with its flags or its socket options. A pipe or terminal is
+// opened again through /proc/self/fd, which gives a description of our own with
+// O_NONBLOCK set, and only in a direction the handed one allowed; a socket, which
+// cannot be opened again, is used with MSG_DONTWAIT on every call. Any other kind
+// of file is refused (Valid() false), as is a reopened one that is not the same.
+class TPrivateStream {
+  public:
+    enum class TDirection { sdRead, sdWrite };
+    TPrivateStream(int handed, TDirection direction);
+    bool Valid() const { return fFd.Valid(); }
+    // For poll only.
+    int Get() const { return fFd.Get(); }
+    // As read(2) and write(2), but -1 with EAGAIN where those would wait; a write
+    // raises no SIGPIPE.
+    ssize_t Read(char* data, size_t size) const;
+    ssize_t Write(const char* data, size_t size) const;
+
+  private:
+    TOwnedFd fFd;
+    bool fSocket = false;
 };
 
 // All that fd still gives until its end, when that is at most maxBytes; nothing

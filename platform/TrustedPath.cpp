@@ -120,10 +120,14 @@ int OpenTrustedFolder(const QString& path) {
 }
 
 std::optional<QByteArray> ReadTrustedFile(const QString& path, int64_t maxBytes) {
+    return ReadCheckedFile(path, maxBytes).Bytes;
+}
+
+TTrustedFileRead ReadCheckedFile(const QString& path, int64_t maxBytes) {
     // Non-blocking: a FIFO put in the file's place must not hold the reader.
     const TOwnedFd file(OpenTrusted(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, TrustedFile));
-    if (!file.Valid()) return std::nullopt;
-    return ReadToEnd(file.Get(), maxBytes);
+    if (!file.Valid()) return {};
+    return {true, ReadToEnd(file.Get(), maxBytes)};
 }
 
 }  // namespace korvane

@@ -30,4 +30,12 @@ int OpenTrustedFolder(const QString& path);
 // refused without waiting on it.
 std::optional<QByteArray> ReadTrustedFile(const QString& path, int64_t maxBytes);
 
+// The same, telling a file that passed every check but could not be read whole
+// (larger than maxBytes, or a read failed) from one that is not there or fails a check.
+struct TTrustedFileRead {
+    bool Checked = false;             // the file is there and passed every check
+    std::optional<QByteArray> Bytes;  // its whole content, when Checked and read
+};
+TTrustedFileRead ReadCheckedFile(const QString& path, int64_t maxBytes);
+
 }  // namespace korvane

@@ -49,10 +49,12 @@ QString ServerOrMakers(QString url) {
 // Read from the very file that was checked: the path is not looked up again, and
 // the bytes are read as the settings store reads any file.
 std::optional<TSystemUpdateSettings> TrustedSystemUpdateSettings() {
-    const std::optional<QByteArray> ini =
-        ReadTrustedFile(SystemSettingsFileName(), kMaxSystemSettingsBytes);
-    if (!ini) return TSystemUpdateSettings{};
-    const auto values = IniStrings(*ini, kUpdateSection, {kServerKey, kProxyKey});
+    const TTrustedFileRead ini = ReadCheckedFile(SystemSettingsFileName(), kMaxSystemSettingsBytes);
+    if (!ini.Checked) return TSystemUpdateSettings{};
+    // Too large to be the administrator's few lines, or unreadable: refused, not
+    // taken for no file.
+    if (!ini.Bytes) return std::nullopt;
+    const auto values = IniStrings(*ini.Bytes, kUpdateSection, {kServerKey, kProxyKey});
     if (!values) return std::nullopt;
     const auto trimmed = [](const std::optional<QString>& v) {
         return v.value_or(QString()).trimmed();

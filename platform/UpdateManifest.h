@@ -36,7 +36,8 @@ struct TSystemUpdateSettings {
 };
 // Read from the bytes of the file it checked when only root can change that file
 // (and as the settings store reads any file); empty settings when there is no
-// such file. Nothing when the file was checked but its text could not be read:
+// such file. Nothing when the file was checked but could not be read whole (it
+// holds more than an administrator's few lines, or a read failed) or its text not:
 // the caller then refuses rather than ask another server than the administrator's.
 // Every reader of the system file reads it here.
 std::optional<TSystemUpdateSettings> TrustedSystemUpdateSettings();

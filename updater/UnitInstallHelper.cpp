@@ -1,6 +1,5 @@
 #include "updater/UnitInstallHelper.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/OwnedFd.h"
 #include "updater/UnitInstallProtocol.h"
 #include "updater/UnitUpdaterCore.h"
 
@@ -38,16 +38,17 @@ enum class TLinkState {
 // helper asks for, and our lines to it, none of which holds us up for long.
 class TWindowLink {
   public:
+    // The descriptors stay the caller's; the link reads and writes only through
+    // descriptions of its own, which never wait.
     TWindowLink(int input, int output, const TInstallHelperBounds& bounds)
-        : fInput(input), fOutput(output), fBounds(bounds) {
-        fOutputFlags = fcntl(fOutput, F_GETFL);
-        if (fOutputFlags >= 0) fcntl(fOutput, F_SETFL, fOutputFlags | O_NONBLOCK);
-    }
-    ~TWindowLink() {
-        if (fOutputFlags >= 0) fcntl(fOutput, F_SETFL, fOutputFlags);
-    }
+        : fInput(input, TPrivateStream::TDirection::sdRead),
+          fOutput(output, TPrivateStream::TDirection::sdWrite),
+          fBounds(bounds) {}
     TWindowLink(const TWindowLink&) = delete;
     TWindowLink& operator=(const TWindowLink&) = delete;
+
+    // Both ways usable with every wait bounded.
+    bool Valid() const { return fInput.Valid() && fOutput.Valid(); }
 
     // A line the window must have: false once it has not taken one within its bound.
     bool Send(const QByteArray& line) { return Write(line, false); }
@@ -96,7 +97,7 @@ class TWindowLink {
     // Reads what is there, waiting at most waitMs; never more than a line's worth
     // beyond the longest line.
     void Fill(int waitMs) {
-        pollfd p{fInput, POLLIN, 0};
+        pollfd p{fInput.Get(), POLLIN, 0};
         const int ready = poll(&p, 1, waitMs);
         if (ready < 0 && errno == EINTR) return;
         if (ready <= 0) {
@@ -104,7 +105,8 @@ class TWindowLink {
             return;
         }
         char block[256];
-        const ssize_t n = read(fInput, block, sizeof block);
+        // Only what is there: poll may say readable for less than a socket's low mark.
+        const ssize_t n = fInput.Read(block, sizeof block);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
         if (n <= 0) {
             fGone = true;
@@ -123,7 +125,7 @@ class TWindowLink {
         qsizetype left = line.size();
         bool begun = false;
         while (left > 0 && !fDeaf) {
-            const ssize_t n = write(fOutput, data, static_cast<size_t>(left));
+            const ssize_t n = fOutput.Write(data, static_cast<size_t>(left));
             if (n > 0) {
                 begun = true;
                 data += n;
@@ -136,17 +138,16 @@ class TWindowLink {
                 break;
             }
             if (!begun && droppable) return false;
-            pollfd p{fOutput, POLLOUT, 0};
+            pollfd p{fOutput.Get(), POLLOUT, 0};
             const int wait = MsLeft(deadline);
             if (wait == 0 || (poll(&p, 1, wait) == 0 && MsLeft(deadline) == 0)) fDeaf = true;
         }
         return !fDeaf;
     }
 
-    int fInput;
-    int fOutput;
+    TPrivateStream fInput;
+    TPrivateStream fOutput;
     TInstallHelperBounds fBounds;
-    int fOutputFlags = -1;
     QByteArray fBuffer;
     bool fGone = false;   // our input closed: the window said stop, or went
     bool fDeaf = false;   // our output not taken: the window reads no more
@@ -174,17 +175,22 @@ class TProgressThrottle {
 
 constexpr int kFailed = 1;
 
-// After the install: the window said nothing it may, or went. The new program stays,
-// with its backup, as after a restart that failed.
+// After the install: the window said nothing, or went. The new program stays, with
+// its backup, as after a restart that failed.
 int KeepNewProgram(TLinkState state) {
     return state == TLinkState::lsClosed ? 0 : kFailed;
+}
+
+int PutOldProgramBack(TUpdaterEngine& engine, TWindowLink& window) {
+    if (engine.Rollback()) window.Send(MarkLine('R'));
+    return kFailed;
 }
 
 }  // namespace
 
 int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output) {
     TWindowLink window(input, output, setup.Bounds);
-    if (!window.Send(HelloLine())) return kFailed;
+    if (!window.Valid() || !window.Send(HelloLine())) return kFailed;
     TUpdaterEngine engine(setup.InstallFolder, TEngineRights::erAdministrator);
     engine.Http().SetLoopbackHttpAllowed(setup.LoopbackHttp);
     engine.SetInstallLockWaitMs(setup.Bounds.InstallLockMs);
@@ -220,16 +226,10 @@ int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output) {
         if (window.State() == TLinkState::lsClosed) engine.DoStatus(TUpdaterStatus::usAborted);
         return kFailed;
     }
-    if (!engine.InstallAtomic()) {
-        if (engine.Rollback()) window.Send(MarkLine('R'));
-        return kFailed;
-    }
-    // From here the window's going away keeps the new program; a word out of turn
-    // while it was installed puts the old one back.
-    if (window.State() == TLinkState::lsSpoke) {
-        if (engine.Rollback()) window.Send(MarkLine('R'));
-        return kFailed;
-    }
+    if (!engine.InstallAtomic()) return PutOldProgramBack(engine, window);
+    // From here the window's going away keeps the new program; a word out of turn,
+    // while it was installed or as the answer, puts the old one back.
+    if (window.State() == TLinkState::lsSpoke) return PutOldProgramBack(engine, window);
     const std::optional<QByteArray> outcome =
         window.Ask(MarkLine('I'), {kCommandStarted, kCommandFailed}, setup.Bounds.OutcomeMs);
     if (outcome == QByteArray(kCommandStarted)) {
@@ -237,10 +237,8 @@ int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output) {
         window.Send(MarkLine('B'));
         return 0;
     }
-    if (outcome == QByteArray(kCommandFailed)) {
-        if (engine.Rollback()) window.Send(MarkLine('R'));
-        return kFailed;
-    }
+    if (outcome == QByteArray(kCommandFailed) || window.State() == TLinkState::lsSpoke)
+        return PutOldProgramBack(engine, window);
     return KeepNewProgram(window.State());
 }
 

@@ -516,7 +516,7 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
     int err = Step(TInstallStep::isRemoveNew);
     if (err == 0 && unlinkat(fInstallDir, newName, 0) != 0 && errno != ENOENT) err = errno;
     if (err == 0) err = Step(TInstallStep::isCreateNew);
-    const TOwnedFd fd(err == 0 ? openat(fInstallDir, newName,
+    TOwnedFd fd(err == 0 ? openat(fInstallDir, newName,
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
                                : -1);
     if (err == 0 && !fd.Valid()) err = errno;
@@ -529,19 +529,21 @@ bool TUpdaterEngine::WriteNewProgram(const QByteArray& content, const char* newN
         err = errno;
     if (err == 0) err = Step(TInstallStep::isSyncNew);
     if (err == 0 && fsync(fd.Get()) != 0) err = errno;
-    struct stat written {};
-    if (err == 0 && fstat(fd.Get(), &written) != 0) err = errno;
-    fNewProgram = written;
+    // Held open up to the rename: while it is, no other file can be given its inode.
+    fNewProgram.Reset(err == 0 ? fd.Release() : -1);
     error = err;
     return err == 0;
 }
 
 // The name about to be renamed over the program still holds the file this
-// engine wrote and synced, not one put there since.
+// engine wrote and synced, not one put there since: compared with the written
+// file's own descriptor, still open.
 bool TUpdaterEngine::NewProgramIntact() const {
+    struct stat written {};
     struct stat named {};
-    return fstatat(fInstallDir, kNewFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(named.st_mode) && SameFile(named, fNewProgram);
+    return fNewProgram.Valid() && fstat(fNewProgram.Get(), &written) == 0 &&
+           fstatat(fInstallDir, kNewFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(named.st_mode) && SameFile(named, written);
 }
 
 // The first entry named like the program, whatever folder its name gives with "\"
@@ -662,6 +664,10 @@ int TUpdaterEngine::TakeInstallLock(int waitMs) {
         struct stat named {};
         if (!lock.Valid() || fstat(lock.Get(), &held) != 0) return errno;
         if (!S_ISREG(held.st_mode)) return EINVAL;
+        // Ours alone: elevated, root's with no one else's rights (as this run makes
+        // it); a user's in her folder, her own. Another's is not taken, or waited on.
+        if (held.st_uid != geteuid() || (fElevated && (held.st_mode & 07777) != 0600))
+            return EPERM;
         if (flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) {
             if (fstatat(fInstallDir, kLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 SameFile(held, named)) {
@@ -681,6 +687,8 @@ bool TUpdaterEngine::LockInstallFolder() {
     const int err = TakeInstallLock(fInstallLockWaitMs);
     if (err == EBUSY)
         DoError(Failure(TUpdaterFailureKind::fkInstallBusy));
+    else if (err == EPERM)
+        DoError(Failure(TUpdaterFailureKind::fkFolderUnsafe, 0, 0, fInstallPath));
     else if (err != 0)
         DoError(Failure(TUpdaterFailureKind::fkInstall, err));
     return err == 0;
@@ -709,6 +717,7 @@ bool TUpdaterEngine::InstallAtomic() {
     int err = Step(TInstallStep::isReplace);
     if (err == 0 && !NewProgramIntact()) err = ESTALE;
     if (err == 0 && renameat(fInstallDir, kNewFile, fInstallDir, kProgramFile) != 0) err = errno;
+    fNewProgram.Reset();
     if (err != 0) {
         DoError(Failure(TUpdaterFailureKind::fkInstall, err));
         return false;

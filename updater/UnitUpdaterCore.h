@@ -45,6 +45,7 @@
 #include <optional>
 
 #include "platform/Http.h"
+#include "platform/OwnedFd.h"
 #include "platform/Zip.h"
 
 namespace korvane {
@@ -263,8 +264,8 @@ class TUpdaterEngine {
     bool fElevated = false;
     int fInstallLockWaitMs = kInstallLockWaitMs;
     int fInstallLock = -1;  // the install folder's lock file, held while an install runs
-    // The unpacked new program as written.
-    struct stat fNewProgram {};
+    // The unpacked new program as written, open until it replaces the program.
+    TOwnedFd fNewProgram;
     int fTempLock = -1;    // the download folder, locked while the engine lives
     int fInstallDir = -1;  // the install folder, once an install opened it
     int fPackage = -1;     // the package as written, read again for its digest and entries

@@ -254,6 +254,28 @@ TEST_F(UpdateServerTest, ASystemFileWhoseTextCannotBeReadNamesNoServer) {
     EXPECT_EQ(own, "https://user.example");
 }
 
+// An administrator's file larger than any of his few lines could make is not
+// taken for no file (which would ask the maker's server): it names no server.
+TEST_F(UpdateServerTest, ASystemFileOverItsCapNamesNoServer) {
+    WriteSystemServer("https://system.example");
+    constexpr qint64 kCap = 1024 * 1024;
+    QFile file(fSystemFile);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    // One byte over the cap, in a comment.
+    const QByteArray comment = "; " + QByteArray(kCap + 1 - file.size() - 3, 'x') + "\n";
+    ASSERT_EQ(file.write(comment), comment.size());
+    file.close();
+    ASSERT_EQ(file.size(), kCap + 1);
+    test::TRecordingProcesses processes;
+    processes.PrivilegeResult = TPrivilege::prElevated;
+    EXPECT_EQ(TrustedSystemUpdateSettings(), std::nullopt);
+    EXPECT_EQ(UpdateServerURL(), std::nullopt);
+    EXPECT_EQ(SystemUpdateManifestURL(), std::nullopt);
+    // At the cap it is read.
+    ASSERT_TRUE(file.resize(kCap));
+    EXPECT_EQ(UpdateServerURL(), "https://system.example");
+}
+
 // The proxy stands beside the server in the administrator's file, and counts only
 // where the server does.
 TEST_F(UpdateServerTest, TheProxyComesFromTheSystemFileBesideTheServer) {
