@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +173,34 @@ TEST_F(InstallHelperRunTest, TheNewProgramNotStartingPutsTheOldOneBack) {
     EXPECT_EQ(Entries(), QStringList({"Korvane", "korvane-install-update", "test-system.ini"}));
 }
 
+// The caller's limits are not the helper's: started under a file-size limit of
+// 1 MB (and a CPU limit of a second), it writes a 40 MB program whole.
+TEST_F(InstallHelperRunTest, InstallsAProgramFarLargerThanTheFileSizeLimitItWasStartedUnder) {
+    const QByteArray large = test::NewProgram(40 * 1024 * 1024);
+    ServePackage({{"Korvane", large}}, 131078);
+    fHelper.setChildProcessModifier([] {
+        for (const auto& [resource, limit] : {std::pair{RLIMIT_FSIZE, rlim_t{1024 * 1024}},
+                                              std::pair{RLIMIT_CPU, rlim_t{1}}}) {
+            rlimit held{};
+            getrlimit(resource, &held);
+            held.rlim_cur = limit;
+            setrlimit(resource, &held);
+        }
+    });
+    Start();
+    ASSERT_TRUE(ReadUntil('M'));
+    Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
+    Tell(kCommandInstall);
+    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
+    Tell(kCommandStarted);
+    ASSERT_TRUE(ReadUntil('B'));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(fHelper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fHelper.exitCode(), 0);
+    EXPECT_TRUE(FileBytes(InstalledPath()) == large);
+}
+
 // A kill of the helper, or a window that goes away (the helper's input closed), at
 // every step of the run: the old program or the new one is there, whole.
 TEST_F(InstallHelperRunTest, AKillOrAVanishedWindowAtAnyStepLeavesARunnableProgram) {
@@ -299,19 +329,30 @@ class HelperRunInProcessTest : public test::UpdaterFixture {
         fSetup.InstallFolder = fInstall.path() + "/";
         fSetup.LoopbackHttp = true;
         fSetup.Bounds = {100, 100, 100, 2000, 100};
+        // The helper's download folder lies here, where the test sees all of it.
+        ASSERT_TRUE(fTemp.isValid());
+        fOldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(fTemp.path()));
     }
     void TearDown() override {
+        // A helper still writing has its pipe's reader gone, and ends.
         CloseEnd(fInput);
         CloseEnd(fFiller);
-        if (fRun.valid()) fRun.wait();
         CloseEnd(fOutput);
+        if (fRun.valid()) fRun.wait();
         SetSystemSettingsFileName({});
+        qputenv("TMPDIR", fOldTemp);
         UpdaterFixture::TearDown();
     }
-    void Start() {
+    // With socketInput, the helper's input is a local socket in place of a pipe.
+    void Start(bool socketInput = false) {
         int toHelper[2], fromHelper[2];
-        ASSERT_EQ(pipe2(toHelper, O_CLOEXEC), 0);
+        if (socketInput)
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toHelper), 0);
+        else
+            ASSERT_EQ(pipe2(toHelper, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(fromHelper, O_CLOEXEC), 0);
+        fHelperInput = toHelper[0];
         fInput = toHelper[1];
         fOutput = fromHelper[0];
         fFiller = fcntl(fromHelper[1], F_DUPFD_CLOEXEC, 0);
@@ -346,6 +387,25 @@ class HelperRunInProcessTest : public test::UpdaterFixture {
     void Tell(const QByteArray& bytes) const {
         ASSERT_EQ(write(fInput, bytes.constData(), bytes.size()), bytes.size());
     }
+    // What a caller who kept a copy of the helper's output can do: the pipe filled
+    // to its last byte through a description of the test's own, then O_NONBLOCK
+    // cleared on the description the helper was handed, through the copy.
+    void FillOutputAndMakeItBlock() const {
+        const std::string name = "/proc/self/fd/" + std::to_string(fFiller);
+        const int own = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        const QByteArray block(4096, 'x');
+        while (write(own, block.constData(), block.size()) > 0) {
+        }
+        EXPECT_EQ(write(own, "x", 1), -1);  // not a byte more
+        close(own);
+        ASSERT_EQ(fcntl(fFiller, F_SETFL, fcntl(fFiller, F_GETFL) & ~O_NONBLOCK), 0);
+    }
+    // Nothing of the helper's download folder is left.
+    bool NoDownloadFolderLeft() const {
+        return QDir(fTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+            .isEmpty();
+    }
     // The exit code once the helper has ended by itself; -1 when it has not (the
     // guard is far beyond every bound given to it).
     int Ended() {
@@ -366,10 +426,12 @@ class HelperRunInProcessTest : public test::UpdaterFixture {
         return QDir(fInstall.path()).entryList(QDir::Files | QDir::Hidden);
     }
 
-    QTemporaryDir fSystem;
+    QTemporaryDir fSystem, fTemp;
+    QByteArray fOldTemp;
     QJsonObject fManifest;
     TInstallHelperSetup fSetup;
     int fInput = -1, fOutput = -1, fFiller = -1;
+    int fHelperInput = -1;  // the helper's end of its input, until it ends
     qsizetype fRequestsBefore = 0;
     std::future<int> fRun;
     QByteArray fReceived;
@@ -409,6 +471,12 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
          false,
          "V"},
         {"input closed at the hold", {{'M', "go\n"}, {'V', ""}}, false, true, false, "S 4"},
+        {"a wrong word after I",
+         {{'M', "go\n"}, {'V', "install\n"}, {'I', "go\n"}},
+         false,
+         true,
+         false,
+         "R"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -423,8 +491,9 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
         for (const auto& [mark, bytes] : c.Window) {
             // After go, S is "S 1": the download has begun.
             ASSERT_TRUE(ReadUntil(mark)) << fLines.join('|').toStdString();
-            if (c.Hang && mark == 'S')  // the package asked for, and waited on
+            if (c.Hang && mark == 'S') {  // the package asked for, and waited on
                 ASSERT_TRUE(QTest::qWaitFor([this] { return PackageRequested(); }, 20000));
+            }
             if (bytes.isEmpty())
                 CloseEnd(fInput);
             else
@@ -442,21 +511,92 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
     }
 }
 
-// A window that never reads: once a line cannot go within its bound the helper
-// takes the window for gone and ends, before anything is installed.
-TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithTheOldProgram) {
+// A window that never reads, and whose side has made the helper's output blocking
+// again: at every step, once a line cannot go within its bound the helper takes
+// the window for gone and ends, the program whole, the lock released, its download
+// folder gone. Before the install nothing is installed; once the window has said
+// install, the new program stays as when the window goes.
+TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithinItsBoundAtEveryStep) {
     fSetup.Bounds.OutputMs = 100;
-    Start();
-    ASSERT_TRUE(ReadUntil('M'));
-    // The pipe filled to its last byte, as by lines the window never took.
-    ASSERT_EQ(fcntl(fFiller, F_SETFL, fcntl(fFiller, F_GETFL) | O_NONBLOCK), 0);
-    const QByteArray block(4096, 'x');
-    while (write(fFiller, block.constData(), block.size()) > 0) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<char, QByteArray>> Before;  // after the line, these words
+        char FillAt;                                      // then the pipe filled after this line
+        QByteArray After;                                 // and then this word
+        bool Trickle;                                     // the package comes a byte at a time
+        int Code;
+        bool Installed;
+        bool Backup;
+    } cases[] = {
+        {"at M", {}, 'M', "go\n", false, 1, false, false},
+        {"during the download", {{'M', "go\n"}}, 'P', "", true, 1, false, false},
+        {"at the install", {{'M', "go\n"}}, 'V', "install\n", false, 0, true, true},
+        {"at I, started", {{'M', "go\n"}, {'V', "install\n"}}, 'I', "started\n", false, 0, true,
+         false},
+        {"at I, failed", {{'M', "go\n"}, {'V', "install\n"}}, 'I', "failed\n", false, 1, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InstallProgram(kOldProgram);
+        QFile::remove(InstalledPath("Korvane.bak"));
+        QJsonObject manifest = fManifest;
+        if (c.Trickle) manifest["url"] = fServer->URL("/trickle/600/2/Korvane_2_6.zip");
+        WriteManifest(manifest);
+        fLines.clear();
+        fReceived.clear();
+        Start();
+        for (const auto& [mark, word] : c.Before) {
+            ASSERT_TRUE(ReadUntil(mark)) << fLines.join('|').toStdString();
+            Tell(word);
+        }
+        ASSERT_TRUE(ReadUntil(c.FillAt)) << fLines.join('|').toStdString();
+        FillOutputAndMakeItBlock();
+        if (!c.After.isEmpty()) Tell(c.After);
+        EXPECT_EQ(Ended(), c.Code) << fLines.join('|').toStdString();
+        EXPECT_EQ(FileBytes(InstalledPath()), c.Installed ? kNewProgram : kOldProgram);
+        EXPECT_EQ(Entries(),
+                  c.Backup ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
+        EXPECT_TRUE(NoDownloadFolderLeft());
+        CloseEnd(fInput);
+        CloseEnd(fOutput);
     }
+}
+
+// An input socket whose low-water mark the caller raised: poll may call it
+// readable for fewer bytes than the mark, and the helper takes what is there
+// without waiting for the rest.
+TEST_F(HelperRunInProcessTest, AnInputSocketWithARaisedLowWaterMarkHoldsNothingUp) {
+    Start(true);
+    const int mark = 4096;
+    ASSERT_EQ(setsockopt(fHelperInput, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark), 0);
+    ASSERT_TRUE(ReadUntil('M'));
     Tell("go\n");
-    EXPECT_EQ(Ended(), 1);
-    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
+    Tell("install\n");
+    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
+    Tell("started\n");
+    EXPECT_EQ(Ended(), 0) << fLines.join('|').toStdString();
+    EXPECT_EQ(fLines.last(), "B");
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
     EXPECT_EQ(Entries(), QStringList{"Korvane"});
+    EXPECT_TRUE(NoDownloadFolderLeft());
+}
+
+// An administrator's file too large to be his few lines stops the helper with the
+// failure of a system file that cannot be read, before any request.
+TEST_F(HelperRunInProcessTest, ASystemFileOverItsCapStopsTheHelperWithItsFailure) {
+    QFile system(fSystem.filePath("Korvane.ini"));
+    ASSERT_TRUE(system.open(QIODevice::Append));
+    ASSERT_TRUE(system.write("; " + QByteArray(1024 * 1024, 'x') + "\n") > 0);
+    system.close();
+    Start();
+    EXPECT_EQ(Ended(), 1);
+    ASSERT_EQ(fLines.size(), 3) << fLines.join('|').toStdString();
+    const std::optional<TProtocolMessage> refusal = ParseProtocolLine(fLines[2]);
+    ASSERT_TRUE(refusal && FailureOf(*refusal));
+    EXPECT_EQ(FailureOf(*refusal)->Kind, TUpdaterFailureKind::fkSystemSettings);
+    EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
 }
 
 // A folder that others can change is refused before the manifest is even asked for.
