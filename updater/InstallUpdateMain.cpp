@@ -86,10 +86,12 @@ void ResetSignals() {
 
 // The timer slack, the scheduling class, the nice value and the I/O class are the
 // caller's too: a slack of minutes would stretch every bounded wait, an idle class
-// could starve the install. A control group of the caller's (which she may freeze
+// could starve the install. The slack is set outright: the one a reset would give
+// back is the caller's too. A control group of the caller's (which she may freeze
 // or cap) is left for the root group where we may.
 void ResetScheduling() {
-    prctl(PR_SET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL);
+    constexpr unsigned long kTimerSlackNs = 50000;  // the kernel's own
+    prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0UL, 0UL, 0UL);
     sched_param normal{};
     sched_setscheduler(0, SCHED_OTHER, &normal);
     setpriority(PRIO_PROCESS, 0, 0);

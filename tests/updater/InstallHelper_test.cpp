@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -20,6 +21,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/UpdateManifest.h"
 #include "tests/platform/LoopbackListener.h"
+#include "tests/platform/QStringPrinter.h"
 #include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterPrograms.h"
 #include "updater/UnitInstallHelper.h"
@@ -199,6 +201,79 @@ TEST_F(InstallHelperRunTest, InstallsAProgramFarLargerThanTheFileSizeLimitItWasS
     EXPECT_EQ(fHelper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(fHelper.exitCode(), 0);
     EXPECT_TRUE(FileBytes(InstalledPath()) == large);
+}
+
+// The numbers of a line "Name: <hex>" of /proc/<pid>/status.
+uint64_t StatusMask(const QByteArray& status, const QByteArray& name) {
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(name + ":")) return line.mid(name.size() + 1).trimmed().toULongLong(nullptr, 16);
+    return ~uint64_t{0};
+}
+
+// The soft value of a limit in /proc/<pid>/limits, as written there.
+QByteArray SoftLimit(const QByteArray& limits, const QByteArray& name) {
+    for (const QByteArray& line : limits.split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).simplified().split(' ').first();
+    return {};
+}
+
+// The helper takes nothing of its caller's process but its input and output: not
+// her limits, her blocked or ignored signals, her scheduling class, her folder or
+// any other descriptor she left open.
+TEST_F(InstallHelperRunTest, TakesNoLimitSignalSettingSchedulingFolderOrDescriptorOfTheCallers) {
+    const QString marker = fInstall.filePath("left-open");
+    test::WriteAll(marker, "");
+    const QByteArray markerName = QFile::encodeName(marker);
+    const QByteArray folder = QFile::encodeName(fInstall.path());
+    fHelper.setChildProcessModifier([&markerName, &folder] {
+        for (const auto& [resource, limit] : {std::pair{RLIMIT_FSIZE, rlim_t{4096}},
+                                              std::pair{RLIMIT_CPU, rlim_t{5}},
+                                              std::pair{RLIMIT_NOFILE, rlim_t{64}}}) {
+            rlimit held{};
+            getrlimit(resource, &held);
+            held.rlim_cur = limit;
+            setrlimit(resource, &held);
+        }
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_SETMASK, &all, nullptr);
+        for (const int sig : {SIGCHLD, SIGTERM, SIGUSR1}) signal(sig, SIG_IGN);
+        sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
+        if (chdir(folder.constData()) != 0) _exit(126);
+        const int fd = open(markerName.constData(), O_RDONLY);  // inherited
+        if (fd < 0 || dup2(fd, 50) != 50) _exit(126);
+    });
+    Start();
+    ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
+    const QString proc = "/proc/" + QString::number(fHelper.processId());
+    const QByteArray status = FileBytes(proc + "/status");
+    EXPECT_EQ(StatusMask(status, "SigBlk"), 0u);
+    uint64_t terminal = 0;
+    for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGINT, SIGQUIT, SIGPIPE})
+        terminal |= uint64_t{1} << (sig - 1);
+    EXPECT_EQ(StatusMask(status, "SigIgn"), terminal);
+    const QByteArray limits = FileBytes(proc + "/limits");
+    EXPECT_EQ(SoftLimit(limits, "Max file size"), "unlimited");
+    EXPECT_EQ(SoftLimit(limits, "Max cpu time"), "unlimited");
+    EXPECT_EQ(SoftLimit(limits, "Max core file size"), "0");
+    EXPECT_NE(SoftLimit(limits, "Max open files"), "64");
+    EXPECT_EQ(sched_getscheduler(fHelper.processId()), SCHED_OTHER);
+    EXPECT_EQ(QFileInfo(proc + "/cwd").symLinkTarget(), "/");
+    const QFileInfoList fds =
+        QDir(proc + "/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_GE(fds.size(), 3);
+    for (const QFileInfo& fd : fds)
+        EXPECT_NE(fd.symLinkTarget(), marker) << fd.fileName().toStdString();
+    Tell(kCommandGo);
+    ASSERT_TRUE(ReadUntil('V'));
+    Tell(kCommandInstall);
+    ASSERT_TRUE(ReadUntil('I'));
+    Tell(kCommandStarted);
+    ASSERT_TRUE(ReadUntil('B'));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(fHelper.exitCode(), 0);
+    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
 }
 
 // A kill of the helper, or a window that goes away (the helper's input closed), at
