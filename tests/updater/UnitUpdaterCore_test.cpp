@@ -641,6 +641,70 @@ QString ExpectedFailure(TInstallStep step, int err) {
     }
 }
 
+// A lock file already there is taken only when it is what this engine makes: the
+// administrator's its own and private, a user's her own. Any other is refused as
+// a folder others can change, before anything is touched.
+TEST_F(ElevatedEngineTest, TakesALockFileAlreadyThereOnlyWhenItIsItsOwn) {
+    WriteSystemServer(fServer->URL("/files"));
+    fEngine->Http().SetLoopbackHttpAllowed(true);
+    const struct {
+        bool Administrator;
+        mode_t Mode;
+        bool Taken;
+    } cases[] = {{true, 0600, true}, {true, 0644, false}, {true, 0400, false},
+                 {true, 0660, false}, {false, 0644, true}, {false, 0600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Administrator ? "administrator " : "user ") +
+                     std::to_string(c.Mode));
+        std::unique_ptr<TUpdaterEngine> engine =
+            c.Administrator
+                ? std::make_unique<TUpdaterEngine>(fInstall.path(), TEngineRights::erAdministrator)
+                : std::make_unique<TUpdaterEngine>(fInstall.path());
+        engine->Http().SetLoopbackHttpAllowed(true);
+        QStringList errors;
+        engine->OnError = [&errors](TUpdaterEngine&, const QString& e) { errors << e; };
+        InstallProgram(kOldProgram);
+        QFile::remove(InstalledPath("Korvane.bak"));
+        test::WriteAll(InstalledPath(".Korvane.lock"), "");
+        chmod(QFile::encodeName(InstalledPath(".Korvane.lock")).constData(), c.Mode);
+        ServePackage({{"Korvane", kNewProgram}}, 131078);
+        ASSERT_TRUE(engine->FetchManifest() && engine->DownloadPackage() &&
+                    engine->VerifyChecksum())
+            << errors.join("|").toStdString();
+        EXPECT_EQ(engine->InstallAtomic(), c.Taken) << errors.join("|").toStdString();
+        if (c.Taken) {
+            EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+            engine->RemoveBackup();
+        } else {
+            EXPECT_EQ(errors, QStringList{"Install folder " + fInstall.path() +
+                                          "/ can be changed by other users"});
+            EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+            EXPECT_EQ(Entries(fInstall.path()), (QStringList{".Korvane.lock", "Korvane"}));
+        }
+        QFile::remove(InstalledPath(".Korvane.lock"));
+    }
+}
+
+// The unpacked new program is compared, just before the rename, with the file it
+// wrote, held open until then: a file put in its place is refused even when it
+// was given the inode the written one had.
+TEST_F(EngineTest, ANewProgramPutInPlaceOfTheWrittenOneBeforeTheRenameIsRefused) {
+    InstallProgram(kOldProgram);
+    DownloadAndVerify({{"Korvane", kNewProgram}});
+    const QByteArray other = ProgramBytes("other", TFileVersion{2, 6, 0, 0});
+    fEngine->OnFileOperation = [this, &other](TInstallStep step) {
+        if (step != TInstallStep::isReplace) return 0;
+        QFile::remove(InstalledPath("Korvane.new"));
+        test::WriteAll(InstalledPath("Korvane.new"), other);
+        return 0;
+    };
+    EXPECT_FALSE(fEngine->InstallAtomic());
+    EXPECT_EQ(fErrors, QStringList{QStringLiteral("Cannot install new exe (err %1)").arg(ESTALE)});
+    EXPECT_TRUE(fEngine->Rollback());
+    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+    EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
+}
+
 TEST_F(EngineTest, AFailureAtAnyFileOperationLeavesTheOldProgramAfterRollback) {
     InstallProgram(kOldProgram);
     DownloadAndVerify({{"Korvane", kNewProgram}});
