@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <future>
+#include <iterator>
+#include <random>
 
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
@@ -635,6 +637,145 @@ TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithinItsBoundA
         EXPECT_TRUE(NoDownloadFolderLeft());
         CloseEnd(fInput);
         CloseEnd(fOutput);
+    }
+}
+
+// What a window does at one of the helper's questions (M, V, I).
+enum class TWindowAct {
+    waAnswer,           // the word asked for (at I: started)
+    waOtherAnswer,      // at I only: failed
+    waWrong,            // anything else, or more
+    waClose,            // closes the helper's input
+    waSilent,           // says nothing
+    waFillThenAnswer,   // makes the output block, fills it, then answers
+    waFillThenOther,    // at I only: the same, then failed
+};
+const char* ActName(TWindowAct act) {
+    static const char* const names[] = {"answer", "other answer", "wrong", "close",
+                                        "silent", "fill, answer", "fill, other answer"};
+    return names[static_cast<int>(act)];
+}
+
+// What the helper must leave after a window's acts: exit code, new program, backup.
+struct TLeft {
+    int Code;
+    bool Installed;
+    bool Backup;
+};
+TLeft Expected(const std::vector<TWindowAct>& acts) {
+    using A = TWindowAct;
+    const TLeft old{1, false, false};
+    if (acts.empty()) return old;
+    const A m = acts[0];
+    if (m != A::waAnswer || acts.size() < 2) return old;
+    const A v = acts[1];
+    if (v == A::waFillThenAnswer) return {0, true, true};  // installed, then told nothing
+    if (v != A::waAnswer || acts.size() < 3) return old;
+    switch (acts[2]) {
+        case A::waAnswer:
+        case A::waFillThenAnswer:
+            return {0, true, false};
+        case A::waClose:
+            return {0, true, true};
+        case A::waSilent:
+            return {1, true, true};
+        default:  // failed, or a wrong word: the old program back
+            return old;
+    }
+}
+
+// The promise at every step, over sequences of what a window may do at each
+// question: the helper ends within its bounds by itself, the program is whole at
+// every moment, and at its end the lock is released and its download folder gone;
+// the program left is the one the acts ask for. Sequences that once failed stay as
+// fixed rows; then seeded ones.
+TEST_F(HelperRunInProcessTest, EndsWithAWholeProgramAndNothingHeldWhateverTheWindowDoes) {
+    fSetup.Bounds.OutputMs = 100;
+    using A = TWindowAct;
+    std::vector<std::vector<A>> sequences = {
+        {A::waFillThenAnswer},
+        {A::waAnswer, A::waFillThenAnswer},
+        {A::waAnswer, A::waAnswer, A::waWrong},
+        {A::waAnswer, A::waAnswer, A::waFillThenOther},
+    };
+    const unsigned seed = 20261217;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int count) {
+        return static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(random));
+    };
+    // The question at which the window stops answering as asked, and what it does
+    // there (at I, any of its acts ends the run).
+    for (int i = 0; i < 18; ++i) {
+        const int last = pick(3);
+        std::vector<A> acts(static_cast<size_t>(last), A::waAnswer);
+        const std::vector<A> ends =
+            last < 2 ? std::vector<A>{A::waWrong, A::waClose, A::waSilent, A::waFillThenAnswer}
+                     : std::vector<A>{A::waAnswer,         A::waOtherAnswer, A::waWrong,
+                                      A::waClose,          A::waSilent,      A::waFillThenAnswer,
+                                      A::waFillThenOther};
+        acts.push_back(ends[static_cast<size_t>(pick(static_cast<int>(ends.size())))]);
+        sequences.push_back(acts);
+    }
+    const QByteArray wrongWords[] = {"go\n",    "install\n", "started\n",  "failed\n",
+                                     "\n",      "Go\n",      "install \n", QByteArray(600, 'i'),
+                                     "go\ngo\n", "started\nfailed\n"};
+    const char marks[] = {'M', 'V', 'I'};
+    const QByteArray answers[] = {"go\n", "install\n", "started\n"};
+    for (size_t n = 0; n < sequences.size(); ++n) {
+        const std::vector<A>& acts = sequences[n];
+        std::string trace = "seed " + std::to_string(seed) + ", sequence " + std::to_string(n) + ":";
+        InstallProgram(kOldProgram);
+        QFile::remove(InstalledPath("Korvane.bak"));
+        fLines.clear();
+        fReceived.clear();
+        Start();
+        for (size_t step = 0; step < acts.size(); ++step) {
+            trace += std::string(" ") + marks[step] + " " + ActName(acts[step]) + ";";
+            SCOPED_TRACE(trace);
+            ASSERT_TRUE(ReadUntil(marks[step])) << fLines.join('|').toStdString();
+            const QByteArray other = step == 2 ? QByteArray("failed\n") : answers[step];
+            QByteArray wrong;
+            do {
+                wrong = wrongWords[pick(std::size(wrongWords))];
+            } while (wrong == answers[step] || (step == 2 && wrong == other));
+            switch (acts[step]) {
+                case A::waAnswer:
+                    Tell(answers[step]);
+                    break;
+                case A::waOtherAnswer:
+                    Tell(other);
+                    break;
+                case A::waWrong:
+                    trace += " (" + wrong.left(12).replace('\n', "\\n").toStdString() + ")";
+                    Tell(wrong);
+                    break;
+                case A::waClose:
+                    CloseEnd(fInput);
+                    break;
+                case A::waSilent:
+                    break;
+                case A::waFillThenAnswer:
+                    FillOutputAndMakeItBlock();
+                    Tell(answers[step]);
+                    break;
+                case A::waFillThenOther:
+                    FillOutputAndMakeItBlock();
+                    Tell(other);
+                    break;
+            }
+            const QByteArray program = FileBytes(InstalledPath());
+            EXPECT_TRUE(program == kOldProgram || program == kNewProgram);
+        }
+        SCOPED_TRACE(trace);
+        const TLeft left = Expected(acts);
+        EXPECT_EQ(Ended(), left.Code) << fLines.join('|').toStdString();
+        EXPECT_EQ(FileBytes(InstalledPath()), left.Installed ? kNewProgram : kOldProgram);
+        EXPECT_EQ(Entries(),
+                  left.Backup ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
+        EXPECT_TRUE(NoDownloadFolderLeft());
+        CloseEnd(fInput);
+        CloseEnd(fOutput);
+        if (HasFailure()) break;
     }
 }
 
