@@ -6,7 +6,9 @@
 // new program, installs it with a backup in the folder beside itself and rolls
 // back; it reports on its standard output and takes only the commands of
 // UnitInstallProtocol.h on its standard input, each in its own step and within a
-// bounded time; its output never holds it up for long. It reads nothing of any user's,
+// bounded time; its output never holds it up for long, whatever the caller does with
+// the descriptors it handed over (the helper reads and writes them only through
+// open file descriptions of its own, which never wait). It reads nothing of any user's,
 // starts no program and never opens a display or a bus: the window waits for the
 // main program and restarts it, as the user.
 
@@ -34,7 +36,8 @@ struct TInstallHelperSetup {
     TInstallHelperBounds Bounds;
 };
 
-// The whole run over input and output; the exit code of the program.
+// The whole run over input and output (pipes, terminals or local sockets; anything
+// else ends the run at once, before anything is done); the exit code of the program.
 int RunInstallHelper(const TInstallHelperSetup& setup, int input, int output);
 
 }  // namespace korvane

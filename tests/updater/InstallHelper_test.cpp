@@ -106,10 +106,14 @@ class InstallHelperRunTest : public test::UpdaterFixture {
     }
     void Tell(const char* command) { fHelper.write(QByteArray(command) + '\n'); }
     bool Ended() { return fHelper.waitForFinished(20000); }
-    // The window's every answer in its step, up to the new program's start and the
-    // helper's end: the new program is installed.
-    void InstallThroughEveryStep() {
-        ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
+    // The window's every answer in its step (from the manifest's line on, or, with
+    // manifestRead, after it), up to the new program's start and the helper's end:
+    // the new program is installed.
+    void InstallThroughEveryStep(const QByteArray& program = kNewProgram,
+                                 bool manifestRead = false) {
+        if (!manifestRead) {
+            ASSERT_TRUE(ReadUntil('M')) << fLines.join('|').toStdString();
+        }
         Tell(kCommandGo);
         ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
         Tell(kCommandInstall);
@@ -117,8 +121,9 @@ class InstallHelperRunTest : public test::UpdaterFixture {
         Tell(kCommandStarted);
         ASSERT_TRUE(ReadUntil('B'));
         ASSERT_TRUE(Ended());
+        EXPECT_EQ(fHelper.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(fHelper.exitCode(), 0);
-        EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+        EXPECT_TRUE(FileBytes(InstalledPath()) == program);
     }
     QStringList Entries() const { return QDir(fInstall.path()).entryList(QDir::Files); }
 
@@ -192,17 +197,7 @@ TEST_F(InstallHelperRunTest, InstallsAProgramFarLargerThanTheFileSizeLimitItWasS
         }
     });
     Start();
-    ASSERT_TRUE(ReadUntil('M'));
-    Tell(kCommandGo);
-    ASSERT_TRUE(ReadUntil('V')) << fLines.join('|').toStdString();
-    Tell(kCommandInstall);
-    ASSERT_TRUE(ReadUntil('I')) << fLines.join('|').toStdString();
-    Tell(kCommandStarted);
-    ASSERT_TRUE(ReadUntil('B'));
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(fHelper.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(fHelper.exitCode(), 0);
-    EXPECT_TRUE(FileBytes(InstalledPath()) == large);
+    InstallThroughEveryStep(large);
 }
 
 // The numbers of a line "Name: <hex>" of /proc/<pid>/status.
@@ -267,15 +262,7 @@ TEST_F(InstallHelperRunTest, TakesNoLimitSignalSettingSchedulingFolderOrDescript
     EXPECT_GE(fds.size(), 3);
     for (const QFileInfo& fd : fds)
         EXPECT_NE(fd.symLinkTarget(), marker) << fd.fileName().toStdString();
-    Tell(kCommandGo);
-    ASSERT_TRUE(ReadUntil('V'));
-    Tell(kCommandInstall);
-    ASSERT_TRUE(ReadUntil('I'));
-    Tell(kCommandStarted);
-    ASSERT_TRUE(ReadUntil('B'));
-    ASSERT_TRUE(Ended());
-    EXPECT_EQ(fHelper.exitCode(), 0);
-    EXPECT_EQ(FileBytes(InstalledPath()), kNewProgram);
+    InstallThroughEveryStep(kNewProgram, true);
 }
 
 // A kill of the helper, or a window that goes away (the helper's input closed), at
@@ -478,6 +465,28 @@ class HelperRunInProcessTest : public test::UpdaterFixture {
         close(own);
         ASSERT_EQ(fcntl(fFiller, F_SETFL, fcntl(fFiller, F_GETFL) & ~O_NONBLOCK), 0);
     }
+    // A run of its own: the old program alone installed, the package announced at
+    // packageURL (the fixture's by default), the helper started.
+    void StartRun(const QString& packageURL = {}) {
+        InstallProgram(kOldProgram);
+        QFile::remove(InstalledPath("Korvane.bak"));
+        QJsonObject manifest = fManifest;
+        if (!packageURL.isEmpty()) manifest["url"] = packageURL;
+        WriteManifest(manifest);
+        fLines.clear();
+        fReceived.clear();
+        Start();
+    }
+    // What a run left: the new program or the old, its backup or none, and no
+    // download folder; then the run's ends are closed.
+    void ExpectLeft(bool installed, bool backup) {
+        EXPECT_EQ(FileBytes(InstalledPath()), installed ? kNewProgram : kOldProgram);
+        EXPECT_EQ(Entries(),
+                  backup ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
+        EXPECT_TRUE(NoDownloadFolderLeft());
+        CloseEnd(fInput);
+        CloseEnd(fOutput);
+    }
     // Nothing of the helper's download folder is left.
     bool NoDownloadFolderLeft() const {
         return QDir(fTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
@@ -557,14 +566,7 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        InstallProgram(kOldProgram);
-        QFile::remove(InstalledPath("Korvane.bak"));
-        QJsonObject manifest = fManifest;
-        if (c.Hang) manifest["url"] = fServer->URL("/hang/Korvane_2_6.zip");
-        WriteManifest(manifest);
-        fLines.clear();
-        fReceived.clear();
-        Start();
+        StartRun(c.Hang ? fServer->URL("/hang/Korvane_2_6.zip") : QString());
         for (const auto& [mark, bytes] : c.Window) {
             // After go, S is "S 1": the download has begun.
             ASSERT_TRUE(ReadUntil(mark)) << fLines.join('|').toStdString();
@@ -580,11 +582,7 @@ TEST_F(HelperRunInProcessTest, TakesEachWordOnlyInItsStepAndWithinItsBound) {
         ASSERT_FALSE(fLines.isEmpty());
         EXPECT_TRUE(fLines.last().startsWith(c.LastLine)) << fLines.join('|').toStdString();
         EXPECT_EQ(PackageRequested(), c.Downloads) << fServer->Requests().join(" ").toStdString();
-        EXPECT_EQ(FileBytes(InstalledPath()), c.Installed ? kNewProgram : kOldProgram);
-        EXPECT_EQ(Entries(),
-                  c.Installed ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
-        CloseEnd(fInput);
-        CloseEnd(fOutput);
+        ExpectLeft(c.Installed, c.Installed);
     }
 }
 
@@ -615,14 +613,7 @@ TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithinItsBoundA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        InstallProgram(kOldProgram);
-        QFile::remove(InstalledPath("Korvane.bak"));
-        QJsonObject manifest = fManifest;
-        if (c.Trickle) manifest["url"] = fServer->URL("/trickle/600/2/Korvane_2_6.zip");
-        WriteManifest(manifest);
-        fLines.clear();
-        fReceived.clear();
-        Start();
+        StartRun(c.Trickle ? fServer->URL("/trickle/600/2/Korvane_2_6.zip") : QString());
         for (const auto& [mark, word] : c.Before) {
             ASSERT_TRUE(ReadUntil(mark)) << fLines.join('|').toStdString();
             Tell(word);
@@ -631,12 +622,7 @@ TEST_F(HelperRunInProcessTest, AWindowThatNeverReadsEndsTheHelperWithinItsBoundA
         FillOutputAndMakeItBlock();
         if (!c.After.isEmpty()) Tell(c.After);
         EXPECT_EQ(Ended(), c.Code) << fLines.join('|').toStdString();
-        EXPECT_EQ(FileBytes(InstalledPath()), c.Installed ? kNewProgram : kOldProgram);
-        EXPECT_EQ(Entries(),
-                  c.Backup ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
-        EXPECT_TRUE(NoDownloadFolderLeft());
-        CloseEnd(fInput);
-        CloseEnd(fOutput);
+        ExpectLeft(c.Installed, c.Backup);
     }
 }
 
@@ -724,11 +710,7 @@ TEST_F(HelperRunInProcessTest, EndsWithAWholeProgramAndNothingHeldWhateverTheWin
     for (size_t n = 0; n < sequences.size(); ++n) {
         const std::vector<A>& acts = sequences[n];
         std::string trace = "seed " + std::to_string(seed) + ", sequence " + std::to_string(n) + ":";
-        InstallProgram(kOldProgram);
-        QFile::remove(InstalledPath("Korvane.bak"));
-        fLines.clear();
-        fReceived.clear();
-        Start();
+        StartRun();
         for (size_t step = 0; step < acts.size(); ++step) {
             trace += std::string(" ") + marks[step] + " " + ActName(acts[step]) + ";";
             SCOPED_TRACE(trace);
@@ -769,12 +751,7 @@ TEST_F(HelperRunInProcessTest, EndsWithAWholeProgramAndNothingHeldWhateverTheWin
         SCOPED_TRACE(trace);
         const TLeft left = Expected(acts);
         EXPECT_EQ(Ended(), left.Code) << fLines.join('|').toStdString();
-        EXPECT_EQ(FileBytes(InstalledPath()), left.Installed ? kNewProgram : kOldProgram);
-        EXPECT_EQ(Entries(),
-                  left.Backup ? QStringList({"Korvane", "Korvane.bak"}) : QStringList({"Korvane"}));
-        EXPECT_TRUE(NoDownloadFolderLeft());
-        CloseEnd(fInput);
-        CloseEnd(fOutput);
+        ExpectLeft(left.Installed, left.Backup);
         if (HasFailure()) break;
     }
 }
