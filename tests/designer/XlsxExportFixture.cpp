@@ -307,6 +307,18 @@ json Expectations() {
         for (const std::string owner : {"Class 5a", "Class 7c", "Teacher Aliyev"})
             result["paged"].push_back(
                 paged(std::string(folder) + "/" + owner + ".xlsx", weeks, 1, pages, false));
+    // The all-schedules sheets that run over several pages: the export school's a
+    // day a page (two weeks of six lessons), days of 12 lessons each over two
+    // pages, and one week of 10 lessons a day a page.
+    const auto overview = [](const std::string& file, std::vector<std::string> classes, int weeks,
+                             int pages) {
+        return json{{"file", file}, {"classes", classes}, {"weeks", weeks}, {"pages", pages}};
+    };
+    const std::vector<std::string> tallClasses(std::begin(test::kTallClasses),
+                                               std::end(test::kTallClasses));
+    result["overview_paged"] = {overview("folder/All schedules.xlsx", {"5A", "7B"}, 2, 10),
+                                overview("tall12/All schedules.xlsx", tallClasses, 2, 20),
+                                overview("tall10/All schedules.xlsx", tallClasses, 1, 5)};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},
