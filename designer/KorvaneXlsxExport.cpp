@@ -351,6 +351,16 @@ int PrintRowHeight(TPrintRowKind kind) {
 // an hour or two of a week, which a planner reads as a stray.
 constexpr std::int32_t kMinHoursBesideCut = 2;
 
+// Whether a week or day taller than a page goes on on the next page before an hour,
+// with rest of its hours left from that one on and onPage of them on this page:
+// when the hour does not fit, or when the last two would not both fit and one of
+// them would be left alone on the next page.
+bool CutsBeforeHour(const TPrintedPages& pages, std::int32_t rest, std::int32_t onPage) {
+    if (!pages.Fits(kHourHeight)) return true;
+    return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
+           !pages.Fits(static_cast<double>(kHourHeight) * rest);
+}
+
 // The rows of a sheet's blocks as LayOutPrintedRows lays them out.
 class TPrintLayout {
   public:
@@ -409,16 +419,6 @@ class TPrintLayout {
         }
     }
 
-    // Whether the week goes on on the next page before hour i: when the hour does
-    // not fit, or when the week's last hours would not all fit and one of them
-    // would be left alone on the next page.
-    bool CutsBefore(std::int32_t hour, std::int32_t hours, std::int32_t onPage) const {
-        if (!fPages.Fits(kHourHeight)) return true;
-        const std::int32_t rest = hours - hour;
-        return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
-               !fPages.Fits(static_cast<double>(kHourHeight) * rest);
-    }
-
     void AddCutBlock() {
         for (std::size_t w = 0; w < fBlock->WeekHours.size(); ++w) {
             const auto week = static_cast<std::int32_t>(w);
@@ -438,7 +438,7 @@ class TPrintLayout {
             Add(TPrintRowKind::DayHeader, week);
             std::int32_t onPage = 0;
             for (std::int32_t i = 0; i < hours; ++i) {
-                if (CutsBefore(i, hours, onPage) && fPages.CanBreak()) {
+                if (CutsBeforeHour(fPages, hours - i, onPage) && fPages.CanBreak()) {
                     Break();
                     Add(TPrintRowKind::NamingBand, week);
                     Add(TPrintRowKind::DayHeader, week);
@@ -471,7 +471,7 @@ class TOverviewLayout {
         if (band) Add({true, week, day, 0});
         std::int32_t onPage = 0;
         for (std::int32_t i = 0; i < fHours; ++i) {
-            if (fHoursOnPage > 0 && CutsBefore(i, onPage)) {
+            if (fHoursOnPage > 0 && CutsBeforeHour(fPages, fHours - i, onPage)) {
                 Break(week, false);
                 onPage = 0;
             }
@@ -483,15 +483,6 @@ class TOverviewLayout {
     std::vector<TOverviewRow> TakeRows() { return std::move(fRows); }
 
   private:
-    // A day taller than a page goes on before hour i when the hour does not fit, or
-    // when the day's last two hours would not both fit.
-    bool CutsBefore(std::int32_t hour, std::int32_t onPage) const {
-        if (!fPages.Fits(kHourHeight)) return true;
-        const std::int32_t rest = fHours - hour;
-        return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
-               !fPages.Fits(static_cast<double>(kHourHeight) * rest);
-    }
-
     void Add(TOverviewRow row) {
         row.StartsPage = fBreakPending;
         fBreakPending = false;
@@ -798,7 +789,7 @@ void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project
     const std::int32_t weeks = CycleWeeks(project);
     const auto dayCount = static_cast<std::int32_t>(days.size());
     std::vector<TDayRows> rows(static_cast<std::size_t>(weeks),
-                               TDayRows(days.size(), std::vector<std::int32_t>()));
+                               TDayRows(days.size()));
     std::vector<std::int32_t> breaks;
     // A day's label spans its hour rows of one page: a run of rows from runFirst.
     std::int32_t r = 3;
