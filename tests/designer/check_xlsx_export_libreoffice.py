@@ -16,7 +16,6 @@ Usage: check_xlsx_export_libreoffice.py <fixture program> <work folder> <png fil
 """
 
 import csv
-import glob
 import json
 import os
 import re
