@@ -261,11 +261,14 @@ void WriteWeekBand(TWorksheet& view, std::int32_t row, std::int32_t lastColumn,
     WriteBand(view, row, lastColumn, WeekBandText(week));
 }
 
-// The rows of one week on the all-schedules sheet start at firstRow.
+// The sheet row of each shown hour of each day of one week of the all-schedules
+// sheet, by day and hour.
+using TDayRows = std::vector<std::vector<std::int32_t>>;
+
 void WriteOverviewClassColumn(TWorksheet& view, const TKorvane_Project& project,
                               const TClassInfo& cls, std::int32_t column,
                               const std::vector<TWeekDay>& days, THourRange range,
-                              std::int32_t week, std::int32_t firstRow) {
+                              std::int32_t week, const TDayRows& rows) {
     const auto sheet = TemporarySheet(project, project.Input().UnionWorkingDays(), gpClass,
                                       cls.ID, cls.Shift, week);
     TCellLessons lessons;
@@ -274,26 +277,24 @@ void WriteOverviewClassColumn(TWorksheet& view, const TKorvane_Project& project,
         const std::int32_t d = DayIndex(days, card->Slot().Day);
         const std::int32_t r = card->Slot().Hour - range.Offset;
         if (d < 0 || r < 0 || r >= range.Hours) continue;
-        lessons[{firstRow + d * range.Hours + r, column}].push_back(card.get());
+        lessons[{rows[d][r], column}].push_back(card.get());
     }
     WriteLessonCells(view, project, lessons, false, kOverviewCardFontSize);
 }
 
-// The day and hour labels of one week of the all-schedules sheet from firstRow on,
-// and its empty class cells.
-void WriteOverviewWeekRows(TWorksheet& view, const TKorvane_Project& project,
-                           const std::vector<TWeekDay>& days, THourRange range,
-                           std::int32_t classCount, std::int32_t firstRow) {
-    for (std::size_t d = 0; d < days.size(); ++d) {
-        const std::int32_t first = firstRow + static_cast<std::int32_t>(d) * range.Hours;
-        WriteHeaderCell(view, first, 0, DayShortName(days[d]));
-        if (range.Hours > 1) view.MergeCells({first, 0, first + range.Hours - 1, 0});
-        for (std::int32_t i = 0; i < range.Hours; ++i) {
-            WriteHeaderCell(view, first + i, 1, HourLabel(project, range.Offset + i));
-            view.SetRowHeight(first + i, kHourHeight);
-            for (std::int32_t c = 0; c < classCount; ++c) SetThinBorders(view, first + i, 2 + c);
-        }
-    }
+// An hour row of the all-schedules sheet: its label and its empty class cells.
+void WriteOverviewHourRow(TWorksheet& view, const TKorvane_Project& project, std::int32_t row,
+                          std::int32_t lesson, std::int32_t classCount) {
+    WriteHeaderCell(view, row, 1, HourLabel(project, lesson));
+    view.SetRowHeight(row, kHourHeight);
+    for (std::int32_t c = 0; c < classCount; ++c) SetThinBorders(view, row, 2 + c);
+}
+
+// The label of a day beside its hour rows first..last of one page.
+void WriteOverviewDayLabel(TWorksheet& view, TWeekDay day, std::int32_t first,
+                           std::int32_t last) {
+    WriteHeaderCell(view, first, 0, DayShortName(day));
+    if (last > first) view.MergeCells({first, 0, last, 0});
 }
 
 // The height of a printed page in the sheet's pixels, the sheet scaled to fit its
@@ -349,6 +350,16 @@ int PrintRowHeight(TPrintRowKind kind) {
 // Fewer hour rows than this on either side of a cut would leave a page that holds
 // an hour or two of a week, which a planner reads as a stray.
 constexpr std::int32_t kMinHoursBesideCut = 2;
+
+// Whether a week or day taller than a page goes on on the next page before an hour,
+// with rest of its hours left from that one on and onPage of them on this page:
+// when the hour does not fit, or when the last two would not both fit and one of
+// them would be left alone on the next page.
+bool CutsBeforeHour(const TPrintedPages& pages, std::int32_t rest, std::int32_t onPage) {
+    if (!pages.Fits(kHourHeight)) return true;
+    return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
+           !pages.Fits(static_cast<double>(kHourHeight) * rest);
+}
 
 // The rows of a sheet's blocks as LayOutPrintedRows lays them out.
 class TPrintLayout {
@@ -408,16 +419,6 @@ class TPrintLayout {
         }
     }
 
-    // Whether the week goes on on the next page before hour i: when the hour does
-    // not fit, or when the week's last hours would not all fit and one of them
-    // would be left alone on the next page.
-    bool CutsBefore(std::int32_t hour, std::int32_t hours, std::int32_t onPage) const {
-        if (!fPages.Fits(kHourHeight)) return true;
-        const std::int32_t rest = hours - hour;
-        return rest == kMinHoursBesideCut && onPage >= kMinHoursBesideCut &&
-               !fPages.Fits(static_cast<double>(kHourHeight) * rest);
-    }
-
     void AddCutBlock() {
         for (std::size_t w = 0; w < fBlock->WeekHours.size(); ++w) {
             const auto week = static_cast<std::int32_t>(w);
@@ -437,7 +438,7 @@ class TPrintLayout {
             Add(TPrintRowKind::DayHeader, week);
             std::int32_t onPage = 0;
             for (std::int32_t i = 0; i < hours; ++i) {
-                if (CutsBefore(i, hours, onPage) && fPages.CanBreak()) {
+                if (CutsBeforeHour(fPages, hours - i, onPage) && fPages.CanBreak()) {
                     Break();
                     Add(TPrintRowKind::NamingBand, week);
                     Add(TPrintRowKind::DayHeader, week);
@@ -454,6 +455,59 @@ class TPrintLayout {
     std::int32_t fBlockIndex = 0;
     bool fBreakPending = false;
     std::vector<TPrintRow> fRows;
+};
+
+// The rows of the all-schedules sheet as LayOutOverviewRows lays them out.
+class TOverviewLayout {
+  public:
+    TOverviewLayout(std::int32_t weeks, std::int32_t hours, double pageHeight, double firstHeading,
+                    double pageHeading)
+        : fWeeks(weeks), fHours(hours), fPageHeading(pageHeading), fPages(pageHeight, firstHeading) {}
+
+    void AddDay(std::int32_t week, std::int32_t day) {
+        const bool band = fWeeks > 1 && day == 0;
+        const double height = (band ? kHeaderHeight : 0) + static_cast<double>(kHourHeight) * fHours;
+        if (!fPages.Fits(height) && fHoursOnPage > 0) Break(week, band);
+        if (band) Add({true, week, day, 0});
+        std::int32_t onPage = 0;
+        for (std::int32_t i = 0; i < fHours; ++i) {
+            if (fHoursOnPage > 0 && CutsBeforeHour(fPages, fHours - i, onPage)) {
+                Break(week, false);
+                onPage = 0;
+            }
+            Add({false, week, day, i});
+            ++onPage;
+        }
+    }
+
+    std::vector<TOverviewRow> TakeRows() { return std::move(fRows); }
+
+  private:
+    void Add(TOverviewRow row) {
+        row.StartsPage = fBreakPending;
+        fBreakPending = false;
+        fPages.Place(row.Band ? kHeaderHeight : kHourHeight);
+        if (!row.Band) ++fHoursOnPage;
+        fRows.push_back(row);
+    }
+
+    // A new page under the repeated class names; inside a week of several, its
+    // band says again which week it is.
+    void Break(std::int32_t week, bool bandFollows) {
+        fPages.Break();
+        fPages.Place(fPageHeading);
+        fBreakPending = true;
+        fHoursOnPage = 0;
+        if (fWeeks > 1 && !bandFollows) Add({true, week, 0, 0});
+    }
+
+    std::int32_t fWeeks;
+    std::int32_t fHours;
+    double fPageHeading;
+    TPrintedPages fPages;
+    std::int32_t fHoursOnPage = 0;
+    bool fBreakPending = false;
+    std::vector<TOverviewRow> fRows;
 };
 
 void WriteDayHeaderRow(TWorksheet& view, const std::vector<TWeekDay>& days, std::int32_t row,
@@ -699,6 +753,15 @@ std::vector<TPrintRow> LayOutPrintedRows(const std::vector<TPrintBlock>& blocks,
     return layout.TakeRows();
 }
 
+std::vector<TOverviewRow> LayOutOverviewRows(std::int32_t weeks, std::int32_t days,
+                                             std::int32_t hours, double pageHeight,
+                                             double firstHeading, double pageHeading) {
+    TOverviewLayout layout(weeks, hours, pageHeight, firstHeading, pageHeading);
+    for (std::int32_t w = 0; w < weeks; ++w)
+        for (std::int32_t d = 0; d < days; ++d) layout.AddDay(w, d);
+    return layout.TakeRows();
+}
+
 // ---------------------------------------------------------------- sheets
 
 void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project) {
@@ -724,18 +787,47 @@ void WriteAllSchedulesSheet(TWorkbook& workbook, const TKorvane_Project& project
     for (std::int32_t c = 0; c < classCount; ++c) view.SetColumnWidth(2 + c, 130);
 
     const std::int32_t weeks = CycleWeeks(project);
-    const std::int32_t bandRows = weeks > 1 ? 1 : 0;
-    const std::int32_t weekRows = bandRows + static_cast<std::int32_t>(days.size()) * range.Hours;
-    for (std::int32_t w = 0; w < weeks; ++w) {
-        const std::int32_t weekTop = 3 + w * weekRows;
-        if (bandRows > 0) WriteWeekBand(view, weekTop, 1 + classCount, w);
-        WriteOverviewWeekRows(view, project, days, range, classCount, weekTop + bandRows);
-        for (std::int32_t c = 0; c < classCount; ++c)
-            WriteOverviewClassColumn(view, project, classes[c], 2 + c, days, range, w,
-                                     weekTop + bandRows);
+    const auto dayCount = static_cast<std::int32_t>(days.size());
+    std::vector<TDayRows> rows(static_cast<std::size_t>(weeks),
+                               TDayRows(days.size()));
+    std::vector<std::int32_t> breaks;
+    // A day's label spans its hour rows of one page: a run of rows from runFirst.
+    std::int32_t r = 3;
+    std::int32_t runFirst = -1;
+    const TOverviewRow* runRow = nullptr;
+    const auto endRun = [&] {
+        if (runRow != nullptr) WriteOverviewDayLabel(view, days[runRow->Day], runFirst, r - 1);
+        runRow = nullptr;
+    };
+    const std::vector<TOverviewRow> laidOut = LayOutOverviewRows(
+        weeks, dayCount, range.Hours, PrintedPageHeight(view, 1 + classCount),
+        kTitleHeight + kGapHeight + kHeaderHeight, kHeaderHeight);
+    for (const TOverviewRow& row : laidOut) {
+        if (row.Band || row.StartsPage || runRow == nullptr || runRow->Week != row.Week ||
+            runRow->Day != row.Day)
+            endRun();
+        if (row.StartsPage) breaks.push_back(r);
+        if (row.Band) {
+            WriteWeekBand(view, r, 1 + classCount, row.Week);
+        } else {
+            if (runRow == nullptr) runFirst = r;
+            runRow = &row;
+            rows[row.Week][row.Day].push_back(r);
+            WriteOverviewHourRow(view, project, r, range.Offset + row.Hour, classCount);
+        }
+        ++r;
     }
+    endRun();
+    for (std::int32_t w = 0; w < weeks; ++w)
+        for (std::int32_t c = 0; c < classCount; ++c)
+            WriteOverviewClassColumn(view, project, classes[c], 2 + c, days, range, w, rows[w]);
     view.FreezePanes(2, 1);
     ApplySheetPrintSetup(view, project);
+    // The class names head every page the sheet goes on to.
+    if (!breaks.empty()) {
+        view.SetRowBreaks(std::move(breaks));
+        view.PrintSetup().TitleFirstRow = view.PrintSetup().TitleLastRow = 2;
+    }
 }
 
 void WriteMasterScheduleSheet(TWorkbook& workbook, const TKorvane_Project& project) {

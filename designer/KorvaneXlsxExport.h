@@ -15,7 +15,10 @@
 // names whose it is ("5a — Week 2"), and a page that goes on inside a week begins
 // with such a band ("Class 5a" in a cycle of one week) over the day header, so
 // that no printed page shows hours without saying whose, which week and which day.
-// The project is only read.
+// The all-schedules sheet is paged by days (LayOutOverviewRows): every page after
+// the first begins at a day (or, in a day taller than a page, an hour) under the
+// class names repeated as print titles, each hour beside its day's label. A sheet
+// that fits one page has neither breaks nor print titles. The project is only read.
 //
 // Rows and columns are the workbook's, counted from 0 (row 0, column 0 is A1).
 // A file that cannot be written raises EWorkbook (platform/Workbook.h).
@@ -127,6 +130,27 @@ struct TPrintRow {
 // begins with a band naming it over the day header.
 std::vector<TPrintRow> LayOutPrintedRows(const std::vector<TPrintBlock>& blocks, double pageHeight,
                                          double titleHeight);
+
+// Which rows of the all-schedules sheet go on which printed page: below the sheet's
+// title and class names (firstHeading pixels) on pages pageHeight pixels high,
+// each later page headed by the class names again (pageHeading pixels). The hours
+// of each day of each week follow in order; a page starts at a day: a day that does
+// not fit on what is left of a page starts the next, and only a day taller than a
+// page is cut, before an hour, keeping at least two of its hours on each side. In
+// a cycle of several weeks each week begins under its band, and so does every
+// page that starts inside a week.
+struct TOverviewRow {
+    bool Band = false;  // the band of the week, else an hour row
+    std::int32_t Week = 0;
+    std::int32_t Day = 0;   // of an hour row: the day's index among the sheet's days
+    std::int32_t Hour = 0;  // of an hour row: from 0, of the hours shown
+    bool StartsPage = false;
+    bool operator==(const TOverviewRow&) const = default;
+};
+
+std::vector<TOverviewRow> LayOutOverviewRows(std::int32_t weeks, std::int32_t days,
+                                             std::int32_t hours, double pageHeight,
+                                             double firstHeading, double pageHeading);
 
 // The three cell styles of the export, and the plain grid cell.
 void WriteTitleCell(TWorksheet& sheet, std::int32_t row, std::int32_t column, const QString& text);

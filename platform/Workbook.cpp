@@ -259,6 +259,9 @@ class TXlsxEmitter {
         if (p.FitToPage)
             worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(p.FitToWidth),
                                    static_cast<std::uint16_t>(p.FitToHeight));
+        if (p.TitleFirstRow >= 0 && p.TitleLastRow >= p.TitleFirstRow)
+            Check(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(p.TitleFirstRow),
+                                        static_cast<lxw_row_t>(p.TitleLastRow)));
         if (p.MarginsSet)
             worksheet_set_margins(ws, p.MarginLeft, p.MarginRight, p.MarginTop, p.MarginBottom);
         const QString header = p.HeaderText();

@@ -114,6 +114,10 @@ struct TWorksheetPrintSetup {
     double MarginBottom = 0.75;
     double MarginHeader = 0.3;
     double MarginFooter = 0.3;
+    // Rows printed again at the top of every page after the first (print titles);
+    // -1: none.
+    std::int32_t TitleFirstRow = -1;
+    std::int32_t TitleLastRow = -1;
     QString HeaderLeft, HeaderCenter, HeaderRight;
     QString FooterLeft, FooterCenter, FooterRight;
     // The whole header (footer) string: "&L" left "&C" centre "&R" right, empty

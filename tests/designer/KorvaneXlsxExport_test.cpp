@@ -285,17 +285,22 @@ TEST(XlsxExportSheets, EveryWeekOfTheCycleFollowsUnderItsBand) {
     WriteEntityScheduleSheet(book, *project, "5A", "Class 5A", gpClass, 1, DefaultWorkingDays(), 1);
     ASSERT_EQ(book.SheetCount(), 4);
 
-    // Each week: its band, then five days of six hours.
+    // Each week: its band, then five days of six hours, a day a page, each page
+    // under the band of its week.
     const TWorksheet& all = book.Sheet(1);
     EXPECT_EQ(TextAt(all, 3, 0), WeekBand(1));
     EXPECT_EQ(TextAt(all, 4, 2), "Math" + kCrLf + "Aliyev");
-    EXPECT_EQ(TextAt(all, 34, 0), WeekBand(2));
-    EXPECT_EQ(TextAt(all, 35, 0), DayShortName(wdMonday));
-    EXPECT_EQ(TextAt(all, 36, 2), "Math" + kCrLf + "Aliyev");
-    EXPECT_EQ(all.RowHeight(65), -1);
+    EXPECT_EQ(TextAt(all, 10, 0), WeekBand(1));
+    EXPECT_EQ(TextAt(all, 11, 0), DayShortName(wdTuesday));
+    EXPECT_EQ(TextAt(all, 38, 0), WeekBand(2));
+    EXPECT_EQ(TextAt(all, 39, 0), DayShortName(wdMonday));
+    EXPECT_EQ(TextAt(all, 40, 2), "Math" + kCrLf + "Aliyev");
+    EXPECT_EQ(all.RowHeight(72), 60);
+    EXPECT_EQ(all.RowHeight(73), -1);
     EXPECT_NE(std::find(all.MergedCells().begin(), all.MergedCells().end(),
-                        TCellRange{34, 0, 34, 3}),
+                        TCellRange{38, 0, 38, 3}),
               all.MergedCells().end());
+    EXPECT_EQ(all.RowBreaks(), (std::vector<std::int32_t>{10, 17, 24, 31, 38, 45, 52, 59, 66}));
 
     const TWorksheet& master = book.Sheet(2);
     EXPECT_EQ(TextAt(master, 2, 0), TextOf(42) + " 5A (3 " + TextOf(43) + ")");
@@ -673,6 +678,163 @@ TEST(XlsxExportPages, EveryLayoutNamesItsHoursAndLeavesNoHourAlone) {
                             << " weeks of " << hours << (titled ? ", titled: " : ": ")
                             << PagesText(rows);
                     }
+}
+
+// ---------------------------------------------------------------- the all-schedules pages
+
+// The all-schedules sheet's title, gap and class names take 72 pixels of the first
+// page; the class names, repeated, 28 of every later one.
+constexpr double kOverviewHeading = 72;
+constexpr double kClassNames = 28;
+
+// The rows page by page: "W2" the band of week 2, "d1:1-6" hours 1 to 6 of the
+// second day; " | " between pages.
+std::string OverviewPagesText(const std::vector<TOverviewRow>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TOverviewRow& row = rows[i];
+        if (i > 0) text += row.StartsPage ? " | " : " ";
+        if (row.Band) {
+            text += "W" + std::to_string(row.Week + 1);
+            continue;
+        }
+        std::size_t last = i;
+        while (last + 1 < rows.size() && !rows[last + 1].Band && !rows[last + 1].StartsPage &&
+               rows[last + 1].Day == row.Day)
+            ++last;
+        text += "d" + std::to_string(row.Day) + ":" + std::to_string(row.Hour + 1);
+        if (last > i) text += "-" + std::to_string(rows[last].Hour + 1);
+        i = last;
+    }
+    return text;
+}
+
+TEST(XlsxExportPages, EveryOverviewPageStartsAtADay) {
+    const struct {
+        const char* what;
+        std::int32_t weeks, days, hours;
+        double pageHeight;
+        std::string pages;
+    } cases[] = {
+        {"whole days on each page", 1, 5, 5, kA4Page, "d0:1-5 d1:1-5 | d2:1-5 d3:1-5 | d4:1-5"},
+        {"a page inside a week says which week", 2, 2, 6, kA4Page,
+         "W1 d0:1-6 | W1 d1:1-6 | W2 d0:1-6 | W2 d1:1-6"},
+        {"a week begins under its band on a page", 2, 2, 3, kA4Page,
+         "W1 d0:1-3 d1:1-3 W2 d0:1-3 | W2 d1:1-3"},
+        {"a day taller than a page is cut before an hour", 1, 2, 12, kA4Page,
+         "d0:1-10 | d0:11-12 | d1:1-10 | d1:11-12"},
+        // Hour 11 would go on alone below the title; the cut keeps two. The next
+        // day fits a page of its own.
+        {"two hours go on together, not one", 1, 2, 11, kA4Page, "d0:1-9 | d0:10-11 | d1:1-11"},
+        // The sheet's title is never left alone on its page.
+        {"a first day that does not fit below the title", 2, 1, 10, kA4Page,
+         "W1 d0:1-8 | W1 d0:9-10 | W2 d0:1-10"},
+        {"a sheet that fits its page is not cut", 2, 5, 7, 5000,
+         "W1 d0:1-7 d1:1-7 d2:1-7 d3:1-7 d4:1-7 W2 d0:1-7 d1:1-7 d2:1-7 d3:1-7 d4:1-7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OverviewPagesText(LayOutOverviewRows(c.weeks, c.days, c.hours, c.pageHeight,
+                                                       kOverviewHeading, kClassNames)),
+                  c.pages)
+            << c.what;
+}
+
+// What every laid-out all-schedules sheet must hold: every hour of every day of
+// every week once and in order; pages no taller than a page; every later page
+// beginning with its week's band in a cycle of several weeks; a week's band
+// before its first day; a page that starts inside a day only where the day is
+// taller than a page (or the first day, which does not leave the sheet's title
+// alone), with at least two of its hours on each side of the cut; and no page
+// without an hour. "" when it does, else the first fault.
+std::string OverviewFaults(std::int32_t weeks, std::int32_t days, std::int32_t hours,
+                           double pageHeight, const std::vector<TOverviewRow>& rows) {
+    std::vector<TOverviewRow> wanted, got;
+    for (std::int32_t w = 0; w < weeks; ++w)
+        for (std::int32_t d = 0; d < days; ++d)
+            for (std::int32_t i = 0; i < hours; ++i) wanted.push_back({false, w, d, i});
+    const bool tallDays = (weeks > 1 ? 28 : 0) + kClassNames + hours * 60.0 > pageHeight;
+    double used = kOverviewHeading;
+    int page = 1, hoursOnPage = 0, run = 0;
+    for (std::size_t i = 0; i <= rows.size(); ++i) {
+        const bool pageEnds = i == rows.size() || rows[i].StartsPage;
+        const std::string where = "page " + std::to_string(page) + ": ";
+        if (pageEnds && hoursOnPage == 0) return where + "no hour";
+        if (i == rows.size()) break;
+        const TOverviewRow& row = rows[i];
+        const bool cutDay = !row.Band && row.Hour > 0 && (row.StartsPage || (i > 0 && rows[i - 1].Band));
+        if (row.StartsPage) {
+            if (run > 0 && run < std::min(2, hours)) return where + "fewer than two hours before a cut";
+            ++page;
+            used = kClassNames;
+            hoursOnPage = 0;
+            if (weeks > 1 && !row.Band) return "page " + std::to_string(page) + ": no week band";
+        }
+        if (cutDay && !tallDays && (row.Week > 0 || row.Day > 0)) return "page " + std::to_string(page) + ": a day cut that fits a page";
+        if (cutDay && hours - row.Hour < 2) return "page " + std::to_string(page) + ": fewer than two hours after a cut";
+        used += row.Band ? 28 : 60;
+        if (used > pageHeight) return "page " + std::to_string(page) + " is too tall";
+        if (row.Band) {
+            const bool weekStarts = i + 1 < rows.size() && rows[i + 1].Day == 0 && rows[i + 1].Hour == 0 &&
+                                    rows[i + 1].Week == row.Week;
+            if (!weekStarts && !row.StartsPage) return "page " + std::to_string(page) + ": a band inside a page";
+            if (i + 1 < rows.size() && rows[i + 1].Week != row.Week) return "a band of another week";
+            run = 0;
+            continue;
+        }
+        if (weeks > 1 && row.Day == 0 && row.Hour == 0 && (i == 0 || !rows[i - 1].Band))
+            return "page " + std::to_string(page) + ": a week without its band";
+        run = row.Hour == 0 ? 1 : run + 1;
+        ++hoursOnPage;
+        got.push_back({false, row.Week, row.Day, row.Hour});
+    }
+    return got == wanted ? "" : "hours missing, repeated or out of order";
+}
+
+TEST(XlsxExportPages, EveryOverviewLayoutPagesByDaysAndKeepsEveryHour) {
+    for (const double pageHeight : {kA4Page, 1000.0, 3000.0})
+        for (std::int32_t weeks = 1; weeks <= 3; ++weeks)
+            for (std::int32_t days = 1; days <= 7; ++days)
+                for (std::int32_t hours = 1; hours <= 24; ++hours) {
+                    const auto rows = LayOutOverviewRows(weeks, days, hours, pageHeight,
+                                                         kOverviewHeading, kClassNames);
+                    EXPECT_EQ(OverviewFaults(weeks, days, hours, pageHeight, rows), "")
+                        << pageHeight << " high, " << weeks << " weeks of " << days << " days of "
+                        << hours << ": " << OverviewPagesText(rows);
+                }
+}
+
+// The all-schedules sheet of a school of 12 lessons a day: each day starts a page
+// and goes on to the next, under the class names printed again and the band of
+// its week, with its label beside its hours on both; a school whose sheet fits one
+// page has neither breaks nor print titles.
+TEST(XlsxExportSheets, TheAllSchedulesSheetPrintsItsClassesAndDaysOnEveryPage) {
+    TWorkbook book;
+    WriteAllSchedulesSheet(book, *test::MakeTallExportSchool(2, 12));
+    WriteAllSchedulesSheet(book, *test::MakeTallExportSchool(1, 2));
+    const TWorksheet& tall = book.Sheet(1);
+    // Monday: band 3, hours 1-9 in rows 4-12 | band 13, hours 10-12; Tuesday from 17
+    // on, ten hours below the class names and band, then two.
+    EXPECT_EQ(std::vector<std::int32_t>(tall.RowBreaks().begin(), tall.RowBreaks().begin() + 3),
+              (std::vector<std::int32_t>{13, 17, 28}));
+    EXPECT_EQ(tall.RowBreaks().size(), 19);  // two pages a day
+    EXPECT_EQ(tall.PrintSetup().TitleFirstRow, 2);
+    EXPECT_EQ(tall.PrintSetup().TitleLastRow, 2);
+    EXPECT_EQ(TextAt(tall, 2, 4), QStringLiteral("7c"));
+    EXPECT_EQ(TextAt(tall, 13, 0), WeekBand(1));
+    for (const auto& [row, day] : {std::pair{4, wdMonday}, std::pair{14, wdMonday},
+                                   std::pair{18, wdTuesday}})
+        EXPECT_EQ(TextAt(tall, row, 0), DayShortName(day)) << row;
+    for (const TCellRange& label : {TCellRange{4, 0, 12, 0}, TCellRange{14, 0, 16, 0}})
+        EXPECT_NE(std::find(tall.MergedCells().begin(), tall.MergedCells().end(), label),
+                  tall.MergedCells().end())
+            << label.FirstRow;
+    EXPECT_EQ(TextAt(tall, 15, 1), "11" + kCrLf + "17:10");
+    EXPECT_EQ(TextAt(tall, 16, 2), QStringLiteral("Math") + kCrLf + "Aliyev");  // 5a's last hour
+
+    const TWorksheet& small = book.Sheet(2);
+    EXPECT_EQ(small.RowBreaks(), std::vector<std::int32_t>());
+    EXPECT_EQ(small.PrintSetup().TitleFirstRow, -1);
+    EXPECT_EQ(small.RowHeight(12), 60);  // five days of two hours on one page
 }
 
 TEST(XlsxExportSheets, ACellOfTwoLessonsListsBothInTheConflictColour) {

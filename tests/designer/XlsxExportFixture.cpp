@@ -89,6 +89,7 @@ struct SheetExpectation {
     std::string pane;  // the first unfrozen cell
     std::map<std::string, json> styles;
     std::vector<int> breaks;  // rows (from 1) that start a printed page
+    json titles;              // the rows printed atop every page ("$3:$3"), or null
 
     json ToJson() const {
         json w = json::object();
@@ -96,7 +97,8 @@ struct SheetExpectation {
         json h = json::object();
         for (const auto& [row, pixels] : heights) h[std::to_string(row)] = pixels;
         return {{"texts", texts}, {"merges", merges}, {"heights", h},          {"widths", w},
-                {"pane", pane},   {"styles", styles}, {"print", PrintSetup()}, {"breaks", breaks}};
+                {"pane", pane},   {"styles", styles}, {"print", PrintSetup()}, {"breaks", breaks},
+                {"titles", titles}};
     }
 };
 
@@ -120,39 +122,43 @@ SheetExpectation AllSchedules() {
     e.texts["A1"] = "R&D School \u2013 All schedules";
     e.texts["C3"] = "5A";
     e.texts["D3"] = "7B";
-    // Each week: its band, then five days of six hours.
+    // Each week: five days of six hours, a day a printed page, each under the band
+    // of its week and, from the second page on, the class names printed again.
+    int row = 4;
     for (int w = 0; w < 2; ++w) {
-        const int band = 4 + w * 31;
-        WeekBand(e, band, 3, w + 1);
         for (int d = 0; d < 5; ++d) {
-            const int first = band + 1 + d * 6;
+            if (row > 4) e.breaks.push_back(row);
+            WeekBand(e, row, 3, w + 1);
+            const int first = row + 1;
             e.texts[Ref(0, first)] = kDays[d];
             e.merges.push_back(RangeRef(0, first, 0, first + 5));
             for (int i = 0; i < 6; ++i) {
                 e.texts[Ref(1, first + i)] = HourLabel(i);
                 e.heights[first + i] = 60;
             }
+            row = first + 6;
         }
     }
     e.texts["C5"] = "Math\r\nAliyev";
-    e.texts["C13"] = "Art\r\nA/B:C\r\nLab";
+    e.texts["C14"] = "Art\r\nA/B:C\r\nLab";
     e.texts["D8"] = "Math\r\nAliyev";
-    e.texts["D21"] = "Art\r\nA/B:C, Aliyev";  // Thursday hour 1 lies outside 7B's shift
-    e.texts["C37"] = "Math\r\nAliyev";        // the second week's Monday, hour 1
+    e.texts["D23"] = "Art\r\nA/B:C, Aliyev";  // Thursday hour 1 lies outside 7B's shift
+    e.texts["C41"] = "Math\r\nAliyev";        // the second week's Monday, hour 1
     e.merges.push_back("A1:D1");
     e.heights[1] = 36;
     e.heights[2] = 8;
     e.heights[3] = 28;
     e.widths = {{"A", 90}, {"B", 70}, {"C", 130}, {"D", 130}};
     e.pane = "C4";
+    e.titles = "$3:$3";
     e.styles = {{"A1", kTitle},
                 {"A3", kHeader},
                 {"A4", kHeader},
-                {"A35", kHeader},
+                {"A39", kHeader},
                 {"B6", kHeader},
                 {"C5", Style("Segoe UI", 8, false, kMath, true)},
-                {"D21", Style("Segoe UI", 8, false, kArt, true)},
-                {"C37", Style("Segoe UI", 8, false, kMath, true)},
+                {"D23", Style("Segoe UI", 8, false, kArt, true)},
+                {"C41", Style("Segoe UI", 8, false, kMath, true)},
                 {"D5", GridStyle()}};
     return e;
 }
@@ -301,6 +307,18 @@ json Expectations() {
         for (const std::string owner : {"Class 5a", "Class 7c", "Teacher Aliyev"})
             result["paged"].push_back(
                 paged(std::string(folder) + "/" + owner + ".xlsx", weeks, 1, pages, false));
+    // The all-schedules sheets that run over several pages: the export school's a
+    // day a page (two weeks of six lessons), days of 12 lessons each over two
+    // pages, and one week of 10 lessons a day a page.
+    const auto overview = [](const std::string& file, std::vector<std::string> classes, int weeks,
+                             int pages) {
+        return json{{"file", file}, {"classes", classes}, {"weeks", weeks}, {"pages", pages}};
+    };
+    const std::vector<std::string> tallClasses(std::begin(test::kTallClasses),
+                                               std::end(test::kTallClasses));
+    result["overview_paged"] = {overview("folder/All schedules.xlsx", {"5A", "7B"}, 2, 10),
+                                overview("tall12/All schedules.xlsx", tallClasses, 2, 20),
+                                overview("tall10/All schedules.xlsx", tallClasses, 1, 5)};
     result["folder"] = {{"path", "folder"},
                         {"files",
                          {{"All schedules.xlsx", "All schedules"},

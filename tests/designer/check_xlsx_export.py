@@ -98,6 +98,7 @@ class Checker:
         self.print_setup(where, ws, raw_sheet, sheet["print"])
         # A break's id is the last row of the page before it.
         self.expect(where, "page breaks", [b.id + 1 for b in ws.row_breaks.brk], sheet["breaks"])
+        self.expect(where, "print title rows", ws.print_title_rows, sheet["titles"])
 
 
 def raw_sheets(path):

@@ -1,24 +1,28 @@
 #!/usr/bin/python3
 """Opens every workbook of both XLSX exports of the export school in LibreOffice
-(headless, with a profile of its own): the CSV of every sheet must give the texts
-the fixture program expects for that sheet name, a flat ODS conversion the merged
-ranges; the all-schedules workbook is printed to PDF and drawn as a PNG for a
-person to look at, and the master, class and teacher workbooks are printed to PDF
-to find on every page whose hours it holds, which week and which day, no hour row
-alone under its header (and, where the classes fit a page, every class block whole
-on one page).
+(headless, with a profile of its own in a temporary folder): the CSV of every sheet
+must give the texts the fixture program expects for that sheet name, a flat ODS
+conversion the merged ranges; the all-schedules workbook is printed to PDF and
+drawn as a PNG for a person to look at, the master, class and teacher workbooks are
+printed to PDF to find on every page whose hours it holds, which week and which
+day, no hour row alone under its header (and, where the classes fit a page, every
+class block whole on one page), and the all-schedules workbooks of schools that run
+over several pages to find on every page the class names above the hours, the
+week's band and the day of every hour. LibreOffice starts once per kind of
+conversion (CSV, flat ODS, PDF), each time for all the workbooks of that kind,
+since a start costs seconds, and tens of seconds on a loaded machine.
 
 Usage: check_xlsx_export_libreoffice.py <fixture program> <work folder> <png file>
 """
 
 import csv
-import glob
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 from openpyxl.utils import get_column_letter
@@ -106,19 +110,21 @@ def page_owner_faults(name, number, page, paged):
     return faults
 
 
-def paged_sheet_faults(profile, work, paged):
+def pdf_pages(pdf):
+    """The text of each page of a PDF, empty pages left out."""
+    pages = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True,
+                           text=True).stdout.split("\f")
+    return [p for p in pages if p.strip()]
+
+
+def paged_sheet_faults(pdfs, paged):
     """Every page of a sheet's PDF says whose hours it holds, which week and which
     day; with whole_blocks each page holds whole class blocks: as many week bands
     as its class titles times the weeks of the cycle."""
     name = paged["file"]
-    pdf_dir = os.path.join(work, "paged-pdf", os.path.splitext(name)[0])
-    soffice(profile, "pdf", pdf_dir, [os.path.join(work, name)])
-    pdf = glob.glob(os.path.join(pdf_dir, "*.pdf"))
-    if len(pdf) != 1:
+    if not os.path.exists(pdfs[name]):
         return [f"no PDF of {name}"]
-    pages = subprocess.run(["pdftotext", "-layout", pdf[0], "-"], check=True, capture_output=True,
-                           text=True).stdout.split("\f")
-    pages = [p for p in pages if p.strip()]
+    pages = pdf_pages(pdfs[name])
     faults, titles_seen = [], 0
     for number, page in enumerate(pages, start=1):
         titles = len(re.findall(paged["title"], page))
@@ -134,12 +140,82 @@ def paged_sheet_faults(profile, work, paged):
     return faults
 
 
+DAY = re.compile(r"\b(Mon|Tue|Wed|Thu|Fri|Sat|Sun)\b")
+
+
+def overview_page_faults(name, number, page, paged):
+    """Above the first hour of an all-schedules page stand the class names in their
+    order and, in a cycle of several weeks, a week's band; the hours of each day on
+    the page (a run of hours whose start times rise) have that day's label beside
+    them, and no label stands apart from hours."""
+    where = f"{name} page {number}"
+    lines = page.splitlines()
+    hours = [i for i, line in enumerate(lines) if TIME.search(line)]
+    if not hours:
+        return [f"{where}: no hours"]
+    classes = re.compile(r"\s+".join(rf"(?<!\S){re.escape(c)}(?!\S)" for c in paged["classes"]))
+    faults = []
+    if not any(classes.search(line) for line in lines[:hours[0]]):
+        faults.append(f"{where}: no class names {paged['classes']} above the hours")
+    if paged["weeks"] > 1 and not any(re.search(r"\bWeek \d\b", line) for line in lines[:hours[0]]):
+        faults.append(f"{where}: no week band above the hours")
+    runs, previous = [], None
+    for i in hours:
+        time = TIME.search(lines[i]).group(0)
+        if previous is None or time <= previous:
+            runs.append([i, i])
+        runs[-1][1] = i
+        previous = time
+    labels = [i for i, line in enumerate(lines) if DAY.search(line)]
+    for first, last in runs:
+        # The label is centred beside its hours, each of which takes two lines.
+        beside = [i for i in labels if first - 1 <= i <= last]
+        if len(beside) != 1:
+            faults.append(f"{where}: the hours from {TIME.search(lines[first]).group(0)} "
+                          f"have {len(beside)} day labels beside them")
+    if len(labels) != len(runs):
+        faults.append(f"{where}: {len(labels)} day labels for {len(runs)} days")
+    return faults
+
+
+def overview_faults(pdfs, paged):
+    name = paged["file"]
+    if not os.path.exists(pdfs[name]):
+        return [f"no PDF of {name}"]
+    pages = pdf_pages(pdfs[name])
+    faults = []
+    for number, page in enumerate(pages, start=1):
+        faults += overview_page_faults(name, number, page, paged)
+    if len(pages) != paged["pages"]:
+        faults.append(f"{name}: {len(pages)} pages, expected {paged['pages']}")
+    return faults
+
+
+def print_to_pdf(profile, work, stage, outdir, names):
+    """One LibreOffice start prints every workbook named (relative to work); each
+    goes in under a name of its own, since several share a file name. Returns the
+    PDF of each by its name."""
+    os.makedirs(stage)
+    pdfs, staged = {}, []
+    for name in names:
+        flat = name.replace("/", "--")
+        shutil.copyfile(os.path.join(work, name), os.path.join(stage, flat))
+        staged.append(os.path.join(stage, flat))
+        pdfs[name] = os.path.join(outdir, os.path.splitext(flat)[0] + ".pdf")
+    soffice(profile, "pdf", outdir, staged)
+    return pdfs
+
+
 def main():
     program, work, png = sys.argv[1], sys.argv[2], sys.argv[3]
     subprocess.run([program, work], check=True)
     with open(os.path.join(work, "expected.json"), encoding="utf-8") as f:
         expected = json.load(f)
-    profile = os.path.join(os.path.dirname(os.path.abspath(work)), "lo-profile")
+    with tempfile.TemporaryDirectory(prefix="korvane-lo-") as temp:
+        return check(work, png, expected, os.path.join(temp, "profile"), temp)
+
+
+def check(work, png, expected, profile, temp):
     folder = os.path.join(work, expected["folder"]["path"])
     workbooks = {os.path.join(work, expected["book"]["file"]): expected["book"]["order"]}
     for name, sheet in expected["folder"]["files"].items():
@@ -165,21 +241,25 @@ def main():
             if merges.get(sheet) != sorted(want["merges"]):
                 faults.append(f"{base} [{sheet}]: merges {merges.get(sheet)}, expected {sorted(want['merges'])}")
 
-    overview = next(p for p, s in workbooks.items() if s == [expected["book"]["active"]])
-    pdf_dir = os.path.join(work, "pdf")
-    soffice(profile, "pdf", pdf_dir, [overview])
-    pdf = glob.glob(os.path.join(pdf_dir, "*.pdf"))
-    if len(pdf) != 1:
+    overview = next(os.path.relpath(p, work) for p, s in workbooks.items()
+                    if s == [expected["book"]["active"]])
+    printed = [overview] + [p["file"] for p in expected["paged"] + expected["overview_paged"]]
+    pdfs = print_to_pdf(profile, work, os.path.join(temp, "print"), os.path.join(work, "pdf"),
+                        sorted(set(printed)))
+    if not os.path.exists(pdfs[overview]):
         faults.append(f"no PDF of {overview}")
     else:
         stem = os.path.join(work, "all")
-        subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-singlefile", pdf[0], stem], check=True)
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-singlefile", pdfs[overview], stem],
+                       check=True)
         shutil.copyfile(stem + ".png", png)
         if os.path.getsize(png) < 2000:
             faults.append(f"{png} is nearly empty")
 
     for paged in expected["paged"]:
-        faults += paged_sheet_faults(profile, work, paged)
+        faults += paged_sheet_faults(pdfs, paged)
+    for paged in expected["overview_paged"]:
+        faults += overview_faults(pdfs, paged)
 
     for fault in faults:
         print(fault)

@@ -232,6 +232,22 @@ TEST_F(WorkbookSave, WritesRowBreaksInOrderOnceEach) {
         << xml.toStdString();
 }
 
+// Print titles belong to their own sheet: a sheet without them names none.
+TEST_F(WorkbookSave, WritesPrintTitleRowsOfTheirSheetOnly) {
+    TWorkbook book;
+    book.AddSheet("All schedules");
+    TWorksheetPrintSetup& print = book.Sheet(1).PrintSetup();
+    print.TitleFirstRow = 2;
+    print.TitleLastRow = 2;
+    const QString file = PathOf("titles.xlsx");
+    book.SaveToFile(file);
+    const QString xml = XlsxPart(file, "xl/workbook.xml");
+    EXPECT_TRUE(xml.contains(
+        R"(<definedName name="_xlnm.Print_Titles" localSheetId="1">'All schedules'!$3:$3</definedName>)"))
+        << xml.toStdString();
+    EXPECT_EQ(xml.count("_xlnm.Print_Titles"), 1);
+}
+
 TEST_F(WorkbookSave, AFolderThatIsAFileGivesTheSystemsReason) {
     WriteAll(PathOf("plain"), "x");
     const QString file = PathOf("plain/book.xlsx");
