@@ -1,10 +1,7 @@
 #include "updater/UnitMain.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -135,19 +132,19 @@ void TFormMain::BuildControls() {
     TimerStart->start();
 }
 
-// The user's own folder is updated here, as the user; any other only by the install
-// helper, with the rights pkexec grants it, in the helper's own folder.
+// The user's own folder is updated here, as the user; one that others may change
+// too is not updated at all; any other only by the install helper, with the rights
+// pkexec grants it, in the helper's own folder.
 void TFormMain::FormCreate(TUpdaterSetup setup) {
     fRegistry = std::make_unique<TKorvaneUpdaterRegistry>();
     fLang = fRegistry->LanguageIndex();
     // The boxes' own buttons (the Abort question's Yes and No) speak it too.
     LoadQtTranslations(fLang);
     const QString installPath = fRegistry->InstallPath();
-    const bool writable = setup.CanWrite
-                              ? setup.CanWrite(installPath)
-                              : access(QFile::encodeName(installPath).constData(), W_OK) == 0;
-    if (writable) {
-        auto local = std::make_unique<TLocalUpdateRun>(installPath);
+    const TInstallWay way = setup.Way ? setup.Way(installPath) : InstallWayOf(installPath);
+    if (way != TInstallWay::iwHelper) {
+        auto local =
+            std::make_unique<TLocalUpdateRun>(installPath, way == TInstallWay::iwRefused);
         fLocal = local.get();
         fRun = std::move(local);
     } else {

@@ -25,8 +25,8 @@ class TInstallHelperRun;
 
 // Where the window finds what it needs to decide how the update runs.
 struct TUpdaterSetup {
-    // Whether the user may change the install folder; by default the system says.
-    std::function<bool(const QString& folder)> CanWrite;
+    // Which way the update of the install folder goes; by default InstallWayOf.
+    std::function<TInstallWay(const QString& folder)> Way;
     // The install helper; by default korvane-install-update beside the updater.
     QString HelperProgram;
 };
@@ -34,7 +34,7 @@ struct TUpdaterSetup {
 class TFormMain : public QWidget {
     Q_OBJECT
   public:
-    // Where the user may not write the install folder, the install helper is
+    // Where the install folder is not the user's own, the install helper is
     // started through pkexec at once: Ready() then says whether it runs.
     explicit TFormMain(QWidget* parent = nullptr, TUpdaterSetup setup = {});
     ~TFormMain() override;

@@ -1,5 +1,9 @@
 #include "updater/UnitUpdateRun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <optional>
 
 namespace korvane {
@@ -31,7 +35,17 @@ void TUpdateRun::Deliver(const TUpdaterFailure& failure) {
         OnError(FailureText(failure));
 }
 
-TLocalUpdateRun::TLocalUpdateRun(const QString& installPath) : fEngine(installPath) {
+TInstallWay InstallWayOf(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0)
+        return TInstallWay::iwOwn;
+    return access(native.constData(), W_OK) == 0 ? TInstallWay::iwRefused : TInstallWay::iwHelper;
+}
+
+TLocalUpdateRun::TLocalUpdateRun(const QString& installPath, bool folderRefused)
+    : fEngine(installPath), fFolderRefused(folderRefused) {
     fEngine.OnStatus = [this](TUpdaterEngine&, const QString& s) {
         if (OnStatus) OnStatus(s);
     };
@@ -42,6 +56,13 @@ TLocalUpdateRun::TLocalUpdateRun(const QString& installPath) : fEngine(installPa
     fEngine.OnWaiting = [this](TUpdaterEngine&) {
         if (OnWaiting) OnWaiting();
     };
+}
+
+bool TLocalUpdateRun::FetchManifest() {
+    if (!fFolderRefused) return fEngine.FetchManifest();
+    fEngine.DoError(
+        TUpdaterFailure{TUpdaterFailureKind::fkFolderUnsafe, 0, 0, fEngine.InstallPath(), {}, {}});
+    return false;
 }
 
 }  // namespace korvane

@@ -14,6 +14,18 @@
 
 namespace korvane {
 
+// Which way the update of an install folder goes.
+enum class TInstallWay {
+    iwOwn,      // the user's own folder: the window's engine, as the user
+    iwHelper,   // one the user may not write: korvane-install-update through pkexec
+    iwRefused,  // one the user may write but others may change too: no update at all
+};
+// Decided by the folder itself, not by whether the user may write it: hers (her
+// effective uid) and writable by no group, no one else and not sticky is hers to
+// update; any other she may write is refused, as the helper refuses such a folder;
+// the rest goes to the helper.
+TInstallWay InstallWayOf(const QString& folder);
+
 class TUpdateRun {
   public:
     virtual ~TUpdateRun() = default;
@@ -47,11 +59,12 @@ class TUpdateRun {
 // Every step in this process, by the engine.
 class TLocalUpdateRun : public TUpdateRun {
   public:
-    explicit TLocalUpdateRun(const QString& installPath);
+    // A refused folder fails the first step with fkFolderUnsafe before any request.
+    explicit TLocalUpdateRun(const QString& installPath, bool folderRefused = false);
 
     TUpdaterEngine& Engine() { return fEngine; }
 
-    bool FetchManifest() override { return fEngine.FetchManifest(); }
+    bool FetchManifest() override;
     QString NewVersionText() const override { return fEngine.Manifest().Version; }
     int64_t PackageSize() const override { return fEngine.Manifest().SizeBytes; }
     bool NeedsUpdate(uint32_t& currentVer) override { return fEngine.NeedsUpdate(currentVer); }
@@ -69,6 +82,7 @@ class TLocalUpdateRun : public TUpdateRun {
 
   private:
     TUpdaterEngine fEngine;
+    bool fFolderRefused;
 };
 
 }  // namespace korvane

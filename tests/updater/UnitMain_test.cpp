@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -178,6 +179,33 @@ TEST_F(UpdaterWindowTest, AnInstallThatFailsRollsBackAndDoesNotRestart) {
     EXPECT_EQ(fTerminated, 1);
 }
 
+// A folder the user may write but others may change too is refused before the
+// manifest is asked for, as the helper refuses it, and nothing in it is touched.
+TEST_F(UpdaterWindowTest, AFolderOthersMayChangeIsRefusedBeforeAnyRequest) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const QByteArray folder = QFile::encodeName(fInstall.path());
+    for (const mode_t mode : {mode_t{01777}, mode_t{0770}}) {
+        SCOPED_TRACE(mode);
+        fDialogs.Boxes.clear();
+        fTerminated = 0;
+        ASSERT_EQ(chmod(folder.constData(), mode), 0);
+        auto form = MakeWindow();
+        EXPECT_FALSE(form->UsesInstallHelper());
+        form->TimerStartTimer();
+        chmod(folder.constData(), 0700);
+        EXPECT_EQ(BoxTexts(), QStringList{"Update failed: Install folder " + fInstall.path() +
+                                          "/ can be changed by other users" + kFailedTail});
+        EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+        EXPECT_EQ(Label(*form, "LabelNewVer"), "");
+        EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot),
+                  QStringList{"Korvane"});
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+        EXPECT_TRUE(fProcesses.Starts.empty());
+        EXPECT_EQ(fTerminated, 1);
+    }
+}
+
 TEST_F(UpdaterWindowTest, AMainProgramThatKeepsRunningIsReportedAndNothingIsTouched) {
     ServePackage({{"Korvane", kNewProgram}}, 131078);
     const NamedMutex mainInstance("Local\\Korvane_MainInstance", NamedMutex::TMode::mmShared);
@@ -322,7 +350,7 @@ class HelperWindowTest : public UpdaterWindowTest {
     }
     std::unique_ptr<TFormMain> MakeHelperWindow() {
         TUpdaterSetup setup;
-        setup.CanWrite = [](const QString&) { return false; };
+        setup.Way = [](const QString&) { return TInstallWay::iwHelper; };
         setup.HelperProgram = fWorld->HelperProgram();
         auto form = std::make_unique<TFormMain>(nullptr, setup);
         form->OnTerminate = [this] { ++fTerminated; };
