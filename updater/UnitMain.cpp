@@ -30,6 +30,7 @@ constexpr int kTopHeight = 90;
 constexpr int kBottomHeight = 60;
 constexpr int kProgressMax = 1000;
 constexpr int kStartDelayMs = 300;
+constexpr int kReapIntervalMs = 50;
 const QColor kGrey(118, 118, 118);
 
 QFont WindowFont(const char* family, int pixels, bool bold = false) {
@@ -155,6 +156,13 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
         fHelper = run.get();
         fReady = run->AwaitStart();
         fRun = std::move(run);
+        // Boxes and questions run their own event loops, where nothing reads the
+        // helper's output: it is reaped there as soon as it ends.
+        TimerReap = new QTimer(this);
+        TimerReap->setObjectName(QStringLiteral("TimerReap"));
+        TimerReap->setInterval(kReapIntervalMs);
+        connect(TimerReap, &QTimer::timeout, this, [this] { fHelper->ReapIfEnded(); });
+        TimerReap->start();
     }
     fRun->OnStatus = [this](const QString& t) { EngineStatus(t); };
     fRun->OnProgress = [this](int64_t c, int64_t t) { EngineProgress(c, t); };
@@ -169,6 +177,7 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
 }
 
 void TFormMain::FormDestroy() {
+    if (TimerReap) TimerReap->stop();
     fRun.reset();
     fRegistry.reset();
 }
@@ -239,17 +248,62 @@ void TFormMain::RunSequence() {
 
 void TFormMain::InstallAndRestart() {
     if (!fRun->VerifyChecksum()) {
-        AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
+        // An abort confirmed while the digest was checked says so in the status.
+        if (!fRun->Aborted()) AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
         return;
     }
     ButtonAbort->setEnabled(false);
+    fRun->HoldFailures();
     if (!fRun->InstallAtomic()) {
         fRun->Rollback();
-        return;
+        return TellHeldFailures(umUpdateFailed, true);
     }
     EngineStatus(Text(utComplete));
-    fRestarting = true;
-    fRun->LaunchMainApp(fRegistry->ExecuteParam());
+    // Told once the helper, if any, has said what became of the old program.
+    fRun->HoldFailures();
+    const bool started = fRun->LaunchMainApp(fRegistry->ExecuteParam());
+    TellHeldFailures(started ? umUpdateFailed : umLaunchFailed, false);
+}
+
+namespace {
+
+QString Line(const QString& text, int index) {
+    return text.section(QStringLiteral("\r\n"), index, index);
+}
+
+}  // namespace
+
+QString TFormMain::OutcomeLine(const std::vector<TUpdaterFailure>& held, bool untouched) const {
+    if (fRun->Restored()) return Line(Message(umUpdateFailed), 1);
+    for (const TUpdaterFailure& f : held) {
+        if (f.Kind == TUpdaterFailureKind::fkRestoreFailed) return Message(umRestoreFailed);
+        if (f.Kind == TUpdaterFailureKind::fkNoBackup) return Message(umNoBackup);
+    }
+    return untouched ? Message(umNotChanged) : QString();
+}
+
+void TFormMain::TellHeldFailures(TUpdaterMessage pattern, bool untouched) {
+    const std::vector<TUpdaterFailure> held = fRun->ReleaseFailures();
+    QString outcome = OutcomeLine(held, untouched);
+    const QString first = Line(Message(pattern), 0);
+    bool told = false;
+    for (const TUpdaterFailure& f : held) {
+        using K = TUpdaterFailureKind;
+        if (f.Kind == K::fkRestoreFailed || f.Kind == K::fkNoBackup) continue;
+        // Another install holds the folder: this one touched nothing, and says only that.
+        if (f.Kind == K::fkInstallBusy) {
+            AppDialogs().Message(Message(umInstallBusy), TMsgKind::mkError);
+            told = true;
+            continue;
+        }
+        ErrorBox(outcome.isEmpty() ? first : first + QStringLiteral("\r\n") + outcome,
+                 FailureText(f));
+        outcome.clear();
+        told = true;
+    }
+    // Only the state of the program to tell, no failed step with it.
+    if (!told && outcome != (untouched ? Message(umNotChanged) : QString()))
+        AppDialogs().Message(outcome, TMsgKind::mkError);
 }
 
 void TFormMain::EngineStatus(const QString& status) {
@@ -271,9 +325,11 @@ void TFormMain::EngineProgress(int64_t currentBytes, int64_t totalBytes) {
 }
 
 void TFormMain::EngineError(const QString& errorMsg) {
-    // After an install the new program stays: nothing was restored.
-    const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
-    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError,
+    ErrorBox(Message(umUpdateFailed), errorMsg);
+}
+
+void TFormMain::ErrorBox(const QString& pattern, const QString& errorMsg) {
+    AppDialogs().Message(ErrorBoxText(pattern, errorMsg), TMsgKind::mkError,
                          ErrorBoxFormat(errorMsg));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -27,7 +28,21 @@ std::optional<TUpdaterMessage> OwnMessage(TUpdaterFailureKind kind) {
 
 }  // namespace
 
+void TUpdateRun::HoldFailures() {
+    fHolding = true;
+    fHeld.clear();
+}
+
+std::vector<TUpdaterFailure> TUpdateRun::ReleaseFailures() {
+    fHolding = false;
+    return std::exchange(fHeld, {});
+}
+
 void TUpdateRun::Deliver(const TUpdaterFailure& failure) {
+    if (fHolding) {
+        fHeld.push_back(failure);
+        return;
+    }
     const std::optional<TUpdaterMessage> own = OwnMessage(failure.Kind);
     if (own && OnMessage)
         OnMessage(*own);

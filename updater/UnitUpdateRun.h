@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "updater/UnitUpdaterCore.h"
 #include "updater/UnitUpdaterTranslate.h"
@@ -41,6 +42,8 @@ class TUpdateRun {
     virtual bool VerifyChecksum() = 0;
     virtual bool InstallAtomic() = 0;
     virtual void Rollback() = 0;
+    // Whether the old program was put back after the last failed step.
+    virtual bool Restored() const = 0;
     virtual bool LaunchMainApp(const QString& executeParam) = 0;
     virtual void RequestAbort() = 0;
 
@@ -51,9 +54,19 @@ class TUpdateRun {
     std::function<void(TUpdaterMessage message)> OnMessage;
     std::function<void()> OnWaiting;
 
+    // From now on failures are kept, not told, until ReleaseFailures hands them over:
+    // the window tells a failed step and what became of the program in one box.
+    void HoldFailures();
+    std::vector<TUpdaterFailure> ReleaseFailures();
+
   protected:
-    // A failure to OnMessage when it has a message of its own, else to OnError.
+    // A failure to OnMessage when it has a message of its own, else to OnError;
+    // kept while held.
     void Deliver(const TUpdaterFailure& failure);
+
+  private:
+    bool fHolding = false;
+    std::vector<TUpdaterFailure> fHeld;
 };
 
 // Every step in this process, by the engine.
@@ -74,7 +87,8 @@ class TLocalUpdateRun : public TUpdateRun {
     bool VerifyChecksum() override { return fEngine.VerifyChecksum(); }
     bool InstallAtomic() override { return fEngine.InstallAtomic(); }
     // A backup that could not be put back is told through OnMessage.
-    void Rollback() override { fEngine.Rollback(); }
+    void Rollback() override { fRestored = fEngine.Rollback(); }
+    bool Restored() const override { return fRestored; }
     bool LaunchMainApp(const QString& executeParam) override {
         return fEngine.LaunchMainApp(executeParam);
     }
@@ -83,6 +97,7 @@ class TLocalUpdateRun : public TUpdateRun {
   private:
     TUpdaterEngine fEngine;
     bool fFolderRefused;
+    bool fRestored = false;
 };
 
 }  // namespace korvane

@@ -166,17 +166,39 @@ TEST_F(UpdaterWindowTest, AFailedRestartAfterTheInstallSaysSoWithoutClaimingARes
     EXPECT_EQ(fTerminated, 1);
 }
 
-TEST_F(UpdaterWindowTest, AnInstallThatFailsRollsBackAndDoesNotRestart) {
-    ServePackage({{"bin/Korvane", kNewProgram}}, 131078);
-    auto form = MakeWindow();
-    form->TimerStartTimer();
-    EXPECT_EQ(
-        BoxTexts(),
-        QStringList{QString("Update failed: Korvane not found inside the downloaded package") +
-                    kFailedTail});
-    EXPECT_TRUE(fProcesses.Starts.empty());
-    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
-    EXPECT_EQ(fTerminated, 1);
+// An install that fails before it replaced anything says so in one box, and
+// leaves the folder as it was: no backup, no lock, no unpacked file.
+TEST_F(UpdaterWindowTest, AFailedInstallThatReplacedNothingSaysNothingWasChanged) {
+    const struct {
+        const char* Name;
+        const char* Entry;
+        TInstallStep FailAt;
+        QString Error;
+    } rows[] = {
+        {"no program in the package", "bin/Korvane", TInstallStep::isRemoveNew,
+         "Korvane not found inside the downloaded package"},
+        {"the rename refused", "Korvane", TInstallStep::isReplace, "Cannot install new exe (err 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        fTerminated = 0;
+        ServePackage({{row.Entry, kNewProgram}}, 131078);
+        auto form = MakeWindow();
+        const TInstallStep failAt = row.FailAt;
+        form->Engine().OnFileOperation = [failAt](TInstallStep s) {
+            return s == failAt && s == TInstallStep::isReplace ? EPERM : 0;
+        };
+        form->TimerStartTimer();
+        EXPECT_EQ(BoxTexts(), QStringList{"Update failed: " + row.Error +
+                                          "\r\nThe installed version of Korvane was not changed."});
+        EXPECT_TRUE(fProcesses.Starts.empty());
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+        EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot),
+                  QStringList{"Korvane"});
+        EXPECT_EQ(fTerminated, 1);
+    }
 }
 
 // A folder the user may write but others may change too is refused before the
@@ -560,10 +582,10 @@ TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
         bool OldProgram;
         QStringList Boxes;
     } cases[] = {
-        {true, {launchFailed}},
+        {true, {launchFailed + "\r\nThe previous version has been restored."}},
         {false,
-         {launchFailed,
-          "There was no previous version of Korvane to restore; the new version stays "
+         {launchFailed +
+          "\r\nThere was no previous version of Korvane to restore; the new version stays "
           "installed."}},
     };
     fProcesses.DetachedResult = 13;
