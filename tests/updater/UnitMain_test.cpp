@@ -25,12 +25,14 @@
 #include "platform/NamedMutex.h"
 #include "platform/UpdateManifest.h"
 #include "platform/widgets/KorvaneQtTranslations.h"
+#include "platform/Http.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/WidgetApp.h"
 #include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "tests/updater/UpdaterPrograms.h"
+#include "updater/UnitInstallProtocol.h"
 
 // Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
 // the process; that is not ours to free.
@@ -378,6 +380,24 @@ class HelperWindowTest : public UpdaterWindowTest {
         form->OnTerminate = [this] { ++fTerminated; };
         return form;
     }
+    // A stand-in for the helper that speaks as the body says (Say, Hear) and notes
+    // its process id in ScriptedPid().
+    void ScriptHelper(const QByteArray& body) {
+        fWorld->SetPkexec("echo $$ > '" + QFile::encodeName(fInstall.filePath("helper.pid")) +
+                          "'\n" + body);
+    }
+    QByteArray ScriptedPid() const { return FileBytes(fInstall.filePath("helper.pid")).trimmed(); }
+    static QByteArray Say(const QByteArray& lines) { return "printf '%s' '" + lines + "'\n"; }
+    static QByteArray Hear() { return "read word\n"; }
+    // Up to the manifest and the window's go.
+    static QByteArray Announced() {
+        return Say(HelloLine() + ManifestLine(131078, 5000, 131077)) + Hear() +
+               Say(StatusLine(TUpdaterStatus::usDownloading) + ProgressLine(1, 1000));
+    }
+    static QByteArray Failed(TUpdaterFailureKind kind, int64_t a = 0, int64_t b = 0) {
+        return Say(FailureLine(TUpdaterFailure{kind, a, b, {}, {}, {}}));
+    }
+
     std::unique_ptr<test::TInstallHelperWorld> fWorld;
 };
 
@@ -609,6 +629,110 @@ TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
         EXPECT_EQ(FileBytes(InstalledPath()), c.OldProgram ? kOldProgram : kNewProgram);
         EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
     }
+}
+
+// What the helper says of the old program after a failed step, in one box.
+TEST_F(HelperWindowTest, EveryOutcomeTheHelperReportsIsOneBox) {
+    using K = TUpdaterFailureKind;
+    const QByteArray verified =
+        Announced() + Say(MarkLine('D') + StatusLine(TUpdaterStatus::usVerifying) +
+                          MarkLine('V')) +
+        Hear() + Say(StatusLine(TUpdaterStatus::usInstalling));
+    const QString launchFailed = "Could not start Korvane after update: CreateProcess err 13";
+    const struct {
+        const char* Name;
+        QByteArray AfterInstall;
+        QString Box;
+    } rows[] = {
+        {"the install fails", Failed(K::fkInstall, 1),
+         "Update failed: Cannot install new exe (err 1)\r\nThe installed version of Korvane "
+         "was not changed."},
+        {"the restart fails, the old program put back", Say(MarkLine('I')) + Hear() +
+                                                            Say(MarkLine('R')),
+         launchFailed + "\r\nThe previous version has been restored."},
+        {"the restart fails, the old program not put back",
+         Say(MarkLine('I')) + Hear() + Failed(K::fkRestoreFailed, 5),
+         launchFailed + "\r\nThe previous version of Korvane could not be restored."},
+    };
+    fProcesses.DetachedResult = 13;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        ScriptHelper(verified + row.AfterInstall);
+        auto form = MakeHelperWindow();
+        ASSERT_TRUE(form->Ready());
+        form->TimerStartTimer();
+        EXPECT_EQ(BoxTexts(), QStringList{row.Box});
+        EXPECT_EQ(fDialogs.Boxes.at(0).Kind, TMsgKind::mkError);
+    }
+}
+
+// The question, open as a real box is, with its own event loop, until something
+// holds; Asked runs as it opens.
+class TModalDialogs : public TScriptedDialogs {
+  public:
+    std::function<void()> Asked;
+    std::function<bool()> Until;
+    bool AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        if (Asked) Asked();
+        [[maybe_unused]] const bool held = QTest::qWaitFor([this] { return !Until || Until(); }, 5000);
+        return TScriptedDialogs::AskYesNo(text, kind, format);
+    }
+};
+
+// Abort confirmed while the helper checks the digest: the window says the update
+// was aborted, not that the package is corrupted.
+TEST_F(HelperWindowTest, AbortWhileTheDigestIsCheckedShowsTheAbort) {
+    ScriptHelper(Announced() + Say(MarkLine('D') + StatusLine(TUpdaterStatus::usVerifying)) +
+                 "cat > /dev/null\n" + Say(StatusLine(TUpdaterStatus::usAborted)) + "exit 1\n");
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    QLabel* status = Child<QLabel>(*form, "LabelStatus");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, abort, [abort, status] {
+        if (abort->isEnabled() && status->text() == "Verifying...") abort->click();
+    });
+    poll.start(5);
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(status->text(), "Aborted by user");
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+// The download stalls and times out while the Abort question is open: the helper
+// that ended meanwhile is reaped at once, not left a zombie beside the question,
+// and Yes shows the abort, not the time-out.
+TEST_F(HelperWindowTest, AbortAfterAStalledDownloadTimedOutShowsTheAbort) {
+    const QByteArray asked = QFile::encodeName(fInstall.filePath("asked"));
+    ScriptHelper(Announced() + "while [ ! -e '" + asked + "' ]; do sleep 0.01; done\n" +
+                 Failed(TUpdaterFailureKind::fkDownloadNetwork,
+                        static_cast<int64_t>(THttpFailure::hfStalled), 30000) +
+                 "exit 1\n");
+    TModalDialogs dialogs;
+    dialogs.Answers.push_back(TDialogAnswer::daYes);
+    QByteArray pid;
+    dialogs.Asked = [&] {
+        pid = ScriptedPid();
+        test::WriteAll(QFile::decodeName(asked), "");
+    };
+    dialogs.Until = [&] { return !pid.isEmpty() && !QFileInfo::exists("/proc/" + pid); };
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    QObject::connect(Child<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged,
+                     abort, [abort, clicked = false]() mutable {
+                         if (!std::exchange(clicked, true)) abort->click();
+                     });
+    form->TimerStartTimer();
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_TRUE(dialogs.Until()) << "the helper is still there: " << pid.toStdString();
+    EXPECT_EQ(TextsOf(dialogs), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
 }
 
 // Another install into the folder holds its lock: this one waits its bound, says
