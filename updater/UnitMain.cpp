@@ -67,6 +67,85 @@ QString Fill(QString pattern, const QString& value) {
     return pattern.replace(QStringLiteral("%s"), value);
 }
 
+// Longer lines of an error, and more lines, are a server's doing: no box needs them.
+// The lines after the first stand in a block that is never wrapped (the digests).
+constexpr qsizetype kMaxShownLine = 200;
+constexpr qsizetype kMaxBlockLine = 80;
+constexpr qsizetype kMaxShownLines = 6;
+// A run of letters without a blank may be broken after this many, as a word is.
+constexpr qsizetype kMaxUnbrokenRun = 40;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+const QString kEllipsis = QStringLiteral("\u2026");
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Marks that reorder the letters around them: a server's "txt.exe" must not read
+// "exe.txt".
+bool IsBidiControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
+QString WithoutBidiControls(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text)
+        if (!IsBidiControl(c.unicode())) plain += c;
+    return plain;
+}
+
+// The first count characters of text and an ellipsis, never half a surrogate pair.
+QString Cut(const QString& text, qsizetype count) {
+    if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;
+    return text.left(count) + kEllipsis;
+}
+
+// A line that a box wraps, with a break allowed in every long run without a blank.
+QString Breakable(const QString& line) {
+    QString out;
+    qsizetype run = 0;
+    for (const QChar c : line) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kMaxUnbrokenRun && !c.isLowSurrogate()) {
+            out += QChar(kZeroWidthSpace);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A text that holds a server's words as an error box shows it: its lines cut to
+// what a box can show, and as many as it can.
+QString ShownError(const QString& text) {
+    QStringList lines = WithoutBidiControls(text).split(kLineBreak);
+    const bool tooMany = lines.size() > kMaxShownLines;
+    if (tooMany) lines.resize(kMaxShownLines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype cap = i == 0 ? kMaxShownLine : kMaxBlockLine;
+        if (lines[i].size() > cap) lines[i] = Cut(lines[i], cap - 1);
+    }
+    if (tooMany && !lines.last().endsWith(kEllipsis)) lines.last() += kEllipsis;
+    lines.first() = Breakable(lines.first());
+    return lines.join(kLineBreak);
+}
+
+// A server's text on one line of a label: its breaks and other controls as blanks.
+QString OneLine(const QString& text) {
+    QString line = WithoutBidiControls(text);
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return line;
+}
+
+// Elided to the label's width rather than clipped by it.
+void SetLineText(QLabel* label, const QString& text) {
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+}
+
 QString LocaleNumber(double value, int decimals) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -221,7 +300,7 @@ void TFormMain::RunUpdate() {
 
 void TFormMain::RunSequence() {
     if (!fRun->FetchManifest()) return End();
-    LabelNewVer->setText(Fill(Text(utNewVersion), fRun->NewVersionText()));
+    SetLineText(LabelNewVer, Fill(Text(utNewVersion), OneLine(fRun->NewVersionText())));
     LabelSize->setText(Fill(Text(utSize), FormatSize(fRun->PackageSize())));
     uint32_t currentVer = 0;
     if (!fRun->NeedsUpdate(currentVer)) {
@@ -329,8 +408,8 @@ void TFormMain::EngineError(const QString& errorMsg) {
 }
 
 void TFormMain::ErrorBox(const QString& pattern, const QString& errorMsg) {
-    AppDialogs().Message(ErrorBoxText(pattern, errorMsg), TMsgKind::mkError,
-                         ErrorBoxFormat(errorMsg));
+    const QString shown = ShownError(errorMsg);
+    AppDialogs().Message(ErrorBoxText(pattern, shown), TMsgKind::mkError, ErrorBoxFormat(shown));
 }
 
 // A server's words (a reason phrase) reach the plain form: Qt's guess would take

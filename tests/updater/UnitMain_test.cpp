@@ -288,6 +288,107 @@ TEST_F(UpdaterWindowTest, AServersReasonPhraseShowsAsWrittenNotAsMarkup) {
     EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-reason-phrase-box.png"));
 }
 
+// However long the server's reason phrase, the box's OK button stays on the
+// screen: worded or one unbroken run, it is cut to what a box can show.
+TEST_F(UpdaterWindowTest, ALongReasonPhraseKeepsTheBoxOnTheScreen) {
+    const struct {
+        const char* Name;
+        QByteArray Phrase;
+    } rows[] = {
+        {"words", QByteArray("word ").repeated(720)},
+        {"one run", QByteArray(3600, 'x')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        SetServer(fServer->URL("/reason/404/" + QString::fromLatin1(row.Phrase.toHex())));
+        auto form = MakeWindow();
+        form->TimerStartTimer();
+        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+        const QString text = fDialogs.Boxes[0].Text;
+        // Cut, and breakable where it has no blank: invisible breaks, not letters.
+        EXPECT_TRUE(QString(text).remove(QChar(0x200B)).startsWith("Update failed: HTTP 404: " +
+                                                                 row.Phrase.left(100)));
+        EXPECT_LT(text.size(), 300);
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u2026") + kFailedTail)) << text.toStdString();
+        QMessageBox box;
+        ConfigureMessageBox(box, text, fDialogs.Boxes[0].Kind, fDialogs.Boxes[0].Format);
+        box.show();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().width() << "x"
+                                                          << box.frameGeometry().height();
+        const QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-long-reason-" +
+                                    QString(row.Name).replace(' ', '-') + ".png"));
+    }
+}
+
+// Marks that reorder what she reads are dropped from the server's words: the
+// name the server wrote "txt.exe" after a right-to-left override reads txt.exe.
+TEST_F(UpdaterWindowTest, BidiControlsInTheServersWordsDoNotReorderThem) {
+    const QString controls = QString::fromUtf8("\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"
+                                               "\u200E\u200F\u061C");
+    const QString phrase = "invoice" + QString::fromUtf8("\u202E") + "txt.exe" + controls;
+    SetServer(fServer->URL("/reason/404/" + QString::fromLatin1(phrase.toUtf8().toHex())));
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Update failed: HTTP 404: invoicetxt.exe" +
+                                      QString(kFailedTail)})
+        << BoxTexts().join("|").toStdString();
+    // The manifest's digest, shown as written in a mismatch, alike.
+    fDialogs.Boxes.clear();
+    SetServer(fServer->URL("/files"));
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["sha256"] = QString::fromUtf8("\u202E") + "fedcba" + controls;
+    WriteManifest(manifest);
+    auto second = MakeWindow();
+    second->TimerStartTimer();
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_TRUE(fDialogs.Boxes[0].Text.contains("Expected: fedcba\n"));
+    for (const QChar c : controls + QString::fromUtf8("\u202E"))
+        EXPECT_FALSE(fDialogs.Boxes[0].Text.contains(c)) << int(c.unicode());
+}
+
+// The version's text on its one line: a line break in it shows as a blank, not as
+// a second line the label clips; a text too long for the label ends in an ellipsis.
+TEST_F(UpdaterWindowTest, TheVersionTextShowsWholeOnItsLine) {
+    const struct {
+        const char* Name;
+        QString Version;
+        QString Shown;
+    } rows[] = {
+        {"a line break", "2.6\nbeta\r\n2", "New version: 2.6 beta  2"},
+        {"a paragraph separator", QString::fromUtf8("2.6\u2029beta"), "New version: 2.6 beta"},
+        {"an override", QString::fromUtf8("\u202Etxt.exe\u2069"), "New version: txt.exe"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
+        manifest["version"] = row.Version;
+        WriteManifest(manifest);
+        auto form = MakeWindow();
+        form->show();
+        form->TimerStartTimer();
+        const QLabel* label = Child<QLabel>(*form, "LabelNewVer");
+        EXPECT_EQ(label->text(), row.Shown);
+        EXPECT_LE(label->sizeHint().height(), label->height());
+    }
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
+    manifest["version"] = "2.6 " + QString(300, 'W');
+    WriteManifest(manifest);
+    auto form = MakeWindow();
+    form->show();
+    form->TimerStartTimer();
+    const QLabel* label = Child<QLabel>(*form, "LabelNewVer");
+    EXPECT_TRUE(label->text().startsWith("New version: 2.6 WWW"));
+    EXPECT_TRUE(label->text().endsWith(QString::fromUtf8("\u2026")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-long-version.png"));
+}
+
 // The manifest's version text is the server's too.
 TEST_F(UpdaterWindowTest, TheManifestsVersionTextShowsAsWritten) {
     QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
