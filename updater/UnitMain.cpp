@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -72,8 +73,8 @@ QString Fill(QString pattern, const QString& value) {
 constexpr qsizetype kMaxShownLine = 200;
 constexpr qsizetype kMaxBlockLine = 80;
 constexpr qsizetype kMaxShownLines = 6;
-// A run of letters without a blank may be broken after this many, as a word is.
-constexpr qsizetype kMaxUnbrokenRun = 40;
+// A run of letters without a blank wider than this is broken, as a line of words is.
+constexpr int kMaxUnbrokenRunPixels = 360;
 constexpr char16_t kZeroWidthSpace = 0x200B;
 const QString kEllipsis = QStringLiteral("\u2026");
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -99,19 +100,30 @@ QString Cut(const QString& text, qsizetype count) {
     return text.left(count) + kEllipsis;
 }
 
-// A line that a box wraps, with a break allowed in every long run without a blank.
+// A line that a box wraps, with an (invisible) break allowed in every run without
+// a blank that is wider than a box may be.
 QString Breakable(const QString& line) {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
     QString out;
-    qsizetype run = 0;
+    QString run;
     for (const QChar c : line) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > kMaxUnbrokenRun && !c.isLowSurrogate()) {
-            out += QChar(kZeroWidthSpace);
-            run = 1;
+        if (c.isSpace()) {
+            out += run + c;
+            run.clear();
+            continue;
         }
-        out += c;
+        if (!c.isLowSurrogate() && !run.isEmpty() &&
+            metrics.horizontalAdvance(run + c) > kMaxUnbrokenRunPixels) {
+            out += run + QChar(kZeroWidthSpace);
+            run.clear();
+        }
+        run += c;
     }
-    return out;
+    return out + run;
+}
+
+QString Line(const QString& text, int index) {
+    return text.section(kLineBreak, index, index);
 }
 
 // A text that holds a server's words as an error box shows it: its lines cut to
@@ -344,14 +356,6 @@ void TFormMain::InstallAndRestart() {
     TellHeldFailures(started ? umUpdateFailed : umLaunchFailed, false);
 }
 
-namespace {
-
-QString Line(const QString& text, int index) {
-    return text.section(QStringLiteral("\r\n"), index, index);
-}
-
-}  // namespace
-
 QString TFormMain::OutcomeLine(const std::vector<TUpdaterFailure>& held, bool untouched) const {
     if (fRun->Restored()) return Line(Message(umUpdateFailed), 1);
     for (const TUpdaterFailure& f : held) {
@@ -375,7 +379,7 @@ void TFormMain::TellHeldFailures(TUpdaterMessage pattern, bool untouched) {
             told = true;
             continue;
         }
-        ErrorBox(outcome.isEmpty() ? first : first + QStringLiteral("\r\n") + outcome,
+        ErrorBox(outcome.isEmpty() ? first : first + kLineBreak + outcome,
                  FailureText(f));
         outcome.clear();
         told = true;

@@ -499,6 +499,14 @@ class HelperWindowTest : public UpdaterWindowTest {
         return Say(FailureLine(TUpdaterFailure{kind, a, b, {}, {}, {}}));
     }
 
+    static void ClickAbortOnFirstProgress(TFormMain& form) {
+        QPushButton* abort = Child<QPushButton>(form, "ButtonAbort");
+        QObject::connect(Child<QProgressBar>(form, "ProgressBar"), &QProgressBar::valueChanged,
+                         abort, [abort, clicked = false]() mutable {
+                             if (!std::exchange(clicked, true)) abort->click();
+                         });
+    }
+
     std::unique_ptr<test::TInstallHelperWorld> fWorld;
 };
 
@@ -641,12 +649,8 @@ TEST_F(HelperWindowTest, NothingIsInstalledWhileTheAbortQuestionIsOpen) {
         dialogs.Gate = [&log] { return FileBytes(log).contains("\nV\n"); };
         auto form = MakeHelperWindow();
         ASSERT_TRUE(form->Ready());
-        QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
         // Clicked on the first progress report: the window is amid the download.
-        QObject::connect(Child<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged,
-                         abort, [abort, clicked = false]() mutable {
-                             if (!std::exchange(clicked, true)) abort->click();
-                         });
+        ClickAbortOnFirstProgress(*form);
         fTerminated = 0;
         form->TimerStartTimer();
         EXPECT_EQ(dialogs.Boxes.size(), 1u);
@@ -822,11 +826,7 @@ TEST_F(HelperWindowTest, AbortAfterAStalledDownloadTimedOutShowsTheAbort) {
     dialogs.Until = [&] { return !pid.isEmpty() && !QFileInfo::exists("/proc/" + pid); };
     auto form = MakeHelperWindow();
     ASSERT_TRUE(form->Ready());
-    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
-    QObject::connect(Child<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged,
-                     abort, [abort, clicked = false]() mutable {
-                         if (!std::exchange(clicked, true)) abort->click();
-                     });
+    ClickAbortOnFirstProgress(*form);
     form->TimerStartTimer();
     ASSERT_FALSE(pid.isEmpty());
     EXPECT_TRUE(dialogs.Until()) << "the helper is still there: " << pid.toStdString();

@@ -47,12 +47,7 @@ class TUnixListener {
     TUnixListener(const TUnixListener&) = delete;
     TUnixListener& operator=(const TUnixListener&) = delete;
     bool Valid() const { return fFd >= 0; }
-    bool Connected() const {
-        const int client = accept4(fFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) return false;
-        close(client);
-        return true;
-    }
+    bool Connected() const { return test::AnyoneConnected(fFd); }
 
   private:
     int fFd = -1;
