@@ -339,6 +339,16 @@ void TElevatedChild::Reap() {
     fReaped = true;
 }
 
+void TElevatedChild::ReapIfEnded() {
+    if (fPid <= 0 || fReaped) return;
+    int status = 0;
+    pid_t ended = -1;
+    do {
+        ended = waitpid(fPid, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == fPid || (ended < 0 && errno == ECHILD)) fReaped = true;
+}
+
 TElevatedChild::~TElevatedChild() {
     CloseInput();
     if (fOutput >= 0) close(fOutput);

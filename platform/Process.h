@@ -117,6 +117,9 @@ class TElevatedChild {
     void CloseInput();
     // Waits for the child to end (its output has closed) and reaps it.
     void Reap();
+    // Reaps the child if it has ended, without waiting: no zombie stays beside a
+    // question that keeps us from reading its output.
+    void ReapIfEnded();
 
   private:
     pid_t fPid = -1;

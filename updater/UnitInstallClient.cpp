@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace korvane {
 
@@ -85,15 +84,18 @@ void TInstallHelperRun::Report(const TProtocolMessage& message) {
         if (OnProgress) OnProgress(message.Numbers[0], message.Numbers[1]);
     } else if (const std::optional<TUpdaterFailure> failure = FailureOf(message)) {
         fToldWhy = true;
+        // What ended the step while the planner confirmed her abort (a stalled
+        // download timing out) is not hers to read: she aborted.
+        if (fAbort && !fInstallAsked) {
+            if (OnStatus) OnStatus(StatusText(TUpdaterStatus::usAborted));
+            return;
+        }
         TUpdaterFailure f = *failure;
         // The folder is not a number: the window knows it.
         if (f.Kind == TUpdaterFailureKind::fkFolderUnsafe ||
             f.Kind == TUpdaterFailureKind::fkFolderOpen)
             f.Detail = fInstallFolder;
-        if (fHeld)
-            fHeld->push_back(f);
-        else
-            Deliver(f);
+        Deliver(f);
     }
 }
 
@@ -104,11 +106,12 @@ bool TInstallHelperRun::Await(char mark) {
             fSize = message->Numbers[1];
             fInstalledVersion = static_cast<uint32_t>(message->Numbers[2]);
         }
+        if (message->Code == 'R') fRestored = true;
         if (message->Code == mark) return true;
         Report(*message);
     }
-    if (!fToldWhy && !fAbort && OnError)
-        OnError(FailureText(TUpdaterFailure{TUpdaterFailureKind::fkHelperEnded, 0, 0, {}, {}, {}}));
+    if (!fToldWhy && !fAbort)
+        Deliver(TUpdaterFailure{TUpdaterFailureKind::fkHelperEnded, 0, 0, {}, {}, {}});
     fToldWhy = true;
     return false;
 }
@@ -157,6 +160,7 @@ bool TInstallHelperRun::VerifyChecksum() {
 
 bool TInstallHelperRun::InstallAtomic() {
     if (AbortedMeanwhile()) return false;
+    fInstallAsked = true;
     Send(kCommandInstall);
     fInstalled = Await('I');
     return fInstalled;
@@ -170,19 +174,15 @@ bool TInstallHelperRun::AbortedMeanwhile() {
 }
 
 // The helper hears the outcome at once, before any box, and has ended when the boxes
-// show: first the failed start, then what the helper could not put back.
+// show; what it could not put back is among the failures the window holds.
 bool TInstallHelperRun::LaunchMainApp(const QString& executeParam) {
     const int err = StartMainProgram(fInstallFolder, executeParam);
-    std::vector<TUpdaterFailure> answer;
     if (fInstalled) {
         Send(err == 0 ? kCommandStarted : kCommandFailed);
-        fHeld = &answer;
         Await(err == 0 ? 'B' : 'R');
-        fHeld = nullptr;
         ReadUntilEnded();
     }
     if (err != 0) Deliver(TUpdaterFailure{TUpdaterFailureKind::fkLaunch, err, 0, {}, {}, {}});
-    for (const TUpdaterFailure& f : answer) Deliver(f);
     return err == 0;
 }
 

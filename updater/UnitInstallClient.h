@@ -25,6 +25,8 @@ class TInstallHelperRun : public TUpdateRun {
     // authorisation (the prompt dismissed, the action refused) or did not start.
     bool AwaitStart();
     pid_t HelperPid() const { return fChild.Pid(); }
+    // Reaps a helper that has ended while nothing reads its output (a box is open).
+    void ReapIfEnded() { fChild.ReapIfEnded(); }
 
     bool FetchManifest() override;
     QString NewVersionText() const override;
@@ -35,8 +37,9 @@ class TInstallHelperRun : public TUpdateRun {
     bool Aborted() const override { return fAbort; }
     bool VerifyChecksum() override;
     bool InstallAtomic() override;
-    // The helper has put the old program back itself, or said why not.
+    // The helper has put the old program back itself (R), or said why not.
     void Rollback() override {}
+    bool Restored() const override { return fRestored; }
     bool LaunchMainApp(const QString& executeParam) override;
     void RequestAbort() override;
 
@@ -63,7 +66,8 @@ class TInstallHelperRun : public TUpdateRun {
     bool fAbort = false;
     bool fToldWhy = false;  // an error or the abort was reported
     bool fInstalled = false;
-    std::vector<TUpdaterFailure>* fHeld = nullptr;  // failures shown later, not at once
+    bool fInstallAsked = false;  // told to install: from now on no failure is an abort's
+    bool fRestored = false;  // the helper said R
     uint32_t fVersion = 0;
     int64_t fSize = 0;
     uint32_t fInstalledVersion = 0;

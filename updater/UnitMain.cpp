@@ -1,11 +1,9 @@
 #include "updater/UnitMain.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -33,6 +31,7 @@ constexpr int kTopHeight = 90;
 constexpr int kBottomHeight = 60;
 constexpr int kProgressMax = 1000;
 constexpr int kStartDelayMs = 300;
+constexpr int kReapIntervalMs = 50;
 const QColor kGrey(118, 118, 118);
 
 QFont WindowFont(const char* family, int pixels, bool bold = false) {
@@ -67,6 +66,96 @@ void SetGrey(QLabel* label) {
 
 QString Fill(QString pattern, const QString& value) {
     return pattern.replace(QStringLiteral("%s"), value);
+}
+
+// Longer lines of an error, and more lines, are a server's doing: no box needs them.
+// The lines after the first stand in a block that is never wrapped (the digests).
+constexpr qsizetype kMaxShownLine = 200;
+constexpr qsizetype kMaxBlockLine = 80;
+constexpr qsizetype kMaxShownLines = 6;
+// A run of letters without a blank wider than this is broken, as a line of words is.
+constexpr int kMaxUnbrokenRunPixels = 360;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+const QString kEllipsis = QStringLiteral("\u2026");
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Marks that reorder the letters around them: a server's "txt.exe" must not read
+// "exe.txt".
+bool IsBidiControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
+QString WithoutBidiControls(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text)
+        if (!IsBidiControl(c.unicode())) plain += c;
+    return plain;
+}
+
+// The first count characters of text and an ellipsis, never half a surrogate pair.
+QString Cut(const QString& text, qsizetype count) {
+    if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;
+    return text.left(count) + kEllipsis;
+}
+
+// A line that a box wraps, with an (invisible) break allowed in every run without
+// a blank that is wider than a box may be.
+QString Breakable(const QString& line) {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    QString out;
+    QString run;
+    for (const QChar c : line) {
+        if (c.isSpace()) {
+            out += run + c;
+            run.clear();
+            continue;
+        }
+        if (!c.isLowSurrogate() && !run.isEmpty() &&
+            metrics.horizontalAdvance(run + c) > kMaxUnbrokenRunPixels) {
+            out += run + QChar(kZeroWidthSpace);
+            run.clear();
+        }
+        run += c;
+    }
+    return out + run;
+}
+
+QString Line(const QString& text, int index) {
+    return text.section(kLineBreak, index, index);
+}
+
+// A text that holds a server's words as an error box shows it: its lines cut to
+// what a box can show, and as many as it can.
+QString ShownError(const QString& text) {
+    QStringList lines = WithoutBidiControls(text).split(kLineBreak);
+    const bool tooMany = lines.size() > kMaxShownLines;
+    if (tooMany) lines.resize(kMaxShownLines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype cap = i == 0 ? kMaxShownLine : kMaxBlockLine;
+        if (lines[i].size() > cap) lines[i] = Cut(lines[i], cap - 1);
+    }
+    if (tooMany && !lines.last().endsWith(kEllipsis)) lines.last() += kEllipsis;
+    lines.first() = Breakable(lines.first());
+    return lines.join(kLineBreak);
+}
+
+// A server's text on one line of a label: its breaks and other controls as blanks.
+QString OneLine(const QString& text) {
+    QString line = WithoutBidiControls(text);
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return line;
+}
+
+// Elided to the label's width rather than clipped by it.
+void SetLineText(QLabel* label, const QString& text) {
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
 }
 
 QString LocaleNumber(double value, int decimals) {
@@ -135,19 +224,19 @@ void TFormMain::BuildControls() {
     TimerStart->start();
 }
 
-// The user's own folder is updated here, as the user; any other only by the install
-// helper, with the rights pkexec grants it, in the helper's own folder.
+// The user's own folder is updated here, as the user; one that others may change
+// too is not updated at all; any other only by the install helper, with the rights
+// pkexec grants it, in the helper's own folder.
 void TFormMain::FormCreate(TUpdaterSetup setup) {
     fRegistry = std::make_unique<TKorvaneUpdaterRegistry>();
     fLang = fRegistry->LanguageIndex();
     // The boxes' own buttons (the Abort question's Yes and No) speak it too.
     LoadQtTranslations(fLang);
     const QString installPath = fRegistry->InstallPath();
-    const bool writable = setup.CanWrite
-                              ? setup.CanWrite(installPath)
-                              : access(QFile::encodeName(installPath).constData(), W_OK) == 0;
-    if (writable) {
-        auto local = std::make_unique<TLocalUpdateRun>(installPath);
+    const TInstallWay way = setup.Way ? setup.Way(installPath) : InstallWayOf(installPath);
+    if (way != TInstallWay::iwHelper) {
+        auto local =
+            std::make_unique<TLocalUpdateRun>(installPath, way == TInstallWay::iwRefused);
         fLocal = local.get();
         fRun = std::move(local);
     } else {
@@ -158,6 +247,13 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
         fHelper = run.get();
         fReady = run->AwaitStart();
         fRun = std::move(run);
+        // Boxes and questions run their own event loops, where nothing reads the
+        // helper's output: it is reaped there as soon as it ends.
+        TimerReap = new QTimer(this);
+        TimerReap->setObjectName(QStringLiteral("TimerReap"));
+        TimerReap->setInterval(kReapIntervalMs);
+        connect(TimerReap, &QTimer::timeout, this, [this] { fHelper->ReapIfEnded(); });
+        TimerReap->start();
     }
     fRun->OnStatus = [this](const QString& t) { EngineStatus(t); };
     fRun->OnProgress = [this](int64_t c, int64_t t) { EngineProgress(c, t); };
@@ -172,6 +268,7 @@ void TFormMain::FormCreate(TUpdaterSetup setup) {
 }
 
 void TFormMain::FormDestroy() {
+    if (TimerReap) TimerReap->stop();
     fRun.reset();
     fRegistry.reset();
 }
@@ -215,7 +312,7 @@ void TFormMain::RunUpdate() {
 
 void TFormMain::RunSequence() {
     if (!fRun->FetchManifest()) return End();
-    LabelNewVer->setText(Fill(Text(utNewVersion), fRun->NewVersionText()));
+    SetLineText(LabelNewVer, Fill(Text(utNewVersion), OneLine(fRun->NewVersionText())));
     LabelSize->setText(Fill(Text(utSize), FormatSize(fRun->PackageSize())));
     uint32_t currentVer = 0;
     if (!fRun->NeedsUpdate(currentVer)) {
@@ -242,17 +339,54 @@ void TFormMain::RunSequence() {
 
 void TFormMain::InstallAndRestart() {
     if (!fRun->VerifyChecksum()) {
-        AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
+        // An abort confirmed while the digest was checked says so in the status.
+        if (!fRun->Aborted()) AppDialogs().Message(Message(umCorrupted), TMsgKind::mkError);
         return;
     }
     ButtonAbort->setEnabled(false);
+    fRun->HoldFailures();
     if (!fRun->InstallAtomic()) {
         fRun->Rollback();
-        return;
+        return TellHeldFailures(umUpdateFailed, true);
     }
     EngineStatus(Text(utComplete));
-    fRestarting = true;
-    fRun->LaunchMainApp(fRegistry->ExecuteParam());
+    // Told once the helper, if any, has said what became of the old program.
+    fRun->HoldFailures();
+    const bool started = fRun->LaunchMainApp(fRegistry->ExecuteParam());
+    TellHeldFailures(started ? umUpdateFailed : umLaunchFailed, false);
+}
+
+QString TFormMain::OutcomeLine(const std::vector<TUpdaterFailure>& held, bool untouched) const {
+    if (fRun->Restored()) return Line(Message(umUpdateFailed), 1);
+    for (const TUpdaterFailure& f : held) {
+        if (f.Kind == TUpdaterFailureKind::fkRestoreFailed) return Message(umRestoreFailed);
+        if (f.Kind == TUpdaterFailureKind::fkNoBackup) return Message(umNoBackup);
+    }
+    return untouched ? Message(umNotChanged) : QString();
+}
+
+void TFormMain::TellHeldFailures(TUpdaterMessage pattern, bool untouched) {
+    const std::vector<TUpdaterFailure> held = fRun->ReleaseFailures();
+    QString outcome = OutcomeLine(held, untouched);
+    const QString first = Line(Message(pattern), 0);
+    bool told = false;
+    for (const TUpdaterFailure& f : held) {
+        using K = TUpdaterFailureKind;
+        if (f.Kind == K::fkRestoreFailed || f.Kind == K::fkNoBackup) continue;
+        // Another install holds the folder: this one touched nothing, and says only that.
+        if (f.Kind == K::fkInstallBusy) {
+            AppDialogs().Message(Message(umInstallBusy), TMsgKind::mkError);
+            told = true;
+            continue;
+        }
+        ErrorBox(outcome.isEmpty() ? first : first + kLineBreak + outcome,
+                 FailureText(f));
+        outcome.clear();
+        told = true;
+    }
+    // Only the state of the program to tell, no failed step with it.
+    if (!told && outcome != (untouched ? Message(umNotChanged) : QString()))
+        AppDialogs().Message(outcome, TMsgKind::mkError);
 }
 
 void TFormMain::EngineStatus(const QString& status) {
@@ -274,10 +408,12 @@ void TFormMain::EngineProgress(int64_t currentBytes, int64_t totalBytes) {
 }
 
 void TFormMain::EngineError(const QString& errorMsg) {
-    // After an install the new program stays: nothing was restored.
-    const TUpdaterMessage row = fRestarting ? umLaunchFailed : umUpdateFailed;
-    AppDialogs().Message(ErrorBoxText(Message(row), errorMsg), TMsgKind::mkError,
-                         ErrorBoxFormat(errorMsg));
+    ErrorBox(Message(umUpdateFailed), errorMsg);
+}
+
+void TFormMain::ErrorBox(const QString& pattern, const QString& errorMsg) {
+    const QString shown = ShownError(errorMsg);
+    AppDialogs().Message(ErrorBoxText(pattern, shown), TMsgKind::mkError, ErrorBoxFormat(shown));
 }
 
 // A server's words (a reason phrase) reach the plain form: Qt's guess would take

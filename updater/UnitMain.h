@@ -25,8 +25,8 @@ class TInstallHelperRun;
 
 // Where the window finds what it needs to decide how the update runs.
 struct TUpdaterSetup {
-    // Whether the user may change the install folder; by default the system says.
-    std::function<bool(const QString& folder)> CanWrite;
+    // Which way the update of the install folder goes; by default InstallWayOf.
+    std::function<TInstallWay(const QString& folder)> Way;
     // The install helper; by default korvane-install-update beside the updater.
     QString HelperProgram;
 };
@@ -34,7 +34,7 @@ struct TUpdaterSetup {
 class TFormMain : public QWidget {
     Q_OBJECT
   public:
-    // Where the user may not write the install folder, the install helper is
+    // Where the install folder is not the user's own, the install helper is
     // started through pkexec at once: Ready() then says whether it runs.
     explicit TFormMain(QWidget* parent = nullptr, TUpdaterSetup setup = {});
     ~TFormMain() override;
@@ -79,6 +79,12 @@ class TFormMain : public QWidget {
     void EngineStatus(const QString& status);
     void EngineProgress(int64_t currentBytes, int64_t totalBytes);
     void EngineError(const QString& errorMsg);
+    void ErrorBox(const QString& pattern, const QString& errorMsg);
+    // One box for the failures held since HoldFailures: the failed step (pattern's
+    // first line) and, on its second, what became of the program; untouched: the
+    // step changed nothing when nothing says otherwise.
+    void TellHeldFailures(TUpdaterMessage pattern, bool untouched);
+    QString OutcomeLine(const std::vector<TUpdaterFailure>& held, bool untouched) const;
     void RunSequence();
     void InstallAndRestart();
     void End();
@@ -96,6 +102,7 @@ class TFormMain : public QWidget {
     QFrame* PanelBottom = nullptr;
     QPushButton* ButtonAbort = nullptr;
     QTimer* TimerStart = nullptr;
+    QTimer* TimerReap = nullptr;  // an install helper that ended while a box is open
 
     std::unique_ptr<TUpdateRun> fRun;
     TLocalUpdateRun* fLocal = nullptr;     // fRun, when the window runs the steps
@@ -105,7 +112,6 @@ class TFormMain : public QWidget {
     int fLang = 0;
     uint32_t fWaitTimeoutMs = 10000;
     bool fRunning = false;
-    bool fRestarting = false;  // the engine's errors now are failures to start the program
 };
 
 }  // namespace korvane

@@ -1,6 +1,11 @@
 #include "updater/UnitUpdateRun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -23,7 +28,21 @@ std::optional<TUpdaterMessage> OwnMessage(TUpdaterFailureKind kind) {
 
 }  // namespace
 
+void TUpdateRun::HoldFailures() {
+    fHolding = true;
+    fHeld.clear();
+}
+
+std::vector<TUpdaterFailure> TUpdateRun::ReleaseFailures() {
+    fHolding = false;
+    return std::exchange(fHeld, {});
+}
+
 void TUpdateRun::Deliver(const TUpdaterFailure& failure) {
+    if (fHolding) {
+        fHeld.push_back(failure);
+        return;
+    }
     const std::optional<TUpdaterMessage> own = OwnMessage(failure.Kind);
     if (own && OnMessage)
         OnMessage(*own);
@@ -31,7 +50,17 @@ void TUpdateRun::Deliver(const TUpdaterFailure& failure) {
         OnError(FailureText(failure));
 }
 
-TLocalUpdateRun::TLocalUpdateRun(const QString& installPath) : fEngine(installPath) {
+TInstallWay InstallWayOf(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0)
+        return TInstallWay::iwOwn;
+    return access(native.constData(), W_OK) == 0 ? TInstallWay::iwRefused : TInstallWay::iwHelper;
+}
+
+TLocalUpdateRun::TLocalUpdateRun(const QString& installPath, bool folderRefused)
+    : fEngine(installPath), fFolderRefused(folderRefused) {
     fEngine.OnStatus = [this](TUpdaterEngine&, const QString& s) {
         if (OnStatus) OnStatus(s);
     };
@@ -42,6 +71,13 @@ TLocalUpdateRun::TLocalUpdateRun(const QString& installPath) : fEngine(installPa
     fEngine.OnWaiting = [this](TUpdaterEngine&) {
         if (OnWaiting) OnWaiting();
     };
+}
+
+bool TLocalUpdateRun::FetchManifest() {
+    if (!fFolderRefused) return fEngine.FetchManifest();
+    fEngine.DoError(
+        TUpdaterFailure{TUpdaterFailureKind::fkFolderUnsafe, 0, 0, fEngine.InstallPath(), {}, {}});
+    return false;
 }
 
 }  // namespace korvane

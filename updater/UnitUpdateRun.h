@@ -8,11 +8,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "updater/UnitUpdaterCore.h"
 #include "updater/UnitUpdaterTranslate.h"
 
 namespace korvane {
+
+// Which way the update of an install folder goes.
+enum class TInstallWay {
+    iwOwn,      // the user's own folder: the window's engine, as the user
+    iwHelper,   // one the user may not write: korvane-install-update through pkexec
+    iwRefused,  // one the user may write but others may change too: no update at all
+};
+// Decided by the folder itself, not by whether the user may write it: hers (her
+// effective uid) and writable by no group, no one else and not sticky is hers to
+// update; any other she may write is refused, as the helper refuses such a folder;
+// the rest goes to the helper.
+TInstallWay InstallWayOf(const QString& folder);
 
 class TUpdateRun {
   public:
@@ -29,6 +42,8 @@ class TUpdateRun {
     virtual bool VerifyChecksum() = 0;
     virtual bool InstallAtomic() = 0;
     virtual void Rollback() = 0;
+    // Whether the old program was put back after the last failed step.
+    virtual bool Restored() const = 0;
     virtual bool LaunchMainApp(const QString& executeParam) = 0;
     virtual void RequestAbort() = 0;
 
@@ -39,19 +54,30 @@ class TUpdateRun {
     std::function<void(TUpdaterMessage message)> OnMessage;
     std::function<void()> OnWaiting;
 
+    // From now on failures are kept, not told, until ReleaseFailures hands them over:
+    // the window tells a failed step and what became of the program in one box.
+    void HoldFailures();
+    std::vector<TUpdaterFailure> ReleaseFailures();
+
   protected:
-    // A failure to OnMessage when it has a message of its own, else to OnError.
+    // A failure to OnMessage when it has a message of its own, else to OnError;
+    // kept while held.
     void Deliver(const TUpdaterFailure& failure);
+
+  private:
+    bool fHolding = false;
+    std::vector<TUpdaterFailure> fHeld;
 };
 
 // Every step in this process, by the engine.
 class TLocalUpdateRun : public TUpdateRun {
   public:
-    explicit TLocalUpdateRun(const QString& installPath);
+    // A refused folder fails the first step with fkFolderUnsafe before any request.
+    explicit TLocalUpdateRun(const QString& installPath, bool folderRefused = false);
 
     TUpdaterEngine& Engine() { return fEngine; }
 
-    bool FetchManifest() override { return fEngine.FetchManifest(); }
+    bool FetchManifest() override;
     QString NewVersionText() const override { return fEngine.Manifest().Version; }
     int64_t PackageSize() const override { return fEngine.Manifest().SizeBytes; }
     bool NeedsUpdate(uint32_t& currentVer) override { return fEngine.NeedsUpdate(currentVer); }
@@ -61,7 +87,8 @@ class TLocalUpdateRun : public TUpdateRun {
     bool VerifyChecksum() override { return fEngine.VerifyChecksum(); }
     bool InstallAtomic() override { return fEngine.InstallAtomic(); }
     // A backup that could not be put back is told through OnMessage.
-    void Rollback() override { fEngine.Rollback(); }
+    void Rollback() override { fRestored = fEngine.Rollback(); }
+    bool Restored() const override { return fRestored; }
     bool LaunchMainApp(const QString& executeParam) override {
         return fEngine.LaunchMainApp(executeParam);
     }
@@ -69,6 +96,8 @@ class TLocalUpdateRun : public TUpdateRun {
 
   private:
     TUpdaterEngine fEngine;
+    bool fFolderRefused;
+    bool fRestored = false;
 };
 
 }  // namespace korvane

@@ -735,8 +735,18 @@ bool TUpdaterEngine::Rollback() {
         unlinkat(fInstallDir, kNewFile, 0);
     const bool replaced = fReplaced;
     fReplaced = false;
+    if (!replaced) {
+        // The program never moved: the backup this install made is a second name
+        // (or a copy) of it, and is only removed; nothing needs putting back.
+        if (fBackupMade && ExistsIn(fInstallDir, kBackupFile) &&
+            Step(TInstallStep::isRemoveBackup) == 0)
+            unlinkat(fInstallDir, kBackupFile, 0);
+        fBackupMade = false;
+        UnlockInstallFolder();
+        return false;
+    }
     if (!fBackupMade) {
-        if (replaced) DoError(Failure(TUpdaterFailureKind::fkNoBackup));
+        DoError(Failure(TUpdaterFailureKind::fkNoBackup));
         UnlockInstallFolder();
         return false;
     }

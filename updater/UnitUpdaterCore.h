@@ -210,7 +210,9 @@ class TUpdaterEngine {
     // Removes the unpacked new program and puts back the backup that InstallAtomic
     // made; a backup left by an earlier run is never put over the program. True
     // only when the old program was put back; a backup that could not be put back
-    // (fkRestoreFailed), or an install that had none (fkNoBackup), is reported.
+    // (fkRestoreFailed), or an install that had none (fkNoBackup), is reported. After
+    // an install that replaced nothing the program is as it was: only the unpacked
+    // file and this install's backup go, and nothing is reported.
     bool Rollback();
     // Starts the main program in its folder with the arguments of executeParam
     // (SplitCommandLine); the backup is removed once it has started.

@@ -30,6 +30,7 @@ const char* const UpdaterMessages[kUpdaterMessageRows * kUpdaterLanguageCount] =
     "Another update of Korvane is being installed. Please try again when it has finished.", "Korvane-ın başqa bir yeniləməsi quraşdırılır. Başa çatdıqdan sonra yenidən cəhd edin.", "Сейчас устанавливается другое обновление Korvane. Попробуйте снова, когда оно завершится.", "Korvane'ın başka bir güncellemesi kuruluyor. Lütfen bittiğinde tekrar deneyin.",
     "The previous version of Korvane could not be restored.", "Korvane-ın əvvəlki versiyası bərpa edilə bilmədi.", "Не удалось восстановить предыдущую версию Korvane.", "Korvane'ın önceki sürümü geri yüklenemedi.",
     "There was no previous version of Korvane to restore; the new version stays installed.", "Bərpa ediləcək əvvəlki Korvane versiyası yox idi; yeni versiya quraşdırılmış qalır.", "Предыдущей версии Korvane для восстановления не было; новая версия остаётся установленной.", "Geri yüklenecek önceki bir Korvane sürümü yoktu; yeni sürüm yüklü kalıyor.",
+    "The installed version of Korvane was not changed.", "Korvane-ın quraşdırılmış versiyası dəyişdirilmədi.", "Установленная версия Korvane не изменена.", "Korvane'ın yüklü sürümü değiştirilmedi.",
 };
 // clang-format on
 

@@ -34,11 +34,12 @@ enum TUpdaterMessage {
     umInstallBusy,
     umRestoreFailed,
     umNoBackup,
+    umNotChanged,
 };
 
 inline constexpr int kUpdaterLanguageCount = 4;
 inline constexpr int kUpdaterTextRows = 12;
-inline constexpr int kUpdaterMessageRows = 11;
+inline constexpr int kUpdaterMessageRows = 12;
 
 // UTF-8 texts.
 extern const char* const UpdaterTexts[kUpdaterTextRows * kUpdaterLanguageCount];

@@ -4,6 +4,7 @@
 // the privileged steps alone.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <QStyleFactory>
 #include <cstdio>
@@ -17,21 +18,21 @@
 namespace {
 
 // EX_NOPERM.
-constexpr int kElevatedExitCode = 77;
+constexpr int kRootExitCode = 77;
 
 }  // namespace
 
-int main(int argc, char**) {
-    // Run as root, whoever started it chose the command line.
-    if (korvane::RefusesElevatedArguments(argc, "KorvaneUpdater"))
-        return korvane::kElevatedArgumentsExitCode;
-    // A window with administrator rights on a user's display takes orders from every
-    // client of that display; refused before any connection to one.
-    if (korvane::AppProcesses().Privilege() != korvane::TPrivilege::prUser) {
-        std::fprintf(stderr,
-                     "KorvaneUpdater: not started: it runs as the user who updates, never with "
-                     "administrator rights\n");
-        return kElevatedExitCode;
+int main(int, char**) {
+    // A window with root's rights on a display takes orders from every client of
+    // that display, and no name of a display tells whose it is: as root (or with
+    // another user's rights) the updater ends here, before Qt, a display, a bus or
+    // any socket is opened. The uids alone decide.
+    if (getuid() == 0 || geteuid() == 0 || getuid() != geteuid()) {
+        std::fputs(
+            "KorvaneUpdater: not started as root: run it as the planner who updates Korvane "
+            "(an administrator at root's own console runs korvane-install-update instead)\n",
+            stderr);
+        return kRootExitCode;
     }
     // An install helper that has ended must not end us when we tell it something.
     signal(SIGPIPE, SIG_IGN);

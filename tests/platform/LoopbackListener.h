@@ -12,6 +12,14 @@
 
 namespace korvane::test {
 
+// Whether anyone has connected to the listening socket fd since it listens.
+inline bool AnyoneConnected(int fd) {
+    const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) return false;
+    close(client);
+    return true;
+}
+
 class TLoopbackListener {
   public:
     // The first free port from firstPort on.
@@ -43,12 +51,7 @@ class TLoopbackListener {
     QByteArray Display() const { return "127.0.0.1:" + QByteArray::number(fPort - 6000); }
     QByteArray BusAddress() const { return "tcp:host=127.0.0.1,port=" + QByteArray::number(fPort); }
     // Whether anyone has connected since it listens.
-    bool Connected() const {
-        const int client = accept4(fFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) return false;
-        close(client);
-        return true;
-    }
+    bool Connected() const { return AnyoneConnected(fFd); }
 
   private:
     int fFd = -1;

@@ -8,8 +8,8 @@ first. The first path segment chooses the answer; the rest of the path is kept
 for the cases that need it:
   /files/<name>...     the file <root>/<name> (404 when missing)
   /status/<code>/...   that status with a short body
-  /reason/<code>/<hex>/...  that status with the reason phrase whose UTF-8 bytes
-                       are <hex>
+  /reason/<code>/<hex>/...  that status with the reason phrase whose bytes are
+                       <hex>
   /hang/...            accepts and never answers
   /short/...           announces 1000 bytes, sends 10 and closes
   /endless/...         status 200 and data without end, no length announced
@@ -74,8 +74,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif kind == "status":
                 self.send_body(int(rest[0]), b"status")
             elif kind == "reason":
-                phrase = bytes.fromhex(rest[1]).decode("utf-8")
-                self.send_response(int(rest[0]), phrase)
+                # Written as bytes: send_response would refuse any beyond Latin-1.
+                phrase = bytes.fromhex(rest[1])
+                self.log_request(int(rest[0]))
+                self.wfile.write(b"%s %d %s\r\n" % (self.protocol_version.encode(),
+                                                    int(rest[0]), phrase))
                 self.send_header("Content-Length", "0")
                 self.end_headers()
             elif kind == "hang":

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -24,12 +25,14 @@
 #include "platform/NamedMutex.h"
 #include "platform/UpdateManifest.h"
 #include "platform/widgets/KorvaneQtTranslations.h"
+#include "platform/Http.h"
 #include "platform/widgets/ScriptedDialogs.h"
 #include "tests/platform/RecordingProcesses.h"
 #include "tests/platform/WidgetApp.h"
 #include "tests/updater/InstallHelperWorld.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "tests/updater/UpdaterPrograms.h"
+#include "updater/UnitInstallProtocol.h"
 
 // Fontconfig keeps a pattern of a substituted family ("Segoe UI") for the life of
 // the process; that is not ours to free.
@@ -165,17 +168,66 @@ TEST_F(UpdaterWindowTest, AFailedRestartAfterTheInstallSaysSoWithoutClaimingARes
     EXPECT_EQ(fTerminated, 1);
 }
 
-TEST_F(UpdaterWindowTest, AnInstallThatFailsRollsBackAndDoesNotRestart) {
-    ServePackage({{"bin/Korvane", kNewProgram}}, 131078);
-    auto form = MakeWindow();
-    form->TimerStartTimer();
-    EXPECT_EQ(
-        BoxTexts(),
-        QStringList{QString("Update failed: Korvane not found inside the downloaded package") +
-                    kFailedTail});
-    EXPECT_TRUE(fProcesses.Starts.empty());
-    EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
-    EXPECT_EQ(fTerminated, 1);
+// An install that fails before it replaced anything says so in one box, and
+// leaves the folder as it was: no backup, no lock, no unpacked file.
+TEST_F(UpdaterWindowTest, AFailedInstallThatReplacedNothingSaysNothingWasChanged) {
+    const struct {
+        const char* Name;
+        const char* Entry;
+        TInstallStep FailAt;
+        QString Error;
+    } rows[] = {
+        {"no program in the package", "bin/Korvane", TInstallStep::isRemoveNew,
+         "Korvane not found inside the downloaded package"},
+        {"the rename refused", "Korvane", TInstallStep::isReplace, "Cannot install new exe (err 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        fTerminated = 0;
+        ServePackage({{row.Entry, kNewProgram}}, 131078);
+        auto form = MakeWindow();
+        const TInstallStep failAt = row.FailAt;
+        form->Engine().OnFileOperation = [failAt](TInstallStep s) {
+            return s == failAt && s == TInstallStep::isReplace ? EPERM : 0;
+        };
+        form->TimerStartTimer();
+        EXPECT_EQ(BoxTexts(), QStringList{"Update failed: " + row.Error +
+                                          "\r\nThe installed version of Korvane was not changed."});
+        EXPECT_TRUE(fProcesses.Starts.empty());
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+        EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot),
+                  QStringList{"Korvane"});
+        EXPECT_EQ(fTerminated, 1);
+    }
+}
+
+// A folder the user may write but others may change too is refused before the
+// manifest is asked for, as the helper refuses it, and nothing in it is touched.
+TEST_F(UpdaterWindowTest, AFolderOthersMayChangeIsRefusedBeforeAnyRequest) {
+    ServePackage({{"Korvane", kNewProgram}}, 131078);
+    const QByteArray folder = QFile::encodeName(fInstall.path());
+    for (const mode_t mode : {mode_t{01777}, mode_t{0770}}) {
+        SCOPED_TRACE(mode);
+        fDialogs.Boxes.clear();
+        fTerminated = 0;
+        ASSERT_EQ(chmod(folder.constData(), mode), 0);
+        auto form = MakeWindow();
+        EXPECT_FALSE(form->UsesInstallHelper());
+        form->TimerStartTimer();
+        chmod(folder.constData(), 0700);
+        EXPECT_EQ(BoxTexts(), QStringList{"Update failed: Install folder " + fInstall.path() +
+                                          "/ can be changed by other users" + kFailedTail});
+        EXPECT_TRUE(fServer->Requests().isEmpty()) << fServer->Requests().join(" ").toStdString();
+        EXPECT_EQ(Label(*form, "LabelNewVer"), "");
+        EXPECT_EQ(QDir(fInstall.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                  QDir::NoDotAndDotDot),
+                  QStringList{"Korvane"});
+        EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
+        EXPECT_TRUE(fProcesses.Starts.empty());
+        EXPECT_EQ(fTerminated, 1);
+    }
 }
 
 TEST_F(UpdaterWindowTest, AMainProgramThatKeepsRunningIsReportedAndNothingIsTouched) {
@@ -234,6 +286,107 @@ TEST_F(UpdaterWindowTest, AServersReasonPhraseShowsAsWrittenNotAsMarkup) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->text(), text);
     EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-reason-phrase-box.png"));
+}
+
+// However long the server's reason phrase, the box's OK button stays on the
+// screen: worded or one unbroken run, it is cut to what a box can show.
+TEST_F(UpdaterWindowTest, ALongReasonPhraseKeepsTheBoxOnTheScreen) {
+    const struct {
+        const char* Name;
+        QByteArray Phrase;
+    } rows[] = {
+        {"words", QByteArray("word ").repeated(720)},
+        {"one run", QByteArray(3600, 'x')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        SetServer(fServer->URL("/reason/404/" + QString::fromLatin1(row.Phrase.toHex())));
+        auto form = MakeWindow();
+        form->TimerStartTimer();
+        ASSERT_EQ(fDialogs.Boxes.size(), 1u);
+        const QString text = fDialogs.Boxes[0].Text;
+        // Cut, and breakable where it has no blank: invisible breaks, not letters.
+        EXPECT_TRUE(QString(text).remove(QChar(0x200B)).startsWith("Update failed: HTTP 404: " +
+                                                                 row.Phrase.left(100)));
+        EXPECT_LT(text.size(), 300);
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u2026") + kFailedTail)) << text.toStdString();
+        QMessageBox box;
+        ConfigureMessageBox(box, text, fDialogs.Boxes[0].Kind, fDialogs.Boxes[0].Format);
+        box.show();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().width() << "x"
+                                                          << box.frameGeometry().height();
+        const QAbstractButton* ok = box.button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_TRUE(box.grab().save(KORVANE_BINARY_DIR "/updater-long-reason-" +
+                                    QString(row.Name).replace(' ', '-') + ".png"));
+    }
+}
+
+// Marks that reorder what she reads are dropped from the server's words: the
+// name the server wrote "txt.exe" after a right-to-left override reads txt.exe.
+TEST_F(UpdaterWindowTest, BidiControlsInTheServersWordsDoNotReorderThem) {
+    const QString controls = QString::fromUtf8("\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"
+                                               "\u200E\u200F\u061C");
+    const QString phrase = "invoice" + QString::fromUtf8("\u202E") + "txt.exe" + controls;
+    SetServer(fServer->URL("/reason/404/" + QString::fromLatin1(phrase.toUtf8().toHex())));
+    auto form = MakeWindow();
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Update failed: HTTP 404: invoicetxt.exe" +
+                                      QString(kFailedTail)})
+        << BoxTexts().join("|").toStdString();
+    // The manifest's digest, shown as written in a mismatch, alike.
+    fDialogs.Boxes.clear();
+    SetServer(fServer->URL("/files"));
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131078);
+    manifest["sha256"] = QString::fromUtf8("\u202E") + "fedcba" + controls;
+    WriteManifest(manifest);
+    auto second = MakeWindow();
+    second->TimerStartTimer();
+    ASSERT_EQ(fDialogs.Boxes.size(), 2u);
+    EXPECT_TRUE(fDialogs.Boxes[0].Text.contains("Expected: fedcba\n"));
+    for (const QChar c : controls + QString::fromUtf8("\u202E"))
+        EXPECT_FALSE(fDialogs.Boxes[0].Text.contains(c)) << int(c.unicode());
+}
+
+// The version's text on its one line: a line break in it shows as a blank, not as
+// a second line the label clips; a text too long for the label ends in an ellipsis.
+TEST_F(UpdaterWindowTest, TheVersionTextShowsWholeOnItsLine) {
+    const struct {
+        const char* Name;
+        QString Version;
+        QString Shown;
+    } rows[] = {
+        {"a line break", "2.6\nbeta\r\n2", "New version: 2.6 beta  2"},
+        {"a paragraph separator", QString::fromUtf8("2.6\u2029beta"), "New version: 2.6 beta"},
+        {"an override", QString::fromUtf8("\u202Etxt.exe\u2069"), "New version: txt.exe"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
+        manifest["version"] = row.Version;
+        WriteManifest(manifest);
+        auto form = MakeWindow();
+        form->show();
+        form->TimerStartTimer();
+        const QLabel* label = Child<QLabel>(*form, "LabelNewVer");
+        EXPECT_EQ(label->text(), row.Shown);
+        EXPECT_LE(label->sizeHint().height(), label->height());
+    }
+    QJsonObject manifest = ServePackage({{"Korvane", kNewProgram}}, 131077);
+    manifest["version"] = "2.6 " + QString(300, 'W');
+    WriteManifest(manifest);
+    auto form = MakeWindow();
+    form->show();
+    form->TimerStartTimer();
+    const QLabel* label = Child<QLabel>(*form, "LabelNewVer");
+    EXPECT_TRUE(label->text().startsWith("New version: 2.6 WWW"));
+    EXPECT_TRUE(label->text().endsWith(QString::fromUtf8("\u2026")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(form->grab().save(KORVANE_BINARY_DIR "/updater-window-long-version.png"));
 }
 
 // The manifest's version text is the server's too.
@@ -322,12 +475,38 @@ class HelperWindowTest : public UpdaterWindowTest {
     }
     std::unique_ptr<TFormMain> MakeHelperWindow() {
         TUpdaterSetup setup;
-        setup.CanWrite = [](const QString&) { return false; };
+        setup.Way = [](const QString&) { return TInstallWay::iwHelper; };
         setup.HelperProgram = fWorld->HelperProgram();
         auto form = std::make_unique<TFormMain>(nullptr, setup);
         form->OnTerminate = [this] { ++fTerminated; };
         return form;
     }
+    // A stand-in for the helper that speaks as the body says (Say, Hear) and notes
+    // its process id in ScriptedPid().
+    void ScriptHelper(const QByteArray& body) {
+        fWorld->SetPkexec("echo $$ > '" + QFile::encodeName(fInstall.filePath("helper.pid")) +
+                          "'\n" + body);
+    }
+    QByteArray ScriptedPid() const { return FileBytes(fInstall.filePath("helper.pid")).trimmed(); }
+    static QByteArray Say(const QByteArray& lines) { return "printf '%s' '" + lines + "'\n"; }
+    static QByteArray Hear() { return "read word\n"; }
+    // Up to the manifest and the window's go.
+    static QByteArray Announced() {
+        return Say(HelloLine() + ManifestLine(131078, 5000, 131077)) + Hear() +
+               Say(StatusLine(TUpdaterStatus::usDownloading) + ProgressLine(1, 1000));
+    }
+    static QByteArray Failed(TUpdaterFailureKind kind, int64_t a = 0, int64_t b = 0) {
+        return Say(FailureLine(TUpdaterFailure{kind, a, b, {}, {}, {}}));
+    }
+
+    static void ClickAbortOnFirstProgress(TFormMain& form) {
+        QPushButton* abort = Child<QPushButton>(form, "ButtonAbort");
+        QObject::connect(Child<QProgressBar>(form, "ProgressBar"), &QProgressBar::valueChanged,
+                         abort, [abort, clicked = false]() mutable {
+                             if (!std::exchange(clicked, true)) abort->click();
+                         });
+    }
+
     std::unique_ptr<test::TInstallHelperWorld> fWorld;
 };
 
@@ -470,12 +649,8 @@ TEST_F(HelperWindowTest, NothingIsInstalledWhileTheAbortQuestionIsOpen) {
         dialogs.Gate = [&log] { return FileBytes(log).contains("\nV\n"); };
         auto form = MakeHelperWindow();
         ASSERT_TRUE(form->Ready());
-        QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
         // Clicked on the first progress report: the window is amid the download.
-        QObject::connect(Child<QProgressBar>(*form, "ProgressBar"), &QProgressBar::valueChanged,
-                         abort, [abort, clicked = false]() mutable {
-                             if (!std::exchange(clicked, true)) abort->click();
-                         });
+        ClickAbortOnFirstProgress(*form);
         fTerminated = 0;
         form->TimerStartTimer();
         EXPECT_EQ(dialogs.Boxes.size(), 1u);
@@ -532,10 +707,10 @@ TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
         bool OldProgram;
         QStringList Boxes;
     } cases[] = {
-        {true, {launchFailed}},
+        {true, {launchFailed + "\r\nThe previous version has been restored."}},
         {false,
-         {launchFailed,
-          "There was no previous version of Korvane to restore; the new version stays "
+         {launchFailed +
+          "\r\nThere was no previous version of Korvane to restore; the new version stays "
           "installed."}},
     };
     fProcesses.DetachedResult = 13;
@@ -559,6 +734,106 @@ TEST_F(HelperWindowTest, AFailedRestartTellsWhetherTheOldProgramIsBack) {
         EXPECT_EQ(FileBytes(InstalledPath()), c.OldProgram ? kOldProgram : kNewProgram);
         EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.bak")));
     }
+}
+
+// What the helper says of the old program after a failed step, in one box.
+TEST_F(HelperWindowTest, EveryOutcomeTheHelperReportsIsOneBox) {
+    using K = TUpdaterFailureKind;
+    const QByteArray verified =
+        Announced() + Say(MarkLine('D') + StatusLine(TUpdaterStatus::usVerifying) +
+                          MarkLine('V')) +
+        Hear() + Say(StatusLine(TUpdaterStatus::usInstalling));
+    const QString launchFailed = "Could not start Korvane after update: CreateProcess err 13";
+    const struct {
+        const char* Name;
+        QByteArray AfterInstall;
+        QString Box;
+    } rows[] = {
+        {"the install fails", Failed(K::fkInstall, 1),
+         "Update failed: Cannot install new exe (err 1)\r\nThe installed version of Korvane "
+         "was not changed."},
+        {"the restart fails, the old program put back", Say(MarkLine('I')) + Hear() +
+                                                            Say(MarkLine('R')),
+         launchFailed + "\r\nThe previous version has been restored."},
+        {"the restart fails, the old program not put back",
+         Say(MarkLine('I')) + Hear() + Failed(K::fkRestoreFailed, 5),
+         launchFailed + "\r\nThe previous version of Korvane could not be restored."},
+    };
+    fProcesses.DetachedResult = 13;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fDialogs.Boxes.clear();
+        ScriptHelper(verified + row.AfterInstall);
+        auto form = MakeHelperWindow();
+        ASSERT_TRUE(form->Ready());
+        form->TimerStartTimer();
+        EXPECT_EQ(BoxTexts(), QStringList{row.Box});
+        EXPECT_EQ(fDialogs.Boxes.at(0).Kind, TMsgKind::mkError);
+    }
+}
+
+// The question, open as a real box is, with its own event loop, until something
+// holds; Asked runs as it opens.
+class TModalDialogs : public TScriptedDialogs {
+  public:
+    std::function<void()> Asked;
+    std::function<bool()> Until;
+    bool AskYesNo(const QString& text, TMsgKind kind, Qt::TextFormat format) override {
+        if (Asked) Asked();
+        [[maybe_unused]] const bool held = QTest::qWaitFor([this] { return !Until || Until(); }, 5000);
+        return TScriptedDialogs::AskYesNo(text, kind, format);
+    }
+};
+
+// Abort confirmed while the helper checks the digest: the window says the update
+// was aborted, not that the package is corrupted.
+TEST_F(HelperWindowTest, AbortWhileTheDigestIsCheckedShowsTheAbort) {
+    ScriptHelper(Announced() + Say(MarkLine('D') + StatusLine(TUpdaterStatus::usVerifying)) +
+                 "cat > /dev/null\n" + Say(StatusLine(TUpdaterStatus::usAborted)) + "exit 1\n");
+    fDialogs.Answers.push_back(TDialogAnswer::daYes);
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    QPushButton* abort = Child<QPushButton>(*form, "ButtonAbort");
+    QLabel* status = Child<QLabel>(*form, "LabelStatus");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, abort, [abort, status] {
+        if (abort->isEnabled() && status->text() == "Verifying...") abort->click();
+    });
+    poll.start(5);
+    form->TimerStartTimer();
+    EXPECT_EQ(BoxTexts(), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(status->text(), "Aborted by user");
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
+}
+
+// The download stalls and times out while the Abort question is open: the helper
+// that ended meanwhile is reaped at once, not left a zombie beside the question,
+// and Yes shows the abort, not the time-out.
+TEST_F(HelperWindowTest, AbortAfterAStalledDownloadTimedOutShowsTheAbort) {
+    const QByteArray asked = QFile::encodeName(fInstall.filePath("asked"));
+    ScriptHelper(Announced() + "while [ ! -e '" + asked + "' ]; do sleep 0.01; done\n" +
+                 Failed(TUpdaterFailureKind::fkDownloadNetwork,
+                        static_cast<int64_t>(THttpFailure::hfStalled), 30000) +
+                 "exit 1\n");
+    TModalDialogs dialogs;
+    dialogs.Answers.push_back(TDialogAnswer::daYes);
+    QByteArray pid;
+    dialogs.Asked = [&] {
+        pid = ScriptedPid();
+        test::WriteAll(QFile::decodeName(asked), "");
+    };
+    dialogs.Until = [&] { return !pid.isEmpty() && !QFileInfo::exists("/proc/" + pid); };
+    auto form = MakeHelperWindow();
+    ASSERT_TRUE(form->Ready());
+    ClickAbortOnFirstProgress(*form);
+    form->TimerStartTimer();
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_TRUE(dialogs.Until()) << "the helper is still there: " << pid.toStdString();
+    EXPECT_EQ(TextsOf(dialogs), QStringList{"Are you sure you want to abort the update?"});
+    EXPECT_EQ(Label(*form, "LabelStatus"), "Aborted by user");
+    EXPECT_TRUE(fProcesses.Starts.empty());
+    EXPECT_EQ(fTerminated, 1);
 }
 
 // Another install into the folder holds its lock: this one waits its bound, says

@@ -727,9 +727,17 @@ TEST_F(EngineTest, AFailureAtAnyFileOperationLeavesTheOldProgramAfterRollback) {
         EXPECT_EQ(fErrors, QStringList{ExpectedFailure(steps[k], err)}) << k;
         EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << k;
         fEngine->OnFileOperation = nullptr;
-        fEngine->Rollback();
+        // Nothing was replaced: nothing is put back, nothing is reported, and this
+        // install's backup and lock go with its unpacked file.
+        EXPECT_FALSE(fEngine->Rollback()) << k;
+        EXPECT_EQ(fErrors.size(), 1) << k;
         EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram) << k;
         EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new"))) << k;
+        EXPECT_FALSE(QFileInfo::exists(InstalledPath(".Korvane.lock"))) << k;
+        // The stale backup stays until this install has replaced it by its own.
+        EXPECT_EQ(FileBytes(InstalledPath("Korvane.bak")),
+                  steps[k] == TInstallStep::isReplace ? QByteArray() : "stale backup")
+            << k;
     }
 }
 

@@ -1,12 +1,18 @@
 // The KorvaneUpdater program itself, run as pkexec runs it.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/Process.h"
 #include "tests/platform/ElevatedRun.h"
@@ -18,6 +24,34 @@ namespace {
 const QString kUpdater = QStringLiteral(KORVANE_UPDATER_PROGRAM);
 
 using UpdaterProgramTest = test::ElevatedRunTest;
+
+// A local socket of the test's that is never answered: a file in a folder, or an
+// abstract name (one that begins with a zero byte), as X servers also listen.
+class TUnixListener {
+  public:
+    explicit TUnixListener(const QByteArray& address) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (address.size() >= qsizetype(sizeof a.sun_path)) return;
+        std::memcpy(a.sun_path, address.constData(), static_cast<size_t>(address.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) == 0 && listen(fd, 8) == 0)
+            fFd = fd;
+        else
+            close(fd);
+    }
+    ~TUnixListener() {
+        if (fFd >= 0) close(fFd);
+    }
+    TUnixListener(const TUnixListener&) = delete;
+    TUnixListener& operator=(const TUnixListener&) = delete;
+    bool Valid() const { return fFd >= 0; }
+    bool Connected() const { return test::AnyoneConnected(fFd); }
+
+  private:
+    int fFd = -1;
+};
 
 // Qt's own options would have root load code from a folder the caller chose; any
 // other argument is refused alike, before Qt sees anything.
@@ -34,18 +68,16 @@ TEST_F(UpdaterProgramTest, ElevatedItRefusesEveryArgumentAndLoadsNothingFromTheC
         const test::TProgramRun run = test::RunElevated(kUpdater, arguments);
         const std::string row = arguments.join(' ').toStdString();
         EXPECT_FALSE(run.Crashed) << row;
-        EXPECT_EQ(run.ExitCode, kElevatedArgumentsExitCode) << row;
-        EXPECT_TRUE(run.StandardError.contains(
-            "KorvaneUpdater: not started: with administrator rights it takes no command-line "
-            "arguments"))
+        EXPECT_EQ(run.ExitCode, 77) << row;
+        EXPECT_TRUE(run.StandardError.startsWith("KorvaneUpdater: not started as root"))
             << row << ": " << run.StandardError.toStdString();
         EXPECT_FALSE(run.StandardError.contains(QFile::encodeName(plugins.path()))) << row;
     }
 }
 
 const QByteArray kElevatedRefusal =
-    "KorvaneUpdater: not started: it runs as the user who updates, never with "
-    "administrator rights\n";
+    "KorvaneUpdater: not started as root: run it as the planner who updates Korvane (an "
+    "administrator at root's own console runs korvane-install-update instead)\n";
 
 // The updater's environment for a run on the test's own display, without what
 // pkexec and sudo leave.
@@ -104,6 +136,66 @@ TEST_F(UpdaterProgramTest, RootFromAnotherUsersLoginIsRefusedBeforeItOpensADispl
     EXPECT_EQ(process.exitCode(), 77);
     EXPECT_EQ(process.readAllStandardError(), kElevatedRefusal);
     EXPECT_FALSE(display.Connected());
+}
+
+// Root with nothing to tell it from its own login (the login uid unset, as here,
+// no PKEXEC_UID or SUDO_UID) on a display of any name: ended by its uid alone, it
+// reaches no X server, no Wayland compositor and no bus, and says how to update.
+TEST(UpdaterAsRootTest, ItEndsBeforeAnyDisplayBusOrSocketConnection) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root";
+    QTemporaryDir runtime;
+    const QByteArray folder = QFile::encodeName(runtime.path());
+    const TUnixListener wayland(folder + "/wayland-7");
+    const TUnixListener bus(folder + "/bus");
+    test::TLoopbackListener tcp(6050);
+    // No such X socket file: an X server that listens on its abstract name alone.
+    const int n = 50000 + static_cast<int>(getpid() % 5000);
+    const QByteArray abstractX = QByteArray(1, '\0') + "/tmp/.X11-unix/X" + QByteArray::number(n);
+    const TUnixListener x(abstractX);
+    ASSERT_TRUE(wayland.Valid() && bus.Valid() && tcp.Valid() && x.Valid());
+    const struct {
+        const char* Name;
+        QByteArray Display;  // empty: none
+    } rows[] = {
+        {"unix/:N", "unix/:" + QByteArray::number(n)},
+        {"localhost:N", "localhost:" + QByteArray::number(tcp.Port() - 6000)},
+        {":N, abstract only", ":" + QByteArray::number(n)},
+        {"no display", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        // A compositor's socket handed over as WAYLAND_SOCKET: its other end would
+        // receive the first request.
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PKEXEC_UID", "SUDO_UID", "DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        if (!row.Display.isEmpty()) {
+            env.insert("DISPLAY", QString::fromLatin1(row.Display));
+            env.insert("QT_QPA_PLATFORM", "xcb");
+        }
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("WAYLAND_DISPLAY", "wayland-7");
+        env.insert("WAYLAND_SOCKET", "3");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime.path() + "/bus");
+        QProcess process;
+        const int handed = pair[1];
+        process.setChildProcessModifier([handed] { dup2(handed, 3); });
+        const bool ended = RunToEnd(process, env, kUpdater, {});
+        close(pair[1]);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 77);
+        EXPECT_EQ(process.readAllStandardError(), kElevatedRefusal);
+        EXPECT_FALSE(x.Connected());
+        EXPECT_FALSE(tcp.Connected());
+        EXPECT_FALSE(wayland.Connected());
+        EXPECT_FALSE(bus.Connected());
+        char byte = 0;
+        EXPECT_LE(recv(pair[0], &byte, 1, MSG_DONTWAIT), 0);
+        close(pair[0]);
+    }
 }
 
 // An updater that cannot open its window (here: no platform to show it on) must not
