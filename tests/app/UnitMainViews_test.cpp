@@ -461,6 +461,16 @@ TEST_F(MainViewsTest, AnEditorClosedLeavesTheGridOnTheWeekAndRowsThePlannerWasOn
         EXPECT_EQ(CurrentProject()->ScheduleFilterIDs().size(), 1u);
         Shot(QStringLiteral("main_views_after_%1_editor.png").arg(QLatin1String(c.Editor)));
     }
+    // A file opened is another timetable: it starts on its first week.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("two-weeks.korvane"));
+    ASSERT_TRUE(w.SaveProjectFile(path));
+    ASSERT_EQ(w.PageControl->currentIndex(), 1);
+    w.OpenProjectFile(path);
+    ASSERT_EQ(CurrentProject()->FileName(), path);
+    ASSERT_EQ(w.PageControl->count(), 2);
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
 }
 
 TEST_F(MainViewsTest, TestDataReplacesTheSchoolAndItsTimetableAndEveryPanelShowsTheSample) {
