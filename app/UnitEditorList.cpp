@@ -1,11 +1,11 @@
 #include "app/UnitEditorList.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -345,7 +345,7 @@ bool TypesText(const QKeyEvent& event) {
     const QString text = event.text();
     if (text.isEmpty()) return false;
     const QChar first = text.front();
-    if (first.category() == QChar::Other_Format) return true;  // joiners and marks
+    if (first.category() == QChar::Other_Format) return true;  // joiners, direction marks
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
         return false;
@@ -354,8 +354,8 @@ bool TypesText(const QKeyEvent& event) {
 
 // A name box holds at most kMaxNameLength units. What goes in, typed, pasted or
 // committed by an input method, is cut to the whole characters that fit before it
-// reaches the box, so that the box's own undo steps stay whole and the
-// text around it stays as it was.
+// reaches the box, so that the box's own undo steps stay whole and the text around
+// it stays as it was.
 class TNameEdit final : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
@@ -429,16 +429,16 @@ class TNameEdit final : public QLineEdit {
 };
 
 // The last guard, for text that reaches the box by another way (a text set whole, a
-// drop):
-// what went in keeps the whole characters that fit.
+// drop): what went in keeps the whole characters that fit.
 class TNameLengthValidator : public QValidator {
   public:
     using QValidator::QValidator;
 
     State validate(QString& input, int& pos) const override {
         if (input.size() > kMaxNameLength) {
+            const qsizetype behind = input.size() - pos;  // the cursor keeps its place from the end
             input = FittedName(fLast, input);
-            pos = std::min(pos, static_cast<int>(input.size()));
+            pos = static_cast<int>(std::clamp<qsizetype>(input.size() - behind, 0, input.size()));
         }
         fLast = input;
         return Acceptable;
