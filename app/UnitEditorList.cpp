@@ -1,11 +1,17 @@
 #include "app/UnitEditorList.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -14,6 +20,9 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
@@ -264,64 +273,185 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
 
 namespace {
 
-// The grapheme boundary of the finder's text at or before (forward: at or after)
-// position. One finder serves every look-up in a text, since each one made measures
-// the whole text.
-qsizetype WholeCharacterAt(QTextBoundaryFinder& characters, qsizetype position, bool forward) {
-    characters.setPosition(position);
-    if (characters.isAtBoundary()) return position;
-    const qsizetype boundary =
-        forward ? characters.toNextBoundary() : characters.toPreviousBoundary();
-    return boundary >= 0 ? boundary : (forward ? characters.string().size() : 0);
+// The whole characters (grapheme clusters) of a text, as the units each begins at,
+// with the text's end last.
+std::vector<qsizetype> CharacterStarts(const QString& text) {
+    std::vector<qsizetype> starts{0};
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary())
+        starts.push_back(at);
+    if (starts.back() != text.size()) starts.push_back(text.size());
+    return starts;
 }
 
-// A name box holds at most kMaxNameLength units. A box's own length would cut what
-// goes in wherever it goes in, typed, pasted or dropped, at a unit, and so keep half
-// a character (of two units, or of several code points); here what went in keeps
-// the whole characters that fit, and the text around it stays as it was.
+// The i-th whole character of a text split at starts.
+QStringView CharacterAt(const QString& text, const std::vector<qsizetype>& starts, std::size_t i) {
+    return QStringView(text).mid(starts[i], starts[i + 1] - starts[i]);
+}
+
+// The last character start of starts at or before limit.
+qsizetype LastStartWithin(const std::vector<qsizetype>& starts, qsizetype limit) {
+    return *std::prev(std::upper_bound(starts.begin(), starts.end(), limit));
+}
+
+}  // namespace
+
+QString FittedName(const QString& before, const QString& after) {
+    if (after.size() <= kMaxNameLength) return after;
+    const std::vector<qsizetype> old = CharacterStarts(before);
+    const std::vector<qsizetype> now = CharacterStarts(after);
+    const std::size_t oldCount = old.size() - 1;
+    const std::size_t nowCount = now.size() - 1;
+    // What went in lies between the whole characters both texts begin and end with.
+    std::size_t head = 0;
+    while (head < oldCount && head < nowCount &&
+           CharacterAt(before, old, head) == CharacterAt(after, now, head))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < oldCount - head && tail < nowCount - head &&
+           CharacterAt(before, old, oldCount - 1 - tail) ==
+               CharacterAt(after, now, nowCount - 1 - tail))
+        ++tail;
+    const qsizetype start = now[head];
+    const qsizetype rest = now[nowCount - tail];
+    const qsizetype room = kMaxNameLength - start - (after.size() - rest);
+    // What stood around it is too long itself (a text set whole): cut at the end.
+    if (room < 0) return after.left(LastStartWithin(now, kMaxNameLength));
+    const qsizetype end = LastStartWithin(now, start + room);
+    // Not one character of what went in fits: a joining mark, say, would take the
+    // character it joins along with it.
+    if (end <= start) return before;
+    return after.left(end) + after.mid(rest);
+}
+
+namespace {
+
+// What of `incoming` a box holding text takes when it goes in over text[from, to):
+// nothing when all of it fits, else the piece of it that fits, empty when none does.
+std::optional<QString> FittedPiece(const QString& text, const QString& incoming, qsizetype from,
+                                   qsizetype to) {
+    const QString after = text.left(from) + incoming + text.mid(to);
+    if (after.size() <= kMaxNameLength) return std::nullopt;
+    const QString fitted = FittedName(text, after);
+    const qsizetype kept = from + (text.size() - to);
+    if (fitted.size() < kept || !fitted.startsWith(QStringView(text).left(from)) ||
+        !fitted.endsWith(QStringView(text).mid(to)))
+        return QString();
+    return fitted.mid(from, fitted.size() - kept);
+}
+
+// The keys that type their text into a line edit.
+bool TypesText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format) return true;  // joiners, direction marks
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return first.isPrint() || first.isSurrogate() || first.category() == QChar::Other_PrivateUse;
+}
+
+// A name box holds at most kMaxNameLength units. What goes in, typed, pasted or
+// committed by an input method, is cut to the whole characters that fit before it
+// reaches the box, so that the box's own undo steps stay whole and the text around
+// it stays as it was.
+class TNameEdit final : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!isReadOnly()) {
+            if (event->matches(QKeySequence::Paste)) {
+                PasteFitted();
+                event->accept();
+                return;
+            }
+            if (TypesText(*event) && InsertFitted(event->text())) {
+                event->accept();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (!isReadOnly() && !event->commitString().isEmpty()) {
+            qsizetype from = SelectionFrom();
+            qsizetype to = SelectionTo();
+            if (event->replacementLength() != 0) {
+                from = std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0,
+                                             text().size());
+                to = std::clamp<qsizetype>(from + event->replacementLength(), from, text().size());
+            }
+            if (const auto piece = FittedPiece(text(), event->commitString(), from, to)) {
+                QInputMethodEvent fitted(event->preeditString(), event->attributes());
+                if (!piece->isEmpty())
+                    fitted.setCommitString(*piece, event->replacementStart(),
+                                           event->replacementLength());
+                QLineEdit::inputMethodEvent(&fitted);
+                event->setAccepted(fitted.isAccepted());
+                return;
+            }
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu();
+        if (menu == nullptr) return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste is the action that pastes into this box.
+        for (QAction* action : menu->actions())
+            if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+                disconnect(action, SIGNAL(triggered()), this, SLOT(paste())))
+                connect(action, &QAction::triggered, this, &TNameEdit::PasteFitted);
+        menu->popup(event->globalPos());
+    }
+
+  private:
+    qsizetype SelectionFrom() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+    qsizetype SelectionTo() const { return hasSelectedText() ? selectionEnd() : cursorPosition(); }
+
+    // True when it put in a cut piece, or nothing, itself; false leaves it to the box.
+    bool InsertFitted(const QString& incoming) {
+        const auto piece = FittedPiece(text(), incoming, SelectionFrom(), SelectionTo());
+        if (!piece) return false;
+        if (!piece->isEmpty()) insert(*piece);
+        return true;
+    }
+
+    void PasteFitted() {
+        if (isReadOnly()) return;
+        if (!InsertFitted(QGuiApplication::clipboard()->text())) paste();
+    }
+};
+
+// The last guard, for text that reaches the box by another way (a text set whole, a
+// drop): what went in keeps the whole characters that fit.
 class TNameLengthValidator : public QValidator {
   public:
     using QValidator::QValidator;
 
     State validate(QString& input, int& pos) const override {
-        if (input.size() > kMaxNameLength) FitInserted(input, pos);
+        if (input.size() > kMaxNameLength) {
+            const qsizetype behind = input.size() - pos;  // the cursor keeps its place from the end
+            input = FittedName(fLast, input);
+            pos = static_cast<int>(std::clamp<qsizetype>(input.size() - behind, 0, input.size()));
+        }
         fLast = input;
         return Acceptable;
     }
 
   private:
-    // input is the text before (fLast) with something put in its place between what
-    // they begin and end with alike.
-    void FitInserted(QString& input, int& pos) const {
-        const qsizetype shorter = std::min(fLast.size(), input.size());
-        qsizetype prefix = 0;
-        while (prefix < shorter && fLast[prefix] == input[prefix]) ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < shorter - prefix &&
-               fLast[fLast.size() - 1 - suffix] == input[input.size() - 1 - suffix])
-            ++suffix;
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, input);
-        const qsizetype start = WholeCharacterAt(characters, prefix, false);
-        const qsizetype rest = WholeCharacterAt(characters, input.size() - suffix, true);
-        const qsizetype room = kMaxNameLength - start - (input.size() - rest);
-        if (room < 0) {
-            // What stood around it is too long itself (a text set whole): cut at the end.
-            input.truncate(WholeCharacterAt(characters, kMaxNameLength, false));
-            pos = std::min(pos, static_cast<int>(input.size()));
-            return;
-        }
-        const qsizetype end = std::max(start, WholeCharacterAt(characters, start + room, false));
-        input = input.left(end) + input.mid(rest);
-        pos = static_cast<int>(end);
-    }
-
     mutable QString fLast;  // the text as last accepted
 };
 
 }  // namespace
 
 QLineEdit* MakeNameEdit(QWidget* panel) {
-    auto* edit = new QLineEdit(panel);
+    auto* edit = new TNameEdit(panel);
     edit->setObjectName(QStringLiteral("EditName"));
     edit->setValidator(new TNameLengthValidator(edit));
     return edit;

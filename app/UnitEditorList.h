@@ -91,6 +91,10 @@ void SetEditButtonTexts(QPushButton& add, QPushButton& update, QPushButton& remo
 
 // The name box "EditName" of an edit panel; it takes no more than a name may hold.
 QLineEdit* MakeNameEdit(QWidget* panel);
+// What a name box holding `before` holds once it was given `after`: when after is
+// longer than a name may be, what went in (told by whole characters, not units) cut
+// to the whole characters that fit, and before as it was when none of them fits.
+QString FittedName(const QString& before, const QString& after);
 // The trimmed name the box holds; false, with the focus in the box, for none.
 bool ReadName(QLineEdit& edit, QString& name);
 // The selected row's ID; -1 after telling the planner to select a row first.

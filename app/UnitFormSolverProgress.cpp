@@ -75,12 +75,10 @@ int ViolationRank(TViolationKind kind) {
     }
 }
 
-// " [5A] [Math] [Aliyev]": the names the input knows of the violation's IDs.
-QString ViolationNames(const TViolation& v, const TScheduleInput& input) {
-    QString names;
-    const auto add = [&](const std::string& name) {
-        names += QStringLiteral(" [") + QString::fromStdString(name) + u']';
-    };
+// The names the input knows of the violation's class, subject and teacher.
+QStringList ViolationNameList(const TViolation& v, const TScheduleInput& input) {
+    QStringList names;
+    const auto add = [&](const std::string& name) { names << QString::fromStdString(name); };
     TClassInfo cls;
     if (v.ClassID != -1 && input.FindClass(v.ClassID, cls)) add(cls.Name);
     TSubjectInfo subject;
@@ -88,6 +86,58 @@ QString ViolationNames(const TViolation& v, const TScheduleInput& input) {
     TTeacherInfo teacher;
     if (v.TeacherID != -1 && input.FindTeacher(v.TeacherID, teacher)) add(teacher.Name);
     return names;
+}
+
+// A name laid out in its own direction inside a line: a right-to-left name neither
+// turns the line around nor takes the digits and signs beside it along.
+QString Isolated(const QString& name) {
+    return QChar(u'\u2068') + name + QChar(u'\u2069');  // first strong isolate .. pop
+}
+
+// The text with every name in it isolated, and every run the engine quotes (its
+// descriptions quote the names they hold).
+QString IsolateNames(const QString& text, const QStringList& names) {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;  // start, length
+    for (qsizetype open = text.indexOf(u'"'); open >= 0;) {
+        const qsizetype close = text.indexOf(u'"', open + 1);
+        if (close < 0) break;
+        if (close > open + 1) spans.emplace_back(open + 1, close - open - 1);
+        open = text.indexOf(u'"', close + 1);
+    }
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + name.size()))
+            spans.emplace_back(at, name.size());
+    }
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    QString out;
+    qsizetype done = 0;
+    for (const auto& [start, length] : spans) {
+        if (start < done) continue;
+        out += text.mid(done, start - done) + Isolated(text.mid(start, length));
+        done = start + length;
+    }
+    return out + text.mid(done);
+}
+
+// A line written in the interface's language starts in the interface's direction,
+// whatever letters the names in it begin with.
+QChar InterfaceDirectionMark() {
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QChar(u'\u200F') : QChar(u'\u200E');
+}
+
+// "1. <description> [5A] [Math] [Aliyev]" in the interface's direction, every name isolated.
+QString ReportedViolationLine(std::size_t number, const TViolation& v, const TScheduleInput& input) {
+    const QStringList names = ViolationNameList(v, input);
+    QStringList inDescription = names;
+    TRoomInfo room;
+    if (v.RoomID != -1 && input.FindRoom(v.RoomID, room)) inDescription << QString::fromStdString(room.Name);
+    QString line = InterfaceDirectionMark() + QString::number(number) + QStringLiteral(". ") +
+                   IsolateNames(QString::fromStdString(v.Description), inDescription);
+    for (const QString& name : names) line += QStringLiteral(" [") + Isolated(name) + u']';
+    return line;
 }
 
 enum class TLockFate { lfInPlace, lfMoved, lfNotEnforced };
@@ -508,9 +558,7 @@ QString FailureReportText(const TScheduleResult& result, const TScheduleInput& i
     });
     const std::size_t shown = std::min(kReportedViolations, ranked.size());
     for (std::size_t i = 0; i < shown; ++i) {
-        text += QString::number(i + 1) + QStringLiteral(". ") +
-                QString::fromStdString(ranked[i].Description) + ViolationNames(ranked[i], input) +
-                QStringLiteral("\r\n");
+        text += ReportedViolationLine(i + 1, ranked[i], input) + QStringLiteral("\r\n");
     }
     if (ranked.size() > kReportedViolations) {
         text += QStringLiteral("... (+%1)\r\n").arg(ranked.size() - kReportedViolations);

@@ -844,6 +844,7 @@ bool TFormMain::ReloadHeldFile(const QString& fileName) {
 void TFormMain::AfterProjectOpened() {
     TKorvane_Project* project = CurrentProject();
     RebuildSchedulePages();
+    PageControl->setCurrentIndex(0);  // another file opens on its first week
     UpdateCaption();
     ShowOutcomeStatus(TextOf(kRowLoaded) + QStringLiteral(": ") + project->FileName());
     // After the status text: a settings write that has to wait says so there.

@@ -218,6 +218,8 @@ void TFormMain::RebuildScheduleView() {
 void TFormMain::RebuildSchedulePages() {
     CancelCardDrag();
     fPopupTargetCard = nullptr;
+    // The planner stays on the week he was on while the sheets are made again.
+    const int shownPage = PageControl->currentIndex();
     PageControl->hide();
     const auto showAgain = qScopeGuard([this] { PageControl->show(); });
     while (PageControl->count() > 0) {
@@ -251,6 +253,7 @@ void TFormMain::RebuildSchedulePages() {
         scrollBox->setWidget(paintBox);
         PageControl->addTab(page, sheets[i]->Name());
     }
+    if (shownPage > 0 && shownPage < PageControl->count()) PageControl->setCurrentIndex(shownPage);
 }
 
 void TFormMain::SheetPaint(TPaintBox& sender, QPainter& painter) {

@@ -621,6 +621,19 @@ TAtomLesson PlacedAtomFromJson(const TJson& e) {
     return atom;
 }
 
+// The figures of the run that made the result, as StatsToJson wrote them.
+TSolverStats StatsFromJson(const TJson* s) {
+    TSolverStats stats;
+    stats.BacktrackSteps = JsonGetInt64(s, "backtrackSteps", 0);
+    stats.AnnealingIterations = JsonGetInt(s, "annealingIterations", 0);
+    stats.TotalElapsedMs = static_cast<std::uint32_t>(JsonGetInt64(s, "totalElapsedMs", 0));
+    stats.ConstructPhaseMs = static_cast<std::uint32_t>(JsonGetInt64(s, "constructPhaseMs", 0));
+    stats.OptimizePhaseMs = static_cast<std::uint32_t>(JsonGetInt64(s, "optimizePhaseMs", 0));
+    stats.InitialSoftCost = JsonGetFloat(s, "initialSoftCost", 0.0);
+    stats.FinalSoftCost = JsonGetFloat(s, "finalSoftCost", 0.0);
+    return stats;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ enumerations
@@ -768,6 +781,8 @@ std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TSc
         std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(options.WeeksInCycle(), options.HoursPerDay));
     result->SetStatus(TextToStatus(JsonGetStr(&root, "status", "Infeasible")));
     result->SetSoftCost(JsonGetFloat(&root, "softCost", 0.0));
+    // Kept, so that a project saved again writes the run it was made by.
+    result->SetStats(StatsFromJson(JsonGetObject(&root, "stats")));
     TSchedule& schedule = result->Schedule();
     ForEachObject(JsonGetArray(&root, "placed"), "placed", [&](const TJson& e) {
         TAtomLesson atom = PlacedAtomFromJson(e);

@@ -91,7 +91,8 @@ std::unique_ptr<TScheduleInput> FromJson(const TJson& obj);
 std::string ResultToJson(const TScheduleResult& result, const TScheduleInput& input,
                          const std::vector<TAtomLesson>& atoms);
 // A new result over a new schedule of the input options' dimensions, holding the
-// placed lessons of the text; statistics, violations and unplaced atoms stay empty.
+// placed lessons of the text and the run's statistics; violations and unplaced atoms
+// stay empty.
 // Text that does not parse, or nests deeper than kJsonMaxDepth, is refused.
 std::unique_ptr<TScheduleResult> ResultFromJson(std::string_view text, const TScheduleInput& input,
                                                 TJsonTextEncoding encoding = TJsonTextEncoding::jeUtf8);

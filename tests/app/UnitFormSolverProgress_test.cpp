@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <map>
 
@@ -21,6 +23,7 @@
 #include "engine/UnitVyTableAtoms.h"
 #include "engine/UnitVyTableCost.h"
 #include "engine/UnitVyTableValidation.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ScreenCursors.h"
 #include "platform/widgets/ScriptedDialogs.h"
@@ -246,7 +249,7 @@ TEST_F(SolverDialog, FailureReportRanksThirtyViolationsAndCountsTheRest) {
     for (int rank = 0; rank < 6; ++rank) {
         for (int k = 0; k < 5; ++k) {
             const QString line = lines[4 + rank * 5 + k];
-            EXPECT_TRUE(line.startsWith(QString::number(rank * 5 + k + 1) + ". v"))
+            EXPECT_TRUE(line.startsWith(QChar(0x200E) + QString::number(rank * 5 + k + 1) + ". v"))
                 << line.toStdString();
             const int index = line.section(". v", 1).toInt();
             EXPECT_EQ(index % 9, firstOfRank[rank]) << line.toStdString();
@@ -272,13 +275,70 @@ TEST_F(SolverDialog, FailureReportNamesTheClassSubjectAndTeacherTheInputKnows) {
     unknown.SubjectID = -1;
     unknown.Description = "Atom #3 yerləşdirilməyib.";
     result.SetHardViolations({unknown, named});
+    // Each line opens in the interface's direction; each name stands isolated.
     EXPECT_EQ(FailureReportText(result, project->Input()),
               QString::fromUtf8("Solver: Infeasible\r\n\r\nhard=2, soft=0\r\n\r\n"
-                                "1. Müəllim toqquşması [5A] [Physics] [Cavadov]\r\n"
-                                "2. Atom #3 yerləşdirilməyib. [Cavadov]\r\n"));
+                                "\u200E1. Müəllim toqquşması [\u20685A\u2069] [\u2068Physics\u2069] "
+                                "[\u2068Cavadov\u2069]\r\n"
+                                "\u200E2. Atom #3 yerləşdirilməyib. [\u2068Cavadov\u2069]\r\n"));
     result.SetHardViolations({});
     EXPECT_EQ(FailureReportText(result, project->Input()),
               "Solver: Infeasible\r\n\r\nhard=0, soft=0");
+}
+
+// A report line keeps the interface's direction whatever a name in it is written in:
+// its number at the left, the name with the quotes and digits around it in place.
+TEST_F(SolverDialog, FailureReportLinesKeepTheInterfaceDirectionAroundARightToLeftName) {
+    auto project = test::MakeSmallSchool();
+    const QString arabic = QString::fromUtf8("2\u062A\u0628\u0631\u064A\u062F8");
+    TClassInfo cls;
+    ASSERT_TRUE(project->Input().FindClass(test::kClass5A, cls));
+    cls.Name = arabic.toStdString();
+    project->Input().UpdateClass(cls.ID, cls);
+    TScheduleResult result(std::make_unique<TSchedule>(1, 6));
+    result.SetStatus(srPartial);
+    TViolation gap;
+    gap.Kind = vkClassDayGap;
+    gap.ClassID = test::kClass5A;
+    gap.Description = "\"" + cls.Name + "\": Thursday has a free hour (hour 3).";
+    TViolation busy;
+    busy.Kind = vkTeacherCollision;
+    busy.TeacherID = test::kCavadov;
+    busy.Description = "Teacher Cavadov teaches two lessons at once.";
+    result.SetHardViolations({gap, busy});
+    const QString report = FailureReportText(result, project->Input());
+    const QStringList lines = report.split("\r\n");
+    ASSERT_GE(lines.size(), 6);
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    EXPECT_EQ(lines[4], QString(QChar(0x200E)) + "1. \"" + fsi + arabic + pdi +
+                            "\": Thursday has a free hour (hour 3). [" + fsi + arabic + pdi + "]");
+    EXPECT_EQ(lines[5], QString(QChar(0x200E)) + "2. Teacher " + fsi + "Cavadov" + pdi +
+                            " teaches two lessons at once. [" + fsi + "Cavadov" + pdi + "]");
+
+    // Laid out as a box lays out a paragraph, in the direction its text gives.
+    const QString& line = lines[4];
+    QTextLayout layout(line, QFont());
+    layout.setTextOption(QTextOption());
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(100000);
+    layout.endLayout();
+    const auto x = [&](qsizetype at) { return row.cursorToX(static_cast<int>(at)); };
+    const qsizetype nameAt = line.indexOf(arabic);
+    const qsizetype colon = line.indexOf(u':');
+    const qsizetype thursday = line.indexOf(QStringLiteral("Thursday"));
+    EXPECT_LT(x(line.indexOf(u'1')), x(line.indexOf(u'"')));
+    for (qsizetype i = nameAt; i < nameAt + arabic.size(); ++i) {
+        EXPECT_GT(x(i), x(line.indexOf(u'"'))) << i;
+        EXPECT_LT(x(i), x(colon)) << i;
+    }
+    EXPECT_LT(x(colon), x(thursday));
+
+    QMessageBox box;
+    ConfigureMessageBox(box, report, TMsgKind::mkWarning, Qt::AutoText);
+    box.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(box.grab().save(QStringLiteral(KORVANE_BINARY_DIR "/failure_report_rtl_name.png")));
 }
 
 TEST_F(SolverDialog, StatusLineAddsTheLockCountsOnlyWhenAnyCounted) {

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QDialog>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -425,6 +427,50 @@ TPanelFigures PanelFiguresOf(const TFormMain& w) {
             filter,                       w.fComboFilter->currentText(),
             w.fListStats->rowCount(),     w.fLabelStatsOverall->text(),
             w.fBtnExportXlsx->isEnabled(), w.fBtnStats->isEnabled()};
+}
+
+// Closing an editor rebuilds the pages; the planner stays on the week and the class or
+// teacher he was looking at.
+TEST_F(MainViewsTest, AnEditorClosedLeavesTheGridOnTheWeekAndRowsThePlannerWasOn) {
+    Open(TwoWeekSmallSchool());
+    TFormMain& w = *fWindow;
+    const struct {
+        const char* Editor;
+        TBarLargeButton* TFormMain::*Button;
+        Qt::Key View;  // the key that chooses the perspective, from Classes
+    } cases[] = {{"subjects", &TFormMain::fBtnSubjects, Qt::Key_Home},
+                 {"teachers", &TFormMain::fBtnTeachers, Qt::Key_End}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Editor);
+        Choose(w.fComboView, c.View);
+        Choose(w.fComboFilter, Qt::Key_Down);  // the first class or teacher
+        const QString shown = w.fComboFilter->currentText();
+        ASSERT_EQ(w.PageControl->count(), 2);
+        QTabBar* tabs = w.PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(w.PageControl->currentIndex(), 1);
+        QPointer<QWidget> before = w.PageControl->widget(1);
+        fDialogs.ModalScripts.push_back([](QDialog&) { return int{QDialog::Rejected}; });
+        (w.*c.Button)->click();
+        EXPECT_TRUE(fDialogs.ModalScripts.empty());
+        EXPECT_TRUE(before.isNull()) << "the pages were not made again";
+        ASSERT_EQ(w.PageControl->count(), 2);
+        EXPECT_EQ(w.PageControl->currentIndex(), 1);
+        EXPECT_EQ(w.PageControl->tabText(1), Sheet(1).Name());
+        EXPECT_EQ(w.fComboFilter->currentText(), shown);
+        EXPECT_EQ(CurrentProject()->ScheduleFilterIDs().size(), 1u);
+        Shot(QStringLiteral("main_views_after_%1_editor.png").arg(QLatin1String(c.Editor)));
+    }
+    // A file opened is another timetable: it starts on its first week.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("two-weeks.korvane"));
+    ASSERT_TRUE(w.SaveProjectFile(path));
+    ASSERT_EQ(w.PageControl->currentIndex(), 1);
+    w.OpenProjectFile(path);
+    ASSERT_EQ(CurrentProject()->FileName(), path);
+    ASSERT_EQ(w.PageControl->count(), 2);
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
 }
 
 TEST_F(MainViewsTest, TestDataReplacesTheSchoolAndItsTimetableAndEveryPanelShowsTheSample) {

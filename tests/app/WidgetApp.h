@@ -3,6 +3,7 @@
 // program runs on, made on first use (offscreen unless QT_QPA_PLATFORM says
 // otherwise), with the program's resources and cursors; it outlives every test.
 
+#include <QIcon>
 #include <QInputDevice>
 
 #include "app/KorvaneIcons.h"
@@ -19,6 +20,8 @@ inline QApplication& WidgetApp() {
     // Qt's input-device registry is made first, so that it outlives the application
     // destroyed at exit (see tests/platform/WidgetApp.h).
     [[maybe_unused]] static const auto devices = QInputDevice::devices();
+    // So is Qt's cache of theme icons, which a line edit's own menu fills.
+    [[maybe_unused]] static const auto themeIcon = QIcon::fromTheme(QStringLiteral("edit-paste"));
     static TGuardedApplication app(argc, argv);
     static const bool loaded = [] {
         InitKorvaneResources();

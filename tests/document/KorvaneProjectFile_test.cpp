@@ -912,6 +912,39 @@ TEST(KorvaneProjectFile, AReopenedSolvedSampleSchoolShowsItsSoftViolationsAndCos
     ExpectSameFigures(FiguresOf(*reopened), before);
 }
 
+// The run's figures are the planner's record of how the timetable was made: an Open
+// reads back what the Save wrote, so the next Save writes the same timetable text, and
+// from then on the same bytes.
+TEST(KorvaneProjectFile, ASolvedSchoolSavedOpenedAndSavedAgainWritesTheSameRun) {
+    QTemporaryDir dir;
+    auto project = test::SolvedSampleSchool();
+    ASSERT_EQ(project->Result()->Status(), srOK);
+    project->RebuildGraphicsFromResult();  // as the run leaves it
+    const TSolverStats run = project->Result()->Stats();
+    ASSERT_GT(run.AnnealingIterations, 0);
+    ASSERT_GT(run.InitialSoftCost, 0.0);
+
+    auto reopened = Reopened(*project, dir);
+    ASSERT_NE(reopened->Result(), nullptr);
+    const TSolverStats back = reopened->Result()->Stats();
+    EXPECT_EQ(back.BacktrackSteps, run.BacktrackSteps);
+    EXPECT_EQ(back.AnnealingIterations, run.AnnealingIterations);
+    EXPECT_EQ(back.TotalElapsedMs, run.TotalElapsedMs);
+    EXPECT_EQ(back.ConstructPhaseMs, run.ConstructPhaseMs);
+    EXPECT_EQ(back.OptimizePhaseMs, run.OptimizePhaseMs);
+    EXPECT_EQ(back.InitialSoftCost, run.InitialSoftCost);
+    EXPECT_EQ(back.FinalSoftCost, run.FinalSoftCost);
+    const auto resultText = [](const TKorvane_Project& p) {
+        return ResultToJson(*p.Result(), p.Input(), p.Result()->Atoms());
+    };
+    EXPECT_EQ(resultText(*reopened), resultText(*project));
+    EXPECT_EQ(ToJson(reopened->Input()), ToJson(project->Input()));
+
+    QTemporaryDir again;
+    auto twice = Reopened(*reopened, again);
+    EXPECT_EQ(Written(*twice), Written(*reopened));
+}
+
 // ---- the figures after the school changed under a timetable
 
 // A load that is the only one of its class and subject, so that its hours can change

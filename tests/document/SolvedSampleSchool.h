@@ -20,6 +20,7 @@ inline std::unique_ptr<TKorvane_Project> SolvedSampleSchool(int timeLimitMs = 20
     options.RandomSeed = 7;
     options.TimeLimitMs = timeLimitMs;
     options.AnnealingIterations = annealingIterations;
+    options.RecomputeHoursPerDay();  // one shift of the day's hours, as Test Data leaves it
     TScheduleBuilder builder;
     builder.SetAttemptSeed(7);
     project->SetResult(builder.Build(&input));

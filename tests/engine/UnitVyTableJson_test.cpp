@@ -724,7 +724,14 @@ TEST(EngineJsonResult, RoundTripWritesASplitAtomOnceWithBothGroups) {
     EXPECT_TRUE(back->UnplacedAtoms().empty());
     EXPECT_TRUE(back->HardViolations().empty());
     EXPECT_TRUE(back->SoftViolations().empty());
-    EXPECT_EQ(back->Stats().BacktrackSteps, 0);
+    const TSolverStats& stats = back->Stats();  // the run's figures come back too
+    EXPECT_EQ(stats.BacktrackSteps, 123456789012LL);
+    EXPECT_EQ(stats.AnnealingIterations, 77);
+    EXPECT_EQ(stats.TotalElapsedMs, 1000u);
+    EXPECT_EQ(stats.ConstructPhaseMs, 400u);
+    EXPECT_EQ(stats.OptimizePhaseMs, 600u);
+    EXPECT_EQ(stats.InitialSoftCost, 3.5);
+    EXPECT_EQ(stats.FinalSoftCost, 2.25);
     EXPECT_EQ(TJson::parse(ResultToJson(*back, in, back->Atoms()))["placed"], j["placed"]);
 }
 
