@@ -16,7 +16,6 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/KorvaneSymbolGlyphs.h"
 
@@ -245,15 +244,18 @@ struct TTextCaches {
     static constexpr int kBlocks = 4096;
     QCache<TFontKey, TResolvedFont> Fonts{kFonts};
     QCache<TBlockKey, TTextBlock> Blocks{kBlocks};
+    bool ClearedWithTheApplication = false;
 };
 
-// Let go with the application, while the fonts they hold can still be freed.
 void ClearTextCaches();
 
 TTextCaches& TextCaches() {
     thread_local TTextCaches caches;
-    static std::once_flag registered;
-    std::call_once(registered, [] { qAddPostRoutine(ClearTextCaches); });
+    // Let go with the application, while the fonts they hold can still be freed.
+    if (!caches.ClearedWithTheApplication) {
+        caches.ClearedWithTheApplication = true;
+        qAddPostRoutine(ClearTextCaches);
+    }
     return caches;
 }
 
@@ -261,6 +263,7 @@ void ClearTextCaches() {
     TTextCaches& caches = TextCaches();
     caches.Fonts.clear();
     caches.Blocks.clear();
+    caches.ClearedWithTheApplication = false;
 }
 
 const TResolvedFont& ResolvedFont(const TCanvasFont& font, QPaintDevice* device) {
