@@ -1,5 +1,6 @@
 #include "platform/KorvaneCanvas.h"
 
+#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -12,7 +13,6 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QStringList>
-#include <QCache>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -47,8 +47,8 @@ bool Elides(TTextFlags flags) {
     return (flags & dtEndEllipsis) && ((flags & dtSingleLine) || !(flags & dtWordBreak));
 }
 
-// A tab is drawn as a blank, as GDI's DrawText does without tab expansion: pasted text
-// keeps its words where they were typed instead of jumping to tab stops.
+// A tab is drawn as a blank, never expanded to a tab stop: the words of pasted text stay
+// where a blank puts them, and a line that fits with blanks is not pushed past its box.
 QString TabsAsBlanks(QString text) {
     if (text.contains(QLatin1Char('\t'))) text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return text;
@@ -241,16 +241,26 @@ struct TResolvedFont {
 // first; one per thread, as Qt's own font caches are.
 struct TTextCaches {
     static constexpr int kFonts = 64;
-    static constexpr int kBlocks = 4096;
+    static constexpr int kBlocks = 2048;
     QCache<TFontKey, TResolvedFont> Fonts{kFonts};
     QCache<TBlockKey, TTextBlock> Blocks{kBlocks};
     bool ClearedWithTheApplication = false;
 };
 
+// Set when this thread's caches are gone: an application that outlives them (a static
+// one, ended after the thread's own objects) must not clear them again.
+thread_local bool tTextCachesGone = false;
+
+struct TTextCachesOwner {
+    TTextCaches Caches;
+    ~TTextCachesOwner() { tTextCachesGone = true; }
+};
+
 void ClearTextCaches();
 
 TTextCaches& TextCaches() {
-    thread_local TTextCaches caches;
+    thread_local TTextCachesOwner owner;
+    TTextCaches& caches = owner.Caches;
     // Let go with the application, while the fonts they hold can still be freed.
     if (!caches.ClearedWithTheApplication) {
         caches.ClearedWithTheApplication = true;
@@ -260,6 +270,7 @@ TTextCaches& TextCaches() {
 }
 
 void ClearTextCaches() {
+    if (tTextCachesGone) return;
     TTextCaches& caches = TextCaches();
     caches.Fonts.clear();
     caches.Blocks.clear();

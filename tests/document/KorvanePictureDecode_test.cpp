@@ -271,19 +271,22 @@ QImage Printed(const QByteArray& bytes, const char* extension, QSize size) {
 }
 
 // Pictures whose decoder gives every pixel of the size their header states are taken
-// and printed as they are: rows stored top first (a negative height), a JPEG whose
-// rows are whole but whose end marker is missing, a run-length BMP whose every row
-// ends but which lacks its end-of-picture code.
+// and printed as they are: rows stored top first (a negative height), a JPEG (baseline
+// or progressive) whose rows are whole but whose end marker is missing, a run-length
+// BMP whose every row ends but which lacks its end-of-picture code.
 TEST(KorvanePictureDecode, PictureTheDecoderReadsWholeIsTakenAndPrinted) {
     const QImage photo = NoisyPicture(600, 400);
     const QByteArray jpeg = SavedPicture(photo, "JPEG");
-    ASSERT_EQ(JpegSegment(jpeg, 0xC0) > 0, true) << "not a baseline picture";
+    ASSERT_GT(JpegSegment(jpeg, 0xC0), 0) << "not a baseline picture";
+    const QByteArray progressive = SavedPicture(photo, "JPEG", true);
     QImage grey(200, 160, QImage::Format_RGB32);
     for (int y = 0; y < 160; ++y)  // row y counted from the bottom is grey y
         for (int x = 0; x < 200; ++x) grey.setPixel(x, 159 - y, qRgb(y, y, y));
     const TWholeCase cases[] = {
         {"top-down BMP", test::TopDownBmp(photo), "bmp", photo},
         {"JPEG without its end marker", jpeg.chopped(2), "jpg", DecodePicture(jpeg, pcJpeg)},
+        {"progressive JPEG without its end marker", progressive.chopped(2), "jpg",
+         DecodePicture(progressive, pcJpeg)},
         {"run-length BMP without its end code", test::RunLengthBmp(200, 160).chopped(2), "bmp",
          grey},
     };
