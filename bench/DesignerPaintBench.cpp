@@ -14,9 +14,12 @@
 // all-classes timetable dragged with the mouse at zoom 1, 3 and 5, and the page panned
 // with the hand tool at zoom 5, each frame a mouse move and the paint it asks for,
 // with the timetables drawn from their grids and the project's count of changes over
-// the frames. A timing harness only: it never fails on a slow result.
+// the frames. Last, a second page of 240 text elements (one line, wrapped, the three
+// alignments, a frame) beside the all-classes timetable, the whole canvas painted each
+// frame at zoom 1. A timing harness only: it never fails on a slow result.
 //
 //   korvane-bench-designer-paint [--frames N] [--time-limit MS] [--full-repaint]
+//                                [--case TEXT]   only the cases whose name holds TEXT
 
 #include <QApplication>
 #include <QImage>
@@ -47,6 +50,7 @@ struct TSettings {
     int Frames = 40;
     std::uint32_t TimeLimitMs = 20000;
     bool FullRepaint = false;
+    std::string Only;  // empty: every case
 };
 
 TSettings ParseArgs(int argc, char** argv) {
@@ -62,8 +66,40 @@ TSettings ParseArgs(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--time-limit") == 0)
             settings.TimeLimitMs =
                 static_cast<std::uint32_t>(std::max(1000, std::atoi(argv[++i])));
+        else if (std::strcmp(argv[i], "--case") == 0)
+            settings.Only = argv[++i];
     }
     return settings;
+}
+
+// The all-classes timetable in the top half of the page and 240 text elements below it,
+// 12 to a row: names and notes on one line, wrapped sentences, all three alignments,
+// every fourth framed on a filled ground.
+std::unique_ptr<TKorvane_PrintLayout> TextPage() {
+    auto layout = std::make_unique<TKorvane_PrintLayout>();
+    auto classes = std::make_unique<TKorvane_ScheduleEmbed>();
+    classes->SetBounds(TRect{40, 40, 754, 500});
+    layout->Items().push_back(std::move(classes));
+    const QString texts[] = {
+        QStringLiteral("Class 5a"), QStringLiteral("Müəllim 1 (Riyaziyyat)"),
+        QStringLiteral("Week 1, Monday to Friday"),
+        QStringLiteral("Lessons start at 08:00 and end before the afternoon break"),
+        QStringLiteral("Room 12"), QStringLiteral("Printed for the planners' meeting")};
+    for (int i = 0; i < 240; ++i) {
+        auto text = std::make_unique<TKorvane_TextElement>();
+        const int column = i % 12, row = i / 12;
+        text->SetBounds(TRect::FromSize(40 + column * 60, 510 + row * 28, 58, 26));
+        text->SetText(texts[i % 6]);
+        text->SetWordWrap(i % 6 >= 3);
+        text->SetHAlignment(static_cast<TReportHAlign>(i % 3));
+        if (i % 4 == 0) {
+            text->SetTransparent(false);
+            text->SetBackgroundColor(RGBColor(240, 240, 200));
+            text->SetBorderWidth(1);
+        }
+        layout->Items().push_back(std::move(text));
+    }
+    return layout;
 }
 
 std::unique_ptr<TKorvane_Project> MakeProject(const TSettings& settings) {
@@ -92,6 +128,7 @@ std::unique_ptr<TKorvane_Project> MakeProject(const TSettings& settings) {
     layout->Items().push_back(std::move(teachers));
     layout->Items().push_back(std::move(text));
     project->PrintLayouts().push_back(std::move(layout));
+    project->PrintLayouts().push_back(TextPage());
     return project;
 }
 
@@ -102,6 +139,7 @@ struct TCase {
     bool Pan = false;            // the hand tool moves the page instead: whole repaints
     bool Zoom = false;           // every frame zooms in a step: nothing cached holds
     bool DragTimetable = false;  // the all-classes timetable is dragged, not the text
+    bool TextPage = false;       // the page of text elements, painted whole at zoom 1
 };
 
 // The designer's canvas is the window less the tool column (100), the property panel
@@ -118,6 +156,7 @@ constexpr TCase kCases[] = {
     {"timetable dragged, 1920 x 1080", 1460, 968, 1.0, false, false, true},
     {"timetable dragged, 1920 x 1080, zoom x3", 1460, 968, 3.0, false, false, true},
     {"timetable dragged, 1920 x 1080, zoom x5", 1460, 968, 5.0, false, false, true},
+    {"full paint, 240 texts and a timetable, zoom 1", 1460, 968, 1.0, false, false, false, true},
 };
 
 struct TFigures {
@@ -133,7 +172,7 @@ TFigures FiguresOf(double first, std::vector<double> ms) {
 }
 
 TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCase& c) {
-    TKorvane_PrintLayout& layout = *project.PrintLayouts()[0];
+    TKorvane_PrintLayout& layout = *project.PrintLayouts()[c.TextPage ? 1 : 0];
     TKorvane_GraphicItem& text =
         c.DragTimetable ? *layout.Items().front() : *layout.Items().back();
     const TRect start = text.Bounds();
@@ -143,7 +182,7 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     state.View.ClientWidth = c.Width;
     state.View.ClientHeight = c.Height;
     FitViewToPage(state.View, project.PageBoundsPx(96));
-    state.View.Zoom *= c.ZoomFactor;
+    state.View.Zoom = c.TextPage ? 1.0 : state.View.Zoom * c.ZoomFactor;
     // Zoomed in on the dragged element's top-left part (a timetable's centre may
     // lie on an empty part of its grid).
     if (c.ZoomFactor != 1.0) {
@@ -152,14 +191,16 @@ TFigures Measure(const TSettings& settings, TKorvane_Project& project, const TCa
     }
     state.Selected = &text;
     TEmbedPaintCache cache;
-    if (!settings.FullRepaint) state.Cache = &cache;
+    if (!settings.FullRepaint && !c.TextPage) state.Cache = &cache;
     QImage canvas(c.Width, c.Height, QImage::Format_ARGB32_Premultiplied);
 
     std::vector<double> ms;
     double first = 0;
     for (int i = 0; i < settings.Frames + 1; ++i) {
         const auto begin = Clock::now();
-        if (c.Zoom) {
+        if (c.TextPage) {
+            state.Dirty = QRect();
+        } else if (c.Zoom) {
             ZoomViewAt(state.View, state.View.OriginX, state.View.OriginY,
                        state.View.Zoom * (i == 0 ? 1.0 : 1.02));
             state.Dirty = QRect();
@@ -284,7 +325,11 @@ int main(int argc, char** argv) {
                 result.UnplacedAtoms().size(), static_cast<int>(result.Status()));
     std::printf("%s\n", settings.FullRepaint ? "every frame repaints the whole canvas"
                                              : "every frame repaints the dragged text's extent");
+    const auto chosen = [&](const char* name) {
+        return settings.Only.empty() || std::strstr(name, settings.Only.c_str()) != nullptr;
+    };
     for (const TCase& c : kCases) {
+        if (!chosen(c.Name)) continue;
         const TFigures f = Measure(settings, *project, c);
         std::printf(
             "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "
@@ -292,6 +337,7 @@ int main(int argc, char** argv) {
             c.Name, c.Width, c.Height, f.Median, f.Mean, f.Max, f.First);
     }
     for (const TWindowCase& c : kWindowCases) {
+        if (!chosen(c.Name)) continue;
         const TWindowFigures f = MeasureWindow(settings, *project, c);
         std::printf(
             "frame, %-42s (%4d x %4d): median %7.2f ms, mean %7.2f ms, max %7.2f ms "

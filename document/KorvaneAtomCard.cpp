@@ -88,16 +88,26 @@ bool RoomBoxFits(const TKorvane_GridStyle& style, double bodyWidth) {
     return style.RoomBoxWidth + 8 < bodyWidth;
 }
 
+// A font whose texts are measured as the canvas lays them out to draw them.
+struct TMeasuredFont {
+    TCanvasFont Font;
+    double LineHeight = 0;
+
+    explicit TMeasuredFont(const TCanvasFont& font)
+        : Font(font), LineHeight(QFontMetricsF(MakeQFont(font)).height()) {}
+    double Width(const QString& text) const { return LaidOutTextWidth(text, Font); }
+};
+
 struct TCardFonts {
-    QFontMetricsF Plain;
-    QFontMetricsF Subject;
+    TMeasuredFont Plain;
+    TMeasuredFont Subject;
 };
 
 TCardFonts CardFonts(const TKorvane_GridStyle& style) {
     TCanvasFont font{style.CardFontName, style.CardFontSize, TFontStyles{}, clBlack};
-    const QFontMetricsF plain(MakeQFont(font));
+    const TMeasuredFont plain(font);
     font.Style = style.CardSubjectFontStyle;
-    return TCardFonts{plain, QFontMetricsF(MakeQFont(font))};
+    return TCardFonts{plain, TMeasuredFont(font)};
 }
 
 // The factor by which a text of the natural width fits the available one.
@@ -114,7 +124,7 @@ struct TSubjectBreak {
 
 // The subject broken at its spaces onto 2, 3, ... lines, for each count the break
 // whose longest line is the shortest.
-std::vector<TSubjectBreak> SubjectBreaks(const QString& subject, const QFontMetricsF& metrics) {
+std::vector<TSubjectBreak> SubjectBreaks(const QString& subject, const TMeasuredFont& font) {
     const QStringList words = subject.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const qsizetype n = words.size();
     std::vector<TSubjectBreak> breaks;
@@ -124,7 +134,7 @@ std::vector<TSubjectBreak> SubjectBreaks(const QString& subject, const QFontMetr
     };
     std::vector<std::vector<double>> runWidth(n, std::vector<double>(n + 1, 0));
     for (qsizetype i = 0; i < n; ++i)
-        for (qsizetype j = i + 1; j <= n; ++j) runWidth[i][j] = metrics.horizontalAdvance(run(i, j));
+        for (qsizetype j = i + 1; j <= n; ++j) runWidth[i][j] = font.Width(run(i, j));
     // best[k][j]: the longest line of the first j words on k lines; from[k][j]: where
     // the last of those lines starts.
     const double none = std::numeric_limits<double>::infinity();
@@ -158,7 +168,7 @@ double StackedFit(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style
                   const TCardFonts& fonts, double subjectWidth, qsizetype subjectLines, double w,
                   double h) {
     const QStringList teachers = ShownTeachers(card, style);
-    const double lineHeight = fonts.Plain.height();
+    const double lineHeight = fonts.Plain.LineHeight;
     // The card's border and the title's own margins take a few pixels more.
     const double textWidth = w - 2.0 * style.CardPadding - 4;
     const qsizetype lines = subjectLines + std::max<qsizetype>(teachers.size(), 1);
@@ -168,7 +178,7 @@ double StackedFit(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style
                             ? style.RoomBoxWidth + 2.0
                             : 0.0;
     for (const QString& t : teachers)
-        f = std::min(f, WidthFit(fonts.Plain.horizontalAdvance(t), textWidth - room));
+        f = std::min(f, WidthFit(fonts.Plain.Width(t), textWidth - room));
     return f;
 }
 
@@ -179,12 +189,12 @@ const QString kTeacherSeparator = QStringLiteral(", ");
 double OneLineFit(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
                   const TCardFonts& fonts, double subjectWidth, double w, double h) {
     double total = subjectWidth;
-    const double gap = fonts.Plain.horizontalAdvance(kOneLineGap);
+    const double gap = fonts.Plain.Width(kOneLineGap);
     const QStringList teachers = ShownTeachers(card, style);
     if (!teachers.isEmpty())
-        total += gap + fonts.Plain.horizontalAdvance(teachers.join(kTeacherSeparator));
-    if (ShowsRoom(card, style)) total += gap + fonts.Plain.horizontalAdvance(card.RoomText());
-    const double f = std::max(h - 4.0, 0.0) / fonts.Plain.height();
+        total += gap + fonts.Plain.Width(teachers.join(kTeacherSeparator));
+    if (ShowsRoom(card, style)) total += gap + fonts.Plain.Width(card.RoomText());
+    const double f = std::max(h - 4.0, 0.0) / fonts.Plain.LineHeight;
     return std::min(f, WidthFit(total, w - 2.0 * style.CardPadding - 4));
 }
 
@@ -194,7 +204,7 @@ template <typename TVisit>
 void ForEachCardTextLayout(const TKorvane_AtomCard& card, const TKorvane_GridStyle& style,
                            double width, double height, TVisit&& visit) {
     const TCardFonts fonts = CardFonts(style);
-    const double subjectWidth = fonts.Subject.horizontalAdvance(card.SubjectText());
+    const double subjectWidth = fonts.Subject.Width(card.SubjectText());
     std::optional<std::vector<TSubjectBreak>> breaks;
     for (const bool turned : {false, true}) {
         if (turned && height < kTurnedCardRatio * width) return;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -119,28 +120,44 @@ void CheckPngData(QByteArrayView bytes, QSize size) {
         RaiseDoesNotFit(size, bytes.size());
 }
 
-// Whether run-length compressed rows (4 or 8 bits a pixel) reach their end-of-picture
-// code inside the data.
-bool BmpRunsEnd(QByteArrayView bytes, qsizetype at, bool fourBits) {
+// Whether run-length compressed rows (4 or 8 bits a pixel) give every pixel of the
+// picture: their end-of-picture code lies inside the data (the rows it leaves out are
+// the first colour), or, as Qt's reader takes it without that code, every row has its
+// pixels before the data ends.
+bool BmpRunsCoverPicture(QByteArrayView bytes, qsizetype at, bool fourBits, QSize size) {
     const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    long long x = 0, y = 0;  // the next pixel, rows counted from the first stored
     while (at + 2 <= bytes.size()) {
         const unsigned char count = byte(at), code = byte(at + 1);
         at += 2;
-        if (count != 0 || code == 0) continue;  // a run, or the end of a row
+        if (count != 0) {
+            x += count;  // a run
+            continue;
+        }
+        if (code == 0) {  // the end of a row
+            x = 0;
+            ++y;
+            continue;
+        }
         if (code == 1) return true;
-        if (code == 2) {
-            at += 2;  // a jump, its two offsets
+        if (code == 2) {  // a jump, by its two offsets
+            if (at + 2 > bytes.size()) break;
+            x += byte(at);
+            y += byte(at + 1);
+            at += 2;
             continue;
         }
         // So many pixels as they are, padded to two bytes.
         const qsizetype stored = fourBits ? (code + 1) / 2 : code;
+        if (at + stored > bytes.size()) break;
+        x += code;
         at += stored + (stored % 2);
     }
-    return false;
+    return y >= size.height() || (y + 1 == size.height() && x >= size.width());
 }
 
 // Every row must be in the data: uncompressed rows (plain, or with bit fields) by their
-// length, run-length compressed rows by their end code.
+// length, run-length compressed rows by their codes.
 void CheckBmpData(QByteArrayView bytes, QSize size) {
     if (bytes.size() < 30) return;
     const std::uint32_t pixelsAt = LittleEndian(bytes, 10, 4);
@@ -157,7 +174,8 @@ void CheckBmpData(QByteArrayView bytes, QSize size) {
     constexpr std::uint32_t kPlain = 0, kRuns8 = 1, kRuns4 = 2, kBitFields = 3,
                             kAlphaBitFields = 6;
     if (compression == kRuns8 || compression == kRuns4) {
-        if (!BmpRunsEnd(bytes, pixelsAt, compression == kRuns4)) RaiseCutShort(size);
+        if (!BmpRunsCoverPicture(bytes, pixelsAt, compression == kRuns4, size))
+            RaiseCutShort(size);
         return;
     }
     if (compression != kPlain && compression != kBitFields && compression != kAlphaBitFields)
@@ -186,9 +204,18 @@ class TQtPictureReader {
     QImageReader fReader;
 };
 
+// The picture's size in pixels. Qt's BMP reader gives the header's height as it stands,
+// negative for a picture stored top row first, and reads such a picture whole.
+QSize QtPictureSize(QImageReader& reader, TPictureCodec codec) {
+    const QSize size = reader.size();
+    if (codec == pcBmp && size.height() < 0 && size.height() != std::numeric_limits<int>::min())
+        return QSize(size.width(), -size.height());
+    return size;
+}
+
 QSize CheckWithQt(QByteArrayView bytes, TPictureCodec codec) {
     TQtPictureReader source(bytes, codec);
-    const QSize size = source.Reader().size();
+    const QSize size = QtPictureSize(source.Reader(), codec);
     if (!size.isValid() || size.isEmpty()) throw EInvalidGraphic(QtFailure(codec));
     if (1LL * size.width() * size.height() > QtPixelLimit()) RaiseTooLarge(size, QtPixelLimit());
     if (codec == pcPng)
@@ -205,7 +232,7 @@ QImage DecodeWithQt(QByteArrayView bytes, TPictureCodec codec, QSize atLeast, QR
     QImageReader& reader = source.Reader();
     // Qt's readers fill a picture of the right size and format in place, and leave the
     // pixels they find no data for as they were: cleared here, never left unwritten.
-    QImage image(reader.size(), reader.imageFormat());
+    QImage image(QtPictureSize(reader, codec), reader.imageFormat());
     if (!image.isNull()) image.fill(0);
     if (!reader.read(&image)) throw EInvalidGraphic(QtFailure(codec));
     CountDecoded(1LL * image.width() * image.height());
@@ -226,6 +253,9 @@ struct TJpegErrorManager {
     TJpegMessage Message;
     // Set once the header is read: from then on the data ending early is a failure.
     bool WatchEnd = false;
+    bool ArithmeticCoded = false;
+    bool Finishing = false;  // the rows are all read; what follows them may be missing
+    bool PastEnd = false;    // the data has ended and libjpeg goes on with an end marker
     bool CutShort = false;
 };
 
@@ -238,11 +268,20 @@ extern "C" void OnJpegError(j_common_ptr cinfo) {
 
 extern "C" void OnJpegWarning(j_common_ptr /*cinfo*/) {}
 
-// libjpeg goes on past the end of the data with made-up grey rows and only warns; here
-// that ends the decode. Other warnings (stray bytes between segments) are passed over.
+// At the end of the data libjpeg goes on as if an end marker followed, and where the
+// rows still need data it makes up grey ones and only warns; here that ends the decode.
+// Huffman-coded rows that are all in the data need nothing past it, so data without its
+// end marker is no fault; arithmetic-coded rows take zeros past their data by rule, so
+// for them the end of the data anywhere before the last row is the sign of a cut. Other
+// warnings (stray bytes between segments) are passed over.
 extern "C" void OnJpegMessage(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<TJpegErrorManager*>(cinfo->err);
-    if (level < 0 && err->WatchEnd && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    if (level >= 0 || !err->WatchEnd) return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF) err->PastEnd = true;
+    const bool rowsLackData = code == JWRN_HIT_MARKER && err->PastEnd;
+    const bool arithmeticCut = code == JWRN_JPEG_EOF && err->ArithmeticCoded && !err->Finishing;
+    if (rowsLackData || arithmeticCut) {
         err->CutShort = true;
         std::longjmp(err->Jump, 1);
     }
@@ -293,14 +332,14 @@ struct TJpegOutcome {
 // Every block of every scan of a Huffman-coded JPEG takes at least one bit, so the
 // data holds at least one bit per block of its largest component. Arithmetic coding
 // has no such floor.
-bool JpegBlocksFitData(const jpeg_decompress_struct& cinfo, unsigned long size) {
+bool JpegBlocksFitData(const jpeg_decompress_struct& cinfo, long long size) {
     if (cinfo.arith_code) return true;
     long long blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i) {
         const jpeg_component_info& c = cinfo.comp_info[i];
         blocks = std::max(blocks, 1LL * c.width_in_blocks * c.height_in_blocks);
     }
-    return blocks <= 8LL * size;
+    return blocks <= 8 * size;
 }
 
 // The rows and columns of the part in the decoder's output pixels at its scale.
@@ -321,11 +360,17 @@ TJpegRows ScaledPart(const jpeg_decompress_struct& cinfo, QRect part) {
     return TJpegRows{left, top, std::max(right, left + 1) - left, std::max(bottom, top + 1) - top};
 }
 
+// What a run of the decoder does after reading the header.
+enum class TJpegPass : std::uint8_t {
+    Header,  // nothing more: the size, and whether the data can hold it
+    Scan,    // every row at an eighth, stored nowhere: whether the data holds every row
+    Decode,  // the rows of the part into the image
+};
+
 // No C++ object with a destructor lives inside this function across the jump; the
-// image belongs to the caller and is only assigned here. Without an image only the
-// header is read, for the picture's size and whether its data can hold it.
-bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast, QRect part,
-                    QImage* image, TJpegOutcome* outcome) {
+// image belongs to the caller and is only assigned here.
+bool DecodeJpegInto(const unsigned char* data, unsigned long size, TJpegPass pass, QSize atLeast,
+                    QRect part, QImage* image, TJpegOutcome* outcome) {
     TJpegMessage* message = &outcome->Message;
     jpeg_decompress_struct cinfo;
     TJpegErrorManager err;
@@ -343,20 +388,24 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
     jpeg_mem_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
     err.WatchEnd = true;
+    err.ArithmeticCoded = cinfo.arith_code;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     outcome->Size = QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
-    outcome->DoesNotFit = !JpegBlocksFitData(cinfo, size);
-    if (image == nullptr || outcome->DoesNotFit) {
+    outcome->DoesNotFit = !JpegBlocksFitData(cinfo, static_cast<long long>(size));
+    if (pass == TJpegPass::Header || outcome->DoesNotFit) {
         jpeg_destroy_decompress(&cinfo);
         return !outcome->DoesNotFit;
     }
+    const bool store = pass == TJpegPass::Decode;
     const QRect partOf = part.isValid() ? part : QRect(QPoint(0, 0), outcome->Size);
     cinfo.scale_num = 1;
-    cinfo.scale_denom = JpegScaleDenominator(static_cast<JDIMENSION>(partOf.width()),
-                                             static_cast<JDIMENSION>(partOf.height()), atLeast);
+    cinfo.scale_denom = store ? JpegScaleDenominator(static_cast<JDIMENSION>(partOf.width()),
+                                                     static_cast<JDIMENSION>(partOf.height()),
+                                                     atLeast)
+                              : 8;
     jpeg_calc_output_dimensions(&cinfo);
-    const TJpegRows rows = ScaledPart(cinfo, part);
+    const TJpegRows rows = ScaledPart(cinfo, store ? part : QRect());
     if (1LL * rows.Width * rows.Height > kMaxPicturePixels) {
         outcome->TooLarge = true;
         jpeg_destroy_decompress(&cinfo);
@@ -371,12 +420,14 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
         cropLeft = rows.Left;
         jpeg_crop_scanline(&cinfo, &cropLeft, &cropWidth);
     }
-    *image = QImage(static_cast<int>(rows.Width), static_cast<int>(rows.Height),
-                    QImage::Format_RGB32);
-    if (image->isNull()) {
-        std::snprintf(message->data(), message->size(), "out of memory");
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+    if (store) {
+        *image = QImage(static_cast<int>(rows.Width), static_cast<int>(rows.Height),
+                        QImage::Format_RGB32);
+        if (image->isNull()) {
+            std::snprintf(message->data(), message->size(), "out of memory");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
     }
     const JDIMENSION stride = cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components);
     JSAMPARRAY row =
@@ -391,10 +442,12 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
+        if (!store) continue;
         StoreRow(row[0] + skipped, reinterpret_cast<QRgb*>(image->scanLine(static_cast<int>(y))),
                  rows.Width, cmyk, cinfo.saw_Adobe_marker);
         CountDecoded(rows.Width);
     }
+    err.Finishing = true;
     if (cinfo.output_scanline < cinfo.output_height)
         jpeg_abort_decompress(&cinfo);
     else
@@ -404,8 +457,9 @@ bool DecodeJpegInto(const unsigned char* data, unsigned long size, QSize atLeast
 }
 
 // Whether an end-of-image marker follows the first scan. Entropy-coded data never holds
-// the two bytes FF D9, so their absence there means the data was cut short. True where
-// the segments before the scan do not read; libjpeg names that fault.
+// the two bytes FF D9, so with them the data reaches its end; without them it may still
+// hold every row. True where the segments before the scan do not read; libjpeg names
+// that fault.
 bool JpegHasEnd(QByteArrayView bytes) {
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     qsizetype i = 2;
@@ -447,32 +501,40 @@ const unsigned char* JpegData(QByteArrayView bytes) {
 QSize JpegPictureSize(QByteArrayView bytes) {
     if (bytes.isEmpty()) return QSize();
     TJpegOutcome outcome;
-    DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), QSize(), QRect(),
-                   nullptr, &outcome);
+    DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), TJpegPass::Header,
+                   QSize(), QRect(), nullptr, &outcome);
     return outcome.Size.isEmpty() ? QSize() : outcome.Size;
+}
+
+// Runs the decoder through the bytes for what the pass asks; raises its failure.
+void RunJpegPass(QByteArrayView bytes, TJpegPass pass, QSize atLeast, QRect part, QImage* image,
+                 TJpegOutcome& outcome) {
+    if (!DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), pass, atLeast,
+                        part, image, &outcome))
+        RaiseJpegFailure(outcome, bytes.size());
 }
 
 QSize CheckJpeg(QByteArrayView bytes) {
     if (bytes.isEmpty()) throw EInvalidGraphic("JPEG error: empty data");
     TJpegOutcome outcome;
-    if (!DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), QSize(),
-                        QRect(), nullptr, &outcome))
-        RaiseJpegFailure(outcome, bytes.size());
+    RunJpegPass(bytes, TJpegPass::Header, QSize(), QRect(), nullptr, outcome);
     // Even at an eighth, the smallest scale, the whole picture must be decodable.
     const QSize size = outcome.Size;
     const QSize eighth((size.width() + 7) / 8, (size.height() + 7) / 8);
     if (1LL * eighth.width() * eighth.height() > kMaxPicturePixels)
         RaiseTooLarge(size, kMaxPicturePixels);
-    if (!JpegHasEnd(bytes)) RaiseCutShort(size);
+    // Data without its end marker is taken when the decoder finds every row in it.
+    if (!JpegHasEnd(bytes)) {
+        TJpegOutcome scan;
+        RunJpegPass(bytes, TJpegPass::Scan, QSize(), QRect(), nullptr, scan);
+    }
     return size;
 }
 
 QImage DecodeJpeg(QByteArrayView bytes, QSize atLeast, QRect part) {
     QImage image;
     TJpegOutcome outcome;
-    if (!DecodeJpegInto(JpegData(bytes), static_cast<unsigned long>(bytes.size()), atLeast, part,
-                        &image, &outcome))
-        RaiseJpegFailure(outcome, bytes.size());
+    RunJpegPass(bytes, TJpegPass::Decode, atLeast, part, &image, outcome);
     // Converted in place: a large picture is not held twice.
     return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -482,7 +544,7 @@ QImage DecodeJpeg(QByteArrayView bytes, QSize atLeast, QRect part) {
 QSize PictureSize(QByteArrayView bytes, TPictureCodec codec) {
     if (codec == pcJpeg) return JpegPictureSize(bytes);
     TQtPictureReader source(bytes, codec);
-    return source.Reader().size();
+    return QtPictureSize(source.Reader(), codec);
 }
 
 QSize CheckPicture(QByteArrayView bytes, TPictureCodec codec) {

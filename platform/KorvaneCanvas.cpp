@@ -1,5 +1,6 @@
 #include "platform/KorvaneCanvas.h"
 
+#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -44,6 +45,13 @@ QRectF OutlinePath(const TRect& r) {
 
 bool Elides(TTextFlags flags) {
     return (flags & dtEndEllipsis) && ((flags & dtSingleLine) || !(flags & dtWordBreak));
+}
+
+// A tab is drawn as a blank, never expanded to a tab stop: the words of pasted text stay
+// where a blank puts them, and a line that fits with blanks is not pushed past its box.
+QString TabsAsBlanks(QString text) {
+    if (text.contains(QLatin1Char('\t'))) text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
 }
 
 // Applies the end ellipsis: each line (the whole text on one line with dtSingleLine)
@@ -92,17 +100,19 @@ TShownText PreparedText(QString text, TTextFlags flags) {
     return shown;
 }
 
-// A text laid out once, for the rectangle and flags it is drawn with: its lines and
-// where they stand. Every surface draws this one layout, its glyphs in the visual order
-// and with the mirrored brackets the layout gave them, so that no recording or PDF page
-// orders a mixed-direction text again on its own.
+// A text laid out once, for the flags and the size of the rectangle it is drawn in: its
+// lines and where they stand in that rectangle. Every surface draws this one layout, its
+// glyphs in the visual order and with the mirrored brackets the layout gave them, so
+// that no recording or PDF page orders a mixed-direction text again on its own. The
+// layout keeps nothing of the device but the font it resolved for it, so it serves
+// every rectangle of that size on a device of the same metrics.
 class TTextBlock {
   public:
     TTextBlock(const QString& text, TTextFlags flags, const QFont& font, QPaintDevice* device,
-               Qt::LayoutDirection direction, const QRectF& r, bool clipped)
+               Qt::LayoutDirection direction, const QSizeF& box, bool clipped)
         : fLayout(QString(), font, device),
           fFlags(flags),
-          fRect(r),
+          fBox(box),
           fRightToLeft(direction == Qt::RightToLeft) {
         const TShownText shown = PreparedText(text, flags);
         fLayout.setText(shown.Text);
@@ -120,7 +130,7 @@ class TTextBlock {
             fLayout.setFormats({underline});
         }
         const qreal leading = QFontMetricsF(font, device).leading();
-        const qreal lineWidth = wrap ? std::max<qreal>(0, r.width()) : qreal(0x01000000);
+        const qreal lineWidth = wrap ? std::max<qreal>(0, box.width()) : qreal(0x01000000);
         qreal height = 0;
         qreal width = 0;
         fLayout.beginLayout();
@@ -132,20 +142,20 @@ class TTextBlock {
             height += line.ascent() + line.descent();
             width = std::max(width, line.naturalTextWidth());
             // Lines below a clipped rectangle would not show.
-            if (clipped && height >= r.height()) break;
+            if (clipped && height >= box.height()) break;
         }
         fLayout.endLayout();
         fSize = QSizeF(width, height);
     }
 
-    // Where the lines lie, the rectangle's alignment applied.
-    QRectF Bounds() const {
-        return QRectF(fRect.x() + Offset(fRect.width() - fSize.width()), fRect.y() + Top(),
-                      fSize.width(), fSize.height());
+    // Where the lines lie in r, the rectangle's alignment applied.
+    QRectF Bounds(const QRectF& r) const {
+        return QRectF(r.x() + Offset(fBox.width() - fSize.width()), r.y() + Top(), fSize.width(),
+                      fSize.height());
     }
     QSizeF Size() const { return fSize; }
 
-    void Draw(QPainter& painter) const {
+    void Draw(QPainter& painter, const QRectF& r) const {
         // A picture would keep a text item as its characters, to be laid out again piece
         // by piece when it is replayed; it is given the layout's glyphs themselves. Every
         // other surface draws the layout's own items.
@@ -153,8 +163,8 @@ class TTextBlock {
         const bool recording = device != nullptr && device->devType() == QInternal::Picture;
         for (int i = 0; i < fLayout.lineCount(); ++i) {
             const QTextLine line = fLayout.lineAt(i);
-            const QPointF origin(fRect.x() + Offset(fRect.width() - line.horizontalAdvance()),
-                                 fRect.y() + Top());
+            const QPointF origin(r.x() + Offset(fBox.width() - line.horizontalAdvance()),
+                                 r.y() + Top());
             if (!recording) {
                 line.draw(&painter, origin);
                 continue;
@@ -172,15 +182,128 @@ class TTextBlock {
     }
     qreal Top() const {
         const bool centred = (fFlags & dtSingleLine) && (fFlags & dtVCenter);
-        return centred ? (fRect.height() - fSize.height()) / 2 : 0;
+        return centred ? (fBox.height() - fSize.height()) / 2 : 0;
     }
 
     QTextLayout fLayout;
     TTextFlags fFlags;
-    QRectF fRect;
+    QSizeF fBox;
     bool fRightToLeft;
     QSizeF fSize;
 };
+
+// A canvas font on a device of given metrics: what a font resolves to there.
+struct TFontKey {
+    QString Name;
+    std::int32_t Size = 0;
+    std::uint8_t Style = 0;
+    int DpiX = 0, DpiY = 0, DevType = 0;
+    friend bool operator==(const TFontKey&, const TFontKey&) = default;
+};
+
+size_t qHash(const TFontKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.Name, k.Size, k.Style, k.DpiX, k.DpiY, k.DevType);
+}
+
+TFontKey FontKeyOf(const TCanvasFont& font, const QPaintDevice* device) {
+    TFontKey key{font.Name, font.Size, font.Style.Bits};
+    if (device != nullptr) {
+        key.DpiX = device->logicalDpiX();
+        key.DpiY = device->logicalDpiY();
+        key.DevType = device->devType();
+    }
+    return key;
+}
+
+// A text of a font laid out for flags and a rectangle's size.
+struct TBlockKey {
+    TFontKey Font;
+    QString Text;
+    TTextFlags Flags = 0;
+    int Width = 0, Height = 0;
+    bool Clipped = false;
+    bool RightToLeft = false;
+    friend bool operator==(const TBlockKey&, const TBlockKey&) = default;
+};
+
+size_t qHash(const TBlockKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.Font, k.Text, k.Flags, k.Width, k.Height, k.Clipped, k.RightToLeft);
+}
+
+struct TResolvedFont {
+    QFont Font;
+    QFontMetrics Metrics;
+};
+
+// The fonts and laid-out texts of the last paints, so that a text of the same font and
+// size is shaped once however often it is measured and drawn: the cards of a timetable
+// repeat their subjects, teachers and rooms. Bounded, the least recently used going
+// first; one per thread, as Qt's own font caches are.
+struct TTextCaches {
+    static constexpr int kFonts = 64;
+    static constexpr int kBlocks = 2048;
+    QCache<TFontKey, TResolvedFont> Fonts{kFonts};
+    QCache<TBlockKey, TTextBlock> Blocks{kBlocks};
+    bool ClearedWithTheApplication = false;
+};
+
+// Set when this thread's caches are gone: an application that outlives them (a static
+// one, ended after the thread's own objects) must not clear them again.
+thread_local bool tTextCachesGone = false;
+
+struct TTextCachesOwner {
+    TTextCaches Caches;
+    ~TTextCachesOwner() { tTextCachesGone = true; }
+};
+
+void ClearTextCaches();
+
+TTextCaches& TextCaches() {
+    thread_local TTextCachesOwner owner;
+    TTextCaches& caches = owner.Caches;
+    // Let go with the application, while the fonts they hold can still be freed.
+    if (!caches.ClearedWithTheApplication) {
+        caches.ClearedWithTheApplication = true;
+        qAddPostRoutine(ClearTextCaches);
+    }
+    return caches;
+}
+
+void ClearTextCaches() {
+    if (tTextCachesGone) return;
+    TTextCaches& caches = TextCaches();
+    caches.Fonts.clear();
+    caches.Blocks.clear();
+    caches.ClearedWithTheApplication = false;
+}
+
+const TResolvedFont& ResolvedFont(const TCanvasFont& font, QPaintDevice* device) {
+    QCache<TFontKey, TResolvedFont>& fonts = TextCaches().Fonts;
+    const TFontKey key = FontKeyOf(font, device);
+    if (const TResolvedFont* known = fonts.object(key)) return *known;
+    QFont q = MakeQFont(font);
+    auto* resolved = new TResolvedFont{q, QFontMetrics(q, device)};
+    fonts.insert(key, resolved);
+    return *resolved;
+}
+
+// The text laid out for the flags and the rectangle's size, from the cache where it was
+// laid out before. The block stays valid until the next text is laid out.
+const TTextBlock& LaidOutText(const QString& typed, TTextFlags flags, const TCanvasFont& font,
+                              QPaintDevice* device, Qt::LayoutDirection direction,
+                              const QSizeF& box, bool clipped) {
+    QCache<TBlockKey, TTextBlock>& blocks = TextCaches().Blocks;
+    TBlockKey key{FontKeyOf(font, device), typed, flags, static_cast<int>(box.width()),
+                  static_cast<int>(box.height()), clipped, direction == Qt::RightToLeft};
+    if (const TTextBlock* known = blocks.object(key)) return *known;
+    // Copied: the fonts' cache may let the resolved font go while this one is made.
+    const TResolvedFont resolved = ResolvedFont(font, device);
+    const QString text = TabsAsBlanks(typed);
+    auto* block = new TTextBlock(ShownText(text, flags, resolved.Metrics, key.Width), flags,
+                                 resolved.Font, device, direction, box, clipped);
+    blocks.insert(std::move(key), block);
+    return *block;
+}
 
 }  // namespace
 
@@ -339,12 +462,12 @@ std::int32_t TKorvaneCanvas::TextWidth(const QString& text) const {
     if (IsSymbolFontFamily(fFont.Name)) {
         return FontPointsToPixels(fFont.Size) * static_cast<std::int32_t>(text.toUcs4().size());
     }
-    return QFontMetrics(MakeQFont(fFont), Device()).horizontalAdvance(text);
+    return ResolvedFont(fFont, Device()).Metrics.horizontalAdvance(TabsAsBlanks(text));
 }
 
 std::int32_t TKorvaneCanvas::TextHeight(const QString& /*text*/) const {
     if (IsSymbolFontFamily(fFont.Name)) return FontPointsToPixels(fFont.Size);
-    return QFontMetrics(MakeQFont(fFont), Device()).height();
+    return ResolvedFont(fFont, Device()).Metrics.height();
 }
 
 void TKorvaneCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text) {
@@ -355,10 +478,11 @@ void TKorvaneCanvas::TextOut(std::int32_t x, std::int32_t y, const QString& text
         return;
     }
     FillRect(box);
-    const TTextBlock block(text, dtSingleLine | dtNoPrefix, MakeQFont(fFont), Device(),
-                           fPainter.layoutDirection(), QRectF(ToQRect(box)), false);
+    const QRectF r(ToQRect(box));
+    const TTextBlock& block = LaidOutText(text, dtSingleLine | dtNoPrefix, fFont, Device(),
+                                          fPainter.layoutDirection(), r.size(), false);
     fPainter.setPen(ToQColor(fFont.Color));
-    block.Draw(fPainter);
+    block.Draw(fPainter, r);
 }
 
 void TKorvaneCanvas::DrawText(const TRect& r, const QString& text, TTextFlags flags) {
@@ -367,16 +491,15 @@ void TKorvaneCanvas::DrawText(const TRect& r, const QString& text, TTextFlags fl
         DrawSymbolText(r, text, flags);
         return;
     }
-    const QFont font = MakeQFont(fFont);
     const QRect qr = ToQRect(r);
-    const TTextBlock block(ShownText(text, flags, QFontMetrics(font, Device()), r.Width()), flags,
-                           font, Device(), fPainter.layoutDirection(), QRectF(qr), true);
+    const TTextBlock& block =
+        LaidOutText(text, flags, fFont, Device(), fPainter.layoutDirection(), QSizeF(qr.size()), true);
     fPainter.save();
     fPainter.setClipRect(qr, Qt::IntersectClip);
     if (fBrush.Style != bsClear)
-        fPainter.fillRect(block.Bounds().toAlignedRect() & qr, ToQColor(fBrush.Color));
+        fPainter.fillRect(block.Bounds(QRectF(qr)).toAlignedRect() & qr, ToQColor(fBrush.Color));
     fPainter.setPen(ToQColor(fFont.Color));
-    block.Draw(fPainter);
+    block.Draw(fPainter, QRectF(qr));
     fPainter.restore();
 }
 
@@ -385,12 +508,20 @@ TRect TKorvaneCanvas::MeasureText(const TRect& r, const QString& text, TTextFlag
     if (IsSymbolFontFamily(fFont.Name)) {
         return TRect::FromSize(r.Left, r.Top, TextWidth(text), TextHeight(text));
     }
-    const QFont font = MakeQFont(fFont);
-    const TTextBlock block(ShownText(text, flags, QFontMetrics(font, Device()), r.Width()), flags,
-                           font, Device(), fPainter.layoutDirection(),
-                           QRectF(0, 0, std::max(0, r.Width()), 1 << 24), false);
+    const TTextBlock& block = LaidOutText(text, flags, fFont, Device(), fPainter.layoutDirection(),
+                                          QSizeF(std::max(0, r.Width()), 1 << 24), false);
     const QRect bounds = QRectF(QPointF(0, 0), block.Size()).toAlignedRect();
     return TRect::FromSize(r.Left, r.Top, bounds.width(), bounds.height());
+}
+
+double LaidOutTextWidth(const QString& text, const TCanvasFont& font, QPaintDevice* device) {
+    if (text.isEmpty()) return 0;
+    if (IsSymbolFontFamily(font.Name))
+        return FontPointsToPixels(font.Size) * static_cast<double>(text.toUcs4().size());
+    return LaidOutText(text, dtSingleLine | dtNoPrefix, font, device,
+                       QGuiApplication::layoutDirection(), QSizeF(1 << 24, 1 << 24), false)
+        .Size()
+        .width();
 }
 
 void TKorvaneCanvas::DrawSymbolText(const TRect& r, const QString& text, TTextFlags flags) {

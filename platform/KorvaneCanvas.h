@@ -111,6 +111,13 @@ bool IsSymbolFontFamily(const QString& storedName);
 // The QFont for a canvas font: substituted family, pixel size, weight and styles.
 QFont MakeQFont(const TCanvasFont& font);
 
+// The width of a text on one line, in fractional pixels, as DrawText lays it out in the
+// font on a device of these metrics (nil: the screen's): what fitting a text to its room
+// measures. The layout is made once per text, font and device metrics and kept with the
+// layouts DrawText draws, so measuring a text and drawing it shape it once.
+double LaidOutTextWidth(const QString& text, const TCanvasFont& font,
+                        QPaintDevice* device = nullptr);
+
 class TKorvaneCanvas {
 public:
     explicit TKorvaneCanvas(QPainter& painter);
@@ -140,6 +147,7 @@ public:
     void Line(TPoint from, TPoint to);
 
     // Text in the font's colour. With a solid brush the text's own box is filled first.
+    // A tab is a blank, in measuring and drawing alike.
     std::int32_t TextWidth(const QString& text) const;
     std::int32_t TextHeight(const QString& text) const;
     void TextOut(std::int32_t x, std::int32_t y, const QString& text);

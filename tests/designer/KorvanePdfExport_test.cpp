@@ -1118,6 +1118,36 @@ TEST_F(PdfExport, TurnedBorderKeepsItsWidthOnScreenAndPage) {
     }
 }
 
+// Tabs that come in with pasted text print as the blanks they stand for, on the screen
+// and on the PDF page alike: no word jumps to a tab stop, none is cut at the box's edge.
+TEST_F(PdfExport, TabsPrintAsBlanksOnScreenAndPage) {
+    std::vector<std::vector<TPrintedText>> printed;
+    std::vector<QImage> screens;
+    for (const QString& text : {QStringLiteral("Tab\there\tand\tthere"),
+                               QStringLiteral("Tab here and there")}) {
+        auto project = MakePageProject(210, 297);
+        auto& element = AddItem<TKorvane_TextElement>(*project->PrintLayouts()[0],
+                                                      TRect{100, 100, 330, 120});
+        element.SetText(text);
+        printed.push_back(RecordedTexts(element, *project));
+        screens.push_back(ScreenPage(*project).copy(80, 80, 280, 60));
+    }
+    screens[0].save(OutputPath("designer_tabs_screen.png"));
+    EXPECT_TRUE(screens[0] == screens[1]);
+    QString words;
+    ASSERT_EQ(printed[0].size(), printed[1].size());
+    for (std::size_t i = 0; i < printed[0].size(); ++i) {
+        const TPrintedText& tabbed = printed[0][i];
+        const TPrintedText& blank = printed[1][i];
+        EXPECT_EQ(tabbed.Text.toStdString(), blank.Text.toStdString());
+        EXPECT_NEAR(tabbed.Box.left(), blank.Box.left(), 0.01);
+        EXPECT_NEAR(tabbed.Box.right(), blank.Box.right(), 0.01);
+        EXPECT_LE(tabbed.Box.right(), 230) << tabbed.Text.toStdString();
+        words += tabbed.Text;
+    }
+    EXPECT_EQ(words.simplified().remove(u' ').toStdString(), "Tabhereandthere");
+}
+
 // ---------------------------------------------------------------------------------
 // Failures
 

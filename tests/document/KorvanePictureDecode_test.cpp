@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include <jpeglib.h>
 
+#include "document/KorvaneReportDraw.h"
 #include "tests/document/LargePictures.h"
 #include "tests/platform/QStringPrinter.h"
 
@@ -202,14 +205,18 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
     const QByteArray lyingJpeg = JpegClaiming(65000, 65000);
     const QByteArray lyingPng = PngClaiming(4000, 4000);
     const QByteArray runs = test::RunLengthBmp(200, 160);
+    const QByteArray topDown = test::TopDownBmp(photo);
     const TDamagedCase cases[] = {
         {"JPEG claiming 65000 x 65000", lyingJpeg, pcJpeg, DoesNotFit(65000, 65000, lyingJpeg)},
         {"PNG claiming 4000 x 4000", lyingPng, pcPng, DoesNotFit(4000, 4000, lyingPng)},
         {"JPEG cut in half", jpeg.left(jpeg.size() / 2), pcJpeg, CutShort(200, 160)},
-        {"JPEG without its end marker", jpeg.chopped(2), pcJpeg, CutShort(200, 160)},
+        {"JPEG without its end marker and its last rows' data", jpeg.chopped(2 + 64), pcJpeg,
+         CutShort(200, 160)},
         {"BMP cut in half", bmp.left(bmp.size() / 2), pcBmp, CutShort(200, 160)},
         {"BMP without its last byte", bmp.chopped(1), pcBmp, CutShort(200, 160)},
-        {"run-length BMP without its end code", runs.chopped(2), pcBmp, CutShort(200, 160)},
+        {"top-down BMP without its last byte", topDown.chopped(1), pcBmp, CutShort(200, 160)},
+        {"run-length BMP without its end code and its last row", runs.chopped(2 + 4), pcBmp,
+         CutShort(200, 160)},
         {"run-length BMP cut in half", runs.left(runs.size() / 2), pcBmp, CutShort(200, 160)},
         {"PNG cut in half", png.left(png.size() / 2), pcPng, CutShort(200, 160)},
     };
@@ -220,8 +227,9 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
         EXPECT_EQ(DamagedMessage(c.Bytes, c.Codec, true), c.Message);
         EXPECT_EQ(PicturePixelsDecoded(), before);
     }
-    for (const auto& [bytes, codec] : {std::pair{jpeg, pcJpeg}, std::pair{png, pcPng},
-                                       std::pair{bmp, pcBmp}, std::pair{runs, pcBmp}}) {
+    for (const auto& [bytes, codec] :
+         {std::pair{jpeg, pcJpeg}, std::pair{png, pcPng}, std::pair{bmp, pcBmp},
+          std::pair{runs, pcBmp}, std::pair{topDown, pcBmp}}) {
         EXPECT_EQ(CheckPicture(bytes, codec), QSize(200, 160));
         EXPECT_EQ(DecodePicture(bytes, codec).size(), QSize(200, 160));
     }
@@ -232,6 +240,79 @@ TEST(KorvanePictureDecode, PictureWhoseDataCannotHoldItsSizeIsRefusedBeforeAPixe
     const QImage early = DecodePicture(test::RunLengthBmp(200, 160, 10), pcBmp);
     EXPECT_EQ(early.pixel(100, 159 - 9), qRgb(9, 9, 9));
     for (const int y : {0, 80, 159 - 10}) EXPECT_EQ(early.pixel(199, y), qRgb(0, 0, 0)) << y;
+}
+
+struct TWholeCase {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Extension;
+    QImage Expected;  // the picture's pixels
+};
+
+// The picture printed by an element whose box is exactly its size.
+QImage Printed(const QByteArray& bytes, const char* extension, QSize size) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.") + QLatin1String(extension));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    TKorvane_ImageElement element;
+    element.SetBounds(TRect::FromSize(0, 0, size.width(), size.height()));
+    element.SetFitMode(rifStretch);
+    element.LoadFromFile(path);
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    TKorvaneCanvas canvas(painter);
+    element.Draw(canvas);
+    painter.end();
+    return page;
+}
+
+// Pictures whose decoder gives every pixel of the size their header states are taken
+// and printed as they are: rows stored top first (a negative height), a JPEG (baseline
+// or progressive) whose rows are whole but whose end marker is missing, a run-length
+// BMP whose every row ends but which lacks its end-of-picture code.
+TEST(KorvanePictureDecode, PictureTheDecoderReadsWholeIsTakenAndPrinted) {
+    const QImage photo = NoisyPicture(600, 400);
+    const QByteArray jpeg = SavedPicture(photo, "JPEG");
+    ASSERT_GT(JpegSegment(jpeg, 0xC0), 0) << "not a baseline picture";
+    const QByteArray progressive = SavedPicture(photo, "JPEG", true);
+    QImage grey(200, 160, QImage::Format_RGB32);
+    for (int y = 0; y < 160; ++y)  // row y counted from the bottom is grey y
+        for (int x = 0; x < 200; ++x) grey.setPixel(x, 159 - y, qRgb(y, y, y));
+    const TWholeCase cases[] = {
+        {"top-down BMP", test::TopDownBmp(photo), "bmp", photo},
+        {"JPEG without its end marker", jpeg.chopped(2), "jpg", DecodePicture(jpeg, pcJpeg)},
+        {"progressive JPEG without its end marker", progressive.chopped(2), "jpg",
+         DecodePicture(progressive, pcJpeg)},
+        {"run-length BMP without its end code", test::RunLengthBmp(200, 160).chopped(2), "bmp",
+         grey},
+    };
+    for (const TWholeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPictureCodec codec = QByteArray(c.Extension) == "jpg" ? pcJpeg : pcBmp;
+        const QSize size = c.Expected.size();
+        EXPECT_EQ(CheckPicture(c.Bytes, codec), size);
+        const QImage decoded = DecodePicture(c.Bytes, codec);
+        const QImage printed = Printed(c.Bytes, c.Extension, size);
+        printed.save(QStringLiteral(KORVANE_BINARY_DIR "/picture_taken_") +
+                     QString::fromUtf8(c.Name).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                     QStringLiteral(".png"));
+        ASSERT_EQ(decoded.size(), size);
+        int differing = 0;
+        for (int y = 0; y < size.height(); y += 3)
+            for (int x = 0; x < size.width(); x += 5) {
+                const QRgb expected = c.Expected.pixel(x, y) | 0xFF000000;
+                differing += decoded.pixel(x, y) != expected;
+                differing += printed.pixel(x, y) != expected;
+            }
+        EXPECT_EQ(differing, 0);
+        // The last row and column are there too.
+        EXPECT_EQ(printed.pixel(size.width() - 1, size.height() - 1),
+                  c.Expected.pixel(size.width() - 1, size.height() - 1) | 0xFF000000);
+    }
 }
 
 // A progressive JPEG cut inside a later scan, with an end marker inside a comment before
@@ -265,7 +346,9 @@ TEST(KorvanePictureDecode, APartOfThePictureIsDecodedAtItsOwnPixels) {
         const long long before = PicturePixelsDecoded();
         const QImage image = DecodePicture(bytes, codec, part.size(), part);
         ASSERT_EQ(image.size(), part.size());
-        if (codec == pcJpeg) EXPECT_EQ(PicturePixelsDecoded() - before, 200 * 100);
+        if (codec == pcJpeg) {
+            EXPECT_EQ(PicturePixelsDecoded() - before, 200 * 100);
+        }
         // Picture columns 900 to 999 are red, 1000 to 1099 blue.
         for (const int y : {0, 50, 99}) {
             EXPECT_GT(qRed(image.pixel(10, y)), 200);

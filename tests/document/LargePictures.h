@@ -173,4 +173,26 @@ inline QByteArray RunLengthBmp(int width, int height, int rows = -1) {
     return "BM" + le(pixelsAt + runs.size(), 4) + le(0, 4) + le(pixelsAt, 4) + info + palette + runs;
 }
 
+// The picture as a BMP stored top row first, as many Windows programs write it: the
+// rows in reading order and the height in the header negative.
+inline QByteArray TopDownBmp(const QImage& picture) {
+    const QByteArray upward = SavedPicture(picture, "BMP");
+    const auto le32 = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(upward[at + i]);
+        return v;
+    };
+    const std::uint32_t pixelsAt = le32(10);
+    const std::uint32_t bits = le32(28) & 0xFFFF;
+    const qsizetype stride = (static_cast<qsizetype>(picture.width()) * bits + 31) / 32 * 4;
+    const int height = picture.height();
+    QByteArray downward = upward;
+    for (int y = 0; y < height; ++y)
+        downward.replace(pixelsAt + y * stride, stride,
+                         upward.mid(pixelsAt + (height - 1 - y) * stride, stride));
+    const auto negative = static_cast<std::uint32_t>(-height);
+    for (int i = 0; i < 4; ++i) downward[22 + i] = static_cast<char>((negative >> (8 * i)) & 0xFF);
+    return downward;
+}
+
 }  // namespace korvane::test

@@ -482,6 +482,54 @@ TEST(KorvaneCanvas, RecordedMixedDirectionTextReplaysInItsDrawnOrder) {
     }
 }
 
+// A tab is measured and drawn as a blank, on an image and in a recorded picture alike,
+// wrapped or on one line, as the same text typed with blanks.
+TEST(KorvaneCanvas, TabsAreMeasuredAndDrawnAsBlanks) {
+    test::GuiApp();
+    const QString tabbed = QStringLiteral("Tab\there\tand\tthere");
+    const QString blanks = QStringLiteral("Tab here and there");
+    const TRect box{0, 0, 230, 60};
+    for (const TTextFlags flags : {TTextFlags{dtLeft | dtVCenter | dtSingleLine | dtNoPrefix},
+                                   TTextFlags{dtCenter | dtWordBreak | dtNoPrefix},
+                                   TTextFlags{dtRight | dtSingleLine | dtEndEllipsis}}) {
+        SCOPED_TRACE(flags);
+        std::vector<QImage> drawn;
+        for (const QString& text : {tabbed, blanks}) {
+            const auto drawOn = [&](QPainter& painter) {
+                TKorvaneCanvas canvas(painter);
+                canvas.Font() = TCanvasFont{QStringLiteral("Segoe UI"), 16, TFontStyles{}, clBlack};
+                canvas.Brush().Style = bsClear;
+                canvas.DrawText(box, text, flags);
+                canvas.TextOut(0, 40, text);
+            };
+            QPicture picture;
+            {
+                QPainter recorder(&picture);
+                drawOn(recorder);
+            }
+            drawn.push_back(TextImage(drawOn));
+            drawn.push_back(TextImage([&](QPainter& p) { p.drawPicture(0, 0, picture); }));
+            QImage scratch(8, 8, QImage::Format_RGB32);
+            QPainter painter(&scratch);
+            TKorvaneCanvas canvas(painter);
+            canvas.Font().Size = 16;
+            EXPECT_EQ(canvas.MeasureText(box, text, flags), canvas.MeasureText(box, blanks, flags));
+            EXPECT_EQ(canvas.TextWidth(text), canvas.TextWidth(blanks));
+        }
+        EXPECT_TRUE(drawn[0] == drawn[2]) << "on an image";
+        // A replayed picture's glyphs may be smoothed a shade differently; their columns
+        // are the same.
+        const std::vector<bool> replayedTabs = InkColumns(drawn[1]);
+        const std::vector<bool> replayedBlanks = InkColumns(drawn[3]);
+        int differing = 0;
+        for (std::size_t x = 0; x < replayedTabs.size(); ++x)
+            differing += replayedTabs[x] != replayedBlanks[x];
+        EXPECT_LE(differing, 2) << "replayed";
+        const std::vector<bool> ink = InkColumns(drawn[0]);
+        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 50);
+    }
+}
+
 // Left and right are those of the reading direction: under a right-to-left application a
 // left-aligned line stands at the right of its box.
 TEST(KorvaneCanvas, AlignmentFollowsTheApplicationsDirection) {
