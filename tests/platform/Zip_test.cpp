@@ -15,7 +15,7 @@ using test::TZipFixtureEntry;
 constexpr std::int64_t kMiB = 1024 * 1024;
 
 // The archive opens with all its entries when refused is false; otherwise it is
-// refused, before libzip reads its directory, as holding more than the cap.
+// refused as holding more than the cap.
 void ExpectOpenedOrRefusedForItsCount(const QString& path, std::int64_t maxEntries,
                                       int entries, bool refused) {
     try {
@@ -93,7 +93,7 @@ TEST_F(ZipReaderTest, RefusesMoreEntriesThanTheCallerTakes) {
 
 // An end record without ZIP64 counts modulo 65,536, so its count says nothing past
 // 65,535 entries; nor does the directory's size alone, since long names take room.
-// Either way the refusal comes before libzip reads the directory (its message says so).
+// Either way the header past the cap is the last one read.
 TEST_F(ZipReaderTest, RefusesADirectoryPastTheCapWhateverItsEndRecordCounts) {
     const struct {
         const char* Name;
