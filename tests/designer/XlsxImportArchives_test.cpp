@@ -5,15 +5,11 @@
 // fail them; memory is the growth of the peak resident size past where it stood.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <ostream>
 
 #include "designer/KorvaneXlsxImport.h"
 #include "designer/UnitFormImportMapping.h"
@@ -22,63 +18,22 @@
 #include "engine/UnitVyTableJson.h"
 #include "platform/WorkbookReader.h"
 #include "tests/document/SmallSchool.h"
+#include "tests/platform/ProcessCost.h"
 #include "tests/platform/QStringPrinter.h"
 #include "tests/platform/ZipArchiveShapes.h"
 
 namespace korvane {
-namespace test {
-void PrintTo(const TArchiveCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-}  // namespace test
-
 namespace {
 
 using test::TArchiveCase;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlowdown = 5.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-constexpr double kGoalSeconds = 0.3 * kSlowdown;
+constexpr double kGoalSeconds = 0.3 * test::kSanitizerSlowdown;
 constexpr long kGoalKiB = 50 * 1024;
 
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long StatusKiB(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// The processor seconds and the peak resident growth (KiB) of work.
-template <typename Work>
-std::pair<double, long> CostOf(Work work) {
-    QFile reset("/proc/self/clear_refs");
-    const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-    reset.close();
-    const long before = StatusKiB(peakReset ? "VmRSS:" : "VmHWM:");
-    const double start = ProcessorSeconds();
-    work();
-    return {ProcessorSeconds() - start, StatusKiB("VmHWM:") - before};
-}
+using test::CostOf;
 
 QStringList FixedLayoutSheets() {
     return {ClassesSheetName(), SubjectsSheetName(), TeachersSheetName(), LoadsSheetName()};
-}
-
-std::string TestName(const ::testing::TestParamInfo<TArchiveCase>& info) {
-    std::string name;
-    for (const char c : info.param.Name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 class XlsxImportArchives : public ::testing::TestWithParam<TArchiveCase> {
@@ -153,7 +108,7 @@ TEST_P(XlsxImportArchives, BrowseAndBothImportsRefuseOrReadItWithinTheGoals) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, XlsxImportArchives,
                          ::testing::ValuesIn(test::ArchiveCases({"Classes", "Subjects", "Teachers", "Loads"})),
-                         TestName);
+                         test::TArchiveCaseName());
 
 }  // namespace
 }  // namespace korvane

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <stdexcept>
 #include <vector>
@@ -212,5 +214,19 @@ inline std::vector<TArchiveCase> ArchiveCases(const QStringList& sheetNames) {
     cases.push_back({"empty file", [] { return QByteArray(); }, F::zfNotZip, 0, 0});
     return cases;
 }
+
+// How a test reports a case, and the test name it gets.
+inline void PrintTo(const TArchiveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+struct TArchiveCaseName {
+    template <typename ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        std::string name;
+        for (const char c : info.param.Name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    }
+};
 
 }  // namespace korvane::test

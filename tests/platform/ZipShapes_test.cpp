@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <ostream>
 #include <random>
 
 #include "platform/Zip.h"
@@ -15,21 +13,9 @@
 #include "tests/platform/ZipReadOracle.h"
 
 namespace korvane {
-namespace test {
-void PrintTo(const TArchiveCase& c, std::ostream* os) {
-    *os << c.Name;
-}
-}  // namespace test
-
 namespace {
 
 using test::TArchiveCase;
-
-std::string TestName(const ::testing::TestParamInfo<TArchiveCase>& info) {
-    std::string name;
-    for (const char c : info.param.Name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 const QStringList kSheets = {"S1"};
 
@@ -52,7 +38,8 @@ TEST_P(ZipShapes, KeepsThePromiseOfTheFuzzTarget) {
     EXPECT_EQ(test::PromiseBrokenUnderEveryCap(GetParam().Make(), test::kArchiveCap), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, ZipShapes, ::testing::ValuesIn(test::ArchiveCases(kSheets)), TestName);
+INSTANTIATE_TEST_SUITE_P(Archives, ZipShapes, ::testing::ValuesIn(test::ArchiveCases(kSheets)),
+                         test::TArchiveCaseName());
 
 // Mutations of the smaller archives from a fixed seed; a case it ever caught
 // becomes a row of the table above.
