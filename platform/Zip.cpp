@@ -134,9 +134,11 @@ QString NameOf(const QByteArray& bytes, std::uint16_t flags) {
     return name;
 }
 
-// The end record of the archive: the last in the file's tail whose comment reaches
-// the end of the file. Any other, a copy after the archive or one quoted in its
-// comment, is not the archive's and is never read.
+// The end record of the archive: one whose comment reaches the end of the file.
+// Where there are more, each later one lies inside the comment of the first,
+// quoted there: the first is the archive's own. Any other (a copy after the
+// archive, one quoted in its comment, one whose comment runs past the file) is
+// never read.
 struct TEndRecord {
     std::uint64_t At = 0;
     std::uint64_t DirectoryLimit = 0;  // the directory lies before it
@@ -155,7 +157,7 @@ TEndRecord FindEndRecord(const TZipSource& source) {
     const std::uint64_t tailBytes = std::min(size, kEndRecordBytes + kMaxCommentBytes);
     const QByteArray tail = ReadExactly(source, size - tailBytes, tailBytes);
     const auto tailSize = static_cast<qsizetype>(tailBytes);
-    for (qsizetype at = tailSize - static_cast<qsizetype>(kEndRecordBytes); at >= 0; --at) {
+    for (qsizetype at = 0; at + static_cast<qsizetype>(kEndRecordBytes) <= tailSize; ++at) {
         const char* record = tail.constData() + at;
         if (!HasSignature(record, "PK\x05\x06")) continue;
         if (at + static_cast<qsizetype>(kEndRecordBytes + Little(record + 20, 2)) != tailSize) continue;

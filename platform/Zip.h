@@ -5,7 +5,8 @@
 // archive declares in its headers may lie.
 //
 // An archive is opened by its own end record only, the one whose comment reaches
-// the end of the file (the last of them), with the ZIP64 records it leads to. Its
+// the end of the file (the first of them: any later one is quoted in its comment),
+// with the ZIP64 records it leads to. Its
 // directory is then read once, one header at a time, never past its stated size,
 // never past the end record and, under a cap, never more than cap + 1 headers.
 // A local header is read only when its entry is.

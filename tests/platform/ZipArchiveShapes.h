@@ -185,10 +185,12 @@ inline std::vector<TArchiveCase> ArchiveCases(const QStringList& sheetNames) {
     cases.push_back({"end record quoted inside the comment",
                      [=] { return WithComment(school(), "made by " + QuotedEndRecord() + " and more"); },
                      std::nullopt, parts, parts});
-    // The quote ends the file as the archive's own record would: it is taken for it.
+    // The quote ends the file as the archive's own record does, inside its comment.
     cases.push_back({"end record quoted at the end of the comment",
-                     [=] { return WithComment(school(), "made by " + QuotedEndRecord()); }, F::zfTooManyEntries,
-                     0, 0});
+                     [=] { return WithComment(school(), "made by " + QuotedEndRecord()); }, std::nullopt,
+                     parts, parts});
+    cases.push_back({"end record quoted as the whole comment",
+                     [=] { return WithComment(school(), QuotedEndRecord()); }, std::nullopt, parts, parts});
     cases.push_back({"comment reaching one byte past the file", [=] {
                          QByteArray archive = WithComment(school(), "made by us");
                          archive.chop(1);
