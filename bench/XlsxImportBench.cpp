@@ -4,7 +4,8 @@
 // then every case runs in a child of its own, so that its peak resident size is
 // its own, on the one core a process uses.
 //
-// Usage: korvane-bench-xlsx-import [folder]   (default: a temporary folder)
+// Usage: korvane-bench-xlsx-import [folder [archives]]   (default: a temporary folder; with
+// "archives", only the archives of odd end records and directories)
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "document/KorvaneClasses.h"
 #include "platform/WorkbookReader.h"
 #include "tests/platform/LargeWorkbooks.h"
+#include "tests/platform/ZipArchiveShapes.h"
 
 namespace {
 
@@ -107,6 +109,42 @@ QString BrowseNames(const QString& path) {
     return QStringLiteral("%1 names offered").arg(names.size());
 }
 
+QString Refusal(const std::function<QString()>& run) {
+    try {
+        return run();
+    } catch (const EWorkbookRead& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// Archives whose end records and directory try how the reader opens them.
+void MeasureArchiveShapes(const QDir& folder, const QStringList& fixed) {
+    const struct {
+        const char* Name;
+        std::function<QByteArray()> Make;
+    } archives[] = {
+        {"last header past the stated size, 655,360 more",
+         [&] { return test::LastHeaderPastTheStatedSize(test::SchoolArchive(fixed), 655360); }},
+        {"9,782 entries, 100 end records after",
+         [&] { return test::EndRecordCopiesAfter(test::SchoolArchive(fixed, 9782 - 7), 100); }},
+        {"9,012 headers, 1,000 comments past the file",
+         [&] { return test::EndRecordsWithCommentsPastTheFile(test::SchoolArchive(fixed, 9012 - 7), 1000); }},
+    };
+    for (const auto& archive : archives) {
+        const QString path = folder.filePath("archive-shape.xlsx");
+        if (!InChild([&] { test::WriteAll(path, archive.Make()); })) {
+            std::printf("%-44s could not be written\n", archive.Name);
+            continue;
+        }
+        std::printf("%-44s %8lld KB\n", archive.Name, QFileInfo(path).size() / 1024);
+        Measure("fixed import", [&] { return FixedImport(path); });
+        Measure("mapping import", [&] { return MappedImport(path, fixed[0]); });
+        Measure("mapping Browse", [&] { return Refusal([&] { return BrowseNames(path); }); });
+        QFile::remove(path);
+    }
+
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +157,10 @@ int main(int argc, char** argv) {
     const QString entries = folder.filePath("many-entries.xlsx");
     const QStringList fixed = {ClassesSheetName(), SubjectsSheetName(), TeachersSheetName(),
                                LoadsSheetName()};
+    if (argc > 2 && QByteArray(argv[2]) == "archives") {
+        MeasureArchiveShapes(folder, fixed);
+        return 0;
+    }
     const bool written =
         InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwFourSheetsOfNumbers, numbers, fixed); }) &&
         InChild([&] { test::WriteLargeWorkbook(TLargeWorkbook::lwSheetOfSharedText, shared, {fixed[0]}); }) &&
@@ -140,13 +182,7 @@ int main(int argc, char** argv) {
     Measure("mapping Browse, 1.25 M sheet names", [&] { return BrowseNames(names); });
     Measure("fixed import, 1.25 M sheet names", [&] { return FixedImport(names); });
     Measure("reader alone, four sheets of numbers", [&] { return ReadSheets(numbers); });
-    const auto refusal = [](const std::function<QString()>& run) {
-        try {
-            return run();
-        } catch (const EWorkbookRead& e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
+    const auto refusal = Refusal;
     Measure("mapping Browse, 200,000 entries", [&] { return refusal([&] { return BrowseNames(entries); }); });
     Measure("fixed import, 200,000 entries", [&] { return FixedImport(entries); });
     Measure("mapping import, 200,000 entries", [&] { return MappedImport(entries, "S1"); });

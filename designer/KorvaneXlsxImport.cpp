@@ -46,6 +46,7 @@ constexpr int kRowNothingImported = 386;
 constexpr int kRowNameCut = 385;
 constexpr int kRowNoRowsRead = 387;
 constexpr int kRowRowsNotRead = 393;
+constexpr int kRowOneRowNotRead = 422;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;
@@ -140,7 +141,9 @@ int RowsHoldingText(const TWorkbookSheetData& sheet, int lastRow) {
 void ReportRowsNotRead(TXlsxImportState& state, const TWorkbookSheetData& sheet,
                        const QString& sheetName, int lastRow) {
     const int rows = RowsHoldingText(sheet, lastRow);
-    if (rows > 0)
+    if (rows == 1)
+        state.Errors << FillNumbers(FillPlaceholders(TextOf(kRowOneRowNotRead), {sheetName}), {lastRow});
+    else if (rows > 1)
         state.Errors << FillNumbers(FillPlaceholders(TextOf(kRowRowsNotRead), {sheetName}),
                                     {rows, lastRow});
 }

@@ -517,7 +517,9 @@ TWorkbookReader::TWorkbookReader(const QString& fileName, const TWorkbookLimits&
         fZip = std::make_unique<TZipReader>(fileName, kMaxEntries);
     } catch (const EZip& e) {
         if (e.Failure() == TZipFailure::zfCannotOpen) throw EWorkbookRead(e.what());
-        if (e.Failure() == TZipFailure::zfTooManyEntries) RaiseDamaged(QFileInfo(fileName).fileName());
+        // Past the cap, or ZIP64 end records that lead nowhere: a workbook's package, damaged.
+        if (e.Failure() == TZipFailure::zfTooManyEntries || e.Failure() == TZipFailure::zfDamaged)
+            RaiseDamaged(QFileInfo(fileName).fileName());
         throw EWorkbookRead(NotAWorkbookText().toStdString());
     }
     if (fZip->IndexOf(kWorkbookPart) < 0) throw EWorkbookRead(NotAWorkbookText().toStdString());

@@ -16,7 +16,9 @@
 // whatever it holds. Sheets and the shared strings are read when first asked
 // for, so listing the sheet names of a large workbook reads only its workbook
 // part; at most kMaxSheets sheets are offered. A package of more than kMaxEntries
-// entries is damage, found before its directory is read.
+// entries is damage, found from its end record's count or at the header past
+// kMaxEntries, the last one read (platform/Zip.h); so are ZIP64 end records that
+// lead nowhere.
 
 #include <QString>
 #include <QStringList>

@@ -559,6 +559,8 @@ TEST_F(XlsxImportTest, RowsPastASheetsRangeGetOneLineWithTheirCount) {
     } cases[] = {
         {192, {"I", "II"}, 1502, 0, 1000, {"Sheet \"Classes\": 502 rows past row 1001 were not read."}},
         {192, {"I", "II"}, 5999, 0, 1000, {"Sheet \"Classes\": 4999 rows past row 1001 were not read."}},
+        {192, {"I", "II"}, 1001, 0, 1000, {"Sheet \"Classes\": 1 row past row 1001 was not read."}},
+        {192, {"I", "II"}, 1002, 0, 1000, {"Sheet \"Classes\": 2 rows past row 1001 were not read."}},
         {194, {"M01", "M02"}, 1000, 0, 1000, {}},
         {196, {"Musiqi kabineti"}, 1100, 0, 1000, {"Sheet \"Rooms\": 100 rows past row 1001 were not read."}},
         {193, {"Azərbaycan dili", "Riyaziyyat", "Fiziki tərbiyə", "Musiqi"}, 1600, 500, 498, {}},

@@ -21,6 +21,7 @@
 #include "document/UnitTranslate.h"
 #include "platform/WorkbookReader.h"
 #include "tests/platform/LargeWorkbooks.h"
+#include "tests/platform/ProcessCost.h"
 
 namespace korvane {
 namespace test {
@@ -36,13 +37,8 @@ using test::TLargeWorkbook;
 constexpr long kGoalMiB = 300;
 
 // Instrumented builds run several times slower; the memory goal holds for them all.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlowdown = 5.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-constexpr double kImportGoalSeconds = 2.0 * kSlowdown;
-constexpr double kBrowseGoalSeconds = 1.0 * kSlowdown;
+constexpr double kImportGoalSeconds = 2.0 * test::kSanitizerSlowdown;
+constexpr double kBrowseGoalSeconds = 1.0 * test::kSanitizerSlowdown;
 
 long PeakResidentMiB() {
     rusage usage{};
@@ -50,20 +46,7 @@ long PeakResidentMiB() {
     return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
-double ProcessorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The processor time work takes.
-template <typename Work>
-double SecondsOf(Work work) {
-    const double start = ProcessorSeconds();
-    work();
-    return ProcessorSeconds() - start;
-}
+using test::SecondsOf;
 
 class XlsxImportMemory : public ::testing::Test {
   protected:

@@ -1,8 +1,9 @@
 #pragma once
-// Writes small ZIP archives for tests (libzip's writer) and patches their bytes
-// to make damaged or lying ones.
+// Writes small ZIP archives for tests (stored or deflated entries, ZIP64 end
+// records past 65,535 entries or when asked) and patches their bytes to make
+// damaged or lying ones.
 
-#include <zip.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -22,41 +23,6 @@ struct TZipFixtureEntry {
     uint32_t UnixMode = 0;  // file type and permissions (S_IFLNK | 0777 for a link); 0: none
 };
 
-// Writes the entries in order into a new archive at fileName.
-inline void WriteZip(const QString& fileName, const std::vector<TZipFixtureEntry>& entries) {
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) throw std::runtime_error("WriteZip: cannot create the archive");
-    for (const TZipFixtureEntry& entry : entries) {
-        // libzip reads the buffer when the archive is closed, so it copies it here; an
-        // empty buffer it would not take over, so an empty entry gets none.
-        void* copy = nullptr;
-        if (!entry.Bytes.isEmpty()) {
-            copy = std::malloc(static_cast<std::size_t>(entry.Bytes.size()));
-            std::memcpy(copy, entry.Bytes.constData(), static_cast<std::size_t>(entry.Bytes.size()));
-        }
-        zip_source_t* source = zip_source_buffer(
-            archive, copy, static_cast<zip_uint64_t>(entry.Bytes.size()), copy != nullptr);
-        const zip_int64_t index =
-            zip_file_add(archive, entry.Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("WriteZip: cannot add an entry");
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                 entry.Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        if (entry.UnixMode != 0)
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                             ZIP_OPSYS_UNIX, entry.UnixMode << 16);
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("WriteZip: cannot write the archive");
-    }
-}
-
 inline QByteArray ReadAll(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("ReadAll: cannot open");
@@ -67,6 +33,123 @@ inline void WriteAll(const QString& fileName, const QByteArray& bytes) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw std::runtime_error("WriteAll: cannot write");
+}
+
+struct TZipWriteOptions {
+    // ZIP64 extra fields in every header and ZIP64 end records, whatever the sizes.
+    bool Zip64 = false;
+};
+
+inline void AppendLittle(QByteArray& bytes, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline QByteArray RawDeflated(const QByteArray& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("RawDeflated: no deflate");
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) throw std::runtime_error("RawDeflated: deflate failed");
+    return out;
+}
+
+// The archive of the entries in order, without a comment.
+inline QByteArray ZipBytes(const std::vector<TZipFixtureEntry>& entries, const TZipWriteOptions& options = {}) {
+    constexpr std::uint32_t kUnset = 0xFFFFFFFF;
+    const bool zip64 = options.Zip64 || entries.size() > 0xFFFF;
+    QByteArray archive;
+    QByteArray directory;
+    for (const TZipFixtureEntry& entry : entries) {
+        const QByteArray name = entry.Name.toUtf8();
+        const QByteArray data = entry.Deflate ? RawDeflated(entry.Bytes) : entry.Bytes;
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(entry.Bytes.constData()), static_cast<uInt>(entry.Bytes.size())));
+        const std::uint16_t flags = name.size() != entry.Name.size() ? 0x0800 : 0;  // UTF-8 names
+        const auto localAt = static_cast<std::uint64_t>(archive.size());
+        const auto common = [&](QByteArray& header, std::uint64_t extraBytes) {
+            AppendLittle(header, options.Zip64 ? 45 : 20, 2);  // version needed
+            AppendLittle(header, flags, 2);
+            AppendLittle(header, entry.Deflate ? 8 : 0, 2);
+            AppendLittle(header, 0, 2);       // 00:00:00
+            AppendLittle(header, 0x0021, 2);  // 1 January 1980
+            AppendLittle(header, crc, 4);
+            AppendLittle(header, options.Zip64 ? kUnset : static_cast<std::uint64_t>(data.size()), 4);
+            AppendLittle(header, options.Zip64 ? kUnset : static_cast<std::uint64_t>(entry.Bytes.size()), 4);
+            AppendLittle(header, static_cast<std::uint64_t>(name.size()), 2);
+            AppendLittle(header, extraBytes, 2);
+        };
+        QByteArray local("PK\x03\x04", 4);
+        common(local, options.Zip64 ? 20 : 0);
+        local += name;
+        if (options.Zip64) {
+            AppendLittle(local, 0x0001, 2);
+            AppendLittle(local, 16, 2);
+            AppendLittle(local, static_cast<std::uint64_t>(entry.Bytes.size()), 8);
+            AppendLittle(local, static_cast<std::uint64_t>(data.size()), 8);
+        }
+        archive += local + data;
+
+        QByteArray central("PK\x01\x02", 4);
+        AppendLittle(central, entry.UnixMode != 0 ? (3 << 8) | 20 : 20, 2);  // made by (Unix: 3)
+        common(central, options.Zip64 ? 28 : 0);
+        AppendLittle(central, 0, 2);  // comment
+        AppendLittle(central, 0, 2);  // disk
+        AppendLittle(central, 0, 2);  // internal attributes
+        AppendLittle(central, static_cast<std::uint64_t>(entry.UnixMode) << 16, 4);
+        AppendLittle(central, options.Zip64 ? kUnset : localAt, 4);
+        central += name;
+        if (options.Zip64) {
+            AppendLittle(central, 0x0001, 2);
+            AppendLittle(central, 24, 2);
+            AppendLittle(central, static_cast<std::uint64_t>(entry.Bytes.size()), 8);
+            AppendLittle(central, static_cast<std::uint64_t>(data.size()), 8);
+            AppendLittle(central, localAt, 8);
+        }
+        directory += central;
+    }
+    const auto directoryAt = static_cast<std::uint64_t>(archive.size());
+    const auto directoryBytes = static_cast<std::uint64_t>(directory.size());
+    const std::uint64_t count = entries.size();
+    archive += directory;
+    if (zip64) {
+        const auto recordAt = static_cast<std::uint64_t>(archive.size());
+        archive += QByteArray("PK\x06\x06", 4);
+        AppendLittle(archive, 44, 8);  // the record's bytes after this field
+        AppendLittle(archive, 45, 2);
+        AppendLittle(archive, 45, 2);
+        AppendLittle(archive, 0, 4);
+        AppendLittle(archive, 0, 4);
+        AppendLittle(archive, count, 8);
+        AppendLittle(archive, count, 8);
+        AppendLittle(archive, directoryBytes, 8);
+        AppendLittle(archive, directoryAt, 8);
+        archive += QByteArray("PK\x06\x07", 4);
+        AppendLittle(archive, 0, 4);
+        AppendLittle(archive, recordAt, 8);
+        AppendLittle(archive, 1, 4);
+    }
+    archive += QByteArray("PK\x05\x06", 4);
+    AppendLittle(archive, 0, 2);
+    AppendLittle(archive, 0, 2);
+    AppendLittle(archive, zip64 ? 0xFFFF : count, 2);
+    AppendLittle(archive, zip64 ? 0xFFFF : count, 2);
+    AppendLittle(archive, zip64 ? kUnset : directoryBytes, 4);
+    AppendLittle(archive, zip64 ? kUnset : directoryAt, 4);
+    AppendLittle(archive, 0, 2);
+    return archive;
+}
+
+// Writes the entries in order into a new archive at fileName.
+inline void WriteZip(const QString& fileName, const std::vector<TZipFixtureEntry>& entries,
+                     const TZipWriteOptions& options = {}) {
+    WriteAll(fileName, ZipBytes(entries, options));
 }
 
 inline void PutLittle32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
@@ -144,3 +227,4 @@ inline QByteArray QuotedEndRecord() {
 }
 
 }  // namespace korvane::test
+

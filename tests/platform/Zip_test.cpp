@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "tests/platform/QStringPrinter.h"
@@ -15,7 +16,7 @@ using test::TZipFixtureEntry;
 constexpr std::int64_t kMiB = 1024 * 1024;
 
 // The archive opens with all its entries when refused is false; otherwise it is
-// refused, before libzip reads its directory, as holding more than the cap.
+// refused as holding more than the cap.
 void ExpectOpenedOrRefusedForItsCount(const QString& path, std::int64_t maxEntries,
                                       int entries, bool refused) {
     try {
@@ -93,7 +94,7 @@ TEST_F(ZipReaderTest, RefusesMoreEntriesThanTheCallerTakes) {
 
 // An end record without ZIP64 counts modulo 65,536, so its count says nothing past
 // 65,535 entries; nor does the directory's size alone, since long names take room.
-// Either way the refusal comes before libzip reads the directory (its message says so).
+// Either way the header past the cap is the last one read.
 TEST_F(ZipReaderTest, RefusesADirectoryPastTheCapWhateverItsEndRecordCounts) {
     const struct {
         const char* Name;
@@ -188,6 +189,52 @@ TEST_F(ZipReaderTest, TellsNoArchiveFromNoFile) {
     EXPECT_EQ(FailureOpening(PathOf("plain.xls")), TZipFailure::zfNotZip);
     EXPECT_EQ(FailureOpening(PathOf("missing.zip")), TZipFailure::zfCannotOpen);
     EXPECT_THROW(TZipReader(QByteArray("PK\x05\x06 short", 10)), EZip);
+}
+
+// Archives of another writer: a ZIP64 local header whatever the size, and entries
+// streamed with their sizes and CRC in data descriptors after the data.
+TEST_F(ZipReaderTest, ReadsArchivesOfAnotherWriter) {
+    const QString script = QStringLiteral(
+        "import io,sys,zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    with z.open('a.txt', 'w', force_zip64=True) as f: f.write(b'a' * 5000)\n"
+        "    z.writestr('d\u00fcr/b.txt', b'bee', zipfile.ZIP_STORED)\n"
+        "class Stream(io.RawIOBase):\n"
+        "    def __init__(self): self.data = bytearray()\n"
+        "    def writable(self): return True\n"
+        "    def write(self, b): self.data += b; return len(b)\n"
+        "s = Stream()\n"
+        "with zipfile.ZipFile(s, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    with z.open('a.txt', 'w') as f: f.write(b'a' * 5000)\n"
+        "    with z.open('d\u00fcr/b.txt', 'w') as f: f.write(b'bee')\n"
+        "open(sys.argv[2], 'wb').write(s.data)\n");
+    const QString zip64 = PathOf("zip64.zip");
+    const QString streamed = PathOf("streamed.zip");
+    ASSERT_EQ(QProcess::execute("/usr/bin/python3", {"-c", script, zip64, streamed}), 0);
+    ASSERT_NE(test::ReadAll(streamed).indexOf("PK\x07\x08"), -1);  // the descriptors
+    for (const QString& path : {zip64, streamed}) {
+        SCOPED_TRACE(path.toStdString());
+        TZipReader reader(path, 2);
+        ASSERT_EQ(reader.Entries().size(), 2u);
+        EXPECT_EQ(reader.Read(reader.IndexOf("a.txt"), 10000), QByteArray(5000, 'a'));
+        EXPECT_EQ(reader.Read(reader.IndexOf(QStringLiteral("d\u00fcr/b.txt")), 10), "bee");
+    }
+}
+
+// Names without the UTF-8 flag that are no UTF-8 are code page 437.
+TEST_F(ZipReaderTest, ReadsNamesOfTheOldCodePage) {
+    QByteArray bytes = test::ZipBytes({{"n\xC3\xBC.txt", "x", false}});
+    // The name's UTF-8 bytes become the old code page's for "\u00e9": 0x82, and its flag goes.
+    for (qsizetype at = bytes.indexOf("n\xC3\xBC"); at >= 0; at = bytes.indexOf("n\xC3\xBC", at + 1))
+        bytes.replace(at, 3, QByteArray("n\x82\x82", 3));
+    for (const char* header : {"PK\x03\x04", "PK\x01\x02"}) {
+        const qsizetype at = bytes.indexOf(header);
+        test::PutLittle16(bytes, at + (header[2] == '\x03' ? 6 : 8), 0);
+    }
+    TZipReader reader(bytes);
+    ASSERT_EQ(reader.Entries().size(), 1u);
+    EXPECT_EQ(reader.Entries()[0].Name, QStringLiteral("n\u00e9\u00e9.txt"));
+    EXPECT_EQ(reader.Read(0, 10), "x");
 }
 
 }  // namespace
