@@ -700,7 +700,9 @@ TEST_F(EngineTest, ANewProgramPutInPlaceOfTheWrittenOneBeforeTheRenameIsRefused)
     };
     EXPECT_FALSE(fEngine->InstallAtomic());
     EXPECT_EQ(fErrors, QStringList{QStringLiteral("Cannot install new exe (err %1)").arg(ESTALE)});
-    EXPECT_TRUE(fEngine->Rollback());
+    // The refused file never replaced the program: there is nothing to put back.
+    EXPECT_FALSE(fEngine->Rollback());
+    EXPECT_EQ(fErrors.size(), 1);
     EXPECT_EQ(FileBytes(InstalledPath()), kOldProgram);
     EXPECT_FALSE(QFileInfo::exists(InstalledPath("Korvane.new")));
 }
