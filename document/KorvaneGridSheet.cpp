@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QRectF>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "document/UnitTranslate.h"
 
@@ -111,6 +113,22 @@ QStringList TwoLines(const QStringList& words, const QFontMetricsF& metrics) {
     return best;
 }
 
+// The ways a label may be broken into lines, in the order they are tried: whole, in two,
+// a word a line.
+std::vector<QStringList> LabelBreaks(const QString& text, const QFontMetricsF& metrics) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    std::vector<QStringList> breaks{QStringList{text}};
+    if (words.size() > 1) breaks.push_back(TwoLines(words, metrics));
+    if (words.size() > 2) breaks.push_back(words);
+    return breaks;
+}
+
+double WidestLine(const QStringList& lines, const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
 }  // namespace
 
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
@@ -123,14 +141,9 @@ std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetri
     // A label keeps a pixel clear of either side of its cell.
     const auto fits = [&](const QStringList& lines, double w, double h) {
         if (static_cast<double>(lines.size()) * metrics.height() > h) return false;
-        return std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
-            return metrics.horizontalAdvance(line) <= w - 2;
-        });
+        return WidestLine(lines, metrics) <= w - 2;
     };
-    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    std::vector<QStringList> breaks{QStringList{text}};
-    if (words.size() > 1) breaks.push_back(TwoLines(words, metrics));
-    if (words.size() > 2) breaks.push_back(words);
+    const std::vector<QStringList> breaks = LabelBreaks(text, metrics);
     for (const bool turned : {false, true}) {
         if (turned && height <= width) break;
         const double w = turned ? height : width;
@@ -260,9 +273,53 @@ QStringList TKorvane_GridSheet::LabelsOf(TLabelKind kind) const {
 
 TSize TKorvane_GridSheet::LabelCellSize(TLabelKind kind) const {
     // Entity names head the columns unless the sheet is transposed; hours the rows.
-    const bool inHeader = (kind == lkName) != fTransposed;
-    return inHeader ? TSize{fStyle.CellWidth, fStyle.HeaderHeight}
-                    : TSize{fStyle.SidebarWidth, fStyle.CellHeight};
+    return LabelInHeader(kind) ? TSize{fStyle.CellWidth, fStyle.HeaderHeight}
+                               : TSize{fStyle.SidebarWidth, fStyle.CellHeight};
+}
+
+std::optional<std::int32_t> TKorvane_GridSheet::LabelBandLength(bool inHeader,
+                                                                std::int32_t fontSize,
+                                                                std::int32_t most) const {
+    struct TKindLabels {
+        QStringList Labels;
+        QFontMetricsF Metrics;
+    };
+    std::vector<TKindLabels> kinds;
+    const double across = inHeader ? fStyle.CellWidth : fStyle.CellHeight;
+    // The lengths at which some arrangement of some label starts to fit: its lines
+    // stacked, or its widest line, upright or turned a quarter (which needs a cell
+    // taller than wide).
+    std::set<std::int32_t> lengths;
+    const auto note = [&](double length) {
+        lengths.insert(static_cast<std::int32_t>(std::ceil(std::min<double>(length, most + 1))));
+    };
+    for (const TLabelKind kind : {lkName, lkDay, lkHour}) {
+        if (LabelInHeader(kind) != inHeader) continue;
+        TCanvasFont font = LabelFont(kind);
+        font.Size = fontSize;
+        TKindLabels k{LabelsOf(kind), QFontMetricsF(MakeQFont(font))};
+        for (const QString& label : k.Labels) {
+            for (const QStringList& lines : LabelBreaks(label, k.Metrics)) {
+                const double stacked = static_cast<double>(lines.size()) * k.Metrics.height();
+                const double widest = WidestLine(lines, k.Metrics) + 2;
+                note(inHeader ? stacked : widest);
+                note(inHeader ? std::max(widest, across + 1) : stacked);
+            }
+        }
+        kinds.push_back(std::move(k));
+    }
+    for (const std::int32_t length : lengths) {
+        if (length < 1 || length > most) continue;
+        const double w = inHeader ? across : length;
+        const double h = inHeader ? length : across;
+        const bool all = std::all_of(kinds.begin(), kinds.end(), [&](const TKindLabels& k) {
+            return std::all_of(k.Labels.begin(), k.Labels.end(), [&](const QString& label) {
+                return FitLabelLayout(label, k.Metrics, w, h).has_value();
+            });
+        });
+        if (all) return length;
+    }
+    return std::nullopt;
 }
 
 TCanvasFont TKorvane_GridSheet::LabelFont(TLabelKind kind) const {
@@ -426,11 +483,16 @@ void TKorvane_GridSheet::DrawLabel(TKorvaneCanvas& canvas, const TRect& cell, co
     }
     const TWorldTransformScope guard(canvas);
     const TRect frame = layout->Turned ? TurnQuarterLeft(canvas, cell, guard) : cell;
-    const std::int32_t lineHeight = canvas.TextHeight(QStringLiteral("Mg"));
     const auto lines = static_cast<std::int32_t>(layout->Lines.size());
-    const std::int32_t top = frame.Top + (frame.Height() - lines * lineHeight) / 2;
+    // Lines a whole pixel height apart, or where the frame holds fewer of those, as close
+    // as the fit measured them: by the font's exact height.
+    const double step = std::min<double>(canvas.TextHeight(QStringLiteral("Mg")),
+                                         static_cast<double>(frame.Height()) / lines);
+    const std::int32_t top =
+        frame.Top + (frame.Height() - static_cast<std::int32_t>(std::ceil(lines * step))) / 2;
     for (std::int32_t i = 0; i < lines; ++i)
-        canvas.DrawText(TRect{frame.Left, top + i * lineHeight, frame.Right, top + (i + 1) * lineHeight},
+        canvas.DrawText(TRect{frame.Left, top + RoundHalfEven(i * step), frame.Right,
+                              top + RoundHalfEven((i + 1) * step)},
                         layout->Lines[i], kLabelFlags);
 }
 

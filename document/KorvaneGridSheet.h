@@ -109,6 +109,14 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
     TSize LabelCellSize(TLabelKind kind) const;
     // The font of a kind of label as the style gives it.
     TCanvasFont LabelFont(TLabelKind kind) const;
+    // True for the kinds of label that stand in the header band, false for the side band's.
+    bool LabelInHeader(TLabelKind kind) const { return (kind == lkName) != fTransposed; }
+    // The least length of the header band (its height) or of the side band (its width) at
+    // which every label standing in it fits its cell at the font size in one of its
+    // arrangements, the cells' other side as the style gives it; none when no length up
+    // to most lets them all fit.
+    std::optional<std::int32_t> LabelBandLength(bool inHeader, std::int32_t fontSize,
+                                                std::int32_t most) const;
 
     void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
                           const TRect& swapRect);
