@@ -306,15 +306,9 @@ std::int32_t LegibleLabelSize(double zoom) {
                     static_cast<std::int32_t>(std::ceil(kLegibleLabelPoints * zoom - 1e-9)));
 }
 
-std::int32_t LabelFontSizeOf(const TKorvane_GridStyle& laid, TLabelKind kind) {
-    return kind == lkName ? laid.NameLabelFontSize
-                          : kind == lkDay ? laid.DayLabelFontSize : laid.HourLabelFontSize;
-}
-
-// The sheet laid out with the bands and cells of the two directions: its sizes scaled
-// and its fonts fitted (see FitSheetToFrame). Returns the factors used.
-TGridScale LayOutGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
-                      const TAxisLayout& across, const TAxisLayout& down, std::int32_t legible) {
+// The sheet sized by the bands and cells of the two directions; returns the factors.
+TGridScale SizeGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                    const TAxisLayout& across, const TAxisLayout& down) {
     TGridScale k;
     k.Across = static_cast<double>(across.Cell) / style.CellWidth;
     k.Down = static_cast<double>(down.Cell) / style.CellHeight;
@@ -325,6 +319,28 @@ TGridScale LayOutGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style
     laid.CellHeight = down.Cell;
     laid.CardsTakeCellShape = true;
     sheet.SetStyle(laid);
+    return k;
+}
+
+// Each kind of label of the sized sheet at the largest font its own cells allow: a long
+// name in a narrow band no longer shrinks the hours, nor the hours the names. However
+// little the grid grew, a label may still take the least size a planner reads.
+void FitLabelFonts(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                   const TGridScale& k, std::int32_t legible) {
+    TKorvane_GridStyle laid = sheet.Style();
+    const std::int32_t largest =
+        std::max(legible, RoundHalfEven(style.HeaderFontSize * std::max(k.Across, k.Down)));
+    laid.NameLabelFontSize = FittedLabelSize(sheet, lkName, largest);
+    laid.DayLabelFontSize = FittedLabelSize(sheet, lkDay, largest);
+    laid.HourLabelFontSize = FittedLabelSize(sheet, lkHour, largest);
+    sheet.SetStyle(laid);
+}
+
+// The header font and the one card font of the sized sheet (see FitSheetToFrame); k.Font
+// becomes the cards' factor.
+void FitCardFont(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, TGridScale& k,
+                 std::int32_t legible) {
+    TKorvane_GridStyle laid = sheet.Style();
     const double grown = std::max(k.Across, k.Down);
     const double labels = LabelFitFactor(sheet, style, laid);
     // The cards grow no more than the labels above them do.
@@ -334,15 +350,6 @@ TGridScale LayOutGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style
     k.Font = std::isfinite(cards) ? std::min(cards, cardGrowth) : cardGrowth;
     laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, cardGrowth);
     laid.HeaderFontSize = FittedFontSize(style.HeaderFontSize, labels, grown);
-    sheet.SetStyle(laid);
-    // Each kind of label takes the largest font its own cells allow: a long name in a
-    // narrow band no longer shrinks the hours, nor the hours the names. However little
-    // the grid grew, a label may still take the least size a planner reads.
-    const std::int32_t largest =
-        std::max(legible, RoundHalfEven(style.HeaderFontSize * grown));
-    laid.NameLabelFontSize = FittedLabelSize(sheet, lkName, largest);
-    laid.DayLabelFontSize = FittedLabelSize(sheet, lkDay, largest);
-    laid.HourLabelFontSize = FittedLabelSize(sheet, lkHour, largest);
     // A label that cannot be read is at least not smaller than the cards beside it.
     const std::int32_t smallest = std::min(
         {laid.NameLabelFontSize, laid.DayLabelFontSize, laid.HourLabelFontSize});
@@ -351,28 +358,23 @@ TGridScale LayOutGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style
         k.Font = std::min(k.Font, static_cast<double>(smallest) / style.CardFontSize);
     }
     sheet.SetStyle(laid);
-    return k;
 }
 
-// A band whose labels the laid-out sheet prints below the legible size takes the length
-// at which they all fit at that size, from the cells beside it (or gives them back,
-// where its labels fit turned a quarter in a narrower band), up to half the frame;
-// nothing where no length lets them fit. True when a band changed.
-bool GiveBandsTheirLabelsRoom(const TKorvane_GridSheet& sheet, TAxisLayout& across,
-                              TAxisLayout& down, std::int32_t legible) {
+// A band of the sized sheet whose labels do not all fit their cells at the legible size
+// (measured at it) takes the length at which they do, from the cells beside it (or gives
+// them back, where its labels fit turned a quarter in a narrower band), up to half the
+// frame; nothing where no length lets them fit. True when a band changed.
+bool GiveBandsTheirLabelsRoom(const TKorvane_GridSheet& sheet, const TLabelBandLengths& legible,
+                              TAxisLayout& across, TAxisLayout& down) {
     bool changed = false;
+    const TKorvane_GridStyle& laid = sheet.Style();
     for (const bool inHeader : {true, false}) {
-        constexpr std::array<TLabelKind, 3> kinds{lkName, lkDay, lkHour};
-        const bool small = std::any_of(kinds.begin(), kinds.end(), [&](TLabelKind kind) {
-            return sheet.LabelInHeader(kind) == inHeader && !sheet.LabelsOf(kind).isEmpty() &&
-                   LabelFontSizeOf(sheet.Style(), kind) < legible;
-        });
-        if (!small) continue;
         // The header band's height lies along the frame's height, the side band's width
         // along its width.
         TAxisLayout& axis = inHeader ? down : across;
         const auto most = std::max(axis.Band, static_cast<std::int32_t>(axis.Length / 2));
-        const std::optional<std::int32_t> length = sheet.LabelBandLength(inHeader, legible, most);
+        const std::optional<std::int32_t> length = legible.Length(
+            inHeader, axis.Band, inHeader ? laid.CellWidth : laid.CellHeight, most);
         if (!length || *length == axis.Band) continue;
         SetBand(axis, *length);
         changed = true;
@@ -396,12 +398,16 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     TAxisLayout across = LayOutAxis(style.SidebarWidth, style.CellWidth, natural.cx, width);
     TAxisLayout down = LayOutAxis(style.HeaderHeight, style.CellHeight, natural.cy, height);
     const std::int32_t legible = LegibleLabelSize(zoom);
-    TGridScale k = LayOutGrid(sheet, style, across, down, legible);
+    TGridScale k = SizeGrid(sheet, style, across, down);
     // A band that grows shrinks the cells across the other band, whose labels may then
-    // ask for more room in turn; a few rounds settle it.
-    for (int round = 0; round < 3 && GiveBandsTheirLabelsRoom(sheet, across, down, legible);
+    // ask for more room in turn; a few rounds settle it. The fonts are fitted once, to
+    // the cells that are left.
+    const TLabelBandLengths legibleLabels(sheet, legible);
+    for (int round = 0; round < 3 && GiveBandsTheirLabelsRoom(sheet, legibleLabels, across, down);
          ++round)
-        k = LayOutGrid(sheet, style, across, down, legible);
+        k = SizeGrid(sheet, style, across, down);
+    FitLabelFonts(sheet, style, k, legible);
+    FitCardFont(sheet, style, k, legible);
     sheet.RelayoutCards();
     return k;
 }

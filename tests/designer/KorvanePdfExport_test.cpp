@@ -921,6 +921,31 @@ TEST_F(PdfExport, LabelsOfAnyDayAndFramePrintLegibly) {
     }
 }
 
+// The canvas zoomed in keeps the labels as legible as the page prints them: 5 points of
+// the page, in the canvas's own pixels.
+TEST_F(PdfExport, ZoomedCanvasKeepsLabelsAsLegibleAsThePage) {
+    auto project = PlacedSchool(rpoLandscape, [](TScheduleInput& input) {
+        TSchoolGeneratorOptions options;
+        options.Classes = 4;
+        options.Hours = 12;
+        options.Seed = 11;
+        GenerateSchool(options, input);
+    });
+    for (const bool transposed : {false, true}) {
+        TKorvane_ScheduleEmbed embed;
+        embed.SetFilterIDs({project->Input().AllClasses().front().ID});
+        embed.SetTransposed(transposed);
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, embed, *project);
+        for (const double zoom : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << zoom << (transposed ? " transposed" : ""));
+            FitSheetToFrame(sheet, project->GridStyle(), 1000 * zoom, 600 * zoom, zoom);
+            for (const TLabelKind kind : {lkName, lkDay, lkHour})
+                EXPECT_GE(sheet.LabelFont(kind).Size, 5 * zoom) << "label kind " << int(kind);
+        }
+    }
+}
+
 // The glyphs of a text from left to right as the screen's own text layout places them
 // in one line, each as the character it draws (a bracket in a right-to-left run as its
 // mirror image, a joined Arabic letter as its plain form), blanks left out.
