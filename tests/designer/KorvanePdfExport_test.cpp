@@ -824,7 +824,10 @@ TEST_P(PdfGeneratedLabels, EveryLabelPrintsLegiblyInsideItsCell) {
 
     ExpectLegibleLabels(embed, *project, QString::fromStdString(entity));
 
-    if (c.Weeks == 2 && (c.Hours == 8 || c.Hours == 16)) {
+    // A few pages to look at: the 8-hour day's class and teacher, transposed on the
+    // portrait page, upright on the landscape one, and the class of 24 hours.
+    const bool shown = c.Transposed == (c.Orientation == rpoPortrait);
+    if (c.Weeks == 2 && ((c.Hours == 8 && shown) || (c.Hours == 24 && !c.Teacher && shown))) {
         const QString name = QString::fromStdString(GeneratedCaseName({c, 0}));
         const QString file = PathOf(QStringLiteral("generated_%1.pdf").arg(name));
         ExportProjectToPdf(project.get(), file);
