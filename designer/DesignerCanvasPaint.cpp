@@ -21,6 +21,7 @@ namespace korvane {
 namespace {
 
 constexpr std::int32_t kMinGridFontPoints = 1;
+constexpr double kLegibleLabelPoints = 5;
 // A cached timetable up to this many pixels is kept whole whatever the canvas shows.
 constexpr qint64 kWholeFramePixels = 4LL * 1024 * 1024;
 // A larger one is kept in tiles of this side, device pixels, for the part the canvas
@@ -279,34 +280,36 @@ std::int32_t FittedLabelSize(const TKorvane_GridSheet& sheet, TLabelKind kind,
 // share what is left of the frame in whole pixels.
 struct TAxisLayout {
     std::int32_t Band, Cell;
+    std::int64_t Cells;
+    double Length;
 };
+
+// The axis with a band of that length, its cells sharing the rest.
+void SetBand(TAxisLayout& axis, std::int32_t band) {
+    axis.Band = band;
+    axis.Cell = static_cast<std::int32_t>(std::clamp<double>(
+        std::floor((axis.Length - axis.Band) / static_cast<double>(axis.Cells)), 2, 1 << 24));
+}
 
 TAxisLayout LayOutAxis(std::int32_t band, std::int32_t cell, std::int32_t natural, double length) {
     const std::int64_t cells = cell > 0 ? std::max<std::int64_t>((natural - band) / cell, 1) : 1;
     const double k = natural > 0 ? std::max(length / natural, 0.0) : 1.0;
-    TAxisLayout axis;
-    axis.Band = std::max(2, RoundHalfEven(band * std::min(k, 1.0)));
-    axis.Cell = static_cast<std::int32_t>(std::clamp<double>(
-        std::floor((length - axis.Band) / static_cast<double>(cells)), 2, 1 << 24));
+    TAxisLayout axis{0, 0, cells, length};
+    SetBand(axis, std::max(2, RoundHalfEven(band * std::min(k, 1.0))));
     return axis;
 }
 
-}  // namespace
+// The least label font a planner reads on the printed page, 5 points, in the points of a
+// frame drawn at zoom device pixels per page pixel.
+std::int32_t LegibleLabelSize(double zoom) {
+    return std::max(kMinGridFontPoints,
+                    static_cast<std::int32_t>(std::ceil(kLegibleLabelPoints * zoom - 1e-9)));
+}
 
-TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
-                           double width, double height) {
-    sheet.SetStyle(style);
-    const TSize natural = sheet.ContentSize();
-    // The closing grid lines are drawn on the pixels just past the content size.
-    width = std::max(width - 1, 0.0);
-    height = std::max(height - 1, 0.0);
-    TGridScale k{1, 1, 1};
-    if (natural.cx <= 0 || natural.cy <= 0 || style.CellWidth <= 0 || style.CellHeight <= 0) {
-        sheet.RelayoutCards();
-        return k;
-    }
-    const TAxisLayout across = LayOutAxis(style.SidebarWidth, style.CellWidth, natural.cx, width);
-    const TAxisLayout down = LayOutAxis(style.HeaderHeight, style.CellHeight, natural.cy, height);
+// The sheet sized by the bands and cells of the two directions; returns the factors.
+TGridScale SizeGrid(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                    const TAxisLayout& across, const TAxisLayout& down) {
+    TGridScale k;
     k.Across = static_cast<double>(across.Cell) / style.CellWidth;
     k.Down = static_cast<double>(down.Cell) / style.CellHeight;
     TKorvane_GridStyle laid = ScaleGridStyle(style, k);
@@ -316,6 +319,28 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     laid.CellHeight = down.Cell;
     laid.CardsTakeCellShape = true;
     sheet.SetStyle(laid);
+    return k;
+}
+
+// Each kind of label of the sized sheet at the largest font its own cells allow: a long
+// name in a narrow band no longer shrinks the hours, nor the hours the names. However
+// little the grid grew, a label may still take the least size a planner reads.
+void FitLabelFonts(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                   const TGridScale& k, std::int32_t legible) {
+    TKorvane_GridStyle laid = sheet.Style();
+    const std::int32_t largest =
+        std::max(legible, RoundHalfEven(style.HeaderFontSize * std::max(k.Across, k.Down)));
+    laid.NameLabelFontSize = FittedLabelSize(sheet, lkName, largest);
+    laid.DayLabelFontSize = FittedLabelSize(sheet, lkDay, largest);
+    laid.HourLabelFontSize = FittedLabelSize(sheet, lkHour, largest);
+    sheet.SetStyle(laid);
+}
+
+// The header font and the one card font of the sized sheet (see FitSheetToFrame); k.Font
+// becomes the cards' factor.
+void FitCardFont(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style, TGridScale& k,
+                 std::int32_t legible) {
+    TKorvane_GridStyle laid = sheet.Style();
     const double grown = std::max(k.Across, k.Down);
     const double labels = LabelFitFactor(sheet, style, laid);
     // The cards grow no more than the labels above them do.
@@ -325,15 +350,64 @@ TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& 
     k.Font = std::isfinite(cards) ? std::min(cards, cardGrowth) : cardGrowth;
     laid.CardFontSize = FittedFontSize(style.CardFontSize, cards, cardGrowth);
     laid.HeaderFontSize = FittedFontSize(style.HeaderFontSize, labels, grown);
+    // A label that cannot be read is at least not smaller than the cards beside it.
+    const std::int32_t smallest = std::min(
+        {laid.NameLabelFontSize, laid.DayLabelFontSize, laid.HourLabelFontSize});
+    if (smallest < legible && laid.CardFontSize > smallest) {
+        laid.CardFontSize = smallest;
+        k.Font = std::min(k.Font, static_cast<double>(smallest) / style.CardFontSize);
+    }
     sheet.SetStyle(laid);
-    // Each kind of label takes the largest font its own cells allow: a long name in a
-    // narrow band no longer shrinks the hours, nor the hours the names.
-    const std::int32_t largest =
-        std::max(kMinGridFontPoints, RoundHalfEven(style.HeaderFontSize * grown));
-    laid.NameLabelFontSize = FittedLabelSize(sheet, lkName, largest);
-    laid.DayLabelFontSize = FittedLabelSize(sheet, lkDay, largest);
-    laid.HourLabelFontSize = FittedLabelSize(sheet, lkHour, largest);
-    sheet.SetStyle(laid);
+}
+
+// A band of the sized sheet whose labels do not all fit their cells at the legible size
+// (measured at it) takes the length at which they do, from the cells beside it (or gives
+// them back, where its labels fit turned a quarter in a narrower band), up to half the
+// frame; nothing where no length lets them fit. True when a band changed.
+bool GiveBandsTheirLabelsRoom(const TKorvane_GridSheet& sheet, const TLabelBandLengths& legible,
+                              TAxisLayout& across, TAxisLayout& down) {
+    bool changed = false;
+    const TKorvane_GridStyle& laid = sheet.Style();
+    for (const bool inHeader : {true, false}) {
+        // The header band's height lies along the frame's height, the side band's width
+        // along its width.
+        TAxisLayout& axis = inHeader ? down : across;
+        const auto most = std::max(axis.Band, static_cast<std::int32_t>(axis.Length / 2));
+        const std::optional<std::int32_t> length = legible.Length(
+            inHeader, axis.Band, inHeader ? laid.CellWidth : laid.CellHeight, most);
+        if (!length || *length == axis.Band) continue;
+        SetBand(axis, *length);
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
+                           double width, double height, double zoom) {
+    sheet.SetStyle(style);
+    const TSize natural = sheet.ContentSize();
+    // The closing grid lines are drawn on the pixels just past the content size.
+    width = std::max(width - 1, 0.0);
+    height = std::max(height - 1, 0.0);
+    if (natural.cx <= 0 || natural.cy <= 0 || style.CellWidth <= 0 || style.CellHeight <= 0) {
+        sheet.RelayoutCards();
+        return TGridScale{1, 1, 1};
+    }
+    TAxisLayout across = LayOutAxis(style.SidebarWidth, style.CellWidth, natural.cx, width);
+    TAxisLayout down = LayOutAxis(style.HeaderHeight, style.CellHeight, natural.cy, height);
+    const std::int32_t legible = LegibleLabelSize(zoom);
+    TGridScale k = SizeGrid(sheet, style, across, down);
+    // A band that grows shrinks the cells across the other band, whose labels may then
+    // ask for more room in turn; a few rounds settle it. The fonts are fitted once, to
+    // the cells that are left.
+    const TLabelBandLengths legibleLabels(sheet, legible);
+    for (int round = 0; round < 3 && GiveBandsTheirLabelsRoom(sheet, legibleLabels, across, down);
+         ++round)
+        k = SizeGrid(sheet, style, across, down);
+    FitLabelFonts(sheet, style, k, legible);
+    FitCardFont(sheet, style, k, legible);
     sheet.RelayoutCards();
     return k;
 }
@@ -587,7 +661,8 @@ void DrawScheduleEmbedLive(TKorvaneCanvas& canvas, TKorvane_ScheduleEmbed& embed
         return;
     }
     if (frame.isEmpty()) return;
-    FitSheetToFrame(sheet, project->GridStyle(), frame.width(), frame.height());
+    FitSheetToFrame(sheet, project->GridStyle(), frame.width(), frame.height(),
+                    std::abs(canvas.WorldTransform().m11()));
     if (key) {
         if (picture == nullptr)
             picture =

@@ -109,9 +109,13 @@ TKorvane_GridStyle ScaleGridStyle(const TKorvane_GridStyle& style, const TGridSc
 // the whole grid, the largest at which every card's texts fit its cell in the
 // arrangement that cell's shape allows (see CardsTakeCellShape), neither larger than the
 // grid grew in its larger direction, the cards' not grown past the labels', and neither
-// below 1 point. The cards are laid out; returns the factors used (Font: the cards').
+// below 1 point. A band whose labels would print below 5 points takes the room they
+// need at 5 points from the cells beside it, where some room lets them fit; where none
+// does, the cards print no larger than the smallest label. zoom is the frame's device
+// pixels per page pixel, so that the 5 points are those of the printed page. The cards
+// are laid out; returns the factors used (Font: the cards').
 TGridScale FitSheetToFrame(TKorvane_GridSheet& sheet, const TKorvane_GridStyle& style,
-                           double width, double height);
+                           double width, double height, double zoom = 1);
 
 // The painted timetables of the page's elements, kept between paints: a frame that
 // changes something else (a text dragged over the page) copies them instead of

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QRectF>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "document/UnitTranslate.h"
 
@@ -95,20 +97,77 @@ bool FindAtomSlot(const TSchedule& schedule, const TAtomLesson& atom, TSlotKey& 
     return true;
 }
 
-// The text's words on two lines, broken where the longer line is the shortest.
-QStringList TwoLines(const QStringList& words, const QFontMetricsF& metrics) {
-    QStringList best;
-    double bestWidth = 0;
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QStringList lines{words.mid(0, i).join(u' '), words.mid(i).join(u' ')};
-        const double w = std::max(metrics.horizontalAdvance(lines[0]),
-                                  metrics.horizontalAdvance(lines[1]));
-        if (best.isEmpty() || w < bestWidth) {
-            best = lines;
-            bestWidth = w;
-        }
+// A label at a font: the ways it may be broken into lines, in the order they are tried
+// (whole, in two where the longer line is the shortest, a word a line), each break and
+// each line's width found when first asked for.
+class TMeasuredLabel {
+  public:
+    TMeasuredLabel(const QString& text, const QFontMetricsF& metrics)
+        : fMetrics(&metrics), fWords(text.split(u' ', Qt::SkipEmptyParts)) {
+        fBreaks.resize(std::min<qsizetype>(fWords.size(), 3));
+        if (fBreaks.empty()) fBreaks.resize(1);
+        fBreaks[0].Lines = QStringList{text};
+        if (fBreaks.size() > 2) fBreaks[2].Lines = fWords;
     }
-    return best;
+
+    std::size_t BreakCount() const { return fBreaks.size(); }
+    qsizetype LineCount(std::size_t i) const {
+        return i == 0 ? 1 : i == 1 ? 2 : fWords.size();
+    }
+    const QStringList& Lines(std::size_t i) const {
+        if (i == 1 && fBreaks[1].Lines.isEmpty()) fBreaks[1] = TwoLines();
+        return fBreaks[i].Lines;
+    }
+    double Widest(std::size_t i) const {
+        const QStringList& lines = Lines(i);
+        TBreak& b = fBreaks[i];
+        if (!b.Widest) {
+            double widest = 0;
+            for (const QString& line : lines)
+                widest = std::max(widest, fMetrics->horizontalAdvance(line));
+            b.Widest = widest;
+        }
+        return *b.Widest;
+    }
+    double LineHeight() const { return fMetrics->height(); }
+
+  private:
+    struct TBreak {
+        QStringList Lines;
+        std::optional<double> Widest;
+    };
+
+    TBreak TwoLines() const {
+        TBreak best;
+        for (qsizetype i = 1; i < fWords.size(); ++i) {
+            QStringList lines{fWords.mid(0, i).join(u' '), fWords.mid(i).join(u' ')};
+            const double w = std::max(fMetrics->horizontalAdvance(lines[0]),
+                                      fMetrics->horizontalAdvance(lines[1]));
+            if (!best.Widest || w < *best.Widest) best = TBreak{std::move(lines), w};
+        }
+        return best;
+    }
+
+    const QFontMetricsF* fMetrics;
+    QStringList fWords;
+    mutable std::vector<TBreak> fBreaks;
+};
+
+std::optional<TLabelLayout> FitMeasuredLabel(const TMeasuredLabel& label, double width,
+                                             double height) {
+    // A label keeps a pixel clear of either side of its cell.
+    const auto fits = [&](std::size_t i, double w, double h) {
+        if (static_cast<double>(label.LineCount(i)) * label.LineHeight() > h) return false;
+        return label.Widest(i) <= w - 2;
+    };
+    for (const bool turned : {false, true}) {
+        if (turned && height <= width) break;
+        const double w = turned ? height : width;
+        const double h = turned ? width : height;
+        for (std::size_t i = 0; i < label.BreakCount(); ++i)
+            if (fits(i, w, h)) return TLabelLayout{turned, label.Lines(i)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -120,24 +179,64 @@ std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFon
 
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
                                            double width, double height) {
-    // A label keeps a pixel clear of either side of its cell.
-    const auto fits = [&](const QStringList& lines, double w, double h) {
-        if (static_cast<double>(lines.size()) * metrics.height() > h) return false;
-        return std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
-            return metrics.horizontalAdvance(line) <= w - 2;
-        });
-    };
-    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    std::vector<QStringList> breaks{QStringList{text}};
-    if (words.size() > 1) breaks.push_back(TwoLines(words, metrics));
-    if (words.size() > 2) breaks.push_back(words);
-    for (const bool turned : {false, true}) {
-        if (turned && height <= width) break;
-        const double w = turned ? height : width;
-        const double h = turned ? width : height;
-        for (const QStringList& lines : breaks)
-            if (fits(lines, w, h)) return TLabelLayout{turned, lines};
+    return FitMeasuredLabel(TMeasuredLabel(text, metrics), width, height);
+}
+
+struct TLabelBandLengths::TImpl {
+    std::vector<QFontMetricsF> Metrics;
+    std::vector<TMeasuredLabel> Header, Side;
+};
+
+TLabelBandLengths::TLabelBandLengths(const TKorvane_GridSheet& sheet, std::int32_t fontSize)
+    : fImpl(std::make_unique<TImpl>()) {
+    // The labels hold on to their font's measures.
+    fImpl->Metrics.reserve(3);
+    for (const TLabelKind kind : {lkName, lkDay, lkHour}) {
+        TCanvasFont font = sheet.LabelFont(kind);
+        font.Size = fontSize;
+        const QFontMetricsF& metrics = fImpl->Metrics.emplace_back(MakeQFont(font));
+        for (const QString& text : sheet.LabelsOf(kind))
+            (sheet.LabelInHeader(kind) ? fImpl->Header : fImpl->Side).emplace_back(text, metrics);
     }
+}
+
+TLabelBandLengths::~TLabelBandLengths() = default;
+
+std::optional<std::int32_t> TLabelBandLengths::Length(bool inHeader, std::int32_t current,
+                                                      double across, std::int32_t most) const {
+    const std::vector<TMeasuredLabel>& labels = inHeader ? fImpl->Header : fImpl->Side;
+    const auto fits = [&](const TMeasuredLabel& label, std::int32_t length) {
+        return FitMeasuredLabel(label, inHeader ? across : length, inHeader ? length : across)
+            .has_value();
+    };
+    const auto allFit = [&](std::int32_t length) {
+        return std::all_of(labels.begin(), labels.end(),
+                           [&](const TMeasuredLabel& label) { return fits(label, length); });
+    };
+    if (allFit(current)) return current;
+    // The lengths at which an arrangement of a label starts to fit: its lines stacked, or
+    // its widest line, upright or turned a quarter (which needs a cell taller than wide).
+    // No length below the least at which each label fits on its own fits them all.
+    std::set<std::int32_t> lengths;
+    std::int32_t least = 1;
+    for (const TMeasuredLabel& label : labels) {
+        std::set<std::int32_t> own;
+        for (std::size_t i = 0; i < label.BreakCount(); ++i) {
+            const double stacked = static_cast<double>(label.LineCount(i)) * label.LineHeight();
+            const double widest = label.Widest(i) + 2;
+            for (const double length :
+                 {inHeader ? stacked : widest, inHeader ? std::max(widest, across + 1) : stacked})
+                if (length <= most)
+                    own.insert(std::max(1, static_cast<std::int32_t>(std::ceil(length))));
+        }
+        const auto first = std::find_if(own.begin(), own.end(),
+                                        [&](std::int32_t length) { return fits(label, length); });
+        if (first == own.end()) return std::nullopt;
+        least = std::max(least, *first);
+        lengths.insert(own.begin(), own.end());
+    }
+    for (auto it = lengths.lower_bound(least); it != lengths.end(); ++it)
+        if (allFit(*it)) return *it;
     return std::nullopt;
 }
 
@@ -260,9 +359,8 @@ QStringList TKorvane_GridSheet::LabelsOf(TLabelKind kind) const {
 
 TSize TKorvane_GridSheet::LabelCellSize(TLabelKind kind) const {
     // Entity names head the columns unless the sheet is transposed; hours the rows.
-    const bool inHeader = (kind == lkName) != fTransposed;
-    return inHeader ? TSize{fStyle.CellWidth, fStyle.HeaderHeight}
-                    : TSize{fStyle.SidebarWidth, fStyle.CellHeight};
+    return LabelInHeader(kind) ? TSize{fStyle.CellWidth, fStyle.HeaderHeight}
+                               : TSize{fStyle.SidebarWidth, fStyle.CellHeight};
 }
 
 TCanvasFont TKorvane_GridSheet::LabelFont(TLabelKind kind) const {
@@ -426,11 +524,16 @@ void TKorvane_GridSheet::DrawLabel(TKorvaneCanvas& canvas, const TRect& cell, co
     }
     const TWorldTransformScope guard(canvas);
     const TRect frame = layout->Turned ? TurnQuarterLeft(canvas, cell, guard) : cell;
-    const std::int32_t lineHeight = canvas.TextHeight(QStringLiteral("Mg"));
     const auto lines = static_cast<std::int32_t>(layout->Lines.size());
-    const std::int32_t top = frame.Top + (frame.Height() - lines * lineHeight) / 2;
+    // Lines a whole pixel height apart, or where the frame holds fewer of those, as close
+    // as the fit measured them: by the font's exact height.
+    const double step = std::min<double>(canvas.TextHeight(QStringLiteral("Mg")),
+                                         static_cast<double>(frame.Height()) / lines);
+    const std::int32_t top =
+        frame.Top + (frame.Height() - static_cast<std::int32_t>(std::ceil(lines * step))) / 2;
     for (std::int32_t i = 0; i < lines; ++i)
-        canvas.DrawText(TRect{frame.Left, top + i * lineHeight, frame.Right, top + (i + 1) * lineHeight},
+        canvas.DrawText(TRect{frame.Left, top + RoundHalfEven(i * step), frame.Right,
+                              top + RoundHalfEven((i + 1) * step)},
                         layout->Lines[i], kLabelFlags);
 }
 

@@ -44,6 +44,29 @@ std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetri
                                            double width, double height);
 enum TGridSortOrder : std::uint8_t { gsByID = 0, gsByName = 1 };
 
+class TKorvane_GridSheet;
+
+// The labels of a sheet measured once at one font size, for the lengths of the bands
+// they stand in as the sheet's cells change size.
+class TLabelBandLengths {
+  public:
+    TLabelBandLengths(const TKorvane_GridSheet& sheet, std::int32_t fontSize);
+    ~TLabelBandLengths();
+    TLabelBandLengths(const TLabelBandLengths&) = delete;
+    TLabelBandLengths& operator=(const TLabelBandLengths&) = delete;
+
+    // For the header band (its height) or the side band (its width), the cells across it
+    // being across long: the current length when every label standing in the band fits
+    // its cell there in one of its arrangements, otherwise the least length up to most at
+    // which they all do; none when no such length does.
+    std::optional<std::int32_t> Length(bool inHeader, std::int32_t current, double across,
+                                       std::int32_t most) const;
+
+  private:
+    struct TImpl;
+    std::unique_ptr<TImpl> fImpl;
+};
+
 inline constexpr int kMaxShifts = 3;
 
 class TKorvane_GridSheet : public TKorvane_GraphicItem {
@@ -109,6 +132,8 @@ class TKorvane_GridSheet : public TKorvane_GraphicItem {
     TSize LabelCellSize(TLabelKind kind) const;
     // The font of a kind of label as the style gives it.
     TCanvasFont LabelFont(TLabelKind kind) const;
+    // True for the kinds of label that stand in the header band, false for the side band's.
+    bool LabelInHeader(TLabelKind kind) const { return (kind == lkName) != fTransposed; }
 
     void SetDragHighlight(const TRect& targetRect, TColor color, bool showSwap,
                           const TRect& swapRect);

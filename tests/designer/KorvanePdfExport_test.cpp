@@ -23,12 +23,14 @@
 
 #include "designer/DesignerCanvasPaint.h"
 #include "engine/UnitVyTableAtoms.h"
+#include "engine/UnitVyTableRandom.h"
 #include "engine/UnitVyTableSampleSchool.h"
 #include "document/KorvanePictureDecode.h"
 #include "tests/designer/DesignerFixtures.h"
 #include "tests/designer/PdfTextReader.h"
 #include "tests/document/LargePictures.h"
 #include "tests/platform/WidgetApp.h"
+#include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace korvane {
 namespace {
@@ -365,12 +367,16 @@ TEST_P(PdfTimetable, FillsItsFrameLegiblyAsTheScreenShowsIt) {
         EXPECT_LE(w.XMax, c.Bounds.Right * 0.75 + tolerance) << w.Text.toStdString();
         EXPECT_LE(w.YMax, c.Bounds.Bottom * 0.75 + tolerance) << w.Text.toStdString();
     }
-    if (!c.OneTeacherTransposed) EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
+    if (!c.OneTeacherTransposed) {
+        EXPECT_EQ(FindWord(file, "5B").has_value(), !c.OneClass);
+    }
 
     // A card's subject at a size that can be read.
     const auto subject = FindWord(file, "Math");
     EXPECT_TRUE(subject.has_value());
-    if (subject) EXPECT_GE(subject->YMax - subject->YMin, c.MinCardPoints);
+    if (subject) {
+        EXPECT_GE(subject->YMax - subject->YMin, c.MinCardPoints);
+    }
 
     // The class name keeps the height-to-width ratio of its font.
     const auto label = FindWord(file, c.OneTeacherTransposed ? "Aliyev" : "5A");
@@ -491,23 +497,26 @@ std::vector<TPrintedText> RecordedTexts(TKorvane_GraphicItem& item,
     return texts;
 }
 
-// The sample school with its own subjects, teachers and classes, every lesson placed in
-// order into the first hour of the week where its class and its teachers are free.
-std::unique_ptr<TKorvane_Project> PlacedSampleSchool(TReportPageOrientation orientation) {
-    auto project = std::make_unique<TKorvane_Project>(psNew, "Sample school");
+// An A4 project of the school fill gives, every lesson placed in order into the first
+// hour of the cycle (Monday to Friday) where its class and its teachers are free.
+template <typename Fill>
+std::unique_ptr<TKorvane_Project> PlacedSchool(TReportPageOrientation orientation, Fill fill) {
+    auto project = std::make_unique<TKorvane_Project>(psNew, "School");
     project->SetPageSize(rpsA4);
     project->SetPageOrientation(orientation);
     project->ApplyPagePreset();
     TScheduleInput& input = project->Input();
-    FillSampleSchool(input);
+    fill(input);
     const std::int32_t hours = input.Options().HoursPerDay;
+    const std::int32_t weeks = input.Options().WeeksInCycle();
     const TAtomDecomposition decomposition = TAtomDecomposer(&input).Decompose();
-    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(1, hours));
+    auto result = std::make_unique<TScheduleResult>(std::make_unique<TSchedule>(weeks, hours));
     TSchedule& schedule = result->Schedule();
     std::vector<TAtomLesson> placed;
     for (const TAtomLesson& atom : decomposition.Atoms) {
-        for (std::int32_t slot = 0; slot < 5 * hours; ++slot) {
-            const TSlotKey key = TSlotKey::Make(0, static_cast<TWeekDay>(slot / hours), slot % hours);
+        for (std::int32_t slot = 0; slot < weeks * 5 * hours; ++slot) {
+            const TSlotKey key = TSlotKey::Make(slot / (5 * hours),
+                                                static_cast<TWeekDay>(slot / hours % 5), slot % hours);
             const bool free = schedule.IsClassFree(atom.ClassID, key) &&
                               std::all_of(atom.Groups.begin(), atom.Groups.end(), [&](const auto& g) {
                                   return schedule.IsTeacherFree(g.TeacherID, key);
@@ -523,6 +532,11 @@ std::unique_ptr<TKorvane_Project> PlacedSampleSchool(TReportPageOrientation orie
     project->SetResult(std::move(result));
     project->PrintLayouts().push_back(std::make_unique<TKorvane_PrintLayout>());
     return project;
+}
+
+// The sample school with its own subjects, teachers and classes, placed in order.
+std::unique_ptr<TKorvane_Project> PlacedSampleSchool(TReportPageOrientation orientation) {
+    return PlacedSchool(orientation, [](TScheduleInput& input) { FillSampleSchool(input); });
 }
 
 std::int32_t ClassNamed(const TScheduleInput& input, const std::string& name) {
@@ -626,8 +640,8 @@ struct TLabelCase {
     TRect Bounds;
 };
 
-// Every label of the element, its name included, prints at 5 points or more inside its
-// own cell of the bands.
+// Every label of the element, its name included, prints inside its own cell of the
+// bands at 5 points or more, or where the cards print smaller, at no less than they do.
 void ExpectLegibleLabels(TKorvane_ScheduleEmbed& embed, const TKorvane_Project& project,
                          const QString& entity) {
     TKorvane_GridSheet sheet;
@@ -649,13 +663,21 @@ void ExpectLegibleLabels(TKorvane_ScheduleEmbed& embed, const TKorvane_Project& 
     const QRectF nameCell = embed.Transposed()
                                 ? QRectF(0, laid.HeaderHeight, laid.SidebarWidth, laid.CellHeight)
                                 : QRectF(laid.SidebarWidth, 0, laid.CellWidth, laid.HeaderHeight);
+    const std::vector<TPrintedText> texts = RecordedTexts(embed, project);
+    double cardPoints = 0;
+    for (const auto& t : texts)
+        if (t.Box.center().x() >= laid.SidebarWidth && t.Box.center().y() >= laid.HeaderHeight)
+            cardPoints = std::max(cardPoints, t.Points);
+    // Cards too small to show a text at all stand beside labels that cannot be read.
+    const double least = sheet.AtomCards().empty() ? 5.0 : std::min(5.0, cardPoints);
     QString name;
     int labels = 0;
-    for (const auto& t : RecordedTexts(embed, project)) {
+    for (const auto& t : texts) {
         const auto cell = bandCell(t.Box.center());
         if (!cell) continue;
         ++labels;
-        EXPECT_GE(t.Points, 5.0) << t.Text.toStdString();
+        EXPECT_GE(t.Points, least - 1e-6) << t.Text.toStdString() << " beside cards of "
+                                          << cardPoints << " pt";
         EXPECT_TRUE(cell->adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.Box))
             << t.Text.toStdString() << " at " << t.Box.x() << "," << t.Box.y() << " "
             << t.Box.width() << "x" << t.Box.height() << " in " << cell->x() << ","
@@ -757,6 +779,174 @@ TEST_F(PdfExport, OneHourTeacherPrintsLegibleLabels) {
     embed.SetPerspective(1);
     embed.SetFilterIDs({teacher});
     ExpectLegibleLabels(embed, *project, QString::fromUtf8(kFullName));
+}
+
+struct TGeneratedCase {
+    std::int32_t Hours;
+    std::int32_t Weeks;
+    bool Teacher;  // otherwise the class
+    bool Transposed;
+    TReportPageOrientation Orientation;
+};
+
+std::string GeneratedCaseName(const ::testing::TestParamInfo<TGeneratedCase>& info) {
+    const TGeneratedCase& c = info.param;
+    return std::to_string(c.Hours) + "Hours" + std::to_string(c.Weeks) + "Weeks" +
+           (c.Teacher ? "Teacher" : "Class") + (c.Transposed ? "Transposed" : "") +
+           (c.Orientation == rpoPortrait ? "Portrait" : "Landscape");
+}
+
+class PdfGeneratedLabels : public PdfExport,
+                           public ::testing::WithParamInterface<TGeneratedCase> {};
+
+// A generated school of four classes and a day of 5 to 24 hours: its first class and its
+// first teacher each on a page of their own, in the frame a page is given.
+TEST_P(PdfGeneratedLabels, EveryLabelPrintsLegiblyInsideItsCell) {
+    const TGeneratedCase& c = GetParam();
+    auto project = PlacedSchool(c.Orientation, [&](TScheduleInput& input) {
+        TSchoolGeneratorOptions options;
+        options.Classes = 4;
+        options.Hours = c.Hours;
+        options.Weeks = c.Weeks;
+        options.Seed = 11;
+        GenerateSchool(options, input);
+    });
+    const TScheduleInput& input = project->Input();
+    ASSERT_FALSE(input.AllClasses().empty());
+    ASSERT_FALSE(input.AllTeachers().empty());
+    const std::string entity =
+        c.Teacher ? input.AllTeachers().front().Name : input.AllClasses().front().Name;
+    const TRect frame = c.Orientation == rpoPortrait ? kPortraitFrame : kLandscapeFrame;
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0], frame);
+    embed.SetPerspective(c.Teacher ? 1 : 0);
+    embed.SetFilterIDs({c.Teacher ? input.AllTeachers().front().ID : input.AllClasses().front().ID});
+    embed.SetTransposed(c.Transposed);
+
+    ExpectLegibleLabels(embed, *project, QString::fromStdString(entity));
+
+    // A few pages to look at: the 8-hour day's class and teacher, transposed on the
+    // portrait page, upright on the landscape one, and the class of 24 hours.
+    const bool shown = c.Transposed == (c.Orientation == rpoPortrait);
+    if (c.Weeks == 2 && ((c.Hours == 8 && shown) || (c.Hours == 24 && !c.Teacher && shown))) {
+        const QString name = QString::fromStdString(GeneratedCaseName({c, 0}));
+        const QString file = PathOf(QStringLiteral("generated_%1.pdf").arg(name));
+        ExportProjectToPdf(project.get(), file);
+        RenderPage(file).save(OutputPath(QStringLiteral("designer_pdf_generated_%1.png").arg(name)));
+    }
+}
+
+std::vector<TGeneratedCase> GeneratedCases() {
+    std::vector<TGeneratedCase> cases;
+    for (const std::int32_t hours : {5, 8, 12, 16, 24})
+        for (const std::int32_t weeks : {1, 2})
+            for (const bool teacher : {false, true})
+                for (const bool transposed : {false, true})
+                    for (const TReportPageOrientation o : {rpoPortrait, rpoLandscape})
+                        cases.push_back({hours, weeks, teacher, transposed, o});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schools, PdfGeneratedLabels, ::testing::ValuesIn(GeneratedCases()),
+                         GeneratedCaseName);
+
+// One element of a generated school: its day and cycle, whose timetable, and its frame.
+struct TAnyLabelCase {
+    std::int32_t Hours, Weeks;
+    bool Teacher, Transposed;
+    TReportPageOrientation Orientation;
+    std::int32_t Width, Height;
+    std::uint8_t Days;  // the element's day filter, 0 for the school's days
+    std::uint64_t Seed;  // of the school
+
+    static TAnyLabelCase Draw(TRandom& rng, std::uint64_t seed) {
+        TAnyLabelCase c{};
+        c.Hours = 1 + rng.Below(24);
+        c.Weeks = 1 + rng.Below(4);
+        c.Teacher = rng.Below(2) == 1;
+        c.Transposed = rng.Below(2) == 1;
+        c.Orientation = rng.Below(2) == 0 ? rpoPortrait : rpoLandscape;
+        c.Width = 300 + rng.Below(700);
+        c.Height = 200 + rng.Below(600);
+        c.Days = rng.Below(3) == 0 ? static_cast<std::uint8_t>(1 + rng.Below(31)) : 0;
+        c.Seed = seed;
+        return c;
+    }
+    friend std::ostream& operator<<(std::ostream& os, const TAnyLabelCase& c) {
+        return os << c.Hours << " hours, " << c.Weeks << " weeks, "
+                  << (c.Teacher ? "teacher" : "class") << (c.Transposed ? " transposed" : "")
+                  << ", " << c.Width << " x " << c.Height
+                  << (c.Orientation == rpoPortrait ? " portrait" : " landscape") << ", days "
+                  << int(c.Days) << ", school " << c.Seed;
+    }
+};
+
+void ExpectLegibleLabels(const TAnyLabelCase& c) {
+    auto project = PlacedSchool(c.Orientation, [&](TScheduleInput& input) {
+        TSchoolGeneratorOptions options;
+        options.Classes = 2;
+        options.Hours = c.Hours;
+        options.Weeks = c.Weeks;
+        options.Seed = c.Seed;
+        GenerateSchool(options, input);
+    });
+    const TScheduleInput& input = project->Input();
+    ASSERT_FALSE(input.AllTeachers().empty());
+    // The first class and teacher, whose lessons were placed first: in the first week.
+    const std::string entity =
+        c.Teacher ? input.AllTeachers().front().Name : input.AllClasses().front().Name;
+    auto& embed = AddItem<TKorvane_ScheduleEmbed>(*project->PrintLayouts()[0],
+                                                  TRect::FromSize(40, 40, c.Width, c.Height));
+    embed.SetPerspective(c.Teacher ? 1 : 0);
+    embed.SetFilterIDs({c.Teacher ? input.AllTeachers().front().ID : input.AllClasses().front().ID});
+    embed.SetTransposed(c.Transposed);
+    embed.SetDayFilter(TWeekDays::FromBits(c.Days));
+    ExpectLegibleLabels(embed, *project, QString::fromStdString(entity));
+}
+
+// Generated schools of every length of day and cycle, each element of one class or one
+// teacher in a frame of its own size, upright or transposed, on either page: every label
+// prints legibly inside its cell, its name whole. The cases it caught come first.
+TEST_F(PdfExport, LabelsOfAnyDayAndFramePrintLegibly) {
+    const TAnyLabelCase caught[] = {
+        // Day labels on two turned lines in a cell a pixel short of two whole lines.
+        {23, 2, true, true, rpoPortrait, 802, 371, 18, 80},
+    };
+    for (const TAnyLabelCase& c : caught) {
+        SCOPED_TRACE(::testing::Message() << "kept case: " << c);
+        ExpectLegibleLabels(c);
+    }
+    constexpr std::uint64_t kSeed = 64;
+    TRandom rng(kSeed);
+    for (int step = 0; step < 24 && !HasFailure(); ++step) {
+        const TAnyLabelCase c = TAnyLabelCase::Draw(rng, kSeed + static_cast<std::uint64_t>(step));
+        SCOPED_TRACE(::testing::Message() << "seed " << kSeed << " step " << step << ": " << c);
+        ExpectLegibleLabels(c);
+    }
+}
+
+// The canvas zoomed in keeps the labels as legible as the page prints them: 5 points of
+// the page, in the canvas's own pixels.
+TEST_F(PdfExport, ZoomedCanvasKeepsLabelsAsLegibleAsThePage) {
+    auto project = PlacedSchool(rpoLandscape, [](TScheduleInput& input) {
+        TSchoolGeneratorOptions options;
+        options.Classes = 4;
+        options.Hours = 12;
+        options.Seed = 11;
+        GenerateSchool(options, input);
+    });
+    for (const bool transposed : {false, true}) {
+        TKorvane_ScheduleEmbed embed;
+        embed.SetFilterIDs({project->Input().AllClasses().front().ID});
+        embed.SetTransposed(transposed);
+        TKorvane_GridSheet sheet;
+        FillEmbedSheet(sheet, embed, *project);
+        for (const double zoom : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << zoom << (transposed ? " transposed" : ""));
+            FitSheetToFrame(sheet, project->GridStyle(), 1000 * zoom, 600 * zoom, zoom);
+            for (const TLabelKind kind : {lkName, lkDay, lkHour})
+                EXPECT_GE(sheet.LabelFont(kind).Size, 5 * zoom) << "label kind " << int(kind);
+        }
+    }
 }
 
 // The glyphs of a text from left to right as the screen's own text layout places them

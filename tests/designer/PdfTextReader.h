@@ -72,6 +72,7 @@ class TPdfTextReader {
     struct TObject {
         QByteArray Dict;
         QByteArray Stream;  // decoded
+        bool IsStream = false;
     };
     struct TFont {
         QHash<int, QString> Unicode;
@@ -80,11 +81,17 @@ class TPdfTextReader {
         double Ascent = 800, Descent = -200;
     };
 
+    // qUncompress takes the inflated size first and refuses a stream that inflates past
+    // it; a page of many alike cells packs far tighter than four to one.
     static QByteArray Inflate(const QByteArray& data) {
-        QByteArray prefixed(4, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(std::max<qsizetype>(data.size() * 4, 64)),
-                              prefixed.data());
-        return qUncompress(prefixed + data);
+        for (qsizetype ratio = 4; ratio <= 4096; ratio *= 8) {
+            QByteArray prefixed(4, '\0');
+            qToBigEndian<quint32>(static_cast<quint32>(std::max<qsizetype>(data.size() * ratio, 64)),
+                                  prefixed.data());
+            const QByteArray inflated = qUncompress(prefixed + data);
+            if (!inflated.isEmpty() || data.isEmpty()) return inflated;
+        }
+        return QByteArray();
     }
 
     void ReadObjects(const QByteArray& pdf) {
@@ -100,15 +107,24 @@ class TPdfTextReader {
                 o.Dict = body;
             } else {
                 o.Dict = body.left(s);
+                o.IsStream = true;
                 qsizetype start = s + 6;
                 if (body.mid(start, 2) == "\r\n") start += 2;
                 else if (body[start] == '\n') start += 1;
                 const qsizetype end = body.lastIndexOf("endstream");
-                QByteArray data = body.mid(start, end - start);
-                while (data.endsWith('\n') || data.endsWith('\r')) data.chop(1);
-                o.Stream = o.Dict.contains("/FlateDecode") ? Inflate(data) : data;
+                o.Stream = body.mid(start, end - start);
             }
             fObjects.insert(m.captured(1).toInt(), o);
+        }
+        // A stream's data may itself end in line-end bytes: it is cut to its length.
+        for (TObject& o : fObjects) {
+            if (!o.IsStream) continue;
+            const int ref = Ref(o.Dict, "Length");
+            const double length = ref >= 0 ? fObjects.value(ref).Dict.trimmed().toDouble()
+                                           : Number(o.Dict, "Length", -1);
+            if (length >= 0 && length <= o.Stream.size())
+                o.Stream.truncate(static_cast<qsizetype>(length));
+            if (o.Dict.contains("/FlateDecode")) o.Stream = Inflate(o.Stream);
         }
     }
 
