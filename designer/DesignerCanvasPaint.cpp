@@ -261,9 +261,9 @@ std::int32_t FittedLabelSize(const TKorvane_GridSheet& sheet, TLabelKind kind,
     TCanvasFont font = sheet.LabelFont(kind);
     const auto allFit = [&](std::int32_t size) {
         font.Size = size;
-        const QFontMetricsF metrics = MetricsOf(font);
+        const double lineHeight = MetricsOf(font).height();
         return std::all_of(labels.begin(), labels.end(), [&](const QString& label) {
-            return FitLabelLayout(label, metrics, cell.cx, cell.cy).has_value();
+            return FitLabelLayout(label, font, lineHeight, cell.cx, cell.cy).has_value();
         });
     };
     std::int32_t low = kMinGridFontPoints;

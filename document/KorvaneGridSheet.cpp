@@ -102,8 +102,8 @@ bool FindAtomSlot(const TSchedule& schedule, const TAtomLesson& atom, TSlotKey& 
 // each line's width found when first asked for.
 class TMeasuredLabel {
   public:
-    TMeasuredLabel(const QString& text, const QFontMetricsF& metrics)
-        : fMetrics(&metrics), fWords(text.split(u' ', Qt::SkipEmptyParts)) {
+    TMeasuredLabel(const QString& text, const TCanvasFont& font, double lineHeight)
+        : fFont(font), fLineHeight(lineHeight), fWords(text.split(u' ', Qt::SkipEmptyParts)) {
         fBreaks.resize(std::min<qsizetype>(fWords.size(), 3));
         if (fBreaks.empty()) fBreaks.resize(1);
         fBreaks[0].Lines = QStringList{text};
@@ -124,14 +124,17 @@ class TMeasuredLabel {
         if (!b.Widest) {
             double widest = 0;
             for (const QString& line : lines)
-                widest = std::max(widest, fMetrics->horizontalAdvance(line));
+                widest = std::max(widest, Width(line));
             b.Widest = widest;
         }
         return *b.Widest;
     }
-    double LineHeight() const { return fMetrics->height(); }
+    double LineHeight() const { return fLineHeight; }
 
   private:
+    // Measured as the label is drawn, with the one layout every surface draws with.
+    double Width(const QString& line) const { return LaidOutTextWidth(line, fFont); }
+
     struct TBreak {
         QStringList Lines;
         std::optional<double> Widest;
@@ -141,14 +144,14 @@ class TMeasuredLabel {
         TBreak best;
         for (qsizetype i = 1; i < fWords.size(); ++i) {
             QStringList lines{fWords.mid(0, i).join(u' '), fWords.mid(i).join(u' ')};
-            const double w = std::max(fMetrics->horizontalAdvance(lines[0]),
-                                      fMetrics->horizontalAdvance(lines[1]));
+            const double w = std::max(Width(lines[0]), Width(lines[1]));
             if (!best.Widest || w < *best.Widest) best = TBreak{std::move(lines), w};
         }
         return best;
     }
 
-    const QFontMetricsF* fMetrics;
+    TCanvasFont fFont;
+    double fLineHeight;
     QStringList fWords;
     mutable std::vector<TBreak> fBreaks;
 };
@@ -174,29 +177,27 @@ std::optional<TLabelLayout> FitMeasuredLabel(const TMeasuredLabel& label, double
 
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
                                            double width, double height) {
-    return FitLabelLayout(text, QFontMetricsF(MakeQFont(font)), width, height);
+    return FitLabelLayout(text, font, QFontMetricsF(MakeQFont(font)).height(), width, height);
 }
 
-std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
-                                           double width, double height) {
-    return FitMeasuredLabel(TMeasuredLabel(text, metrics), width, height);
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
+                                           double lineHeight, double width, double height) {
+    return FitMeasuredLabel(TMeasuredLabel(text, font, lineHeight), width, height);
 }
 
 struct TLabelBandLengths::TImpl {
-    std::vector<QFontMetricsF> Metrics;
     std::vector<TMeasuredLabel> Header, Side;
 };
 
 TLabelBandLengths::TLabelBandLengths(const TKorvane_GridSheet& sheet, std::int32_t fontSize)
     : fImpl(std::make_unique<TImpl>()) {
-    // The labels hold on to their font's measures.
-    fImpl->Metrics.reserve(3);
     for (const TLabelKind kind : {lkName, lkDay, lkHour}) {
         TCanvasFont font = sheet.LabelFont(kind);
         font.Size = fontSize;
-        const QFontMetricsF& metrics = fImpl->Metrics.emplace_back(MakeQFont(font));
+        const double lineHeight = QFontMetricsF(MakeQFont(font)).height();
         for (const QString& text : sheet.LabelsOf(kind))
-            (sheet.LabelInHeader(kind) ? fImpl->Header : fImpl->Side).emplace_back(text, metrics);
+            (sheet.LabelInHeader(kind) ? fImpl->Header : fImpl->Side)
+                .emplace_back(text, font, lineHeight);
     }
 }
 

@@ -4,7 +4,6 @@
 // lesson. A transposed sheet exchanges the two axes. The sheet draws in canvas
 // coordinates from (0, 0); its Bounds play no part in drawing or geometry.
 
-#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -39,9 +38,9 @@ enum TLabelKind : std::uint8_t { lkName, lkDay, lkHour };
 // it fits in none.
 std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
                                            double width, double height);
-// The same with the font's measures at hand.
-std::optional<TLabelLayout> FitLabelLayout(const QString& text, const QFontMetricsF& metrics,
-                                           double width, double height);
+// The same with the font's line height at hand.
+std::optional<TLabelLayout> FitLabelLayout(const QString& text, const TCanvasFont& font,
+                                           double lineHeight, double width, double height);
 enum TGridSortOrder : std::uint8_t { gsByID = 0, gsByName = 1 };
 
 class TKorvane_GridSheet;
