@@ -140,7 +140,7 @@ TEST_F(TranslateTest, ShapeSeesWhatATranslatorCouldBreak) {
 
 TEST_F(TranslateTest, CaptionsAndMessagesFollowEachOtherWithoutGap) {
     ASSERT_EQ(CaptionTexts().size(), 289u * 4);
-    ASSERT_EQ(MessageTexts().size(), 115u * 4);
+    ASSERT_EQ(MessageTexts().size(), 118u * 4);
     EXPECT_EQ(CaptionTexts()[14u * 4], "New");
     EXPECT_EQ(CaptionTexts()[288u * 4 + 3], TextOf(288, 3));
     EXPECT_EQ(MessageTexts()[(305u - 289) * 4], "No project");
@@ -148,10 +148,10 @@ TEST_F(TranslateTest, CaptionsAndMessagesFollowEachOtherWithoutGap) {
 }
 
 TEST_F(TranslateTest, LookupsOutsideTheTableGiveEmptyText) {
-    for (auto [row, lang] : {std::pair{-1, 0}, {404, 0}, {4, -1}, {4, 4}, {1 << 30, 3}})
+    for (auto [row, lang] : {std::pair{-1, 0}, {kTextRowCount, 0}, {4, -1}, {4, 4}, {1 << 30, 3}})
         EXPECT_EQ(TextOf(row, lang), QString()) << row << " " << lang;
     SetCurrentLanguage(1);
-    EXPECT_EQ(TextOf(404), QString());
+    EXPECT_EQ(TextOf(kTextRowCount), QString());
 }
 
 TEST_F(TranslateTest, CurrentLanguageStartsEnglishAndTakesAnUnknownOneAsEnglish) {
