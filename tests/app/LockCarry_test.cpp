@@ -711,6 +711,36 @@ TEST_F(LockCarry, EveryLockStaysOnItsLessonOrIsNamedWhenItGoesOnAGeneratedTwoWee
     for (std::uint32_t seed = 2001; seed <= 2024; ++seed) RunSequence({seed, true, false, 20});
 }
 
+// A class delete takes its lesson's lock, and the undo of that lock with it: the first
+// Ctrl+Z after it does something.
+TEST_F(LockCarry, AClassDeleteTakesTheUndoOfItsLessonsLockWithIt) {
+    TKorvane_Project project(psNew, "Sample");
+    FillSampleSchool(project.Input());
+    std::mt19937 rng(3);
+    project.SetResult(RoughTimetable(project.Input(), rng));
+    project.RebuildGraphicsFromResult();
+    const TScheduleResult& result = *project.Result();
+    const std::vector<std::int32_t>& unplaced = result.UnplacedAtoms();
+    const auto placed = std::find_if(result.Atoms().begin(), result.Atoms().end(), [&](const TAtomLesson& atom) {
+        return std::find(unplaced.begin(), unplaced.end(), atom.AtomID) == unplaced.end();
+    });
+    ASSERT_NE(placed, result.Atoms().end());
+    const TAtomLesson locked = *placed;
+    const TSchedule::Row& row = result.Schedule().ClassRow(locked.ClassID);
+    const auto at = std::find(row.begin(), row.end(), locked.AtomID);
+    const TSlotKey cell = result.Schedule().SlotFromIndex(static_cast<std::int32_t>(at - row.begin()));
+    project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(locked.AtomID, cell, true));
+    ASSERT_EQ(project.PeekUndoDescription(0), "Lock");
+    const QString name = LessonName(project.Input(), locked, cell);
+
+    project.Input().RemoveClass(locked.ClassID);
+    project.RecomputeAtomConflicts();
+    EXPECT_TRUE(project.LockedSlots().empty());
+    EXPECT_FALSE(project.CanUndo()) << project.PeekUndoDescription(0).toStdString();
+    EXPECT_TRUE(OutcomeStatusText(project).endsWith("Locks removed, their lessons are no longer in the school: " + name))
+        << OutcomeStatusText(project).toStdString();
+}
+
 // The sequences that once broke a promise, each kept as it was found.
 class LockCarryCaught : public LockCarry, public ::testing::WithParamInterface<TSequenceCase> {};
 
