@@ -396,6 +396,12 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before, const T
 }
 
 void TKorvane_Project::FollowLocksWithoutResult() {
+    // Nothing names a lesson by number: no decomposition on every edit of a school
+    // without locks; the next one that has them notes the lessons anew.
+    if (fLockedSlots.empty() && !CanUndo() && !CanRedo()) {
+        fSchoolLessons.clear();
+        return;
+    }
     std::vector<TAtomLesson> lessons = AtomsOf(*fScheduleInput);
     // A school that makes no lesson hours (no load yet, a split half typed in) says
     // nothing of where a lesson went: everything waits for one that does.
