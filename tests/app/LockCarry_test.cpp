@@ -702,13 +702,21 @@ class LockCarry : public ::testing::Test {
     QTemporaryDir fRuntime;
 };
 
+// The sanitizer build, many times slower, checks memory on a tenth of the sequences.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kShare = 10;
+#else
+constexpr std::uint32_t kShare = 1;
+#endif
+
 TEST_F(LockCarry, EveryLockStaysOnItsLessonOrIsNamedWhenItGoesOnTheSampleSchool) {
     // Runs are slow beside rechecks: a few sequences have them.
-    for (std::uint32_t seed = 1001; seed <= 1200; ++seed) RunSequence({seed, false, seed % 50 == 0, 25});
+    for (std::uint32_t seed = 1001; seed <= 1000 + 200 / kShare; ++seed)
+        RunSequence({seed, false, seed % 50 == 0, 25});
 }
 
 TEST_F(LockCarry, EveryLockStaysOnItsLessonOrIsNamedWhenItGoesOnAGeneratedTwoWeekSchool) {
-    for (std::uint32_t seed = 2001; seed <= 2024; ++seed) RunSequence({seed, true, false, 20});
+    for (std::uint32_t seed = 2001; seed <= 2000 + 24 / kShare; ++seed) RunSequence({seed, true, false, 20});
 }
 
 // A class delete takes its lesson's lock, and the undo of that lock with it: the first
