@@ -43,6 +43,8 @@ constexpr int kRowLockedCards = 332;
 constexpr int kRowLocksNotEnforced = 389;
 constexpr int kRowLocksRemoved = 397;
 constexpr int kRowLocksMoved = 403;
+constexpr int kRowLocksKept = 405;
+constexpr int kRowEditedSinceRun = 406;
 constexpr int kRowBuild = 340;
 constexpr int kRowRebuild = 341;
 
@@ -580,10 +582,11 @@ QStringList MissedLockNames(const TKorvane_Project& project) {
 namespace {
 
 // " | <row>: lesson; lesson" for locks an edit changed, named as before the edit.
-QString LockChangesPart(int row, const std::vector<TDroppedLock>& locks, std::int32_t weeksInCycle) {
+QString LockChangesPart(int row, const std::vector<TDroppedLock>& locks) {
     if (locks.empty()) return {};
     QStringList names;
-    for (const TDroppedLock& lock : locks) names << LessonName(lock.Names, lock.Slot, weeksInCycle);
+    // The cell as the school had it: its week too when the cycle had several.
+    for (const TDroppedLock& lock : locks) names << LessonName(lock.Names, lock.Slot, lock.WeeksInCycle);
     return QLatin1String(kStatusPartSeparator) +
            FillPlaceholders(TextOf(row), {names.join(QLatin1String(kStatusListSeparator))});
 }
@@ -591,18 +594,42 @@ QString LockChangesPart(int row, const std::vector<TDroppedLock>& locks, std::in
 }  // namespace
 
 QString DroppedLocksText(const TKorvane_Project& project) {
-    const std::int32_t weeks = project.Input().Options().WeeksInCycle();
-    return LockChangesPart(kRowLocksRemoved, project.DroppedLocks(), weeks) +
-           LockChangesPart(kRowLocksMoved, project.MovedLocks(), weeks);
+    return LockChangesPart(kRowLocksRemoved, project.DroppedLocks()) +
+           LockChangesPart(kRowLocksMoved, project.MovedLocks());
 }
+
+namespace {
+
+// Where the timetable stands now. A run lands only when it placed everything: a
+// timetable with broken rules is one an edit made so, which is no failed run.
+QString TimetableStateText(const TScheduleResult& result, const QStringList& missedLocks) {
+    if (result.Status() == srOK) return SolverStatusText(result, 0, 0, missedLocks);
+    QString text = QStringLiteral("%1 | hard=%2 soft=%3")
+                       .arg(TextOf(kRowEditedSinceRun), QString::number(result.HardViolations().size()),
+                            QString::number(result.SoftViolations().size()));
+    if (!missedLocks.isEmpty())
+        text += QLatin1String(kStatusPartSeparator) +
+                FillPlaceholders(TextOf(kRowLocksNotEnforced), {missedLocks.join(QLatin1String(kStatusListSeparator))});
+    return text;
+}
+
+}  // namespace
 
 QString OutcomeStatusText(const TKorvane_Project& project, const QString& done) {
     const TScheduleResult* result = project.Result();
-    if (!result) return done;
+    QStringList parts;
+    if (!done.isEmpty()) parts << done;
     // The locks not held now, not the run's count: an edit since may have changed both.
-    const QString outcome =
-        SolverStatusText(*result, 0, 0, MissedLockNames(project)) + DroppedLocksText(project);
-    return done.isEmpty() ? outcome : done + QLatin1String(kStatusPartSeparator) + outcome;
+    if (result) {
+        parts << TimetableStateText(*result, MissedLockNames(project));
+    } else if (!project.LockedSlots().empty()) {
+        parts << FillNumbers(TextOf(kRowLocksKept), {static_cast<std::int32_t>(project.LockedSlots().size())});
+    }
+    QString text = parts.join(QLatin1String(kStatusPartSeparator)) + DroppedLocksText(project);
+    // Alone, the lock changes start the line without a separator.
+    if (parts.isEmpty() && text.startsWith(QLatin1String(kStatusPartSeparator)))
+        text.remove(0, static_cast<int>(qstrlen(kStatusPartSeparator)));
+    return text;
 }
 
 QString SolverStatusText(const TScheduleResult& result, std::int32_t preserved,
@@ -667,7 +694,7 @@ TLockStepCounts ReapplyLocks(TKorvane_Project& project, const TLockedLessons& pr
     TScheduleResult* result = project.Result();
     if (!result || project.LockedSlots().empty()) return counts;
     // The locks of lessons the result lacks go here: each lock left names an atom.
-    project.FollowLockedLessons(previous, nullptr);
+    project.FollowLockedLessons(previous, {.Run = true});
     for (const auto& [atomID, slot] : project.LockedSlots()) {
         TAtomLesson atom;
         if (!result->FindAtom(atomID, atom)) continue;

@@ -184,8 +184,10 @@ QStringList MissedLockNames(const TKorvane_Project& project);
 // project dropped, then " | Locks moved to another hour of their lesson: …" for those
 // it moved, each lesson named as it was before the edit; empty when there are none.
 QString DroppedLocksText(const TKorvane_Project& project);
-// What a command did ("Saved: …"), then the outcome of the timetable as it is now
-// (status, locks not held, locks the last edit changed); done alone without a result.
+// What a command did ("Saved: …"), then the timetable as it is now (the run's status
+// while nothing broke a rule since, else that it was edited, with its counts; locks not
+// held), or without a timetable the number of locks kept for the next run; then the
+// locks the last change dropped or moved.
 QString OutcomeStatusText(const TKorvane_Project& project, const QString& done = QString());
 // Between the parts of a status line and between the lessons it lists.
 inline constexpr const char* kStatusPartSeparator = " | ";

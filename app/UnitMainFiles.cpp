@@ -26,6 +26,7 @@ constexpr int kRowSaved = 308;
 constexpr int kRowUnsavedChanges = 323;
 constexpr int kRowSaveFailed = 326;
 constexpr int kRowClearsSchedule = 331;
+constexpr int kRowScheduleCleared = 404;
 constexpr int kRowAlreadyOpen = 342;
 
 const QString kValueLastFolder = QStringLiteral("LastFolder");
@@ -237,21 +238,24 @@ void TFormMain::ApplyProjectSettings() {
     TFormNewProject dialog;
     dialog.LoadFromProject(*project);
     if (AppDialogs().ExecModal(dialog) != QDialog::Accepted) return;
-    if (GridShapeChanged(dialog, *project) && project->Result()) {
+    const bool clears = GridShapeChanged(dialog, *project) && project->Result();
+    if (clears) {
         if (!AppDialogs().AskYesNo(TextOf(kRowClearsSchedule), TMsgKind::mkConfirmation)) return;
         project->SetResult(nullptr);
         project->ClearGraphics();
-        // Without a timetable no card is in conflict; the counter must say so.
-        project->RecomputeAtomConflicts();
     }
     project->SetName(dialog.ProjectName());
     CopyProjectSettings(dialog, *project);
     project->SetIsModified(true);
+    // The locks follow into the new shape (a cell it lacks drops its lock); without a
+    // timetable no card is in conflict, and the counter must say so.
+    project->RecomputeAtomConflicts();
     // The sheets are built again from the kept result (new times, breaks, card
     // contents), and the pages with them.
     RebuildScheduleView();
     UpdateCaption();
     UpdateCommandStates();
+    ShowOutcomeStatus(clears ? TextOf(kRowScheduleCleared) : QString());
 }
 
 void TFormMain::ActFileExit() {

@@ -266,7 +266,9 @@ void TFormMain::SheetPaint(TPaintBox& sender, QPainter& painter) {
 void TFormMain::RefreshAfterEdit() {
     TKorvane_Project* project = CurrentProject();
     if (!project) return;
-    if (project->Result()) project->RecomputeAtomConflicts();
+    // Every edit of the school's data ends here: the locks follow their lessons also
+    // while there is no timetable.
+    project->RecomputeAtomConflicts();
     InvalidatePaintBoxes(PageControl);
     RefreshStatsPanel();
     UpdateConflictPanel();

@@ -1,5 +1,7 @@
 #include "app/UnitTestData.h"
 
+#include "app/UnitFormSolverProgress.h"
+#include "app/UnitToolLaunchers.h"
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
 #include "engine/UnitVyTableSampleSchool.h"
@@ -20,8 +22,6 @@ void FillTestData(TKorvane_Project& project) {
     TSolverOptions options = project.Input().Options();
     TScheduleInput sample;
     FillSampleSchool(sample);
-    // As an import: the old timetable and what was made for its lessons go with it.
-    project.ReplaceInput(std::move(sample));
     options.Form = ftSingleWeek;
     options.HoursPerDay = 7;
     options.TimeLimitMs = 30000;
@@ -29,16 +29,13 @@ void FillTestData(TKorvane_Project& project) {
     // before would make the hours per day another number than the grid's.
     if (options.ShiftCount > 1) options.ShiftCount = 1;
     options.RecomputeHoursPerDay();
-    project.Input().SetOptions(options);
+    // As an import: the old timetable and what was made for its lessons go with it;
+    // a lock outside the sample's one week of 7 hours goes too.
+    project.ReplaceInput(std::move(sample), options);
 }
 
 QString TestDataStatusText(const TKorvane_Project& project) {
-    const TScheduleInput& input = project.Input();
-    // One arg() call: a translated label holding "%2" is not filled again.
-    return QStringLiteral("%1: %2 / %3 / %4 / %5")
-        .arg(TextOf(kRowTestData), QString::number(input.ClassCount()),
-             QString::number(input.SubjectCount()), QString::number(input.TeacherCount()),
-             QString::number(input.LoadCount()));
+    return OutcomeStatusText(project, ImportStatusText(kRowTestData, project.Input()));
 }
 
 bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataWindow& window) {

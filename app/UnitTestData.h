@@ -34,7 +34,7 @@ bool BuildTestData(TKorvane_Project& project, Dialogs& dialogs, const TTestDataW
 void FillTestData(TKorvane_Project& project);
 
 // "Test data: 12 / 21 / 26 / 148" in the current language: classes, subjects, teachers,
-// loads of the project's input.
+// loads of the project's input; then the locks the new school kept and dropped.
 QString TestDataStatusText(const TKorvane_Project& project);
 
 }  // namespace korvane

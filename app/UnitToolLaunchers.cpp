@@ -34,7 +34,8 @@ constexpr int kRowExportExcel = 186;
 constexpr int kRowExportTemplate = 190;
 constexpr int kRowSeparateFiles = 260;
 constexpr int kRowExportFolder = 261;
-constexpr int kRowTestData = 309;
+constexpr int kRowImportExcel = 191;
+constexpr int kRowImportMapping = 207;
 constexpr int kRowImportSuccess = 334;
 constexpr int kRowReplaceData = 335;
 constexpr int kRowImportErrors = 336;
@@ -98,11 +99,11 @@ class TImportErrorsBox : public QDialog {
 
 // The pages of the old timetable go with it; the export and statistics commands need
 // one. The status line tells the new school and the locks it could not keep.
-void RefreshAfterImport(const TKorvane_Project& project, const TToolRefresh& refresh) {
+void RefreshAfterImport(const TKorvane_Project& project, const TToolRefresh& refresh, int labelRow) {
     Call(refresh.RebuildScheduleView);
     Call(refresh.UpdateCommandStates);
     Call(refresh.UpdateCaption);
-    SetStatus(refresh, ImportStatusText(project.Input()) + DroppedLocksText(project));
+    SetStatus(refresh, OutcomeStatusText(project, ImportStatusText(labelRow, project.Input())));
 }
 
 TKorvane_PrintLayout& FirstLayout(TKorvane_Project& project) {
@@ -171,13 +172,11 @@ bool InputHasImportableData(const TScheduleInput& input) {
            input.LoadCount() > 0;
 }
 
-QString ImportStatusText(const TScheduleInput& input) {
+QString ImportStatusText(int labelRow, const TScheduleInput& input) {
+    // One arg() call: a translated label holding "%2" is not filled again.
     return QStringLiteral("%1: %2 / %3 / %4 / %5")
-        .arg(TextOf(kRowTestData))
-        .arg(input.ClassCount())
-        .arg(input.SubjectCount())
-        .arg(input.TeacherCount())
-        .arg(input.LoadCount());
+        .arg(TextOf(labelRow), QString::number(input.ClassCount()), QString::number(input.SubjectCount()),
+             QString::number(input.TeacherCount()), QString::number(input.LoadCount()));
 }
 
 QString ImportSuccessText(const TScheduleInput& input) {
@@ -258,7 +257,7 @@ void ActImportXlsx(TKorvane_Project* project, const TToolRefresh& refresh) {
     }
     // A workbook refused whole left the school, and so the window, as they were.
     if (project->InputReplacements() != replacements) {
-        RefreshAfterImport(*project, refresh);
+        RefreshAfterImport(*project, refresh, kRowImportExcel);
     }
     if (errors.isEmpty()) {
         AppDialogs().Message(ImportSuccessText(project->Input()));
@@ -278,7 +277,7 @@ void ActImportMapping(TKorvane_Project* project, const TToolRefresh& refresh) {
     // An import with error lines replaces the school and keeps the dialog open: however
     // it closes then, the window must show the new school.
     if (project->InputReplacements() == replacements) return;
-    RefreshAfterImport(*project, refresh);
+    RefreshAfterImport(*project, refresh, kRowImportMapping);
 }
 
 void ActStatistics(TKorvane_Project* project) {

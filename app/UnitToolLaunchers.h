@@ -35,8 +35,9 @@ TFileDialogRequest XlsxOpenDialogRequest();
 QString ProposedXlsxFileName(const TKorvane_Project& project);
 // True when the input holds a class, subject, teacher or load.
 bool InputHasImportableData(const TScheduleInput& input);
-// "Test data: 3 / 5 / 4 / 12" with the input's class, subject, teacher and load counts.
-QString ImportStatusText(const TScheduleInput& input);
+// "Import Excel: 3 / 5 / 4 / 12": the label row, then the input's class, subject,
+// teacher and load counts.
+QString ImportStatusText(int labelRow, const TScheduleInput& input);
 // Row 334 with the four counts.
 QString ImportSuccessText(const TScheduleInput& input);
 // "Import errors:", two line breaks, then "• " + error + line break per error.

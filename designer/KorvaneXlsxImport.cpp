@@ -46,7 +46,7 @@ constexpr int kRowNothingImported = 386;
 constexpr int kRowNameCut = 385;
 constexpr int kRowNoRowsRead = 387;
 constexpr int kRowRowsNotRead = 393;
-constexpr int kRowOneRowNotRead = 422;
+constexpr int kRowOneRowNotRead = 407;
 
 bool RoundToInt32(double value, std::int32_t& result) {
     if (!std::isfinite(value)) return false;

@@ -2,8 +2,10 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -236,12 +238,13 @@ TKorvane_Project::~TKorvane_Project() {
 std::unique_ptr<TScheduleResult> TKorvane_Project::SetResult(
     std::unique_ptr<TScheduleResult> result) {
     ++fChangeCount;
+    // Without a timetable the commands' numbers are the school's lessons, which the
+    // result's atoms are after its last recheck.
+    if (!result && fScheduleResult) fSchoolLessons = fScheduleResult->Atoms();
     std::swap(fScheduleResult, result);
     // The new result's own are noted as its locks follow it.
     fDroppedLocks.clear();
     fMovedLocks.clear();
-    // The locks follow the new result's lessons, which NoteLockedLessons took first.
-    fImportedLockLessons.clear();
     return result;
 }
 
@@ -259,11 +262,25 @@ TRect TKorvane_Project::PageBoundsPx(std::int32_t dpi) const {
 void TKorvane_Project::SetAtomLock(std::int32_t atomID, const TSlotKey& slot) {
     ++fChangeCount;
     fLockedSlots[atomID] = slot;
+    // The lesson under the number now: the timetable's, else the school's own.
+    TLockedLesson& noted = fLockLessons[atomID];
+    noted = TLockedLesson{};
+    TAtomLesson atom;
+    const bool inResult = fScheduleResult && fScheduleResult->FindAtom(atomID, atom);
+    const auto index = static_cast<std::size_t>(atomID);
+    if (!inResult && !fScheduleResult && atomID >= 0 && index < fSchoolLessons.size())
+        atom = fSchoolLessons[index];
+    if (atom.AtomID == atomID) {
+        noted.Lesson = atom;
+        noted.Named = NamedLessonOf(*fScheduleInput, atom);
+    }
+    fLockedWeeks = fScheduleInput->Options().WeeksInCycle();
 }
 
 void TKorvane_Project::RemoveAtomLock(std::int32_t atomID) {
     ++fChangeCount;
     fLockedSlots.erase(atomID);
+    fLockLessons.erase(atomID);
 }
 
 bool TKorvane_Project::IsAtomLocked(std::int32_t atomID) const {
@@ -280,6 +297,7 @@ bool TKorvane_Project::TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const
 void TKorvane_Project::ClearAllLocks() {
     ++fChangeCount;
     fLockedSlots.clear();
+    fLockLessons.clear();
 }
 
 namespace {
@@ -299,62 +317,133 @@ std::optional<TSlotKey> CellOf(const TSchedule& schedule, const TAtomLesson& ato
     return schedule.SlotFromIndex(static_cast<std::int32_t>(it - row.begin()));
 }
 
-// The atom a lock's lesson is in the result: its own number when that is still the
-// same lesson, else the first free atom of its kind; a lesson the result did not know
-// keeps its number. isFree says which atoms a lock may still take.
-template <typename IsFree>
-std::optional<std::int32_t> AtomForLesson(const TScheduleResult& result, std::int32_t lockID,
-                                          const TAtomLesson* lesson, const IsFree& isFree) {
-    TAtomLesson own;
-    const bool hasOwn = result.FindAtom(lockID, own) && isFree(own);
-    if (lesson == nullptr) return hasOwn ? std::optional(lockID) : std::nullopt;
-    if (hasOwn && SameLesson(own, *lesson)) return lockID;
-    for (const TAtomLesson& atom : result.Atoms())
-        if (SameLesson(atom, *lesson) && isFree(atom)) return atom.AtomID;
-    return std::nullopt;
+// The lesson hours the school's loads make, numbered as a run numbers them; none when
+// there is no load or the loads do not fit together.
+std::vector<TAtomLesson> AtomsOf(const TScheduleInput& input) {
+    if (input.AllLoads().empty()) return {};
+    try {
+        return TAtomDecomposer(&input).Decompose().Atoms;
+    } catch (const EAtomDecomposition&) {
+        return {};
+    }
+}
+
+// The cells the grid has: the cycle's weeks, the day's hours, the days someone works.
+class TGridCells {
+  public:
+    explicit TGridCells(const TScheduleInput& input)
+        : fWeeks(input.Options().WeeksInCycle()),
+          fHours(input.Options().HoursPerDay),
+          fDays(input.UnionWorkingDays()) {}
+    bool Has(const TSlotKey& slot) const {
+        return slot.Week >= 0 && slot.Week < fWeeks && slot.Hour >= 0 && slot.Hour < fHours &&
+               slot.Day < kDaysPerWeek && fDays.Contains(slot.Day);
+    }
+
+  private:
+    std::int32_t fWeeks;
+    std::int32_t fHours;
+    TWeekDays fDays;
+};
+
+// What a lesson is, whatever its number: class, subject, room and group teachers.
+using TLessonKey = std::tuple<std::int32_t, std::int32_t, std::int32_t,
+                              std::vector<std::pair<std::int32_t, std::int32_t>>>;
+TLessonKey KeyOf(const TAtomLesson& atom) {
+    TLessonKey key{atom.ClassID, atom.SubjectID, atom.RoomID, {}};
+    for (const TGroupAssignment& group : atom.Groups)
+        std::get<3>(key).emplace_back(group.GroupIndex, group.TeacherID);
+    return key;
+}
+
+// Old number -> new number of the same lesson, the hours of one lesson paired in order.
+TAtomRenumbering PairLessons(const std::vector<TAtomLesson>& before,
+                             const std::vector<TAtomLesson>& after) {
+    std::map<TLessonKey, std::deque<std::int32_t>> free;
+    for (const TAtomLesson& atom : after) free[KeyOf(atom)].push_back(atom.AtomID);
+    TAtomRenumbering renumbering;
+    for (const TAtomLesson& atom : before) {
+        const auto it = free.find(KeyOf(atom));
+        if (it == free.end() || it->second.empty()) continue;
+        renumbering.emplace(atom.AtomID, it->second.front());
+        it->second.pop_front();
+    }
+    return renumbering;
+}
+
+TLessonNames NamesOf(const TNamedLesson& named) {
+    TLessonNames names{named.Class, named.Subject, {}};
+    for (const auto& [group, teacher] : named.Groups)
+        if (!teacher.isEmpty() && !names.Teachers.contains(teacher)) names.Teachers << teacher;
+    return names;
 }
 
 }  // namespace
 
 TLockedLessons TKorvane_Project::NoteLockedLessons() const {
-    TLockedLessons lessons;
-    if (fLockedSlots.empty()) return lessons;
-    if (!fScheduleResult) {
-        for (const auto& [atomID, slot] : fLockedSlots) {
-            const auto imported = fImportedLockLessons.find(atomID);
-            lessons[atomID] = imported != fImportedLockLessons.end() ? imported->second : TLockedLesson{};
-        }
-        return lessons;
-    }
-    const auto atoms = AtomsByID(*fScheduleResult);
-    for (const auto& [atomID, slot] : fLockedSlots) {
-        TLockedLesson& noted = lessons[atomID];
-        const auto it = atoms.find(atomID);
-        if (it == atoms.end()) continue;
-        noted.Lesson = *it->second;
-        noted.Placed = CellOf(fScheduleResult->Schedule(), noted.Lesson).has_value();
-    }
+    TLockedLessons lessons = fLockLessons;
+    if (!fScheduleResult) return lessons;
+    for (auto& [atomID, noted] : lessons)
+        noted.Placed = noted.Lesson.AtomID >= 0 &&
+                       CellOf(fScheduleResult->Schedule(), noted.Lesson).has_value();
     return lessons;
 }
 
-TLessonNames TKorvane_Project::NamesOfDroppedLock(const TAtomLesson& lesson) const {
-    // Before the first check the school is still the one the lock was made in.
-    return fSchoolNames.Classes.empty() ? LessonNamesOf(*fScheduleInput, lesson)
-                                        : LessonNamesOf(fSchoolNames, lesson);
+bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before, const TLockFollow& how) {
+    if (fScheduleResult) return CarryLocks(before, how, fScheduleResult->Atoms());
+    const std::vector<TAtomLesson> lessons = AtomsOf(*fScheduleInput);
+    return CarryLocks(before, how, lessons);
 }
 
-bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
-                                           const TAtomRenumbering* renumbering) {
-    if (fLockedSlots.empty() || !fScheduleResult) return false;
-    const TScheduleResult& result = *fScheduleResult;
+void TKorvane_Project::FollowLocksWithoutResult() {
+    // Nothing names a lesson by number: no decomposition on every edit of a school
+    // without locks; the next one that has them notes the lessons anew.
+    if (fLockedSlots.empty() && !CanUndo() && !CanRedo()) {
+        fSchoolLessons.clear();
+        return;
+    }
+    std::vector<TAtomLesson> lessons = AtomsOf(*fScheduleInput);
+    // A school that makes no lesson hours (no load yet, a split half typed in) says
+    // nothing of where a lesson went: everything waits for one that does.
+    if (lessons.empty()) {
+        RenameLockLessons();
+        return;
+    }
+    if (!fSchoolLessons.empty() && (CanUndo() || CanRedo()))
+        RenumberAtoms(PairLessons(fSchoolLessons, lessons));
+    CarryLocks(NoteLockedLessons(), {}, lessons);
+    fSchoolLessons = std::move(lessons);
+}
+
+bool TKorvane_Project::CarryLocks(const TLockedLessons& before, const TLockFollow& how,
+                                  const std::vector<TAtomLesson>& lessons) {
+    if (fLockedSlots.empty()) return false;
+    const TAtomRenumbering* renumbering = how.Renumbering;
+    std::unordered_map<std::int32_t, const TAtomLesson*> byID;
+    byID.reserve(lessons.size());
+    for (const TAtomLesson& atom : lessons) byID.emplace(atom.AtomID, &atom);
+    // An import names every lesson anew: the names are what stays.
+    std::unordered_map<std::int32_t, TNamedLesson> named;
+    if (how.ByName)
+        for (const TAtomLesson& atom : lessons) named.emplace(atom.AtomID, NamedLessonOf(*fScheduleInput, atom));
+    const auto same = [&](const TLockedLesson& noted, const TAtomLesson& atom) {
+        return how.ByName ? noted.Named == named.at(atom.AtomID) : SameLesson(noted.Lesson, atom);
+    };
     // A lesson the edit removed or changed may still sit in its cell, no longer the
     // school's: a lock on it would hold nothing the next run can place.
     std::set<std::int32_t> notInSchool;
+    std::set<std::int32_t> unplaced;
     if (renumbering) {
-        const std::vector<std::int32_t> gone = LessonsNotInSchool(result);
+        const std::vector<std::int32_t> gone = LessonsNotInSchool(*fScheduleResult);
         notInSchool.insert(gone.begin(), gone.end());
+        unplaced.insert(fScheduleResult->UnplacedAtoms().begin(), fScheduleResult->UnplacedAtoms().end());
     }
     std::map<std::int32_t, TSlotKey> locks;
+    std::map<std::int32_t, std::int32_t> lockOf;  // new number -> the lock's number before
+    const auto keep = [&](std::int32_t to, std::int32_t from, const TSlotKey& slot) {
+        locks.emplace(to, slot);
+        lockOf.emplace(to, from);
+    };
     std::vector<std::pair<std::int32_t, TSlotKey>> open;
     std::vector<std::pair<std::int32_t, TSlotKey>> dropped;
     for (const auto& [atomID, slot] : fLockedSlots) {
@@ -363,7 +452,7 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
                 if (notInSchool.count(it->second) != 0) {
                     dropped.emplace_back(atomID, slot);
                 } else {
-                    locks.emplace(it->second, slot);
+                    keep(it->second, atomID, slot);
                 }
                 continue;
             }
@@ -372,49 +461,138 @@ bool TKorvane_Project::FollowLockedLessons(const TLockedLessons& before,
     }
     // After a recheck the placed atoms are the placed lessons renumbered above: an
     // unplaced lesson can only be one of the unplaced ones.
-    const std::set<std::int32_t> unplaced(result.UnplacedAtoms().begin(),
-                                          result.UnplacedAtoms().end());
     const auto isFree = [&](const TAtomLesson& atom) {
-        return locks.count(atom.AtomID) == 0 &&
-               (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
+        return locks.count(atom.AtomID) == 0 && (renumbering == nullptr || unplaced.count(atom.AtomID) != 0);
     };
     const auto isRemainingHour = [&](const TAtomLesson& atom) {
         return locks.count(atom.AtomID) == 0 && notInSchool.count(atom.AtomID) == 0;
     };
     const auto lessonOf = [&](std::int32_t atomID) -> const TLockedLesson* {
         const auto noted = before.find(atomID);
-        return noted != before.end() && noted->second.Lesson.AtomID >= 0 ? &noted->second
-                                                                          : nullptr;
+        return noted != before.end() && noted->second.Lesson.AtomID >= 0 ? &noted->second : nullptr;
     };
+    const auto first = [&](const auto& fits) -> const TAtomLesson* {
+        for (const TAtomLesson& atom : lessons)
+            if (fits(atom)) return &atom;
+        return nullptr;
+    };
+    // Every lock whose own number is still its lesson keeps it before any other lock
+    // looks for an hour of its lesson.
+    std::vector<std::pair<std::int32_t, TSlotKey>> unmatched;
     for (const auto& [atomID, slot] : open) {
         const TLockedLesson* noted = lessonOf(atomID);
-        const TAtomLesson* lesson = noted ? &noted->Lesson : nullptr;
+        const auto own = byID.find(atomID);
+        const bool hasOwn = own != byID.end() && isFree(*own->second);
         // A recheck keeps every placed lesson whose class remains.
-        const bool lostWithClass = renumbering != nullptr && noted != nullptr && noted->Placed;
-        std::optional<std::int32_t> to =
-            lostWithClass ? std::nullopt : AtomForLesson(result, atomID, lesson, isFree);
-        // A lowered load left its lesson no hour without a cell: the lock goes to one
-        // of the hours that remain, and the status line says so.
-        if (!to && renumbering != nullptr && lesson != nullptr && !lostWithClass) {
-            to = AtomForLesson(result, atomID, lesson, isRemainingHour);
-            if (to) fMovedLocks.push_back({*lesson, slot, NamesOfDroppedLock(*lesson)});
+        if (renumbering != nullptr && noted != nullptr && noted->Placed) {
+            dropped.emplace_back(atomID, slot);
+        } else if (hasOwn && (noted == nullptr ? !how.ByName : same(*noted, *own->second))) {
+            keep(atomID, atomID, slot);
+        } else if (noted == nullptr) {
+            dropped.emplace_back(atomID, slot);
+        } else {
+            unmatched.emplace_back(atomID, slot);
         }
+    }
+    for (const auto& [atomID, slot] : unmatched) {
+        const TLockedLesson& noted = *lessonOf(atomID);
+        const std::int32_t hour = noted.Lesson.SequenceIndex;
+        const TAtomLesson* to = first([&](const TAtomLesson& atom) {
+            return isFree(atom) && atom.SequenceIndex == hour && same(noted, atom);
+        });
+        // A lowered load left its lesson no hour without a cell (or, without a
+        // timetable, not the hour it was): the lock goes to one of the hours that
+        // remain, and the line says so.
+        bool otherHour = false;
+        if (!to) {
+            to = first([&](const TAtomLesson& atom) { return isFree(atom) && same(noted, atom); });
+            otherHour = to != nullptr && renumbering == nullptr && !how.Run;
+        }
+        if (!to && renumbering != nullptr) {
+            to = first([&](const TAtomLesson& atom) { return isRemainingHour(atom) && same(noted, atom); });
+            otherHour = to != nullptr;
+        }
+        if (otherHour) fMovedLocks.push_back({noted.Lesson, slot, NamesOf(noted.Named), fLockedWeeks});
         if (to) {
-            locks.emplace(*to, slot);
+            keep(to->AtomID, atomID, slot);
         } else {
             dropped.emplace_back(atomID, slot);
+        }
+    }
+    // Without a timetable nothing would show a lock outside the grid, nor could a run
+    // hold it: a change drops it at once. A timetable keeps it on show, counted as not
+    // enforced, as a run does (a new shape clears the timetable first).
+    if (!how.Run && !fScheduleResult) {
+        const TGridCells grid(*fScheduleInput);
+        for (auto it = locks.begin(); it != locks.end();) {
+            if (grid.Has(it->second)) {
+                ++it;
+                continue;
+            }
+            dropped.emplace_back(lockOf.at(it->first), it->second);
+            it = locks.erase(it);
         }
     }
     for (const auto& [atomID, slot] : dropped) {
         const TLockedLesson* noted = lessonOf(atomID);
         TAtomLesson gone = noted ? noted->Lesson : TAtomLesson{};
         gone.AtomID = atomID;
-        fDroppedLocks.push_back({gone, slot, NamesOfDroppedLock(gone)});
+        const TLessonNames names = noted && !noted->Named.Class.isEmpty() ? NamesOf(noted->Named)
+                                                                          : LessonNamesOf(*fScheduleInput, gone);
+        fDroppedLocks.push_back({gone, slot, names, fLockedWeeks});
     }
-    if (locks == fLockedSlots) return false;
+    const bool changed = locks != fLockedSlots;
     fLockedSlots = std::move(locks);
-    ++fChangeCount;
-    return true;
+    NoteLockLessons(lessons);
+    if (changed) ++fChangeCount;
+    return changed;
+}
+
+void TKorvane_Project::NoteLockLessons(const std::vector<TAtomLesson>& lessons) {
+    std::unordered_map<std::int32_t, const TAtomLesson*> byID;
+    byID.reserve(lessons.size());
+    for (const TAtomLesson& atom : lessons) byID.emplace(atom.AtomID, &atom);
+    TLockedLessons noted;
+    for (const auto& [atomID, slot] : fLockedSlots) {
+        TLockedLesson& lesson = noted[atomID];
+        const auto it = byID.find(atomID);
+        if (it == byID.end()) continue;
+        lesson.Lesson = *it->second;
+        lesson.Named = NamedLessonOf(*fScheduleInput, lesson.Lesson);
+    }
+    fLockLessons = std::move(noted);
+    fLockedWeeks = fScheduleInput->Options().WeeksInCycle();
+}
+
+void TKorvane_Project::RenameLockLessons() {
+    // The lessons cannot be followed now; their names and the cycle can, for the
+    // change that can.
+    fLockedWeeks = fScheduleInput->Options().WeeksInCycle();
+    const auto renamed = [](QString& name, const QString& now) {
+        if (!now.isEmpty()) name = now;
+    };
+    for (auto& [atomID, noted] : fLockLessons) {
+        if (noted.Lesson.AtomID < 0) continue;
+        const TNamedLesson now = NamedLessonOf(*fScheduleInput, noted.Lesson);
+        renamed(noted.Named.Class, now.Class);
+        renamed(noted.Named.Subject, now.Subject);
+        renamed(noted.Named.Room, now.Room);
+        for (std::size_t i = 0; i < noted.Named.Groups.size() && i < now.Groups.size(); ++i)
+            renamed(noted.Named.Groups[i].second, now.Groups[i].second);
+    }
+}
+
+void TKorvane_Project::NoteLockLessonsOfSchool() {
+    fDroppedLocks.clear();
+    fMovedLocks.clear();
+    fSchoolLessons = AtomsOf(*fScheduleInput);
+    // A file keeps each lock by its number, which the saved school's lessons give;
+    // a lesson of the timetable beyond them is one the school no longer had.
+    std::vector<TAtomLesson> lessons = fSchoolLessons;
+    if (fScheduleResult)
+        for (const TAtomLesson& atom : fScheduleResult->Atoms())
+            if (atom.AtomID >= static_cast<std::int32_t>(fSchoolLessons.size())) lessons.push_back(atom);
+    NoteLockLessons(lessons);
 }
 
 namespace {
@@ -593,6 +771,9 @@ void TKorvane_Project::SwapClassIDsInProject(std::int32_t idA, std::int32_t idB)
     // A filter naming the old IDs would now show the other class.
     if (fScheduleViewMode == gpClass) SwapIDsIn(fScheduleFilterIDs, idA, idB);
     SwapIDsInLayouts(fPrintLayouts, kEmbedClasses, idA, idB);
+    // The lessons of the locks and of the commands are the school's under the new IDs.
+    for (auto& [atomID, noted] : fLockLessons) SwapID(noted.Lesson.ClassID, idA, idB);
+    for (TAtomLesson& atom : fSchoolLessons) SwapID(atom.ClassID, idA, idB);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapClassIDs(idA, idB);
         for (TAtomLesson& atom : fScheduleResult->MutableAtoms()) SwapID(atom.ClassID, idA, idB);
@@ -606,10 +787,14 @@ void TKorvane_Project::SwapTeacherIDsInProject(std::int32_t idA, std::int32_t id
     if (idA == idB || !fScheduleInput->SwapTeacherIDs(idA, idB)) return;
     if (fScheduleViewMode == gpTeacher) SwapIDsIn(fScheduleFilterIDs, idA, idB);
     SwapIDsInLayouts(fPrintLayouts, kEmbedTeachers, idA, idB);
+    const auto swapTeachers = [&](TAtomLesson& atom) {
+        for (TGroupAssignment& group : atom.Groups) SwapID(group.TeacherID, idA, idB);
+    };
+    for (auto& [atomID, noted] : fLockLessons) swapTeachers(noted.Lesson);
+    for (TAtomLesson& atom : fSchoolLessons) swapTeachers(atom);
     if (fScheduleResult) {
         fScheduleResult->Schedule().SwapTeacherIDs(idA, idB);
-        for (TAtomLesson& atom : fScheduleResult->MutableAtoms())
-            for (TGroupAssignment& group : atom.Groups) SwapID(group.TeacherID, idA, idB);
+        for (TAtomLesson& atom : fScheduleResult->MutableAtoms()) swapTeachers(atom);
         RebuildGraphicsFromResult();
     }
     fIsModified = true;
@@ -744,7 +929,10 @@ void ThenRenumber(TAtomRenumbering& renumbering, const TAtomRenumbering& then) {
 void TKorvane_Project::RecomputeAtomConflicts() {
     fConflictCount = 0;
     fUnmarkedHardViolations.clear();
-    if (!fScheduleResult) return;
+    if (!fScheduleResult) {
+        FollowLocksWithoutResult();
+        return;
+    }
     // The marks follow the result's hard violations, and every view reads its counts:
     // both must describe the schedule as it is now, after a hand edit, an edit of the
     // school's data, or a file that keeps none of them.
@@ -760,7 +948,8 @@ void TKorvane_Project::RecomputeAtomConflicts() {
         RecheckResult(*fScheduleInput, *fScheduleResult, &again);
         ThenRenumber(renumbering, again);
     }
-    const bool locksMoved = rechecked && FollowLockedLessons(locked, &renumbering);
+    const bool locksMoved = rechecked && CarryLocks(locked, {&renumbering}, fScheduleResult->Atoms());
+    if (!rechecked) RenameLockLessons();
     // A lesson the recheck dropped (its class is gone) keeps no number: the commands
     // that name it must not meet the number again, and its cards go.
     const bool lessonsLost = renumbering.size() < placedBefore;
@@ -781,12 +970,19 @@ void TKorvane_Project::RecomputeAtomConflicts() {
     if (locksMoved)
         for (const auto& sheet : fGridSheets) MarkLockedCards(*this, *sheet);
     MarkCardConflicts();
-    fSchoolNames = SchoolNamesOf(*fScheduleInput);
 }
 
 void TKorvane_Project::RenumberAtoms(const TAtomRenumbering& renumbering) {
     for (const auto& cmd : fUndoStack) cmd->RenumberAtoms(renumbering);
     for (const auto& cmd : fRedoStack) cmd->RenumberAtoms(renumbering);
+    PruneVoidCommands();
+}
+
+void TKorvane_Project::PruneVoidCommands() {
+    // A command whose lessons all left the school would undo nothing under its name.
+    const auto isVoid = [](const std::unique_ptr<TKorvaneCommand>& cmd) { return cmd->IsVoid(); };
+    std::erase_if(fUndoStack, isVoid);
+    std::erase_if(fRedoStack, isVoid);
 }
 
 void TKorvane_Project::MarkCardConflicts() {
@@ -903,27 +1099,15 @@ QString CardHint(const TKorvane_Project& project, const TKorvane_AtomCard& card)
 // ---------------------------------------------------------------------------
 // Import
 
-namespace {
-
-// What a lesson is across an import, which numbers every table anew: its names.
-struct TNamedLesson {
-    QString Class;
-    QString Subject;
-    QString Room;
-    std::vector<std::pair<std::int32_t, QString>> Groups;  // group index, teacher
-    friend bool operator==(const TNamedLesson&, const TNamedLesson&) = default;
-};
-
-TNamedLesson NamedLesson(const TScheduleInput& input, const TAtomLesson& atom) {
+TNamedLesson NamedLessonOf(const TScheduleInput& input, const TAtomLesson& lesson) {
     TNamedLesson named;
     TClassInfo cls;
-    if (input.FindClass(atom.ClassID, cls)) named.Class = QString::fromStdString(cls.Name);
+    if (input.FindClass(lesson.ClassID, cls)) named.Class = QString::fromStdString(cls.Name);
     TSubjectInfo subject;
-    if (input.FindSubject(atom.SubjectID, subject))
-        named.Subject = QString::fromStdString(subject.Name);
+    if (input.FindSubject(lesson.SubjectID, subject)) named.Subject = QString::fromStdString(subject.Name);
     TRoomInfo room;
-    if (input.FindRoom(atom.RoomID, room)) named.Room = QString::fromStdString(room.Name);
-    for (const TGroupAssignment& group : atom.Groups) {
+    if (input.FindRoom(lesson.RoomID, room)) named.Room = QString::fromStdString(room.Name);
+    for (const TGroupAssignment& group : lesson.Groups) {
         TTeacherInfo teacher;
         named.Groups.emplace_back(group.GroupIndex, input.FindTeacher(group.TeacherID, teacher)
                                                         ? QString::fromStdString(teacher.Name)
@@ -932,78 +1116,27 @@ TNamedLesson NamedLesson(const TScheduleInput& input, const TAtomLesson& atom) {
     return named;
 }
 
-std::vector<TAtomLesson> AtomsOf(const TScheduleInput& input) {
-    if (input.AllLoads().empty()) return {};
-    try {
-        return TAtomDecomposer(&input).Decompose().Atoms;
-    } catch (const EAtomDecomposition&) {
-        return {};  // loads no run could take: no lesson to keep a lock for
-    }
-}
-
-}  // namespace
-
-void TKorvane_Project::FollowLocksToNewSchool(const TScheduleInput& old) {
-    const TLockedLessons locked = NoteLockedLessons();
-    fDroppedLocks.clear();
-    fMovedLocks.clear();
-    fImportedLockLessons.clear();
-    if (fLockedSlots.empty()) return;
-    const std::vector<TAtomLesson> atoms = AtomsOf(*fScheduleInput);
-    std::vector<TNamedLesson> named;
-    named.reserve(atoms.size());
-    for (const TAtomLesson& atom : atoms) named.push_back(NamedLesson(*fScheduleInput, atom));
-    std::map<std::int32_t, std::optional<TNamedLesson>> wanted;
-    for (const auto& [atomID, noted] : locked)
-        wanted[atomID] = noted.Lesson.AtomID >= 0 ? std::optional(NamedLesson(old, noted.Lesson))
-                                                  : std::nullopt;
-    // Own numbers first, as the recheck pairs repeats, then the first free lesson of
-    // the same names.
-    std::map<std::int32_t, std::size_t> atomOfLock;
-    std::set<std::size_t> taken;
-    const auto take = [&](std::int32_t lockID, std::size_t at) {
-        atomOfLock.emplace(lockID, at);
-        taken.insert(at);
-    };
-    for (const auto& [atomID, want] : wanted) {
-        const auto at = static_cast<std::size_t>(atomID);
-        if (want && atomID >= 0 && at < atoms.size() && named[at] == *want) take(atomID, at);
-    }
-    for (const auto& [atomID, want] : wanted) {
-        if (!want || atomOfLock.count(atomID) != 0) continue;
-        for (std::size_t at = 0; at < atoms.size(); ++at) {
-            if (taken.count(at) != 0 || !(named[at] == *want)) continue;
-            take(atomID, at);
-            break;
-        }
-    }
-    std::map<std::int32_t, TSlotKey> locks;
-    for (const auto& [atomID, slot] : fLockedSlots) {
-        const auto to = atomOfLock.find(atomID);
-        if (to != atomOfLock.end()) {
-            const TAtomLesson& lesson = atoms[to->second];
-            locks.emplace(lesson.AtomID, slot);
-            fImportedLockLessons[lesson.AtomID] = {lesson, false};
-            continue;
-        }
-        TAtomLesson gone = locked.at(atomID).Lesson;
-        gone.AtomID = atomID;
-        fDroppedLocks.push_back({gone, slot, LessonNamesOf(old, gone)});
-    }
-    fLockedSlots = std::move(locks);
-}
-
 void TKorvane_Project::ReplaceInput(TScheduleInput input) {
-    input.SetOptions(fScheduleInput->Options());
-    // The old school is needed only to name its locked lessons: moved out, not copied.
-    const TScheduleInput old = std::exchange(*fScheduleInput, std::move(input));
-    FollowLocksToNewSchool(old);
+    const TSolverOptions options = fScheduleInput->Options();
+    ReplaceInput(std::move(input), options);
+}
+
+void TKorvane_Project::ReplaceInput(TScheduleInput input, const TSolverOptions& options) {
+    input.SetOptions(options);
+    const TLockedLessons before = NoteLockedLessons();
+    *fScheduleInput = std::move(input);
     fScheduleResult.reset();
     ClearGraphics();
     // An undone lock would come back for a lesson of the old timetable.
     ClearUndoRedo();
     fScheduleFilterIDs.clear();
-    RecomputeAtomConflicts();
+    fDroppedLocks.clear();
+    fMovedLocks.clear();
+    fConflictCount = 0;
+    fUnmarkedHardViolations.clear();
+    // Every table is numbered anew: a lock stays with the lesson of the same names.
+    fSchoolLessons = AtomsOf(*fScheduleInput);
+    CarryLocks(before, {.ByName = true}, fSchoolLessons);
     ++fInputReplacements;
     fIsModified = true;
     ++fChangeCount;

@@ -31,14 +31,6 @@ namespace korvane {
 
 class TKorvaneCommand;
 
-// What a locked lesson was before its result changed, so that the lock follows the
-// lesson and not its number (numbers follow the order of classes and loads).
-struct TLockedLesson {
-    TAtomLesson Lesson;  // AtomID -1: the result did not know it (a file keeps placed lessons only)
-    bool Placed = false;  // it had a cell
-};
-using TLockedLessons = std::map<std::int32_t, TLockedLesson>;  // by the lock's atom number
-
 // A lesson by the names the planner sees: its class, its subject and its teachers,
 // each name once, in group order. An empty name: the school had none for it.
 struct TLessonNames {
@@ -55,12 +47,42 @@ struct TSchoolNames {
 };
 TSchoolNames SchoolNamesOf(const TScheduleInput& input);
 
-// A lock an edit took off its lesson: what the lesson was, named as the school named it
-// before the edit, and the cell it was locked to.
+// What a lesson is across an import, which numbers every table anew: its names.
+struct TNamedLesson {
+    QString Class;
+    QString Subject;
+    QString Room;
+    std::vector<std::pair<std::int32_t, QString>> Groups;  // group index, teacher
+    friend bool operator==(const TNamedLesson&, const TNamedLesson&) = default;
+};
+TNamedLesson NamedLessonOf(const TScheduleInput& input, const TAtomLesson& lesson);
+
+// The lesson a lock is on, known from the school (the lesson hours its loads make) with
+// or without a timetable: numbers follow the order of classes and loads, so a lock
+// follows this and not its number.
+struct TLockedLesson {
+    TAtomLesson Lesson;  // AtomID -1: neither the school nor the result knew the number
+    bool Placed = false;  // it had a cell in the timetable
+    TNamedLesson Named;   // as the school named it when the lock was last carried
+};
+using TLockedLessons = std::map<std::int32_t, TLockedLesson>;  // by the lock's atom number
+
+// A lock a change took off its lesson: what the lesson was, named as the school named
+// it before the change, and the cell it was locked to in the cycle of that school.
 struct TDroppedLock {
     TAtomLesson Lesson;
     TSlotKey Slot;
     TLessonNames Names;
+    std::int32_t WeeksInCycle = 1;
+};
+
+// How a change hands the school's lessons on: a recheck of the timetable numbers them
+// (Renumbering: where each placed lesson went); an import names them anew (ByName);
+// a run keeps every lock, also one outside the grid, for its count (Run).
+struct TLockFollow {
+    const TAtomRenumbering* Renumbering = nullptr;
+    bool ByName = false;
+    bool Run = false;
 };
 
 enum TProjectStatus : std::uint8_t { psNew = 0, psModified, psSolving, psSolved, psError };
@@ -190,17 +212,24 @@ class TKorvane_Project {
     bool IsAtomLocked(std::int32_t atomID) const;
     bool TryGetLockSlot(std::int32_t atomID, TSlotKey& slot) const;
     void ClearAllLocks();
-    // The lessons of the locks as the result has them now.
+    // The lessons of the locks as the last change left them, each placed or not as the
+    // result has it now.
     TLockedLessons NoteLockedLessons() const;
-    // After the result changed: every lock goes to the atom that is its lesson (same
-    // class, subject, room and teachers), matched as placed lessons are. With the
-    // recheck's renumbering a placed lesson goes where it went and an unplaced one to
-    // an unplaced atom of its kind (its own number first), or, when its kind has none
-    // left (a lowered load), to a remaining hour of its lesson, noted in MovedLocks;
-    // without, to any atom of its kind, its own number first. A lock whose lesson is
-    // gone, or sits in the timetable though the school no longer has it, is dropped and
-    // noted in DroppedLocks. True when a lock changed.
-    bool FollowLockedLessons(const TLockedLessons& before, const TAtomRenumbering* renumbering);
+    // The one place that carries the locks over a change of the school's data (every
+    // edit, import, settings change, undo, redo, Open, run): every lock goes from its
+    // lesson before (before) to that lesson among the school's lessons now: the
+    // result's atoms when there is a result, else the school's own decomposition into
+    // lesson hours. Same lesson: class, subject, room and group teachers by ID, or by
+    // name after an import. With a recheck's renumbering a placed lesson goes where it
+    // went and an unplaced one to an unplaced atom of its kind; otherwise to its own
+    // number when that is still its lesson, else the same hour of the load, else any
+    // hour of it. When its lesson has no hour left for it (a lowered load) it goes to a
+    // remaining hour of its lesson, noted in MovedLocks. A lock whose lesson is gone,
+    // sits in the timetable though the school no longer has it, or (while there is no
+    // timetable to show it, but for a run) whose cell the grid no longer has, is
+    // dropped and noted in DroppedLocks with the names from before. Undo and redo follow the lessons too. Nothing changes while
+    // the school cannot be decomposed. True when a lock changed.
+    bool FollowLockedLessons(const TLockedLessons& before, const TLockFollow& how);
     // Locks dropped (moved to another hour of their lesson) since the last card edit,
     // import or run, oldest first, for the status line.
     const std::vector<TDroppedLock>& DroppedLocks() const { return fDroppedLocks; }
@@ -251,6 +280,8 @@ class TKorvane_Project {
     // the new school lacks is dropped and noted in DroppedLocks. Marks the project
     // modified.
     void ReplaceInput(TScheduleInput input);
+    // The same with the options the new school comes with.
+    void ReplaceInput(TScheduleInput input, const TSolverOptions& options);
     // How often ReplaceInput has run, so that the caller of a dialog that imports can
     // tell whether the school was replaced.
     std::int32_t InputReplacements() const { return fInputReplacements; }
@@ -279,8 +310,13 @@ class TKorvane_Project {
   private:
     void AfterCommandRun();
     bool KeepLockedHoursPlaced(TAtomRenumbering& renumbering);
-    TLessonNames NamesOfDroppedLock(const TAtomLesson& lesson) const;
-    void FollowLocksToNewSchool(const TScheduleInput& old);
+    bool CarryLocks(const TLockedLessons& before, const TLockFollow& how,
+                    const std::vector<TAtomLesson>& lessons);
+    void FollowLocksWithoutResult();
+    void NoteLockLessons(const std::vector<TAtomLesson>& lessons);
+    void NoteLockLessonsOfSchool();
+    void RenameLockLessons();
+    void PruneVoidCommands();
     void RenumberAtoms(const TAtomRenumbering& renumbering);
     void MarkCardConflicts();
     void ReadLessonTimes(TKorvaneValueReader& reader, std::int32_t version);
@@ -311,11 +347,13 @@ class TKorvane_Project {
     std::map<std::int32_t, TSlotKey> fLockedSlots;
     std::vector<TDroppedLock> fDroppedLocks;
     std::vector<TDroppedLock> fMovedLocks;
-    // The school's names at the last check, for the lock an edit takes: the school
-    // no longer names what the edit deleted.
-    TSchoolNames fSchoolNames;
-    // The lessons of the locks an import kept, which no result knows until the next run.
-    TLockedLessons fImportedLockLessons;
+    // The lesson of each lock, in step with fLockedSlots, as the last change left it.
+    TLockedLessons fLockLessons;
+    // The weeks of the cycle then, to name a dropped lock's cell as it was.
+    std::int32_t fLockedWeeks = 1;
+    // The school's lesson hours at the last change without a result, which the undo
+    // and redo commands' numbers refer to.
+    std::vector<TAtomLesson> fSchoolLessons;
     std::vector<std::unique_ptr<TKorvane_PrintLayout>> fPrintLayouts;
     TReportPageSetup fPage;
     // Top = back.

@@ -1,5 +1,7 @@
 #include "document/KorvaneCommands.h"
 
+#include <algorithm>
+
 #include "document/KorvaneClasses.h"
 #include "document/UnitTranslate.h"
 
@@ -33,6 +35,10 @@ TKorvaneMoveAtomCommand::TKorvaneMoveAtomCommand(std::int32_t atomID, const TSlo
 
 void TKorvaneMoveAtomCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
     Renumber(fAtomID, renumbering);
+}
+
+bool TKorvaneMoveAtomCommand::IsVoid() const {
+    return fAtomID < 0;
 }
 
 void TKorvaneMoveAtomCommand::Execute(TKorvane_Project* project) {
@@ -74,6 +80,10 @@ void TKorvaneSwapAtomsCommand::RenumberAtoms(const TAtomRenumbering& renumbering
     Renumber(fAtomBID, renumbering);
 }
 
+bool TKorvaneSwapAtomsCommand::IsVoid() const {
+    return fAtomAID < 0 || fAtomBID < 0;
+}
+
 void TKorvaneSwapAtomsCommand::Execute(TKorvane_Project* project) {
     SwapAtoms(project, fSlotA, fSlotB);
 }
@@ -113,6 +123,10 @@ void TKorvaneToggleLockCommand::RenumberAtoms(const TAtomRenumbering& renumberin
     Renumber(fAtomID, renumbering);
 }
 
+bool TKorvaneToggleLockCommand::IsVoid() const {
+    return fAtomID < 0;
+}
+
 void TKorvaneToggleLockCommand::Execute(TKorvane_Project* project) {
     ApplyLock(project, fNewLockState);
 }
@@ -147,6 +161,10 @@ void TKorvaneCompositeCommand::Add(std::unique_ptr<TKorvaneCommand> cmd) {
 
 void TKorvaneCompositeCommand::RenumberAtoms(const TAtomRenumbering& renumbering) {
     for (const auto& cmd : fCommands) cmd->RenumberAtoms(renumbering);
+}
+
+bool TKorvaneCompositeCommand::IsVoid() const {
+    return std::all_of(fCommands.begin(), fCommands.end(), [](const auto& cmd) { return cmd->IsVoid(); });
 }
 
 void TKorvaneCompositeCommand::Execute(TKorvane_Project* project) {

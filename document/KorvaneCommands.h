@@ -34,6 +34,8 @@ class TKorvaneCommand {
     // dropped is named by none (-1), so that the command then does nothing. A command
     // that names no lesson has nothing to follow.
     virtual void RenumberAtoms(const TAtomRenumbering& /*renumbering*/) {}
+    // True when every lesson it names has left the school: it does nothing any more.
+    virtual bool IsVoid() const { return false; }
 
   protected:
     TKorvaneCommand() = default;
@@ -47,6 +49,7 @@ class TKorvaneMoveAtomCommand : public TKorvaneCommand {
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
     void RenumberAtoms(const TAtomRenumbering& renumbering) override;
+    bool IsVoid() const override;
 
   private:
     void MoveAtom(TKorvane_Project* project, const TSlotKey& from, const TSlotKey& to) const;
@@ -65,6 +68,7 @@ class TKorvaneSwapAtomsCommand : public TKorvaneCommand {
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
     void RenumberAtoms(const TAtomRenumbering& renumbering) override;
+    bool IsVoid() const override;
 
   private:
     // A from slotA to slotB and B from slotB to slotA; Undo calls it with the slots
@@ -86,6 +90,7 @@ class TKorvaneToggleLockCommand : public TKorvaneCommand {
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
     void RenumberAtoms(const TAtomRenumbering& renumbering) override;
+    bool IsVoid() const override;
 
   private:
     void ApplyLock(TKorvane_Project* project, bool locked) const;
@@ -109,6 +114,7 @@ class TKorvaneCompositeCommand : public TKorvaneCommand {
     void Undo(TKorvane_Project* project) override;
     QString Description(int language) const override;
     void RenumberAtoms(const TAtomRenumbering& renumbering) override;
+    bool IsVoid() const override;
 
   private:
     std::vector<std::unique_ptr<TKorvaneCommand>> fCommands;

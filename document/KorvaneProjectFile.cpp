@@ -263,6 +263,8 @@ void TKorvane_Project::ReadFrom(TKorvaneValueReader& reader) {
         fSolverQuality = ReadEnum(reader, sqCustom, sqBalanced);
     if (v >= kShowTeachersSince) fGridStyle.ShowTeachers = reader.ReadBoolean();
 
+    // A lock is kept by its number: its lesson is the saved school's lesson hour of it.
+    NoteLockLessonsOfSchool();
     // Sheets exist only while there is a result; those of the file are replaced.
     if (fScheduleResult)
         RebuildGraphicsFromResult();

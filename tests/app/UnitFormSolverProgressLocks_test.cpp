@@ -18,6 +18,7 @@
 #include "engine/UnitVyTableAtoms.h"
 #include "tests/document/SolvedSampleSchool.h"
 #include "tests/platform/QStringPrinter.h"
+#include "tests/app/SchoolWorkbook.h"
 #include "tests/platform/WorkbookFixture.h"
 
 namespace korvane {
@@ -272,40 +273,8 @@ void ChangeLoad(TScheduleInput& input, const TLockedView& lesson, const Change& 
     input.UpdateLoadAt(index, load);
 }
 
-// The school's own tables in the import's fixed layout, headers in row 1.
 test::TWorkbookFixture WorkbookOf(const TScheduleInput& input) {
-    using test::TFixtureRow;
-    std::vector<TFixtureRow> classes{{"Name", "Days", "Min h/day", "Max h/day"}};
-    for (const TClassInfo& c : input.AllClasses()) {
-        QStringList days;
-        for (int d = 0; d < kDaysPerWeek; ++d)
-            if (c.WorkingDays.Contains(static_cast<TWeekDay>(d))) days << QString::number(d + 1);
-        classes.push_back({QString::fromStdString(c.Name), days.join(','), c.MinHoursPerDay,
-                           c.MaxHoursPerDay});
-    }
-    std::vector<TFixtureRow> subjects{{"Name"}};
-    for (const TSubjectInfo& subject : input.AllSubjects())
-        subjects.push_back({QString::fromStdString(subject.Name)});
-    std::vector<TFixtureRow> teachers{{"Name", "Target"}};
-    for (const TTeacherInfo& teacher : input.AllTeachers())
-        teachers.push_back({QString::fromStdString(teacher.Name), teacher.TargetHoursPerCycle});
-    std::vector<TFixtureRow> loads{{"Teacher", "Subject", "Class", "Hours/cycle"}};
-    for (const TLoad& load : input.AllLoads()) {
-        TTeacherInfo teacher;
-        TSubjectInfo subject;
-        TClassInfo cls;
-        input.FindTeacher(load.TeacherID, teacher);
-        input.FindSubject(load.SubjectID, subject);
-        input.FindClass(load.ClassID, cls);
-        loads.push_back({QString::fromStdString(teacher.Name), QString::fromStdString(subject.Name),
-                         QString::fromStdString(cls.Name), load.HoursPerCycle});
-    }
-    test::TWorkbookFixture fixture;
-    fixture.Sheets = {{TextOf(192, 0), test::SheetXml(classes)},
-                      {TextOf(193, 0), test::SheetXml(subjects)},
-                      {TextOf(194, 0), test::SheetXml(teachers)},
-                      {TextOf(195, 0), test::SheetXml(loads)}};
-    return fixture;
+    return test::SchoolWorkbook(input);
 }
 
 struct TSchoolEdit {

@@ -550,7 +550,7 @@ TEST_F(MainEditingTest, ADropThatOpensAGapMarksTheDaysCardsAndTheCounterCountsTh
         << fWindow->fLabelStatsOverall->text().toStdString();
     // The status line tells the same as the counter and the panel.
     EXPECT_EQ(fWindow->StatusText(),
-              QStringLiteral("Solver: Partial | hard=1 soft=%1").arg(result.SoftViolations().size()));
+              QStringLiteral("Timetable edited since the run | hard=1 soft=%1").arg(result.SoftViolations().size()));
     const auto step = NextConflict(Project(), -1);
     ASSERT_TRUE(step.has_value());
     EXPECT_EQ(step->Count, 2);

@@ -598,7 +598,7 @@ TEST_F(FileCommandsTest, AReopenedPartialTimetableShowsWhatItShowedBeforeTheSave
     const TScheduleResult& reopened = *CurrentProject()->Result();
     EXPECT_EQ(reopened.Status(), srPartial);
     // The status line agrees with the counter and the panel.
-    EXPECT_EQ(window.StatusText(), QStringLiteral("Loaded: %1 | Solver: Partial | hard=%2 soft=%3")
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Loaded: %1 | Timetable edited since the run | hard=%2 soft=%3")
                                        .arg(path)
                                        .arg(reopened.HardViolations().size())
                                        .arg(reopened.SoftViolations().size()));

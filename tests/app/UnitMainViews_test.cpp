@@ -494,7 +494,8 @@ TEST_F(MainViewsTest, TestDataReplacesTheSchoolAndItsTimetableAndEveryPanelShows
     ASSERT_EQ(fDialogs.Boxes.size(), 2u);
     EXPECT_EQ(fDialogs.Boxes[0].Text, "Existing data will be replaced. Continue?");
     EXPECT_EQ(fDialogs.Boxes[1].Text, "Test data created.");
-    EXPECT_EQ(w.StatusText(), "Test data: 12 / 21 / 26 / 148");
+    EXPECT_EQ(w.StatusText(), "Test data: 12 / 21 / 26 / 148 | Locks removed, their lessons are no longer in the "
+                              "school: 5A Physics (Babayev/Cavadov, Week 1, Mon 2)");
     EXPECT_TRUE(w.windowTitle().endsWith(" *"));
     const TKorvane_Project& project = *CurrentProject();
     EXPECT_EQ(project.Input().ClassCount(), 12);

@@ -61,9 +61,13 @@ TEST_F(TestData, ConfirmedFillsTheSampleAndReportsItsCounts) {
     EXPECT_EQ(fake.Boxes[0].Text, "Existing data will be replaced. Continue?");
     EXPECT_EQ(fake.Boxes[1].Type, TBoxType::btMessage);
     EXPECT_EQ(fake.Boxes[1].Text, "Test data created.");
-    EXPECT_EQ(events,
-              QStringList({"view", "states", "caption",
-                           "status Test data: 12 / 21 / 26 / 148 after 1 boxes"}));
+    // The sample has no 5A: the lock of its lesson goes, and the line says so.
+    ASSERT_EQ(events.size(), 4);
+    EXPECT_EQ(events.mid(0, 3), QStringList({"view", "states", "caption"}));
+    EXPECT_TRUE(events[3].startsWith("status Test data: 12 / 21 / 26 / 148 | Locks removed, their lessons are "
+                                     "no longer in the school: 5A "))
+        << events[3].toStdString();
+    EXPECT_TRUE(events[3].endsWith(" after 1 boxes"));
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(fake.Unscripted().empty());
 
@@ -83,7 +87,7 @@ TEST_F(TestData, StatusComesInTheCurrentLanguage) {
     SetCurrentLanguage(2);
     ASSERT_TRUE(Run(TDialogAnswer::daYes));
     SetCurrentLanguage(0);
-    EXPECT_EQ(events.last(), QString::fromUtf8("Тестовые данные: 12 / 21 / 26 / 148"));
+    EXPECT_TRUE(events.last().startsWith(QString::fromUtf8("Тестовые данные: 12 / 21 / 26 / 148 | ")));
 }
 
 TEST_F(TestData, SecondRunGivesTheSameInputWithTheSameIDs) {

@@ -253,7 +253,7 @@ TEST_F(ToolLaunchers, ImportOfTheTemplateReportsItsCounts) {
                                .arg(input.TeacherCount())
                                .arg(input.LoadCount());
     EXPECT_EQ(fLog.Calls, QStringList({"RebuildScheduleView", "UpdateCommandStates",
-                                       "UpdateCaption", "Status Test data: " + counts}));
+                                       "UpdateCaption", "Status Import Excel: " + counts}));
     ASSERT_EQ(fBoxes.Boxes.size(), 3u);
     EXPECT_EQ(Box(2).Type, TBoxType::btMessage);
     EXPECT_EQ(Box(2).Kind, TMsgKind::mkInformation);
@@ -356,8 +356,9 @@ TEST_F(ToolLaunchers, MappingRefreshesWheneverTheSchoolWasReplaced) {
     ActImportMapping(fProject.get(), fLog.Refresh());
     EXPECT_EQ(fLog.Calls,
               QStringList({"RebuildScheduleView", "UpdateCommandStates", "UpdateCaption",
-                           "Status " + ImportStatusText(fProject->Input())}));
-    EXPECT_EQ(ImportStatusText(fProject->Input()), "Test data: 2 / 3 / 2 / 6");
+                           "Status " + ImportStatusText(207, fProject->Input())}));
+    // The import's own name, not the sample school's.
+    EXPECT_EQ(ImportStatusText(207, fProject->Input()), "Excel mapping wizard: 2 / 3 / 2 / 6");
     EXPECT_EQ(fProject->Result(), nullptr);
     EXPECT_TRUE(fProject->IsModified());
 }
@@ -389,6 +390,7 @@ std::unique_ptr<TKorvane_Project> TwoWeekTwoShiftProject() {
 
 struct TImportWay {
     const char* Name;
+    int LabelRow;  // the import's name on the status line
     std::function<void(TFormMain&)> Run;
 };
 
@@ -397,13 +399,13 @@ struct TImportWay {
 TEST_F(ToolLaunchers, AnImportLeavesTheWindowShowingTheNewSchoolOnly) {
     const QString file = TemplateFile();
     const TImportWay ways[] = {
-        {"template",
+        {"template", 191,
          [&](TFormMain& window) {
              fBoxes.Answers.push_back(TDialogAnswer::daYes);
              fBoxes.Texts.push_back(file);
              window.ActImportXlsx();
          }},
-        {"mapping",
+        {"mapping", 207,
          [&](TFormMain& window) {
              OnDialog<TFormImportMapping>([&](TFormImportMapping& dialog) {
                  ImportWithErrorLines(dialog, fBoxes, file);
@@ -447,7 +449,7 @@ TEST_F(ToolLaunchers, AnImportLeavesTheWindowShowingTheNewSchoolOnly) {
         EXPECT_TRUE(window.windowTitle().endsWith(" *"));
         // The template's school has no 5A: the lock of its Math lesson goes, named.
         EXPECT_EQ(window.StatusText(),
-                  ImportStatusText(project.Input()) +
+                  ImportStatusText(way.LabelRow, project.Input()) +
                       " | Locks removed, their lessons are no longer in the school: 5A Math "
                       "(Aliyev, Week 2, Mon 2)");
         test::SaveShot(window, QStringLiteral("main-after-import-%1.png").arg(way.Name));
