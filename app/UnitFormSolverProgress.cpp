@@ -42,6 +42,7 @@ constexpr int kRowNoLoads = 324;
 constexpr int kRowLockedCards = 332;
 constexpr int kRowLocksNotEnforced = 389;
 constexpr int kRowLocksRemoved = 397;
+constexpr int kRowLocksCellGone = 408;
 constexpr int kRowLocksMoved = 403;
 constexpr int kRowLocksKept = 405;
 constexpr int kRowEditedSinceRun = 406;
@@ -594,7 +595,12 @@ QString LockChangesPart(int row, const std::vector<TDroppedLock>& locks) {
 }  // namespace
 
 QString DroppedLocksText(const TKorvane_Project& project) {
-    return LockChangesPart(kRowLocksRemoved, project.DroppedLocks()) +
+    // A lock whose cell went keeps its lesson: the line must not say the lesson went.
+    std::vector<TDroppedLock> lessonGone, cellGone;
+    for (const TDroppedLock& lock : project.DroppedLocks())
+        (lock.CellGone ? cellGone : lessonGone).push_back(lock);
+    return LockChangesPart(kRowLocksRemoved, lessonGone) +
+           LockChangesPart(kRowLocksCellGone, cellGone) +
            LockChangesPart(kRowLocksMoved, project.MovedLocks());
 }
 

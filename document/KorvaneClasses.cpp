@@ -522,6 +522,7 @@ bool TKorvane_Project::CarryLocks(const TLockedLessons& before, const TLockFollo
     // Without a timetable nothing would show a lock outside the grid, nor could a run
     // hold it: a change drops it at once. A timetable keeps it on show, counted as not
     // enforced, as a run does (a new shape clears the timetable first).
+    const std::size_t firstCellGone = dropped.size();
     if (!how.Run && !fScheduleResult) {
         const TGridCells grid(*fScheduleInput);
         for (auto it = locks.begin(); it != locks.end();) {
@@ -533,13 +534,14 @@ bool TKorvane_Project::CarryLocks(const TLockedLessons& before, const TLockFollo
             it = locks.erase(it);
         }
     }
-    for (const auto& [atomID, slot] : dropped) {
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        const auto& [atomID, slot] = dropped[i];
         const TLockedLesson* noted = lessonOf(atomID);
         TAtomLesson gone = noted ? noted->Lesson : TAtomLesson{};
         gone.AtomID = atomID;
         const TLessonNames names = noted && !noted->Named.Class.isEmpty() ? NamesOf(noted->Named)
                                                                           : LessonNamesOf(*fScheduleInput, gone);
-        fDroppedLocks.push_back({gone, slot, names, fLockedWeeks});
+        fDroppedLocks.push_back({gone, slot, names, fLockedWeeks, i >= firstCellGone});
     }
     const bool changed = locks != fLockedSlots;
     fLockedSlots = std::move(locks);

@@ -74,6 +74,7 @@ struct TDroppedLock {
     TSlotKey Slot;
     TLessonNames Names;
     std::int32_t WeeksInCycle = 1;
+    bool CellGone = false;  // the lesson is still there; the grid no longer has its cell
 };
 
 // How a change hands the school's lessons on: a recheck of the timetable numbers them

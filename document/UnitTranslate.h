@@ -4,7 +4,7 @@
 //
 // Languages: 0 English, 1 Azerbaijani, 2 Russian, 3 Turkish. The text of row r in
 // language l is entry r * 4 + l of one flat table; captions (rows 0 to 288) and
-// messages (rows 289 to 407) follow each other without a gap.
+// messages (rows 289 to 408) follow each other without a gap.
 
 #include <QByteArray>
 #include <QString>
@@ -20,12 +20,12 @@ class QObject;
 namespace korvane {
 
 inline constexpr int kLanguageCount = 4;
-inline constexpr int kTextRowCount = 408;
+inline constexpr int kTextRowCount = 409;
 inline constexpr int kCaptionRowCount = 289;
 inline constexpr int kFirstMessageRow = kCaptionRowCount;
 inline constexpr int kMessageRowCount = kTextRowCount - kCaptionRowCount;
 
-// Rows 0 to 288 and rows 289 to 407, four entries per row.
+// Rows 0 to 288 and rows 289 to 408, four entries per row.
 std::span<const QString> CaptionTexts();
 std::span<const QString> MessageTexts();
 

@@ -749,6 +749,32 @@ TEST_F(LockCarry, AClassDeleteTakesTheUndoOfItsLessonsLockWithIt) {
         << OutcomeStatusText(project).toStdString();
 }
 
+// A lock on a week the cycle no longer has goes with the shape change; its line names
+// the lesson with its week and says the cell went, since the lesson is still there.
+TEST_F(LockCarry, ALockOnAWeekTheCycleLostIsNamedWithItsWeekAsACellGone) {
+    TKorvane_Project project(psNew, "Sample");
+    FillSampleSchool(project.Input());
+    TSolverOptions o = project.Input().Options();
+    o.Form = ftAltUstWeek;
+    project.Input().SetOptions(o);
+    project.RecomputeAtomConflicts();
+    const std::vector<TAtomLesson> atoms = TAtomDecomposer(&project.Input()).Decompose().Atoms;
+    ASSERT_FALSE(atoms.empty());
+    const TSlotKey cell = TSlotKey::Make(1, wdTuesday, 0);
+    project.ExecuteCommand(std::make_unique<TKorvaneToggleLockCommand>(atoms[0].AtomID, cell, true));
+    ASSERT_EQ(project.LockedSlots().size(), 1u);
+    const QString name = LessonName(project.Input(), atoms[0], cell);
+    ASSERT_TRUE(name.contains("Week 2")) << name.toStdString();
+
+    o.Form = ftSingleWeek;
+    project.Input().SetOptions(o);
+    project.RecomputeAtomConflicts();
+    EXPECT_TRUE(project.LockedSlots().empty());
+    EXPECT_TRUE(OutcomeStatusText(project).endsWith(
+        "Locks removed, their cells are no longer in the timetable: " + name))
+        << OutcomeStatusText(project).toStdString();
+}
+
 // The sequences that once broke a promise, each kept as it was found.
 class LockCarryCaught : public LockCarry, public ::testing::WithParamInterface<TSequenceCase> {};
 

@@ -140,7 +140,7 @@ TEST_F(TranslateTest, ShapeSeesWhatATranslatorCouldBreak) {
 
 TEST_F(TranslateTest, CaptionsAndMessagesFollowEachOtherWithoutGap) {
     ASSERT_EQ(CaptionTexts().size(), 289u * 4);
-    ASSERT_EQ(MessageTexts().size(), 119u * 4);
+    ASSERT_EQ(MessageTexts().size(), 120u * 4);
     EXPECT_EQ(CaptionTexts()[14u * 4], "New");
     EXPECT_EQ(CaptionTexts()[288u * 4 + 3], TextOf(288, 3));
     EXPECT_EQ(MessageTexts()[(305u - 289) * 4], "No project");
