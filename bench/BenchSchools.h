@@ -1,6 +1,7 @@
 #pragma once
 // What the engine benchmarks share: a named school, reading one from an engine JSON
-// file, a generated school, and a bounded whole-number argument.
+// file, a generated school, a quick fixed-seed timetable, and a bounded whole-number
+// argument.
 
 #include <charconv>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableJson.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
@@ -27,6 +29,19 @@ inline std::unique_ptr<TScheduleInput> ReadSchool(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return InputFromJsonText(text.str());
+}
+
+// A timetable of the school for benchmarks that need one, not a good one: no annealing,
+// a fixed seed and a time limit, so that each run measures the same timetable.
+inline std::unique_ptr<TScheduleResult> QuickTimetable(TScheduleInput& input, std::int32_t seed,
+                                                       std::int32_t timeLimitMs) {
+    TSolverOptions& options = input.MutableOptions();
+    options.RandomSeed = seed;
+    options.TimeLimitMs = timeLimitMs;
+    TScheduleBuilder builder;
+    builder.SetSkipAnnealing(true);
+    builder.SetAttemptSeed(seed);
+    return builder.Build(&input);
 }
 
 inline std::unique_ptr<TScheduleInput> GeneratedSchool(int classes, std::uint64_t seed) {

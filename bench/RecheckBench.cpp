@@ -8,7 +8,6 @@
 
 #include "bench/BenchSchools.h"
 #include "document/KorvaneClasses.h"
-#include "engine/UnitVyTableBuilder.h"
 #include "engine/UnitVyTableSampleSchool.h"
 
 namespace korvane {
@@ -21,13 +20,7 @@ std::unique_ptr<TKorvane_Project> SolvedProject(int classes) {
     } else {
         project->Input() = std::move(*bench::GeneratedSchool(classes, 1));
     }
-    TSolverOptions& options = project->Input().MutableOptions();
-    options.RandomSeed = 7;
-    options.TimeLimitMs = 2000;
-    TScheduleBuilder builder;
-    builder.SetSkipAnnealing(true);
-    builder.SetAttemptSeed(7);
-    project->SetResult(builder.Build(&project->Input()));
+    project->SetResult(bench::QuickTimetable(project->Input(), 7, 2000));
     project->RebuildGraphicsFromResult();
     return project;
 }

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench/BenchSchools.h"
 #include "designer/KorvaneXlsxExport.h"
-#include "engine/UnitVyTableBuilder.h"
 #include "tools/korvane-solve/SchoolGenerator.h"
 
 namespace {
@@ -22,14 +22,7 @@ std::unique_ptr<TKorvane_Project> MakeSolvedSchool() {
     options.Classes = 60;
     options.Seed = 1;
     GenerateSchool(options, project->Input());
-    TSolverOptions solver = project->Input().Options();
-    solver.TimeLimitMs = 10000;
-    solver.RandomSeed = 1;
-    project->Input().SetOptions(solver);
-    TScheduleBuilder builder;
-    builder.SetSkipAnnealing(true);
-    builder.SetAttemptSeed(1);
-    project->SetResult(builder.Build(&project->Input()));
+    project->SetResult(bench::QuickTimetable(project->Input(), 1, 10000));
     return project;
 }
 

@@ -19,7 +19,6 @@
 
 #include "bench/BenchSchools.h"
 #include "designer/KorvaneXlsxExport.h"
-#include "engine/UnitVyTableBuilder.h"
 
 namespace {
 
@@ -31,14 +30,7 @@ constexpr double kLessonPoints = 8;
 std::unique_ptr<TKorvane_Project> SolvedProject(const std::string& path, const QString& name) {
     auto project = std::make_unique<TKorvane_Project>(psSolved, name);
     project->Input() = *bench::ReadSchool(path);
-    TSolverOptions options = project->Input().Options();
-    options.TimeLimitMs = 3000;
-    options.RandomSeed = 1;
-    project->Input().SetOptions(options);
-    TScheduleBuilder builder;
-    builder.SetSkipAnnealing(true);
-    builder.SetAttemptSeed(1);
-    project->SetResult(builder.Build(&project->Input()));
+    project->SetResult(bench::QuickTimetable(project->Input(), 1, 3000));
     return project;
 }
 
